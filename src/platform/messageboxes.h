@@ -1,0 +1,49 @@
+#pragma once
+// The message-box layer: every modal question or notice of the program and the busy
+// (hourglass) pointer go through the one installed MessageBoxes object. The program installs
+// the Qt implementation; tests install a recording double that answers from a script, so no
+// test ever waits on a dialog.
+#include <QString>
+
+namespace v40 {
+
+// Box styles as the callers pass them: buttons plus the exclamation icon.
+enum MsgStyle : int {
+    MsgOkExclamation = 48,          // OK
+    MsgYesNoCancelExclamation = 51, // Yes, No, Cancel
+    MsgYesNoExclamation = 52,       // Yes, No
+};
+
+// Buttons a box returns.
+enum MsgAnswer : int {
+    AnswerOk = 1,
+    AnswerCancel = 2,
+    AnswerYes = 6,
+    AnswerNo = 7,
+};
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows a modal box and returns the button chosen (MsgAnswer).
+    virtual int show(int style, const QString& title, const QString& text) = 0;
+    // Sets the main window's pointer: true the hourglass, false the default.
+    virtual void setBusyPointer(bool busy) = 0;
+};
+
+// Modal QMessageBox boxes and the application's override cursor.
+class QtMessageBoxes : public MessageBoxes {
+public:
+    int show(int style, const QString& title, const QString& text) override;
+    void setBusyPointer(bool busy) override;
+
+private:
+    bool busy_ = false;
+};
+
+// The installed implementation (the Qt one unless another was installed).
+MessageBoxes& messageBoxes();
+// Installs `boxes` (not owned); nullptr goes back to the Qt implementation.
+void setMessageBoxes(MessageBoxes* boxes);
+
+} // namespace v40

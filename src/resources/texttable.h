@@ -1,0 +1,16 @@
+#pragma once
+// The two-language text table: ids 1..154 hold the Italian texts, the English text of id n
+// is stored under n + 200. Callers normally go through LangText (startup/messages.h), which
+// adds the run's LangOffset.
+#include <QString>
+
+namespace v40 {
+
+constexpr int EnglishTextOffset = 200;
+
+// The text stored under `id` (Italian 1..154, English 201..354); an id that the table does
+// not hold gives the empty text.
+QString ResText(int id);
+bool ResTextExists(int id);
+
+} // namespace v40

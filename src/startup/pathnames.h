@@ -1,0 +1,50 @@
+#pragma once
+// Path and name helpers: the folder and file-name parts of a path, the kind of an instrument
+// file by its extension, note names, and the slot names A11..B88 and program labels the
+// windows show. Paths use "/" as the folder separator.
+#include <QString>
+
+namespace v40 {
+
+// File kinds by extension; the same numbers are the kinds of recent files and saved files.
+enum FileKind : int {
+    FileKindNone = 0,
+    FileKindArr = 1,
+    FileKindSty = 2,
+    FileKindPrg = 3,
+    FileKindPgg = 4,
+    FileKindGbl = 5,
+    FileKindBsq = 6,
+};
+
+// The lower-case three-letter extension of the file at hand, or three blanks; set by
+// FileKindOfName and by the open and save procedures.
+inline QString FileExt = QStringLiteral("   ");
+
+// The folder part of path without its last "/"; trailing blanks are ignored. A name without
+// "/" and a file in the root folder ("/x.arr") both give "", so "" + "/" + name is the root
+// path again.
+QString PathOnly(const QString& path);
+// The file-name part (after the last "/"), trailing blanks removed.
+QString FileNameOnly(const QString& path);
+// Kind 1..6 for .arr .sty .prg .pgg .gbl .bsq (any case), 0 otherwise. Sets FileExt to the
+// lower-case extension when exactly three characters follow the last ".", else to blanks.
+int FileKindOfName(const QString& name);
+
+// Note name and octave: 60 -> "C4", 0 -> "C-1", 127 -> "G9".
+QString NoteName(int note);
+
+// A slot or program label together with the number as the caller continues with it: for
+// the second bank of a pair the number comes back lowered by 64.
+struct SlotLabel {
+    QString text;
+    int n;
+};
+
+// Arrangement or style slot n (0..127): "A11".."A88", "B11".."B88".
+SlotLabel ArrSlotName(int n);
+// Label of a program reference: bank 0 A/B, 1 C/D, 2 E as "name (A11)"; 3 "F/User";
+// 4 the drum kit's name (or "Drum" from 16 up); any other bank "".
+SlotLabel PrgSlotName(int n, int bank);
+
+} // namespace v40
