@@ -1,0 +1,37 @@
+#pragma once
+// Reading a file's head without ever creating it, and finding a file whose extension differs
+// in case. The readers of every instrument file kind go through ReadFileHead.
+#include <QByteArray>
+#include <QString>
+
+namespace v40 {
+
+enum class ReadStatus {
+    Read,    // the file exists and is not empty; bytes holds its head
+    Missing, // no file at the path, or an empty one (left where it is)
+    Failed,  // a file error, already reported unless the read was quiet
+};
+
+struct RawFile {
+    ReadStatus status = ReadStatus::Missing;
+    qint64 size = 0;  // the file's length
+    QByteArray bytes; // its first min(size, maxBytes) bytes
+};
+
+// Opens path read-only (never creating it) and reads its first maxBytes bytes. A path whose
+// folder exists but which names no file is Missing; a missing folder is a file error ("Path
+// not found"), as is anything but a regular file. File errors are shown through
+// FileErrReport titled `title` (a not-ready disk is retried, at most FileRetryLimit times);
+// a quiet read shows nothing and does not retry. FileLastError keeps the error.
+RawFile ReadFileHead(const QString& path, qint64 maxBytes, const QString& title, bool quiet = false);
+
+// The file on disk for pathNoExt + "." + ext, looking the extension up case-insensitively:
+// the exact lower-case name when it exists, otherwise the first name in the folder (in
+// sorted order) that differs from it only in the case of the extension; when none exists,
+// the lower-case name.
+QString FindWithExt(const QString& pathNoExt, const QString& ext);
+
+// True when something (a file, a folder, even a dangling link) exists at path.
+bool PathExists(const QString& path);
+
+} // namespace v40

@@ -1,0 +1,120 @@
+#include "files/stylefile.h"
+
+#include "files/fileerrors.h"
+#include "files/fileio.h"
+#include "files/filemagic.h"
+#include "files/filestate.h"
+#include "files/readers.h"
+#include "files/safewrite.h"
+#include "files/styblock.h"
+#include "platform/bytes.h"
+#include "startup/messages.h"
+#include "startup/pathnames.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace v40 {
+
+namespace {
+
+constexpr int BadFormatMsg = 4;
+constexpr int DocPathPos = 21;
+constexpr int DocPathLen = 238;
+const QString TemplateName = QStringLiteral("d40Sty");
+constexpr int TemplateNameOffsets[] = {224, 1400, 2576, 3752};
+
+int refuse()
+{
+    ErrMsg(BadFormatMsg, MsgTitle);
+    return StyBsqReadFailed;
+}
+
+// The path of the document's style file, "" when the document has no path.
+QString styPathOf(const QByteArray& doc)
+{
+    const QString noExt = DocPathOf(doc);
+    return noExt.isEmpty() ? QString() : FindWithExt(noExt, QStringLiteral("sty"));
+}
+
+} // namespace
+
+QString DocPathOf(const QByteArray& doc)
+{
+    return QString::fromUtf8(bytes::rtrim(bytes::mid(doc, DocPathPos, DocPathLen)));
+}
+
+int StyFileRead(const QString& path)
+{
+    MsgTitle = OpeningTitle(path);
+    const QString name = FileNameOnly(path);
+    StyFileName = name.left(std::max<qsizetype>(0, name.size() - 4));
+    StyFileDir = PathOnly(path);
+
+    const bool isTemplate = path.endsWith(TemplateName);
+    const RawFile raw = ReadFileHead(path, isTemplate ? StyBuiltinSize : StyReadMax, MsgTitle);
+    if (raw.status == ReadStatus::Missing)
+        return StyBsqReadMissing;
+    if (raw.status == ReadStatus::Failed)
+        return StyBsqReadFailed;
+
+    const QByteArray& head = raw.bytes;
+    const int headerBytes = isTemplate ? 7 : FileMagicSize;
+    if (!MagicMatches(head, StyMagic, headerBytes) || raw.size < StyBlockHeaderSize)
+        return refuse();
+    // Every style the length table lists must be there, or a later copy or dump would
+    // take bytes that do not belong to it.
+    if (StyBlkUsedLen(head) > head.size())
+        return refuse();
+
+    if (isTemplate) {
+        QByteArray buf = head;
+        for (const int off : TemplateNameOffsets)
+            if (off + StyEmptyName.size() <= buf.size())
+                buf.replace(off, StyEmptyName.size(), StyEmptyName);
+        StyBuiltinBuf = buf;
+        StyData = buf;
+        return StyBsqReadOk;
+    }
+    if (raw.size > StyFileMaxSize)
+        return refuse();
+    // The image keeps the file's length; bytes past the 289800 read stay zero.
+    QByteArray image(raw.size, '\0');
+    image.replace(0, head.size(), head);
+    StyData = image;
+    return StyBsqReadOk;
+}
+
+StySaveOutcome StyFileSave(const QByteArray& doc)
+{
+    FilePath = styPathOf(doc);
+    MsgTitle = OpeningTitle(FilePath);
+    QByteArray trimmed = doc;
+    if (FilePath.isEmpty()) {
+        FileErrReport(MsgTitle, ENOENT);
+        return {1, trimmed};
+    }
+    StyDocGrpTrim(trimmed);
+    const int used = StyDocUsedLen(trimmed);
+    const int rounded = (used + 3) / 4 * 4;
+    const QByteArray image = bytes::padRight(bytes::mid(trimmed, StyDocBlockStart(trimmed), rounded), rounded, ' ');
+    return {SafeWriteFile(FilePath, image, MsgTitle), trimmed};
+}
+
+int StyFileDelete(const QByteArray& doc)
+{
+    FilePath = styPathOf(doc);
+    if (FilePath.isEmpty() || !PathExists(FilePath))
+        return 0;
+    int err = FileFault(FilePath);
+    if (err == 0 && ::unlink(QFile::encodeName(FilePath).constData()) != 0 && errno != ENOENT)
+        err = errno;
+    if (err == 0)
+        return 0;
+    FileLastError = err;
+    return 1;
+}
+
+} // namespace v40
