@@ -205,9 +205,10 @@ StyPutOutcome StyBlkPut(int mode, int src, const QByteArray& srcBlockIn, int dst
     const qsizetype dstEnd = dstPos + dstLen - 1;
     const int delta = srcLen - dstLen;
 
-    // A length table that claims more than its block holds: copying would cut the style
-    // and leave its length field wrong, so nothing is done.
-    if (dstEnd > lenDst || (srcLen > 0 && srcPos + srcLen - 1 > srcBlock.size()))
+    // A length table that claims more than its block holds (a truncated file): moving data
+    // would cut styles and leave length fields wrong, so nothing is done. The same holds
+    // for a source entry that runs past its block's end.
+    if (StyBlkUsedLen(dstBlock) > lenDst || dstEnd > lenDst || (srcLen > 0 && srcPos + srcLen - 1 > srcBlock.size()))
         return {StyPutRefused, mode};
 
     if (delta > 0) {

@@ -65,8 +65,9 @@ enum StyPutResult : int {
     StyPutSameName = 1,     // find mode: a style of that name is there (mode holds its entry)
     StyPutNoFreeEntry = 2,  // find mode: no free entry
     StyPutGroupTooLong = 3, // the destination group would reach 65496 bytes
-    StyPutRefused = 4,      // an entry number out of range, or a length table that claims
-                            // more data than its block holds (a truncated block)
+    StyPutRefused = 4,      // an entry number out of range, a destination whose length table
+                            // claims more data than the block holds (a truncated block), or
+                            // a source entry that runs past its block's end
 };
 
 struct StyPutOutcome {

@@ -1,6 +1,7 @@
 #pragma once
 // Small file images and a temporary folder for the file-layer tests. Every image is made
 // here, byte by byte, from the layouts the readers check.
+#include "files/fileerrors.h"
 #include "files/filemagic.h"
 #include "files/styblock.h"
 #include "platform/bytes.h"
@@ -15,6 +16,11 @@
 #include <vector>
 
 namespace v40::test {
+
+// Removes the file-fault hook when a test ends, whatever happens.
+struct FaultGuard {
+    ~FaultGuard() { FileFaultHook = nullptr; }
+};
 
 class TempFolder {
 public:

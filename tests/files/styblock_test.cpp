@@ -1,0 +1,244 @@
+#include "files/filestate.h"
+#include "files/styblock.h"
+#include "fixtures.h"
+
+#include <functional>
+
+using namespace v40;
+
+namespace {
+
+// The three places a block is held in, with the way in and out of each.
+struct Holder {
+    const char* name;
+    std::function<QByteArray(const QByteArray&)> wrap;
+    std::function<QByteArray(const QByteArray&)> unwrap;
+};
+
+const Holder holders[] = {
+    {"bare block", [](const QByteArray& b) { return b; }, [](const QByteArray& h) { return h; }},
+    {"style window", [](const QByteArray& b) { return test::docWithBlock(WinKindStyFile, b); }, StyDocBlock},
+    {"arrangement window",
+     [](const QByteArray& b) { return test::docWithBlock(19, b); },
+     StyDocBlock},
+};
+
+// A put on a holder as its callers do it: take the block out, put, write it back.
+StyPutOutcome putInto(const Holder& h, QByteArray& holder, int mode, int src, const QByteArray& srcBlock, int dst)
+{
+    QByteArray block = h.unwrap(holder);
+    const StyPutOutcome out = StyBlkPut(mode, src, srcBlock, dst, block);
+    if (h.unwrap(holder) != block) {
+        if (&h == &holders[0])
+            holder = block;
+        else
+            StyDocSetBlock(holder, block);
+    }
+    return out;
+}
+
+std::vector<QByteArray> lengths(const QByteArray& block)
+{
+    std::vector<QByteArray> names;
+    for (int k = 0; k < 16; ++k)
+        names.push_back(StyBlkEntryName(k, block) + "/" + QByteArray::number(StyBlkEntryLen(k, block)));
+    return names;
+}
+
+struct BuiltinGuard {
+    QByteArray saved = StyBuiltinBuf;
+    BuiltinGuard() { StyBuiltinBuf = test::emptyTemplate(); }
+    ~BuiltinGuard() { StyBuiltinBuf = saved; }
+};
+
+struct PutCase {
+    const char* name;
+    std::vector<QByteArray> dstStyles;
+    int mode, src, dst;
+    int result, outMode;
+    // The styles expected in the destination afterwards; empty when it must not change.
+    std::vector<QByteArray> expected;
+};
+
+} // namespace
+
+TEST(StyBlock, PutReplaceEmptyAndFindOverTheThreeHolders)
+{
+    BuiltinGuard builtin;
+    const QByteArray a = test::style("Alpha", 300, 'a');
+    const QByteArray b = test::style("Beta", 120, 'b');
+    const QByteArray c = test::style("Gamma", 500, 'c');
+    const QByteArray big = test::style("Big", 40000, 'g'); // high length byte above 127
+    const QByteArray e = test::emptyTemplate().mid(224, 1176);
+    const std::vector<QByteArray> source = {a, b, c, big};
+    const QByteArray srcBlock = test::styBlock(source);
+    std::vector<QByteArray> named16;
+    for (int i = 0; i < 16; ++i)
+        named16.push_back(test::style("N" + QByteArray::number(i), 20));
+
+    const PutCase cases[] = {
+        {"replace by a longer style", {b, b, b}, 0, 0, 1, StyPutDone, 1, {b, a, b}},
+        {"replace by a shorter style", {a, c, a}, 0, 1, 1, StyPutDone, 1, {a, b, a}},
+        {"same length only overwrites", {c, test::style("Other", 300)}, 0, 0, 1, StyPutDone, 1, {c, a}},
+        {"into an absent entry at the end appends", {a}, 0, 3, 1, StyPutDone, 1, {a, big}},
+        {"empty an entry", {a, b, c}, 1, 0, 1, StyPutDone, 1, {a, e, c}},
+        {"empty an absent entry appends the empty style", {a}, 1, 0, 1, StyPutDone, 1, {a, e}},
+        {"find mode takes the first - empty - entry", {a, e, e}, 0, 2, 100, StyPutDone, 1, {a, c, e}},
+        {"find mode takes the first absent entry", {a, b}, 0, 2, 100, StyPutDone, 2, {a, b, c}},
+        {"find mode stops at a style of the same name", {b, a}, 0, 0, 100, StyPutSameName, 1, {}},
+        {"find mode with no free entry", named16, 0, 0, 100, StyPutNoFreeEntry, 0, {}},
+        {"entry number out of range", {a}, 0, 0, 16, StyPutRefused, 0, {}},
+    };
+    for (const Holder& h : holders) {
+        for (const PutCase& pc : cases) {
+            SCOPED_TRACE(std::string(h.name) + ": " + pc.name);
+            QByteArray holder = h.wrap(test::styBlock(pc.dstStyles));
+            const QByteArray before = holder;
+            const StyPutOutcome out = putInto(h, holder, pc.mode, pc.src, srcBlock, pc.dst);
+            EXPECT_EQ(out.result, pc.result);
+            EXPECT_EQ(out.mode, pc.outMode);
+            if (pc.expected.empty()) {
+                EXPECT_EQ(holder, before);
+                continue;
+            }
+            const QByteArray expected = test::styBlock(pc.expected);
+            EXPECT_EQ(lengths(h.unwrap(holder)), lengths(expected));
+            EXPECT_EQ(h.unwrap(holder), expected);
+        }
+    }
+}
+
+TEST(StyBlock, TheGroupLimitIs65495Bytes)
+{
+    BuiltinGuard builtin;
+    for (const Holder& h : holders) {
+        SCOPED_TRACE(h.name);
+        // Group 0 holds 40000 + 20000 + 5000 bytes and an entry of 400.
+        const QByteArray base = test::styBlock({test::style("A", 40000), test::style("B", 20000),
+                                                test::style("C", 5000), test::style("D", 400)});
+        // Replacing D by a style of 495 bytes makes 65495: accepted.
+        QByteArray holder = h.wrap(base);
+        const QByteArray fits = test::styBlock({test::style("Fit", 495)});
+        EXPECT_EQ(putInto(h, holder, 0, 0, fits, 3).result, StyPutDone);
+        EXPECT_EQ(StyBlkGrpSize(3, h.unwrap(holder)), 65495);
+        // One byte more is refused and changes nothing; mode holds the destination.
+        holder = h.wrap(base);
+        const StyPutOutcome out = putInto(h, holder, 0, 0, test::styBlock({test::style("Over", 496)}), 3);
+        EXPECT_EQ(out.result, StyPutGroupTooLong);
+        EXPECT_EQ(out.mode, 3);
+        EXPECT_EQ(holder, h.wrap(base));
+    }
+}
+
+TEST(StyBlock, ATruncatedBlockIsNotChanged)
+{
+    BuiltinGuard builtin;
+    const QByteArray whole = test::styBlock({test::style("A", 300), test::style("B", 300)});
+    const QByteArray cut = whole.left(whole.size() - 10);
+    const QByteArray src = test::styBlock({test::style("New", 50)});
+    for (const int dst : {0, 1, 2}) {
+        QByteArray dstBlock = cut;
+        EXPECT_EQ(StyBlkPut(0, 0, src, dst, dstBlock).result, StyPutRefused) << dst;
+        EXPECT_EQ(dstBlock, cut);
+    }
+    // A truncated source is refused too.
+    QByteArray dstBlock = whole;
+    EXPECT_EQ(StyBlkPut(0, 1, cut, 0, dstBlock).result, StyPutRefused);
+    EXPECT_EQ(dstBlock, whole);
+    // A block without its header.
+    QByteArray stub = QByteArrayLiteral("KORG");
+    EXPECT_EQ(StyBlkPut(0, 0, src, 0, stub).result, StyPutRefused);
+    EXPECT_EQ(stub, "KORG");
+}
+
+TEST(StyBlock, EmptyingWithoutTheTemplateRemovesTheData)
+{
+    const QByteArray saved = StyBuiltinBuf;
+    StyBuiltinBuf.clear();
+    QByteArray block = test::styBlock({test::style("A", 100), test::style("B", 200), test::style("C", 300)});
+    EXPECT_EQ(StyBlkPut(1, 0, QByteArray(), 1, block).result, StyPutDone);
+    EXPECT_EQ(StyBlkEntryLen(1, block), 0);
+    EXPECT_EQ(block.size(), 224 + 100 + 300);
+    EXPECT_EQ(StyBlkEntryPos(2, block), 0);
+    EXPECT_EQ(StyBlkEntryName(2, block), "C"); // read at the summed position
+    StyBuiltinBuf = saved;
+}
+
+TEST(StyBlock, PositionsAndNamesAroundAnAbsentEntry)
+{
+    QByteArray block = test::styBlock({test::style("A", 100), test::style("B", 200), test::style("C", 300)});
+    block[24 + 4] = 0; // entry 1's length becomes 0 (its data stays)
+    block[25 + 4] = 0;
+    EXPECT_EQ(StyBlkEntryPos(0, block), 225);
+    EXPECT_EQ(StyBlkEntryPos(1, block), 325);
+    EXPECT_EQ(StyBlkEntryPos(2, block), 0);
+    EXPECT_EQ(StyBlkEntryName(1, block), "B");
+    EXPECT_EQ(StyBlkEntryName(2, block), "B"); // the next data at the summed position
+    const QByteArray doc = test::docWithBlock(19, block);
+    EXPECT_EQ(ArrDocStyEntryPos(0, doc), 42847);
+    EXPECT_EQ(ArrDocStyEntryPos(2, doc), 0);
+    EXPECT_EQ(ArrDocStyEntryLen(2, doc), 300);
+    EXPECT_EQ(StyDocEntryName(2, doc), "B");
+    EXPECT_EQ(StyDocUsedLen(doc), 324);
+    // Past the data, names are empty.
+    EXPECT_EQ(StyBlkEntryName(15, test::styBlock({test::style("A", 100)})), "");
+}
+
+TEST(StyBlock, GroupCountTrimAndAnyUsedInDocuments)
+{
+    for (const int kind : {WinKindStyFile, WinKindStyNew, 19, 20}) {
+        SCOPED_TRACE(kind);
+        // The new style file: four "- empty -" styles; entry 15's name reads as empty.
+        QByteArray doc = test::docWithBlock(kind, test::emptyTemplate());
+        EXPECT_EQ(StyDocGrpCount(doc), 4);
+        EXPECT_EQ(StyDocUsedLen(doc), 4928);
+        QByteArray trimmed = doc;
+        EXPECT_EQ(StyDocGrpTrim(trimmed), 0);
+        EXPECT_EQ(trimmed, doc);
+        if (kind == 19 || kind == 20)
+            EXPECT_EQ(StyDocAnyUsed(doc), 0);
+
+        // Groups 2 and 3 only hold "- empty -" styles.
+        std::vector<QByteArray> styles;
+        for (int i = 0; i < 16; ++i)
+            styles.push_back(test::style(i == 5 ? "Used" : "- empty -", 30));
+        doc = test::docWithBlock(kind, test::styBlock(styles));
+        EXPECT_EQ(StyDocGrpCount(doc), 2);
+        if (kind == 19 || kind == 20)
+            EXPECT_EQ(StyDocAnyUsed(doc), 1);
+        trimmed = doc;
+        EXPECT_EQ(StyDocGrpTrim(trimmed), 0);
+        const int start = StyDocBlockStart(doc);
+        EXPECT_EQ(trimmed.size(), start - 1 + 224 + 8 * 30);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(StyBlkEntryLen(i, StyDocBlock(trimmed)), i < 8 ? 30 : 0);
+
+        // No named style anywhere: nothing changes, result 1.
+        for (auto& s : styles)
+            s = test::style("- empty -", 30);
+        doc = test::docWithBlock(kind, test::styBlock(styles));
+        trimmed = doc;
+        EXPECT_EQ(StyDocGrpCount(doc), 0);
+        EXPECT_EQ(StyDocGrpTrim(trimmed), 1);
+        EXPECT_EQ(trimmed, doc);
+    }
+    // An arrangement document without a companion block: every name is "-empty-".
+    QByteArray unlinked = test::docWithBlock(19, test::emptyTemplate());
+    unlinked[8] = '\0';
+    EXPECT_EQ(StyDocEntryName(7, unlinked), "-empty-");
+    EXPECT_EQ(StyDocGrpCount(unlinked), 4);
+    // A style window ignores that character.
+    QByteArray styWin = test::docWithBlock(WinKindStyFile, test::emptyTemplate());
+    styWin[8] = '\0';
+    EXPECT_EQ(StyDocEntryName(0, styWin), "- empty -");
+}
+
+TEST(StyBlock, RowsOfTheStyleList)
+{
+    EXPECT_EQ(StyIdxToSlot(0), 0);
+    EXPECT_EQ(StyIdxToSlot(3), 3);
+    EXPECT_EQ(StyIdxToSlot(4), 5);
+    EXPECT_EQ(StyIdxToSlot(15), 18);
+    EXPECT_EQ(StyIdxToSlot(16), -1);
+    EXPECT_EQ(StyIdxToSlot(-1), -1);
+}
