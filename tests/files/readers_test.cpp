@@ -122,8 +122,9 @@ TEST(Readers, TableOfCasesOverEveryReader)
             if (expected == Ok) {
                 EXPECT_EQ(got, reader.ok);
                 EXPECT_TRUE(boxes.shown().empty());
-                if (reader.buffer != &StyBuiltinBuf && reader.buffer != &StyData)
+                if (reader.buffer != &StyBuiltinBuf && reader.buffer != &StyData) {
                     EXPECT_EQ(*reader.buffer, file->left(reader.buffer->size()));
+                }
                 EXPECT_FALSE(reader.buffer->isEmpty());
             } else if (expected == Bad) {
                 EXPECT_EQ(got, reader.bad);
@@ -137,8 +138,9 @@ TEST(Readers, TableOfCasesOverEveryReader)
                 EXPECT_EQ(dir.exists(reader.fileName), file.has_value());
             }
             // The file is closed again: it can be removed and written at once.
-            if (file)
+            if (file) {
                 EXPECT_TRUE(QFile::remove(path));
+            }
         }
     }
 }

@@ -195,8 +195,9 @@ TEST(StyBlock, GroupCountTrimAndAnyUsedInDocuments)
         QByteArray trimmed = doc;
         EXPECT_EQ(StyDocGrpTrim(trimmed), 0);
         EXPECT_EQ(trimmed, doc);
-        if (kind == 19 || kind == 20)
+        if (kind == 19 || kind == 20) {
             EXPECT_EQ(StyDocAnyUsed(doc), 0);
+        }
 
         // Groups 2 and 3 only hold "- empty -" styles.
         std::vector<QByteArray> styles;
@@ -204,8 +205,9 @@ TEST(StyBlock, GroupCountTrimAndAnyUsedInDocuments)
             styles.push_back(test::style(i == 5 ? "Used" : "- empty -", 30));
         doc = test::docWithBlock(kind, test::styBlock(styles));
         EXPECT_EQ(StyDocGrpCount(doc), 2);
-        if (kind == 19 || kind == 20)
+        if (kind == 19 || kind == 20) {
             EXPECT_EQ(StyDocAnyUsed(doc), 1);
+        }
         trimmed = doc;
         EXPECT_EQ(StyDocGrpTrim(trimmed), 0);
         const int start = StyDocBlockStart(doc);
