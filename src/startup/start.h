@@ -2,8 +2,14 @@
 
 namespace v40 {
 
-// The program's entry once the QApplication exists: prepares the run and shows the main
-// window. Returns false when the program should end at once.
+// The program's entry once the QApplication exists: builds the paths in the current
+// folder, runs StartupLoad and shows the main window. Returns false when the program should
+// end at once (the language dialog of a first run was closed without a choice).
 bool Main();
+
+// Reads the settings file into the settings state, or on a first run sets the defaults,
+// asks the language and writes a new settings file; then reads the multisample names. Sets
+// QuitNow when the language dialog is closed without a choice: nothing is written then.
+void StartupLoad();
 
 } // namespace v40

@@ -1,0 +1,271 @@
+#include "mainwin/frmmain.h"
+#include "mainwin/winstate.h"
+#include "midi/midistate.h"
+#include "platform/bytes.h"
+#include "platform/twips.h"
+#include "startup/builtinfiles.h"
+#include "startup/messages.h"
+#include "startup/multisample.h"
+#include "startup/progpaths.h"
+#include "startup/settingsfile.h"
+#include "startup/start.h"
+#include "support/recordingmessageboxes.h"
+#include "support/scriptedlanguagedialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace v40;
+using v40::test::RecordingMessageBoxes;
+using v40::test::ScriptedLanguageDialog;
+
+namespace {
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// Each test starts in its own empty folder, with the defaults and Italian.
+class StartupLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SettingsSetDefaults();
+        SetLanguage(1);
+        QuitNow = false;
+        BuildProgPaths(dir.path());
+    }
+    void TearDown() override
+    {
+        SettingsSetDefaults();
+        SetLanguage(1);
+        QuitNow = false;
+        MultisampleNamesFromImage({});
+    }
+
+    // A settings file as a run in English with the output device 4 leaves it.
+    QByteArray SavedImage(int lang = 2)
+    {
+        SettingsSetDefaults();
+        SetLanguage(lang);
+        MidiOutDev = 4;
+        LoadStyOpt = true;
+        QByteArray image = SettingsEncode({});
+        bytes::put(image, 25, lang);
+        SettingsSetDefaults();
+        SetLanguage(1);
+        return image;
+    }
+
+    QTemporaryDir dir;
+    ScriptedLanguageDialog dialog;
+};
+
+} // namespace
+
+TEST_F(StartupLoadTest, AFirstRunAsksTheLanguageAndWritesEveryDefault)
+{
+    dialog.queueAnswers({2});
+    StartupLoad();
+    EXPECT_FALSE(QuitNow);
+    EXPECT_EQ(dialog.shown(), 1);
+    EXPECT_EQ(LangIndex, 2);
+    EXPECT_EQ(LangOffset, 200);
+
+    const QByteArray file = ReadFile(SettingsPath);
+    SettingsSetDefaults();
+    SetLanguage(2);
+    EXPECT_EQ(file, SettingsEncode({}));
+    EXPECT_EQ(MidiOutDev, MidiNoDevice);
+    EXPECT_EQ(WinLayout[WinKindMain].State, 2);
+}
+
+TEST_F(StartupLoadTest, ClosingTheDialogOnAFirstRunEndsAndLeavesNoFile)
+{
+    dialog.queueAnswers({0});
+    StartupLoad();
+    EXPECT_TRUE(QuitNow);
+    EXPECT_FALSE(QFile::exists(SettingsPath));
+}
+
+TEST_F(StartupLoadTest, AFileOfAnotherOriginIsReplacedOnlyAfterAChoice)
+{
+    const QByteArray foreign = QByteArray("Varudor39") + QByteArray(500, 'x');
+    WriteFile(SettingsPath, foreign);
+    dialog.queueAnswers({0});
+    StartupLoad();
+    EXPECT_TRUE(QuitNow);
+    EXPECT_EQ(ReadFile(SettingsPath), foreign) << "closing the dialog leaves the file as it was";
+
+    QuitNow = false;
+    dialog.queueAnswers({1});
+    StartupLoad();
+    EXPECT_FALSE(QuitNow);
+    const QByteArray file = ReadFile(SettingsPath);
+    EXPECT_EQ(file.size(), SettingsImageSize);
+    EXPECT_TRUE(SettingsHasSignature(file));
+    EXPECT_EQ(bytes::at(file, 25), 1);
+}
+
+TEST_F(StartupLoadTest, ASavedFileIsReadWithoutTheDialog)
+{
+    const QByteArray saved = SavedImage();
+    WriteFile(SettingsPath, saved);
+    StartupLoad();
+    EXPECT_EQ(dialog.shown(), 0);
+    EXPECT_FALSE(QuitNow);
+    EXPECT_EQ(LangIndex, 2);
+    EXPECT_EQ(MidiOutDev, 4);
+    EXPECT_TRUE(LoadStyOpt);
+    EXPECT_EQ(ReadFile(SettingsPath), saved);
+}
+
+TEST_F(StartupLoadTest, ADamagedLanguageIsAskedAgainAndTheOtherSettingsKept)
+{
+    const QByteArray saved = SavedImage(7);
+    WriteFile(SettingsPath, saved);
+    dialog.queueAnswers({2});
+    StartupLoad();
+    EXPECT_EQ(dialog.shown(), 1);
+    EXPECT_FALSE(QuitNow);
+    EXPECT_EQ(LangIndex, 2);
+    EXPECT_EQ(MidiOutDev, 4);
+    EXPECT_TRUE(LoadStyOpt);
+    EXPECT_EQ(ReadFile(SettingsPath), saved) << "nothing is written then";
+
+    dialog.queueAnswers({0});
+    StartupLoad();
+    EXPECT_TRUE(QuitNow);
+    EXPECT_EQ(ReadFile(SettingsPath), saved);
+}
+
+TEST_F(StartupLoadTest, TheMultisampleNamesAreReadFromTheStartFolder)
+{
+    WriteFile(SettingsPath, SavedImage());
+    WriteFile(MultisampleFile, BuiltinMultisampleImage());
+    StartupLoad();
+    EXPECT_EQ(MultisampleNames[17], QByteArray("017            "));
+}
+
+TEST(ProgPaths, EveryFileLivesInTheStartFolder)
+{
+    BuildProgPaths("/home/m/V40/");
+    EXPECT_EQ(ProgFolder, "/home/m/V40");
+    EXPECT_EQ(SettingsPath, "/home/m/V40/Varudor40.ini");
+    EXPECT_EQ(ArrAFile, "/home/m/V40/d40ArrA");
+    EXPECT_EQ(ArrBFile, "/home/m/V40/d40ArrB");
+    EXPECT_EQ(PrgBuiltinFile, "/home/m/V40/d40Prg");
+    EXPECT_EQ(StyBuiltinFile, "/home/m/V40/d40Sty");
+    EXPECT_EQ(GuideFileIt, "/home/m/V40/Varudor40-GuidaUtente.txt");
+    EXPECT_EQ(GuideFileEn, "/home/m/V40/Varudor40-UserGuide.txt");
+    EXPECT_EQ(NotebookFile, "/home/m/V40/Varudor40-Notebook.txt");
+    EXPECT_EQ(MultisampleFile, "/home/m/V40/d40Multisample");
+    EXPECT_EQ(DBArrPath, "/home/m/V40/d40DBArr");
+    BuildProgPaths("/");
+    EXPECT_EQ(SettingsPath, "/Varudor40.ini");
+}
+
+namespace {
+
+// Runs Main in a folder of its own, as the program does after `cd` into its working folder.
+class MainTest : public StartupLoadTest {
+protected:
+    void SetUp() override
+    {
+        StartupLoadTest::SetUp();
+        previousFolder = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<frmMain*>(w))
+                main->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QDir::setCurrent(previousFolder);
+        StartupLoadTest::TearDown();
+    }
+
+    static frmMain* MainWindow()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<frmMain*>(w); main && main->isVisible())
+                return main;
+        return nullptr;
+    }
+
+    QString previousFolder;
+    RecordingMessageBoxes boxes;
+};
+
+} // namespace
+
+TEST_F(MainTest, AFirstStartAsksOnceAndTheNextStartRemembers)
+{
+    dialog.queueAnswers({2});
+    ASSERT_TRUE(Main());
+    EXPECT_EQ(dialog.shown(), 1);
+    EXPECT_FALSE(StartupBusy);
+    frmMain* window = MainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), AppTitle);
+    EXPECT_TRUE(window->isMaximized());
+
+    LoadStyOpt = true; // an option changed during the run
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_TRUE(QFile::exists(QDir(dir.path()).filePath("Varudor40.ini")));
+
+    SettingsSetDefaults();
+    SetLanguage(1);
+    ASSERT_TRUE(Main());
+    EXPECT_EQ(dialog.shown(), 1) << "the second start does not ask";
+    EXPECT_EQ(LangIndex, 2);
+    EXPECT_TRUE(LoadStyOpt);
+    ASSERT_NE(MainWindow(), nullptr);
+    EXPECT_TRUE(MainWindow()->isMaximized());
+}
+
+TEST_F(MainTest, ClosingTheLanguageDialogEndsWithoutAWindowOrAFile)
+{
+    dialog.queueAnswers({0});
+    EXPECT_FALSE(Main());
+    EXPECT_EQ(MainWindow(), nullptr);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(MainTest, ANormalWindowKeepsItsPlaceAndSize)
+{
+    dialog.queueAnswers({1});
+    WinLayout[WinKindMain].State = 0;
+    ASSERT_TRUE(Main());
+    frmMain* window = MainWindow();
+    ASSERT_NE(window, nullptr);
+    window->showNormal();
+    window->setGeometry(40, 60, 640, 480);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(WinLayout[WinKindMain].State, 0);
+
+    SettingsSetDefaults();
+    ASSERT_TRUE(Main());
+    EXPECT_EQ(WinLayout[WinKindMain].State, 0);
+    EXPECT_EQ(WinLayout[WinKindMain].Width, pixelsToTwipsX(640));
+    ASSERT_NE(MainWindow(), nullptr);
+    EXPECT_EQ(MainWindow()->size(), QSize(640, 480));
+}
