@@ -2,12 +2,13 @@
 
 #include "mainwin/winstate.h"
 #include "midi/midistate.h"
+#include "files/safewrite.h"
 #include "platform/bytes.h"
 #include "startup/messages.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
 #include <algorithm>
 
 namespace v40 {
@@ -616,22 +617,16 @@ SettingsIo SettingsFileRead(const QString& path, QByteArray& image)
 
 SettingsIo SettingsFileWrite(const QString& path, const QByteArray& image)
 {
-    const QFileInfo target(path);
-    if (target.exists() && !target.isWritable())
+    switch (SafeWriteBytes(path, image)) {
+    case 0:
+        return SettingsIo::Ok;
+    case EACCES:
+    case EPERM:
+    case EROFS:
         return SettingsIo::ReadOnly;
-    // QSaveFile writes a temporary file beside the target and renames it over the target on
-    // commit; it keeps the old file's permissions and follows a symbolic link.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        const QFileInfo folder(target.absolutePath());
-        return folder.exists() && !folder.isWritable() ? SettingsIo::ReadOnly : SettingsIo::Failed;
-    }
-    if (file.write(image) != image.size()) {
-        file.cancelWriting();
-        file.commit();
+    default:
         return SettingsIo::Failed;
     }
-    return file.commit() ? SettingsIo::Ok : SettingsIo::Failed;
 }
 
 SettingsIo SettingsSave(const QString& path)
