@@ -259,7 +259,9 @@ TEST(MidiBackendsWithoutServers, ListNothingAndFailNothing)
     EXPECT_TRUE(jack.inputPorts().empty());
     std::unique_ptr<MidiBackendOutput> output;
     EXPECT_NE(jack.openOutput({"a", "b", "a:b", "a:b"}, output), 0);
-    EXPECT_LT(timer.elapsed(), 3000); // no server is started or waited for
+    // No server is started or waited for. (The bound is loose: the JACK library can take a few
+    // seconds when another test's server is stopping at the same moment.)
+    EXPECT_LT(timer.elapsed(), 10000);
     qunsetenv("JACK_DEFAULT_SERVER");
 
     AlsaMidiBackend alsa;

@@ -1,6 +1,10 @@
 // End to end over a real MIDI server: a JACK server with the dummy driver, started and
 // stopped by the test under a name of its own, and a test JACK client that receives what the
 // program's MIDI layer sends and plays the keyboard for MIDI thru.
+//
+// Everything runs in one test: JACK servers of one user share a metadata database, and a
+// server stopping while another one starts can keep clients of the other from connecting, so
+// the suite never runs two of them at once.
 #include "midi/mididevices.h"
 #include "midi/midimodes.h"
 #include "midi/midisend.h"
@@ -50,9 +54,13 @@ public:
         env.insert(QStringLiteral("JACK_NO_AUDIO_RESERVATION"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
+        // Synchronous mode: each cycle waits for every client, so a client that runs late on a
+        // busy machine delays the cycle instead of losing its events (as a late client of an
+        // asynchronous server would).
         process.start(jackd, {QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("--no-realtime"),
+                              QStringLiteral("--sync"), QStringLiteral("-t"), QStringLiteral("5000"),
                               QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),
-                              QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("256")});
+                              QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("1024")});
         if (!process.waitForStarted(3000))
             return QStringLiteral("jackd did not start: ") + process.errorString();
         QElapsedTimer timer;
@@ -109,6 +117,11 @@ public:
     QString sinkName() const { return QString::fromUtf8(jack_port_name(sink_)); }
     QString srcName() const { return QString::fromUtf8(jack_port_name(src_)); }
 
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        received_.clear();
+    }
     QByteArray received()
     {
         std::lock_guard lock(mutex_);
@@ -205,6 +218,14 @@ struct JackEndToEnd : test::MidiFixture {
         instrument.reset();
         MidiFixture::TearDown();
     }
+    // The listed names, for failure messages.
+    static std::string listed(const std::array<QString, MidiDevIdMax + 1>& caps, int count)
+    {
+        QStringList names;
+        for (int id = 0; id < count; ++id)
+            names << caps[id];
+        return names.join(QStringLiteral(", ")).toStdString();
+    }
     static int idOf(const std::array<QString, MidiDevIdMax + 1>& caps, int count, const QString& name)
     {
         for (int id = 0; id < count; ++id)
@@ -216,10 +237,12 @@ struct JackEndToEnd : test::MidiFixture {
 
 } // namespace
 
-TEST_F(JackEndToEnd, ModeChangeAndBankDumpArriveByteForByte)
+TEST_F(JackEndToEnd, ModeChangeBankDumpAndThru)
 {
+    // The program's output on the instrument's port: a mode change and a 12002-byte
+    // arrangement bank dump arrive whole and in order.
     MidiOutDev = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
-    ASSERT_GE(MidiOutDev, 0);
+    ASSERT_GE(MidiOutDev, 0) << listed(MidiOutCaps, MidiOutCount);
     ASSERT_EQ(MidiOutOpen(), 0);
 
     TxModeArrPlay();
@@ -243,15 +266,12 @@ TEST_F(JackEndToEnd, ModeChangeAndBankDumpArriveByteForByte)
     // Paced at the wire rate: 12009 bytes take about 3.8 s.
     EXPECT_GE(timer.elapsed(), (expected.size() - MidiPieceMax) * MidiWireMicrosPerByte / 1000);
     EXPECT_TRUE(boxes.shown().empty());
-}
 
-TEST_F(JackEndToEnd, ThruPassesTheKeyboardToTheInstrumentWithoutTheProgramReading)
-{
-    MidiOutDev = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
+    // MIDI thru: the keyboard's port connected to the instrument's port inside JACK passes
+    // what is played without the program reading it.
+    instrument->clear();
     MidiInDev = idOf(MidiInCaps, MidiInCount, instrument->srcName());
-    ASSERT_GE(MidiOutDev, 0);
-    ASSERT_GE(MidiInDev, 0);
-    ASSERT_EQ(MidiOutOpen(), 0);
+    ASSERT_GE(MidiInDev, 0) << listed(MidiInCaps, MidiInCount);
     ASSERT_EQ(MidiInOpen(), 0);
     ASSERT_EQ(MidiThruConnect(), 0);
     ASSERT_EQ(MidiInStart(), 0);
