@@ -1,6 +1,10 @@
 #pragma once
-// MIDI state shared by the start, the settings file, the menus and the senders. The values
-// here are the ones kept in the settings file; the device layer adds its runtime state.
+// MIDI state shared by the start, the settings file, the menus and the senders: the values
+// kept in the settings file, then the runtime state of the devices and senders.
+#include "platform/midisystem.h"
+
+#include <QByteArray>
+#include <QString>
 #include <array>
 #include <cstdint>
 
@@ -42,5 +46,50 @@ inline int& MidiAcc3Ch = MidiChanTab[ChanAcc3];
 inline constexpr std::array<uint8_t, 17> KbdSettingsDefaults = {0, 0, 1, 0, 2, 100, 64, 64, 64, 0,
                                                                  0, 64, 0, 0, 0, 0, 60};
 inline std::array<uint8_t, 17> KbdSettings = KbdSettingsDefaults;
+
+// ---- Runtime state of the devices (mididevices.h) and senders (midisend.h) ----
+
+// Device ids are 0..19; the device lists hold at most 19 devices of each kind.
+constexpr int MidiDevIdMax = 19;
+constexpr int MidiDevListMax = 19;
+
+// Number of output and input devices counted at start (0..19).
+inline int MidiOutCount = 0;
+inline int MidiInCount = 0;
+// The names of the counted devices, by id (the device menus show them).
+inline std::array<QString, MidiDevIdMax + 1> MidiOutCaps;
+inline std::array<QString, MidiDevIdMax + 1> MidiInCaps;
+// MidiDevOk[id][MidiDevIn] / [id][MidiDevOut]: 1 when the device answered its name query.
+enum MidiDevColumn : int { MidiDevIn = 1, MidiDevOut = 2 };
+inline std::array<std::array<int, 3>, MidiDevIdMax + 1> MidiDevOk{};
+
+// Handles of the open devices and their flags.
+inline MidiHandle hMidiOut = 0;
+inline MidiHandle hMidiIn = 0;
+inline bool MidiOutIsOpen = false;
+inline bool MidiInIsOpen = false;
+// Short and System Exclusive messages may be sent: cleared by a failed send of that kind,
+// set again by the next successful opening of the output.
+inline bool MidiShortOk = true;
+inline bool MidiSysExOk = true;
+// Result of the last call made by the senders and the device counting.
+inline int MidiResult = 0;
+// The last MIDI error text shown.
+inline QString MidiErrText;
+// Failures of sends met after their call had returned (by the output's sender, or while a
+// closing output drained), waiting to be shown by the next MidiTxShort or MidiTxSysEx.
+inline MidiSendFailures MidiFailuresToReport;
+// Enabled state that the MIDI Thru menu entry takes when the main window loads.
+inline bool MidiThruAvail = false;
+
+// The one current short message (status | data1 << 8 | data2 << 16) and long message.
+inline uint32_t MidiShortMsg = 0;
+inline QByteArray MidiHdr;
+
+// The echo switch of the message monitor.
+inline bool MidiLogOn = false;
+// On after TxModePrg, off after every other mode sender: program selects then go out on the
+// global channel while InstrMode is 4.
+inline bool UsePrgModeChannel = false;
 
 } // namespace v40

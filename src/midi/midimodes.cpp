@@ -1,0 +1,119 @@
+#include "midi/midimodes.h"
+
+#include "midi/midisend.h"
+#include "midi/midistate.h"
+
+#include <algorithm>
+
+namespace v40 {
+
+namespace {
+
+std::function<void()> modeShowHook;
+
+constexpr int ParamValueMin = -128;
+constexpr int ParamValueMax = 16383;
+
+void sendMode(int mode)
+{
+    MidiHdr = ModeChangeMsg(InstrModeTab[mode].modeByte);
+    MidiTxSysEx();
+}
+
+void recordMode(int mode)
+{
+    InstrMode = mode;
+    UsePrgModeChannel = false;
+    ModeShow();
+}
+
+QByteArray byteString(std::initializer_list<int> values)
+{
+    QByteArray bytes;
+    for (const int v : values)
+        bytes.append(static_cast<char>(v));
+    return bytes;
+}
+
+} // namespace
+
+QByteArray ModeChangeMsg(uint8_t modeByte)
+{
+    return SysExHdr() + byteString({SysExModeChange, modeByte & 0x7F, 0xF7});
+}
+
+void TxModeArrPlay()
+{
+    sendMode(ModeArrPlay);
+    recordMode(ModeArrPlay);
+}
+
+void TxModeSongPlay()
+{
+    sendMode(ModeSongPlay);
+    recordMode(ModeSongPlay);
+}
+
+void TxModeGbl()
+{
+    recordMode(ModeGlobal);
+    sendMode(ModeGlobal);
+}
+
+void TxModeBsq()
+{
+    sendMode(ModeBackSeq);
+    recordMode(ModeBackSeq);
+}
+
+void TxModePrg()
+{
+    UsePrgModeChannel = true;
+    if (InstrMode == ModeProgram)
+        return;
+    sendMode(ModeProgram);
+    InstrMode = ModeProgram;
+    ModeShow();
+}
+
+std::pair<uint8_t, uint8_t> ParamValueBytes(int value, bool negative)
+{
+    const int v = std::clamp(value, ParamValueMin, ParamValueMax);
+    const auto lo = static_cast<uint8_t>(v & 0x7F);
+    const auto hi = static_cast<uint8_t>(negative || v < 0 ? 0x7F : v / 128);
+    return {lo, hi};
+}
+
+void TxArrParam(int param, int value, int negFlag)
+{
+    MidiLogOn = true;
+    const auto [lo, hi] = ParamValueBytes(value, negFlag == 1);
+    MidiHdr = SysExHdr() + byteString({SysExArrParamChange, param & 0x7F, lo, hi, 0xF7});
+    MidiTxSysEx();
+}
+
+void TxPrgParam(int aa, int bb, int value)
+{
+    MidiLogOn = true;
+    const auto [lo, hi] = ParamValueBytes(value, value < 0);
+    const QByteArray message = SysExHdr() + byteString({SysExPrgParamChange, aa & 0x7F, bb & 0x7F, lo, hi, 0xF7});
+    MidiHdr = message;
+    MidiTxSysEx();
+    MidiLogOn = false;
+    MidiHdr = SysExPause();
+    MidiTxSysEx();
+    MidiHdr = message;
+}
+
+void ModeShow()
+{
+    if (modeShowHook)
+        modeShowHook();
+}
+
+void SetModeShowHook(std::function<void()> hook)
+{
+    modeShowHook = std::move(hook);
+}
+
+} // namespace v40

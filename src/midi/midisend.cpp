@@ -1,0 +1,134 @@
+#include "midi/midisend.h"
+
+#include "midi/mididevices.h"
+#include "midi/midiecho.h"
+#include "midi/midistate.h"
+#include "platform/midisystem.h"
+
+namespace v40 {
+
+namespace {
+
+constexpr int SysExPauseBytes = 20;
+
+// Failures of earlier messages: those the output's sender met since the last call, and those
+// left by a closed output. The sends of that kind stop (cleared before the box shows, so a
+// timer cannot send again behind it) and each is shown once.
+void reportEarlierFailures()
+{
+    if (MidiOutIsOpen) {
+        const MidiSendFailures met = midiSystem().outTakeFailures(hMidiOut);
+        if (met.shortResult != 0) {
+            MidiShortOk = false;
+            if (MidiFailuresToReport.shortResult == 0)
+                MidiFailuresToReport.shortResult = met.shortResult;
+        }
+        if (met.longResult != 0) {
+            MidiSysExOk = false;
+            if (MidiFailuresToReport.longResult == 0)
+                MidiFailuresToReport.longResult = met.longResult;
+        }
+    }
+    const MidiSendFailures shown = MidiFailuresToReport;
+    MidiFailuresToReport = {};
+    if (shown.shortResult != 0)
+        MidiErrShow(MidiPlaceShortMsg, shown.shortResult);
+    if (shown.longResult != 0)
+        MidiErrShow(MidiPlaceLongMsg, shown.longResult);
+}
+
+void txNote(int status, int channel, int note, int velocity)
+{
+    if (!MidiOutIsOpen)
+        return;
+    if (MidiLogOn)
+        MsgMonitorAdd({});
+    const auto s = static_cast<uint32_t>(status | (channel & 0x0F));
+    const auto kk = static_cast<uint32_t>(note & 0x7F);
+    const auto vv = static_cast<uint32_t>(velocity & 0x7F);
+    MidiShortMsg = s | kk << 8 | vv << 16;
+    MidiTxShort();
+    if (MidiLogOn) {
+        QByteArray echo;
+        echo.append(static_cast<char>(s));
+        echo.append(static_cast<char>(kk));
+        echo.append(static_cast<char>(vv));
+        MsgMonitorAdd(echo);
+    }
+}
+
+} // namespace
+
+void MidiTxShort()
+{
+    reportEarlierFailures();
+    if (!MidiShortOk || !MidiOutIsOpen)
+        return;
+    MidiResult = midiSystem().outShortMsg(hMidiOut, MidiShortMsg);
+    if (MidiResult != 0) {
+        MidiShortOk = false;
+        MidiErrShow(MidiPlaceShortMsg, MidiResult);
+    }
+}
+
+int MidiTxSysEx()
+{
+    reportEarlierFailures();
+    if (!MidiSysExOk || !MidiOutIsOpen)
+        return 0;
+    if (MidiLogOn) {
+        MsgMonitorAdd({});
+        MsgMonitorAdd(MidiHdr);
+    }
+    MidiResult = midiSystem().outLongMsg(hMidiOut, MidiHdr);
+    if (MidiResult != 0) {
+        MidiSysExOk = false;
+        MidiErrShow(MidiPlaceLongMsg, MidiResult);
+    }
+    return MidiResult;
+}
+
+void TxNoteOn(int channel, int note, int velocity)
+{
+    txNote(0x90, channel, note, velocity);
+}
+
+void TxNoteOff(int channel, int note, int velocity)
+{
+    txNote(0x80, channel, note, velocity);
+}
+
+QByteArray SysExHdr()
+{
+    QByteArray header;
+    header.append(static_cast<char>(0xF0));
+    header.append(static_cast<char>(0x42));
+    header.append(static_cast<char>(0x30 | (MidiGlobalCh & 0x0F)));
+    header.append(static_cast<char>(0x4D));
+    return header;
+}
+
+QByteArray SysExPack7(const QByteArray& data)
+{
+    QByteArray packed;
+    packed.reserve(data.size() + (data.size() + 6) / 7);
+    for (qsizetype start = 0; start < data.size(); start += 7) {
+        const qsizetype count = std::min<qsizetype>(7, data.size() - start);
+        uint8_t topBits = 0;
+        for (qsizetype k = 0; k < count; ++k)
+            if (static_cast<uint8_t>(data[start + k]) & 0x80)
+                topBits |= static_cast<uint8_t>(1u << k);
+        packed.append(static_cast<char>(topBits));
+        for (qsizetype k = 0; k < count; ++k)
+            packed.append(static_cast<char>(data[start + k] & 0x7F));
+    }
+    MidiHdr = packed;
+    return packed;
+}
+
+QByteArray SysExPause()
+{
+    return QByteArray(SysExPauseBytes, '\0');
+}
+
+} // namespace v40

@@ -1,0 +1,48 @@
+#pragma once
+// The two senders every message to the instrument leaves through, and the pieces every System
+// Exclusive builder shares.
+//
+// SysExFrame, the layout of every System Exclusive message sent:
+//   F0 42 (30h | MidiGlobalCh) 4D <function code> <body> F7
+#include <QByteArray>
+#include <cstdint>
+
+namespace v40 {
+
+// Function codes of the System Exclusive messages.
+enum SysExFunc : uint8_t {
+    SysExArrParamChange = 0x41,
+    SysExPrgBankDump = 0x4C,
+    SysExModeChange = 0x4E,
+    SysExGblDump = 0x51,
+    SysExPrgParamChange = 0x60,
+    SysExArrBankDump = 0x64,
+    SysExStyGrpDump = 0x65,
+    SysExBsqDump = 0x66,
+};
+
+// Sends MidiShortMsg when MidiShortOk and MidiOutIsOpen; otherwise does nothing. A failure
+// clears MidiShortOk and shows the error text with place 4.
+void MidiTxShort();
+// Sends the bytes of MidiHdr when MidiSysExOk and MidiOutIsOpen; otherwise does nothing. With
+// MidiLogOn the monitor is cleared and shows the message first. A failure clears MidiSysExOk
+// and shows the error text with place 2. Returns the layer's result (0 when skipped).
+// Both senders first show the failures of earlier messages that came back since (see
+// MidiFailuresToReport).
+int MidiTxSysEx();
+
+// Note On 9n kk vv and Note Off 8n kk vv through MidiTxShort; nothing at all while the
+// output is closed. With MidiLogOn the monitor shows the three bytes, sent or not.
+void TxNoteOn(int channel, int note, int velocity);
+void TxNoteOff(int channel, int note, int velocity);
+
+// F0 42 (30h | MidiGlobalCh) 4D, from MidiGlobalCh as it is now.
+QByteArray SysExHdr();
+// The 7-bit packing of every dump: each group of up to 7 bytes is preceded by a byte holding
+// their top bits (bit k = bit 7 of the group's byte k), and the bytes follow with bit 7
+// cleared. N bytes give N + ceil(N / 7). The result also becomes the data of MidiHdr.
+QByteArray SysExPack7(const QByteArray& data);
+// The pause sent after every program parameter change: 20 zero bytes, no F0, no F7.
+QByteArray SysExPause();
+
+} // namespace v40

@@ -1,0 +1,253 @@
+#include "platform/midialsa.h"
+
+#include <QStringList>
+#include <alsa/asoundlib.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
+namespace v40 {
+
+namespace {
+
+int resultOf(int err)
+{
+    switch (-err) {
+    case 0:
+        return MidiOk;
+    case EBUSY:
+    case EPERM:
+        return MidiErrAllocated;
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+    case EINVAL:
+        return MidiErrNoDevice;
+    case ENOMEM:
+        return MidiErrNoMemory;
+    case EAGAIN:
+        return MidiErrNotReady;
+    default:
+        return MidiErrGeneral;
+    }
+}
+
+// "client:port" numbers of a listed port.
+bool parseAddress(const QString& address, snd_seq_addr_t& addr)
+{
+    const QStringList parts = address.split(QLatin1Char(':'));
+    if (parts.size() != 2)
+        return false;
+    bool okClient = false;
+    bool okPort = false;
+    const int client = parts[0].toInt(&okClient);
+    const int port = parts[1].toInt(&okPort);
+    if (!okClient || !okPort || client < 0 || client > 255 || port < 0 || port > 255)
+        return false;
+    addr.client = static_cast<unsigned char>(client);
+    addr.port = static_cast<unsigned char>(port);
+    return true;
+}
+
+constexpr unsigned int WritableCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+constexpr unsigned int ReadableCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+
+} // namespace
+
+// An output: a port of our client subscribed to the device's port.
+class AlsaMidiOutput : public MidiBackendOutput {
+public:
+    AlsaMidiOutput(AlsaMidiBackend& backend, int ownPort, snd_seq_addr_t device, snd_midi_event_t* encoder)
+        : backend_(backend), ownPort_(ownPort), device_(device), encoder_(encoder)
+    {
+    }
+
+    ~AlsaMidiOutput() override
+    {
+        std::lock_guard lock(backend_.mutex_);
+        snd_seq_disconnect_to(backend_.seq_, ownPort_, device_.client, device_.port);
+        snd_seq_delete_simple_port(backend_.seq_, ownPort_);
+        snd_midi_event_free(encoder_);
+    }
+
+    int write(const MidiPiece& piece) override
+    {
+        const auto* data = reinterpret_cast<const unsigned char*>(piece.bytes.constData());
+        const auto length = static_cast<long>(piece.bytes.size());
+        // The sequencer is non-blocking: a full output pool is retried for up to a second.
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            {
+                std::lock_guard lock(backend_.mutex_);
+                snd_seq_event_t ev;
+                snd_seq_ev_clear(&ev);
+                if (piece.kind == MidiMsgKind::Short) {
+                    snd_midi_event_reset_encode(encoder_);
+                    if (snd_midi_event_encode(encoder_, data, length, &ev) <= 0 || ev.type == SND_SEQ_EVENT_NONE)
+                        return MidiErrInvalidParam;
+                } else {
+                    snd_seq_ev_set_sysex(&ev, static_cast<unsigned int>(length), const_cast<unsigned char*>(data));
+                }
+                snd_seq_ev_set_source(&ev, static_cast<unsigned char>(ownPort_));
+                snd_seq_ev_set_subs(&ev);
+                snd_seq_ev_set_direct(&ev);
+                const int err = snd_seq_event_output_direct(backend_.seq_, &ev);
+                if (err >= 0)
+                    return MidiOk;
+                if (err != -EAGAIN)
+                    return resultOf(err);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return MidiErrNotReady;
+    }
+
+private:
+    AlsaMidiBackend& backend_;
+    int ownPort_;
+    snd_seq_addr_t device_;
+    snd_midi_event_t* encoder_;
+};
+
+AlsaMidiBackend::AlsaMidiBackend()
+{
+    // A machine without a sequencer has no ALSA MIDI devices: nothing to open, nothing to
+    // report (the library would print its own complaint otherwise).
+    if (access("/dev/snd/seq", F_OK) != 0)
+        return;
+    snd_seq_t* seq = nullptr;
+    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0)
+        return;
+    seq_ = seq;
+    snd_seq_set_client_name(seq_, "Varudor40");
+    clientId_ = snd_seq_client_id(seq_);
+}
+
+AlsaMidiBackend::~AlsaMidiBackend()
+{
+    if (seq_)
+        snd_seq_close(seq_);
+}
+
+std::vector<MidiPortName> AlsaMidiBackend::ports(unsigned int caps)
+{
+    std::vector<MidiPortName> found;
+    std::lock_guard lock(mutex_);
+    if (!seq_)
+        return found;
+    snd_seq_client_info_t* clientInfo = nullptr;
+    snd_seq_port_info_t* portInfo = nullptr;
+    snd_seq_client_info_alloca(&clientInfo);
+    snd_seq_port_info_alloca(&portInfo);
+    snd_seq_client_info_set_client(clientInfo, -1);
+    while (snd_seq_query_next_client(seq_, clientInfo) >= 0) {
+        const int client = snd_seq_client_info_get_client(clientInfo);
+        if (client == SND_SEQ_CLIENT_SYSTEM || client == clientId_)
+            continue;
+        const QString clientName = QString::fromUtf8(snd_seq_client_info_get_name(clientInfo));
+        snd_seq_port_info_set_client(portInfo, client);
+        snd_seq_port_info_set_port(portInfo, -1);
+        while (snd_seq_query_next_port(seq_, portInfo) >= 0) {
+            const unsigned int portCaps = snd_seq_port_info_get_capability(portInfo);
+            if ((portCaps & caps) != caps || (portCaps & SND_SEQ_PORT_CAP_NO_EXPORT))
+                continue;
+            MidiPortName name;
+            name.client = clientName;
+            name.port = QString::fromUtf8(snd_seq_port_info_get_name(portInfo));
+            name.display = name.port.startsWith(name.client) ? name.port : name.client + QStringLiteral(": ") + name.port;
+            name.address = QStringLiteral("%1:%2").arg(client).arg(snd_seq_port_info_get_port(portInfo));
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+std::vector<MidiPortName> AlsaMidiBackend::outputPorts()
+{
+    return ports(WritableCaps);
+}
+
+std::vector<MidiPortName> AlsaMidiBackend::inputPorts()
+{
+    return ports(ReadableCaps);
+}
+
+int AlsaMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBackendOutput>& output)
+{
+    std::lock_guard lock(mutex_);
+    snd_seq_addr_t device;
+    if (!seq_ || !parseAddress(port.address, device))
+        return MidiErrNoDevice;
+    snd_midi_event_t* encoder = nullptr;
+    if (snd_midi_event_new(16, &encoder) < 0)
+        return MidiErrNoMemory;
+    snd_midi_event_no_status(encoder, 1);
+    const QByteArray portName = QStringLiteral("out %1").arg(nextPortNumber_++).toUtf8();
+    const int ownPort = snd_seq_create_simple_port(seq_, portName.constData(), ReadableCaps,
+                                                   SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    if (ownPort < 0) {
+        snd_midi_event_free(encoder);
+        return resultOf(ownPort);
+    }
+    const int err = snd_seq_connect_to(seq_, ownPort, device.client, device.port);
+    if (err < 0) {
+        snd_seq_delete_simple_port(seq_, ownPort);
+        snd_midi_event_free(encoder);
+        return resultOf(err);
+    }
+    output = std::make_unique<AlsaMidiOutput>(*this, ownPort, device, encoder);
+    return MidiOk;
+}
+
+int AlsaMidiBackend::checkInput(const MidiPortName& port)
+{
+    std::lock_guard lock(mutex_);
+    snd_seq_addr_t addr;
+    if (!seq_ || !parseAddress(port.address, addr))
+        return MidiErrNoDevice;
+    snd_seq_port_info_t* portInfo = nullptr;
+    snd_seq_port_info_alloca(&portInfo);
+    if (snd_seq_get_any_port_info(seq_, addr.client, addr.port, portInfo) < 0)
+        return MidiErrNoDevice;
+    if ((snd_seq_port_info_get_capability(portInfo) & ReadableCaps) != ReadableCaps)
+        return MidiErrNoDevice;
+    return MidiOk;
+}
+
+int AlsaMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& to, bool& made)
+{
+    std::lock_guard lock(mutex_);
+    snd_seq_addr_t sender;
+    snd_seq_addr_t dest;
+    if (!seq_ || !parseAddress(from.address, sender) || !parseAddress(to.address, dest))
+        return MidiErrNoDevice;
+    snd_seq_port_subscribe_t* sub = nullptr;
+    snd_seq_port_subscribe_alloca(&sub);
+    snd_seq_port_subscribe_set_sender(sub, &sender);
+    snd_seq_port_subscribe_set_dest(sub, &dest);
+    made = false;
+    if (snd_seq_get_port_subscription(seq_, sub) == 0)
+        return MidiOk; // already connected by someone else: used as it is, never removed
+    const int err = snd_seq_subscribe_port(seq_, sub);
+    if (err < 0)
+        return resultOf(err);
+    made = true;
+    return MidiOk;
+}
+
+int AlsaMidiBackend::disconnectThru(const MidiPortName& from, const MidiPortName& to)
+{
+    std::lock_guard lock(mutex_);
+    snd_seq_addr_t sender;
+    snd_seq_addr_t dest;
+    if (!seq_ || !parseAddress(from.address, sender) || !parseAddress(to.address, dest))
+        return MidiErrNoDevice;
+    snd_seq_port_subscribe_t* sub = nullptr;
+    snd_seq_port_subscribe_alloca(&sub);
+    snd_seq_port_subscribe_set_sender(sub, &sender);
+    snd_seq_port_subscribe_set_dest(sub, &dest);
+    return resultOf(snd_seq_unsubscribe_port(seq_, sub));
+}
+
+} // namespace v40

@@ -1,0 +1,53 @@
+#pragma once
+// One MIDI system under the device layer (the ALSA sequencer, a JACK server): it lists the
+// other clients' ports, opens an output on a port and makes or removes thru connections
+// between two of its ports. DeviceMidiSystem joins the backends into one list of devices.
+#include "platform/midioutqueue.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace v40 {
+
+// A port of another client: the names that order the device lists, the name the device
+// menus show and the backend's own address of the port.
+struct MidiPortName {
+    QString client;
+    QString port;
+    QString display;
+    QString address;
+
+    bool operator==(const MidiPortName& other) const { return address == other.address; }
+};
+
+// Orders ports by client name, then port name (then address, for two devices of one model),
+// so a device gets the same id from run to run.
+bool MidiPortLess(const MidiPortName& a, const MidiPortName& b);
+
+// An output open on a port: the sender thread writes its pieces here.
+class MidiBackendOutput {
+public:
+    virtual ~MidiBackendOutput() = default;
+    // Writes one piece (a short message, or up to 256 bytes of a long one); returns 0 or a
+    // MidiResult code. Called on the output's sender thread.
+    virtual int write(const MidiPiece& piece) = 0;
+};
+
+class MidiBackend {
+public:
+    virtual ~MidiBackend() = default;
+    // Ports that can be written to (outputs) or read from (inputs), other than our own.
+    virtual std::vector<MidiPortName> outputPorts() = 0;
+    virtual std::vector<MidiPortName> inputPorts() = 0;
+    // Opens an output on `port`; 0 and `output` set, or a MidiResult code.
+    virtual int openOutput(const MidiPortName& port, std::unique_ptr<MidiBackendOutput>& output) = 0;
+    // Checks that an input port is still there and may be used (0), or a MidiResult code.
+    virtual int checkInput(const MidiPortName& port) = 0;
+    // Connects `from` (an input port) to `to` (an output port) inside the MIDI system. `made`
+    // tells whether this call made the connection (false when it existed already).
+    virtual int connectThru(const MidiPortName& from, const MidiPortName& to, bool& made) = 0;
+    virtual int disconnectThru(const MidiPortName& from, const MidiPortName& to) = 0;
+};
+
+} // namespace v40

@@ -1,0 +1,289 @@
+#include "platform/mididevicesystem.h"
+
+#include "platform/midialsa.h"
+#include "platform/midijack.h"
+#include "platform/messageboxes.h"
+
+#include <algorithm>
+
+namespace v40 {
+
+bool MidiPortLess(const MidiPortName& a, const MidiPortName& b)
+{
+    if (a.client != b.client)
+        return a.client < b.client;
+    if (a.port != b.port)
+        return a.port < b.port;
+    return a.address < b.address;
+}
+
+DeviceMidiSystem::DeviceMidiSystem(std::vector<std::unique_ptr<MidiBackend>> backends)
+    : backends_(std::move(backends))
+{
+}
+
+std::unique_ptr<DeviceMidiSystem> DeviceMidiSystem::createDefault()
+{
+    std::vector<std::unique_ptr<MidiBackend>> backends;
+    backends.push_back(std::make_unique<AlsaMidiBackend>());
+    backends.push_back(std::make_unique<JackMidiBackend>());
+    return std::make_unique<DeviceMidiSystem>(std::move(backends));
+}
+
+DeviceMidiSystem::~DeviceMidiSystem()
+{
+    for (Thru& thru : thrus_)
+        unroute(thru);
+    thrus_.clear();
+    for (auto& [handle, open] : openOutputs_)
+        open.sender->closeAndDrain();
+    openOutputs_.clear();
+    openInputs_.clear();
+}
+
+std::vector<DeviceMidiSystem::Device> DeviceMidiSystem::list(bool outputs)
+{
+    std::vector<Device> devices;
+    for (int b = 0; b < static_cast<int>(backends_.size()); ++b) {
+        std::vector<MidiPortName> ports = outputs ? backends_[b]->outputPorts() : backends_[b]->inputPorts();
+        std::stable_sort(ports.begin(), ports.end(), MidiPortLess);
+        for (MidiPortName& port : ports)
+            devices.push_back({b, std::move(port)});
+    }
+    return devices;
+}
+
+int DeviceMidiSystem::outCount()
+{
+    outputs_ = list(true);
+    return static_cast<int>(outputs_.size());
+}
+
+int DeviceMidiSystem::inCount()
+{
+    inputs_ = list(false);
+    return static_cast<int>(inputs_.size());
+}
+
+int DeviceMidiSystem::outDevName(int id, QString& name)
+{
+    if (id < 0 || id >= static_cast<int>(outputs_.size()))
+        return MidiErrBadDeviceId;
+    name = outputs_[id].port.display;
+    return MidiOk;
+}
+
+int DeviceMidiSystem::inDevName(int id, QString& name)
+{
+    if (id < 0 || id >= static_cast<int>(inputs_.size()))
+        return MidiErrBadDeviceId;
+    name = inputs_[id].port.display;
+    return MidiOk;
+}
+
+int DeviceMidiSystem::outOpen(int id, MidiHandle& handle)
+{
+    if (id < 0 || id >= static_cast<int>(outputs_.size()))
+        return MidiErrBadDeviceId;
+    const Device& device = outputs_[id];
+    for (const auto& [h, open] : openOutputs_)
+        if (open.device == device)
+            return MidiErrAllocated;
+    std::unique_ptr<MidiBackendOutput> output;
+    const int result = backends_[device.backend]->openOutput(device.port, output);
+    if (result != MidiOk)
+        return result;
+    if (!output)
+        return MidiErrGeneral;
+    MidiBackendOutput* target = output.get();
+    OpenOutput open{device, std::move(output),
+                    std::make_unique<MidiSender>([target](const MidiPiece& piece) { return target->write(piece); })};
+    handle = nextHandle_++;
+    openOutputs_.emplace(handle, std::move(open));
+    return MidiOk;
+}
+
+int DeviceMidiSystem::outClose(MidiHandle handle, MidiSendFailures& failures)
+{
+    const auto it = openOutputs_.find(handle);
+    if (it == openOutputs_.end())
+        return MidiErrInvalidHandle;
+    dropThrus(handle);
+    const bool waiting = it->second.sender->queuedBytes() > 0;
+    if (waiting)
+        messageBoxes().setBusyPointer(true);
+    const MidiSendFailures met = it->second.sender->closeAndDrain();
+    if (waiting)
+        messageBoxes().setBusyPointer(false);
+    if (failures.shortResult == 0)
+        failures.shortResult = met.shortResult;
+    if (failures.longResult == 0)
+        failures.longResult = met.longResult;
+    openOutputs_.erase(it);
+    return MidiOk;
+}
+
+int DeviceMidiSystem::outShortMsg(MidiHandle handle, uint32_t message)
+{
+    const auto it = openOutputs_.find(handle);
+    if (it == openOutputs_.end())
+        return MidiErrInvalidHandle;
+    const QByteArray bytes = ShortMsgBytes(message);
+    if (bytes.isEmpty())
+        return MidiErrInvalidParam;
+    it->second.sender->push(MidiMsgKind::Short, bytes);
+    return MidiOk;
+}
+
+int DeviceMidiSystem::outLongMsg(MidiHandle handle, const QByteArray& data)
+{
+    const auto it = openOutputs_.find(handle);
+    if (it == openOutputs_.end())
+        return MidiErrInvalidHandle;
+    if (data.isEmpty())
+        return MidiErrInvalidParam;
+    it->second.sender->push(MidiMsgKind::Long, data);
+    return MidiOk;
+}
+
+MidiSendFailures DeviceMidiSystem::outTakeFailures(MidiHandle handle)
+{
+    const auto it = openOutputs_.find(handle);
+    return it == openOutputs_.end() ? MidiSendFailures{} : it->second.sender->takeFailures();
+}
+
+int DeviceMidiSystem::inOpen(int id, MidiHandle& handle)
+{
+    if (id < 0 || id >= static_cast<int>(inputs_.size()))
+        return MidiErrBadDeviceId;
+    const Device& device = inputs_[id];
+    for (const auto& [h, open] : openInputs_)
+        if (open.device == device)
+            return MidiErrAllocated;
+    const int result = backends_[device.backend]->checkInput(device.port);
+    if (result != MidiOk)
+        return result;
+    handle = nextHandle_++;
+    openInputs_.emplace(handle, OpenInput{device});
+    return MidiOk;
+}
+
+int DeviceMidiSystem::inClose(MidiHandle handle)
+{
+    if (!openInputs_.count(handle))
+        return MidiErrInvalidHandle;
+    dropThrus(handle);
+    openInputs_.erase(handle);
+    return MidiOk;
+}
+
+int DeviceMidiSystem::inStart(MidiHandle handle)
+{
+    const auto it = openInputs_.find(handle);
+    if (it == openInputs_.end())
+        return MidiErrInvalidHandle;
+    it->second.started = true;
+    for (Thru& thru : thrus_) {
+        if (thru.input != handle)
+            continue;
+        const int result = updateRoute(thru);
+        if (result != MidiOk) {
+            it->second.started = false;
+            return result;
+        }
+    }
+    return MidiOk;
+}
+
+int DeviceMidiSystem::inStop(MidiHandle handle)
+{
+    const auto it = openInputs_.find(handle);
+    if (it == openInputs_.end())
+        return MidiErrInvalidHandle;
+    it->second.started = false;
+    int first = MidiOk;
+    for (Thru& thru : thrus_) {
+        if (thru.input != handle)
+            continue;
+        const int result = updateRoute(thru);
+        if (first == MidiOk)
+            first = result;
+    }
+    return first;
+}
+
+int DeviceMidiSystem::thruConnect(MidiHandle input, MidiHandle output)
+{
+    const auto in = openInputs_.find(input);
+    const auto out = openOutputs_.find(output);
+    if (in == openInputs_.end() || out == openOutputs_.end())
+        return MidiErrInvalidHandle;
+    if (in->second.device.backend != out->second.device.backend)
+        return MidiErrNotSupported;
+    for (const Thru& thru : thrus_)
+        if (thru.input == input && thru.output == output)
+            return MidiOk;
+    thrus_.push_back({input, output});
+    const int result = updateRoute(thrus_.back());
+    if (result != MidiOk)
+        thrus_.pop_back();
+    return result;
+}
+
+int DeviceMidiSystem::thruDisconnect(MidiHandle input, MidiHandle output)
+{
+    if (!openInputs_.count(input) || !openOutputs_.count(output))
+        return MidiErrInvalidHandle;
+    for (auto it = thrus_.begin(); it != thrus_.end(); ++it) {
+        if (it->input == input && it->output == output) {
+            const int result = unroute(*it);
+            thrus_.erase(it);
+            return result;
+        }
+    }
+    return MidiOk;
+}
+
+int DeviceMidiSystem::updateRoute(Thru& thru)
+{
+    const OpenInput& in = openInputs_.at(thru.input);
+    if (!in.started)
+        return unroute(thru);
+    if (thru.routed)
+        return MidiOk;
+    const OpenOutput& out = openOutputs_.at(thru.output);
+    bool made = false;
+    const int result = backends_[in.device.backend]->connectThru(in.device.port, out.device.port, made);
+    if (result == MidiOk) {
+        thru.routed = true;
+        thru.made = made;
+    }
+    return result;
+}
+
+int DeviceMidiSystem::unroute(Thru& thru)
+{
+    if (!thru.routed)
+        return MidiOk;
+    thru.routed = false;
+    if (!thru.made)
+        return MidiOk;
+    thru.made = false;
+    const OpenInput& in = openInputs_.at(thru.input);
+    const OpenOutput& out = openOutputs_.at(thru.output);
+    return backends_[in.device.backend]->disconnectThru(in.device.port, out.device.port);
+}
+
+void DeviceMidiSystem::dropThrus(MidiHandle handle)
+{
+    for (auto it = thrus_.begin(); it != thrus_.end();) {
+        if (it->input == handle || it->output == handle) {
+            unroute(*it);
+            it = thrus_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace v40

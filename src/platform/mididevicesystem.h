@@ -1,0 +1,92 @@
+#pragma once
+// The program's MIDI system: the devices of every backend joined in one list (ALSA sequencer
+// ports first, then JACK ports, each ordered by client name and port name), an output queue
+// with its sender thread per open output, and MIDI thru as a connection made inside the
+// backend between the input port and the output port. The program never reads MIDI input.
+//
+// - Ids index the lists of the last count; a device already open in this program is in use
+//   (MidiErrAllocated).
+// - Thru passes data while the input is started and connected to the output; both must be
+//   open and of the same backend. A connection this program made is removed when thru is
+//   disconnected, the input is stopped, either device closes, or this object is destroyed
+//   (at exit). A connection that existed before is left alone.
+// - Closing an output lets its queue drain (see midioutqueue.h), with the busy pointer while
+//   messages are still waiting.
+#include "platform/midibackend.h"
+#include "platform/midisender.h"
+#include "platform/midisystem.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace v40 {
+
+class DeviceMidiSystem : public MidiSystem {
+public:
+    // Backends in list order; owned.
+    explicit DeviceMidiSystem(std::vector<std::unique_ptr<MidiBackend>> backends);
+    // The ALSA sequencer, then the JACK server (JACK_DEFAULT_SERVER or the default one); a
+    // system that is not there lists no devices.
+    static std::unique_ptr<DeviceMidiSystem> createDefault();
+    ~DeviceMidiSystem() override;
+
+    int outCount() override;
+    int inCount() override;
+    int outDevName(int id, QString& name) override;
+    int inDevName(int id, QString& name) override;
+
+    int outOpen(int id, MidiHandle& handle) override;
+    int outClose(MidiHandle handle, MidiSendFailures& failures) override;
+    int outShortMsg(MidiHandle handle, uint32_t message) override;
+    int outLongMsg(MidiHandle handle, const QByteArray& data) override;
+    MidiSendFailures outTakeFailures(MidiHandle handle) override;
+
+    int inOpen(int id, MidiHandle& handle) override;
+    int inClose(MidiHandle handle) override;
+    int inStart(MidiHandle handle) override;
+    int inStop(MidiHandle handle) override;
+    int thruConnect(MidiHandle input, MidiHandle output) override;
+    int thruDisconnect(MidiHandle input, MidiHandle output) override;
+
+private:
+    struct Device {
+        int backend = -1;
+        MidiPortName port;
+        bool operator==(const Device& other) const
+        {
+            return backend == other.backend && port == other.port;
+        }
+    };
+    struct OpenOutput {
+        Device device;
+        std::unique_ptr<MidiBackendOutput> output; // declared before the sender: outlives it
+        std::unique_ptr<MidiSender> sender;
+    };
+    struct OpenInput {
+        Device device;
+        bool started = false;
+    };
+    struct Thru {
+        MidiHandle input;
+        MidiHandle output;
+        bool routed = false; // the connection is in place in the backend
+        bool made = false;   // ... and this program made it
+    };
+
+    std::vector<Device> list(bool outputs);
+    // Makes or removes the backend connection of `thru` as its input's state asks.
+    int updateRoute(Thru& thru);
+    int unroute(Thru& thru);
+    void dropThrus(MidiHandle handle);
+
+    std::vector<std::unique_ptr<MidiBackend>> backends_;
+    std::vector<Device> outputs_;
+    std::vector<Device> inputs_;
+    std::map<MidiHandle, OpenOutput> openOutputs_;
+    std::map<MidiHandle, OpenInput> openInputs_;
+    std::vector<Thru> thrus_;
+    MidiHandle nextHandle_ = 1;
+};
+
+} // namespace v40

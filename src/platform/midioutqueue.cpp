@@ -1,0 +1,116 @@
+#include "platform/midioutqueue.h"
+
+#include <algorithm>
+
+namespace v40 {
+
+void MidiOutQueue::push(int64_t nowMicros, MidiMsgKind kind, const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    if (kind == MidiMsgKind::Long && IsWirePause(bytes))
+        kind = MidiMsgKind::Pause;
+    messages_.push_back({kind, bytes, nowMicros});
+}
+
+void MidiOutQueue::close(int64_t nowMicros)
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    deadline_ = nowMicros + queuedBytes() * MidiWireMicrosPerByte + MidiDrainGraceMicros;
+}
+
+int64_t MidiOutQueue::dueMicros(const Message& m) const
+{
+    if (m.sent > 0 || !lastHanded_)
+        return m.sent > 0 ? wireFree_ : m.handedMicros;
+    // The previous message was still queued or on the wire when this one was handed over:
+    // keep the time between the two hand-overs as a pause after the previous one has left.
+    if (m.handedMicros < wireFree_)
+        return wireFree_ + std::max<int64_t>(0, m.handedMicros - *lastHanded_);
+    return m.handedMicros;
+}
+
+MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
+{
+    for (;;) {
+        if (messages_.empty()) {
+            MidiQueueStep step;
+            step.kind = closing_ ? MidiQueueStep::Finished : MidiQueueStep::Idle;
+            return step;
+        }
+        Message& m = messages_.front();
+        const bool failedKind = (m.kind == MidiMsgKind::Short && shortFailed_)
+                                || (m.kind == MidiMsgKind::Long && longFailed_);
+        const int64_t due = dueMicros(m);
+        if (m.sent == 0 && (failedKind || (closing_ && std::max(due, nowMicros) > deadline_))) {
+            messages_.pop_front();
+            ++dropped_;
+            continue;
+        }
+        if (due > nowMicros) {
+            MidiQueueStep step;
+            step.kind = MidiQueueStep::WaitUntil;
+            step.untilMicros = due;
+            return step;
+        }
+        if (m.sent == 0)
+            lastHanded_ = m.handedMicros;
+        if (m.kind == MidiMsgKind::Pause) {
+            wireFree_ = nowMicros + m.bytes.size() * MidiWireMicrosPerByte;
+            messages_.pop_front();
+            continue;
+        }
+        const int length = m.kind == MidiMsgKind::Short
+                               ? static_cast<int>(m.bytes.size())
+                               : std::min<int>(MidiPieceMax, static_cast<int>(m.bytes.size()) - m.sent);
+        MidiQueueStep step;
+        step.kind = MidiQueueStep::Write;
+        step.piece.bytes = m.bytes.mid(m.sent, length);
+        step.piece.kind = m.kind;
+        m.sent += length;
+        step.piece.lastOfMessage = m.sent >= m.bytes.size();
+        wireFree_ = nowMicros + length * MidiWireMicrosPerByte;
+        if (step.piece.lastOfMessage)
+            messages_.pop_front();
+        return step;
+    }
+}
+
+void MidiOutQueue::written(const MidiPiece& piece, int result)
+{
+    if (result == 0)
+        return;
+    if (piece.kind == MidiMsgKind::Short) {
+        shortFailed_ = true;
+        if (failures_.shortResult == 0)
+            failures_.shortResult = result;
+    } else {
+        longFailed_ = true;
+        if (failures_.longResult == 0)
+            failures_.longResult = result;
+    }
+    // The rest of a long message that failed part way is not sent.
+    if (!piece.lastOfMessage && !messages_.empty() && messages_.front().sent > 0) {
+        messages_.pop_front();
+        ++dropped_;
+    }
+}
+
+MidiSendFailures MidiOutQueue::takeFailures()
+{
+    const MidiSendFailures taken = failures_;
+    failures_ = {};
+    return taken;
+}
+
+int64_t MidiOutQueue::queuedBytes() const
+{
+    int64_t total = 0;
+    for (const Message& m : messages_)
+        total += m.bytes.size() - m.sent;
+    return total;
+}
+
+} // namespace v40

@@ -1,0 +1,105 @@
+#pragma once
+// The send queue of one open MIDI output and its pacing, without threads or clocks: every
+// call is given the time, in microseconds on any steady clock, so tests drive it with a fake
+// clock. MidiSender runs it on its own thread with the real clock.
+//
+// Rules:
+// - Short and long messages leave in the order they were queued.
+// - A long message is cut into pieces of at most MidiPieceMax bytes; a short message is one
+//   piece.
+// - The wire model: a piece of n bytes occupies the wire for n * 320 us (3125 bytes a second);
+//   the next piece starts no earlier than the previous one has fully left, so over any stretch
+//   of time no more than 3125 bytes a second go out, on average.
+// - Pauses kept: when a message is queued t us after the previous one and the previous one has
+//   not fully left by then, it starts no earlier than t us after the previous one has fully
+//   left. When the wire was idle at hand-over, the message starts at once.
+// - A pause message (zero bytes only) occupies the wire for its length and writes nothing.
+// - Closing: messages may still start until a deadline of the queued bytes at 3125 bytes a
+//   second plus 1 s; a message that has started is always finished; the others are dropped
+//   whole.
+// - A failed write drops the rest of its message and every later message of the same kind
+//   (short or long): the device is not to be fed half messages after an error.
+#include "platform/midisystem.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+namespace v40 {
+
+constexpr int MidiPieceMax = 256;
+// Grace added to the drain time of a closing output.
+constexpr int64_t MidiDrainGraceMicros = 1000000;
+
+enum class MidiMsgKind { Short, Long, Pause };
+
+// A piece to hand to the device now.
+struct MidiPiece {
+    QByteArray bytes;
+    MidiMsgKind kind = MidiMsgKind::Long;
+    bool lastOfMessage = false;
+};
+
+// What the sender does next.
+struct MidiQueueStep {
+    enum Kind {
+        Write,     // write `piece` now, then report its result
+        WaitUntil, // nothing is due before `untilMicros`
+        Idle,      // the queue is empty: wait for a new message
+        Finished,  // closing and nothing is left to send
+    } kind = Idle;
+    MidiPiece piece;
+    int64_t untilMicros = 0;
+};
+
+class MidiOutQueue {
+public:
+    // Queues a message handed over at `nowMicros`. The kind of a long message that is only
+    // zero bytes becomes Pause. Empty messages are ignored.
+    void push(int64_t nowMicros, MidiMsgKind kind, const QByteArray& bytes);
+    // Starts closing at `nowMicros`: sets the drain deadline.
+    void close(int64_t nowMicros);
+    bool closing() const { return closing_; }
+    int64_t drainDeadlineMicros() const { return deadline_; }
+
+    // Decides the next step at `nowMicros`. A Write step marks its piece as started at
+    // nowMicros; the caller writes it and calls written().
+    MidiQueueStep next(int64_t nowMicros);
+    // Result of writing the piece of the last Write step.
+    void written(const MidiPiece& piece, int result);
+
+    // Failures met since the last call; forgets them.
+    MidiSendFailures takeFailures();
+
+    // Bytes still to go out (pauses count with their length), messages queued (including the
+    // one being sent), messages dropped so far.
+    int64_t queuedBytes() const;
+    int queuedMessages() const { return static_cast<int>(messages_.size()); }
+    int droppedMessages() const { return dropped_; }
+    // When the wire is free again after the last piece written.
+    int64_t wireFreeMicros() const { return wireFree_; }
+
+private:
+    struct Message {
+        MidiMsgKind kind;
+        QByteArray bytes;
+        int64_t handedMicros;
+        int sent = 0; // bytes already started on the wire
+    };
+    int64_t dueMicros(const Message& m) const;
+    void dropFailedKinds();
+
+    std::deque<Message> messages_;
+    bool closing_ = false;
+    int64_t deadline_ = 0;
+    int64_t wireFree_ = 0;
+    // Hand-over time of the last message that started; none before the first.
+    std::optional<int64_t> lastHanded_;
+    bool shortFailed_ = false;
+    bool longFailed_ = false;
+    MidiSendFailures failures_;
+    int dropped_ = 0;
+};
+
+} // namespace v40

@@ -1,0 +1,47 @@
+#pragma once
+// The sender thread of one open MIDI output: runs a MidiOutQueue on the steady clock and
+// writes its pieces to the device, so the window thread only queues and never waits for the
+// wire. Closing drains the queue (see midioutqueue.h) and waits for it.
+#include "platform/midioutqueue.h"
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace v40 {
+
+// Microseconds on the steady clock the senders pace with.
+int64_t MidiClockMicros();
+
+class MidiSender {
+public:
+    // Writes one piece to the device and returns its result code (0 = written). Called on the
+    // sender thread only.
+    using WriteFn = std::function<int(const MidiPiece&)>;
+
+    explicit MidiSender(WriteFn write);
+    // Drains like closeAndDrain() when still running.
+    ~MidiSender();
+    MidiSender(const MidiSender&) = delete;
+    MidiSender& operator=(const MidiSender&) = delete;
+
+    void push(MidiMsgKind kind, const QByteArray& bytes);
+    MidiSendFailures takeFailures();
+    int64_t queuedBytes();
+
+    // Lets the queue drain within its deadline, stops the thread and returns the failures not
+    // taken yet, including those met while draining.
+    MidiSendFailures closeAndDrain();
+
+private:
+    void run();
+
+    WriteFn write_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    MidiOutQueue queue_;
+    std::thread thread_;
+};
+
+} // namespace v40

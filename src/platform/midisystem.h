@@ -1,0 +1,96 @@
+#pragma once
+// The MIDI layer: every MIDI device call of the program goes through the one installed
+// MidiSystem. Its calls are shaped like the ones the device and sender code makes: count the
+// devices, read a device's name, open and close an output or an input by id, send a short or a
+// long message, start and stop an input, connect and disconnect MIDI thru.
+//
+// Every call returns a result code: 0 for success, 4 for a device in use, another number for
+// any other failure. The numbers follow the classic multimedia MIDI codes (MidiResult below),
+// so the "(Cod Err: nn)" of an error text keeps its usual meaning.
+//
+// The program installs DeviceMidiSystem (ALSA sequencer and JACK ports, mididevicesystem.h);
+// tests install test::RecordingMidiSystem (tests/support), which logs every call.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace v40 {
+
+// Result codes of the MIDI layer.
+enum MidiResult : int {
+    MidiOk = 0,
+    MidiErrGeneral = 1,       // unspecified failure of the MIDI system
+    MidiErrBadDeviceId = 2,   // no device of that id is listed
+    MidiErrAllocated = 4,     // the device is already in use
+    MidiErrInvalidHandle = 5, // the handle is not open
+    MidiErrNoMemory = 7,
+    MidiErrNotSupported = 8,  // e.g. thru between an ALSA and a JACK device
+    MidiErrInvalidParam = 11, // e.g. a short message without a status byte
+    MidiErrNotReady = 67,     // the MIDI system is not taking data (its buffer stays full)
+    MidiErrNoDevice = 68,     // the device went away since it was listed
+};
+
+// Handle of an open output or input; 0 is never a valid handle.
+using MidiHandle = int;
+
+// Failures met by the output's own sender after the call that queued the message had
+// returned: the result of the first failed short and of the first failed long message, 0 for
+// none.
+struct MidiSendFailures {
+    int shortResult = 0;
+    int longResult = 0;
+    bool any() const { return shortResult != 0 || longResult != 0; }
+};
+
+class MidiSystem {
+public:
+    virtual ~MidiSystem() = default;
+
+    // Number of output (input) devices found; they get the ids 0 .. count-1, in a stable
+    // order. Counting lists the devices again.
+    virtual int outCount() = 0;
+    virtual int inCount() = 0;
+    // The name of a listed device (0), or MidiErrBadDeviceId.
+    virtual int outDevName(int id, QString& name) = 0;
+    virtual int inDevName(int id, QString& name) = 0;
+
+    // Opens device `id`; on 0 `handle` names the open device.
+    virtual int outOpen(int id, MidiHandle& handle) = 0;
+    // Closes the output once its queued messages have left (see mididevicesystem.h); failures
+    // met while they were leaving are added to `failures`.
+    virtual int outClose(MidiHandle handle, MidiSendFailures& failures) = 0;
+    // Queues a short message: status in bits 0-7, data 1 in bits 8-15, data 2 in bits 16-23.
+    virtual int outShortMsg(MidiHandle handle, uint32_t message) = 0;
+    // Queues a long message; the bytes are copied before the call returns. A message made only
+    // of zero bytes (no status byte) is a pause on the wire of the same length.
+    virtual int outLongMsg(MidiHandle handle, const QByteArray& data) = 0;
+    // Returns and forgets the failures the output's sender met since the last call.
+    virtual MidiSendFailures outTakeFailures(MidiHandle handle) = 0;
+
+    virtual int inOpen(int id, MidiHandle& handle) = 0;
+    virtual int inClose(MidiHandle handle) = 0;
+    // Thru passes data only while the input is started and connected to the output.
+    virtual int inStart(MidiHandle handle) = 0;
+    virtual int inStop(MidiHandle handle) = 0;
+    virtual int thruConnect(MidiHandle input, MidiHandle output) = 0;
+    virtual int thruDisconnect(MidiHandle input, MidiHandle output) = 0;
+};
+
+// The installed MIDI system: the device system over ALSA and JACK unless another was
+// installed. The device system is created on first use.
+MidiSystem& midiSystem();
+// Installs `system` (not owned); nullptr goes back to the device system.
+void setMidiSystem(MidiSystem* system);
+
+// The bytes of a packed short message: 1, 2 or 3 bytes as its status byte asks; empty when
+// the low byte is not a status byte (80h..FFh).
+QByteArray ShortMsgBytes(uint32_t message);
+
+// Wire rate of MIDI (31250 baud, 10 bits a byte): 3125 bytes a second, 320 microseconds a byte.
+constexpr int MidiWireBytesPerSecond = 3125;
+constexpr int64_t MidiWireMicrosPerByte = 320;
+
+// True for a long message that is only a pause: one or more zero bytes and nothing else.
+bool IsWirePause(const QByteArray& data);
+
+} // namespace v40

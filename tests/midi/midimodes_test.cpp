@@ -1,0 +1,132 @@
+// Mode changes and parameter changes.
+#include "midi/midimodes.h"
+#include "midi/midisend.h"
+#include "midi/midistate.h"
+#include "support/midifixture.h"
+
+using namespace v40;
+using v40::test::Bytes;
+using v40::test::MidiCall;
+using v40::test::MidiFixture;
+
+namespace {
+
+struct ModeTest : MidiFixture {
+    std::vector<int> shown; // InstrMode at each ModeShow
+    size_t sentAtShow = 0;  // messages sent when ModeShow last ran
+
+    void SetUp() override
+    {
+        MidiFixture::SetUp();
+        SetModeShowHook([this] {
+            shown.push_back(InstrMode);
+            sentAtShow = midi.sent().size();
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(ModeTest, ModeChangesOnTwoGlobalChannels)
+{
+    openDevices();
+    TxModeSongPlay();
+    TxModeArrPlay();
+    MidiGlobalCh = 5;
+    TxModeBsq();
+    TxModePrg();
+    TxModeGbl();
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{
+                               Bytes({0xF0, 0x42, 0x30, 0x4D, 0x4E, 0x06, 0xF7}),
+                               Bytes({0xF0, 0x42, 0x30, 0x4D, 0x4E, 0x0A, 0xF7}),
+                               Bytes({0xF0, 0x42, 0x35, 0x4D, 0x4E, 0x0B, 0xF7}),
+                               Bytes({0xF0, 0x42, 0x35, 0x4D, 0x4E, 0x02, 0xF7}),
+                               Bytes({0xF0, 0x42, 0x35, 0x4D, 0x4E, 0x04, 0xF7}),
+                           }));
+    EXPECT_EQ(shown, (std::vector<int>{1, 0, 3, 4, 2}));
+    EXPECT_EQ(InstrMode, ModeGlobal);
+    EXPECT_FALSE(UsePrgModeChannel);
+}
+
+TEST_F(ModeTest, ProgramModeIsSentOnceButAlwaysSelectsTheGlobalChannel)
+{
+    openDevices();
+    TxModePrg();
+    UsePrgModeChannel = false;
+    TxModePrg();
+    EXPECT_EQ(midi.sent().size(), 1u);
+    EXPECT_TRUE(UsePrgModeChannel);
+    EXPECT_EQ(shown, (std::vector<int>{4}));
+}
+
+TEST_F(ModeTest, GlobalModeIsShownBeforeItIsSentOthersAfter)
+{
+    openDevices();
+    TxModeGbl();
+    EXPECT_EQ(sentAtShow, 0u);
+    EXPECT_EQ(midi.sent().size(), 1u);
+    TxModeArrPlay();
+    EXPECT_EQ(sentAtShow, 2u);
+}
+
+TEST_F(ModeTest, ModeIsRecordedWhenNothingCouldBeSent)
+{
+    TxModeBsq(); // output closed
+    EXPECT_EQ(InstrMode, ModeBackSeq);
+    openDevices();
+    midi.queueResults(MidiCall::OutLongMsg, {6});
+    TxModeSongPlay();
+    EXPECT_EQ(InstrMode, ModeSongPlay);
+    EXPECT_EQ(shown, (std::vector<int>{3, 1}));
+}
+
+TEST(ParamValueBytes, NegativeZeroAndLargeValues)
+{
+    struct Case {
+        int value;
+        bool negative;
+        uint8_t lo;
+        uint8_t hi;
+    };
+    const Case cases[] = {
+        {0, false, 0x00, 0x00},    {60, false, 0x3C, 0x00},  {127, false, 0x7F, 0x00},
+        {128, false, 0x00, 0x01},  {200, false, 0x48, 0x01}, {16383, false, 0x7F, 0x7F},
+        {-1, true, 0x7F, 0x7F},    {-11, true, 0x75, 0x7F},  {-128, true, 0x00, 0x7F},
+        // Beyond what two data bytes carry: limited to -128..16383.
+        {16384, false, 0x7F, 0x7F}, {32767, false, 0x7F, 0x7F}, {-300, true, 0x00, 0x7F},
+        // A negative value passed without the flag still gets the negative high byte.
+        {-1, false, 0x7F, 0x7F},
+    };
+    for (const Case& c : cases) {
+        const auto [lo, hi] = ParamValueBytes(c.value, c.negative);
+        EXPECT_EQ(lo, c.lo) << c.value;
+        EXPECT_EQ(hi, c.hi) << c.value;
+    }
+}
+
+TEST_F(ModeTest, ArrangementParameterChange)
+{
+    openDevices();
+    TxArrParam(2, 60, 0);
+    TxArrParam(10, -11, 1);
+    EXPECT_TRUE(MidiLogOn);
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0xF0, 0x42, 0x30, 0x4D, 0x41, 0x02, 0x3C, 0x00, 0xF7}),
+                                                    Bytes({0xF0, 0x42, 0x30, 0x4D, 0x41, 0x0A, 0x75, 0x7F, 0xF7})}));
+    EXPECT_EQ(monitor.back(), midi.sent().back());
+}
+
+TEST_F(ModeTest, ProgramParameterChangeIsFollowedByThePause)
+{
+    openDevices();
+    MidiGlobalCh = 2;
+    TxPrgParam(0x01, 0x22, 200);
+    const QByteArray message = Bytes({0xF0, 0x42, 0x32, 0x4D, 0x60, 0x01, 0x22, 0x48, 0x01, 0xF7});
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{message, QByteArray(20, '\0')}));
+    EXPECT_EQ(monitor, (std::vector<QByteArray>{{}, message})); // the pause is not shown
+    EXPECT_FALSE(MidiLogOn);
+    EXPECT_EQ(MidiHdr, message);
+
+    midi.clearLog();
+    TxPrgParam(0, 5, -1);
+    EXPECT_EQ(midi.sent()[0], Bytes({0xF0, 0x42, 0x32, 0x4D, 0x60, 0x00, 0x05, 0x7F, 0x7F, 0xF7}));
+}

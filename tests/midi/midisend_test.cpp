@@ -1,0 +1,184 @@
+// Short and System Exclusive output: packing, frames, the echo and the send permissions.
+#include "midi/mididevices.h"
+#include "midi/midisend.h"
+#include "midi/midistate.h"
+#include "startup/messages.h"
+#include "support/midifixture.h"
+
+using namespace v40;
+using v40::test::Bytes;
+using v40::test::MidiCall;
+using v40::test::MidiFixture;
+
+namespace {
+
+struct PackCase {
+    QByteArray in;
+    QByteArray out;
+};
+
+// A group of seven zero bytes with bit 7 set in byte k.
+QByteArray highBitAt(int k)
+{
+    QByteArray group(7, 0);
+    group[k] = char(0x80);
+    return group;
+}
+
+} // namespace
+
+TEST(SysExPack7, Table)
+{
+    const std::vector<PackCase> cases = {
+        {{}, {}},
+        {Bytes({0x05}), Bytes({0x00, 0x05})},
+        {Bytes({0x81, 0x02}), Bytes({0x01, 0x01, 0x02})},
+        {QByteArray(7, char(0xFF)), QByteArray(8, 0x7F)},
+        {QByteArray(8, char(0xFF)), QByteArray(8, 0x7F) + Bytes({0x01, 0x7F})},
+        {Bytes({0x7F, 0x00, 0x80, 0x01, 0xFE, 0x40, 0xC0}), Bytes({0x54, 0x7F, 0x00, 0x00, 0x01, 0x7E, 0x40, 0x40})},
+    };
+    for (const PackCase& c : cases) {
+        EXPECT_EQ(SysExPack7(c.in), c.out) << c.in.toHex().constData();
+        EXPECT_EQ(MidiHdr, c.out);
+    }
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(SysExPack7(highBitAt(k)), Bytes({1 << k}) + QByteArray(7, 0)) << "bit " << k;
+    for (const auto& [n, packed] : std::vector<std::pair<int, int>>{{10496, 11996}, {13112, 14986}, {415, 475}})
+        EXPECT_EQ(SysExPack7(QByteArray(n, char(0xA5))).size(), packed);
+}
+
+TEST_F(MidiFixture, SysExHeaderCarriesTheGlobalChannel)
+{
+    EXPECT_EQ(SysExHdr(), Bytes({0xF0, 0x42, 0x30, 0x4D}));
+    MidiGlobalCh = 15;
+    EXPECT_EQ(SysExHdr(), Bytes({0xF0, 0x42, 0x3F, 0x4D}));
+    MidiGlobalCh = 0x1F; // a damaged setting never leaks into the high nibble
+    EXPECT_EQ(SysExHdr(), Bytes({0xF0, 0x42, 0x3F, 0x4D}));
+    EXPECT_EQ(SysExPause(), QByteArray(20, '\0'));
+}
+
+TEST_F(MidiFixture, NotesNeedTheOpenOutput)
+{
+    MidiLogOn = true;
+    TxNoteOn(0, 60, 100);
+    EXPECT_TRUE(midi.log().empty());
+    EXPECT_TRUE(monitor.empty());
+
+    openDevices();
+    TxNoteOn(3, 60, 100);
+    TxNoteOff(3, 60, 0);
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x93, 60, 100}), Bytes({0x83, 60, 0})}));
+    EXPECT_EQ(monitor, (std::vector<QByteArray>{{}, Bytes({0x93, 60, 100}), {}, Bytes({0x83, 60, 0})}));
+
+    // Short messages withdrawn: the note is shown, not sent.
+    midi.clearLog();
+    monitor.clear();
+    MidiShortOk = false;
+    TxNoteOn(0, 64, 90);
+    EXPECT_TRUE(midi.sent().empty());
+    EXPECT_EQ(monitor, (std::vector<QByteArray>{{}, Bytes({0x90, 64, 90})}));
+}
+
+TEST_F(MidiFixture, SysExIsShownBeforeItIsSentEvenWhenTheSendFails)
+{
+    openDevices();
+    MidiLogOn = true;
+    midi.queueResults(MidiCall::OutLongMsg, {6});
+    MidiHdr = Bytes({0xF0, 0x42, 0x30, 0x4D, 0x4E, 0x0A, 0xF7});
+    EXPECT_EQ(MidiTxSysEx(), 6);
+    EXPECT_EQ(monitor, (std::vector<QByteArray>{{}, MidiHdr}));
+    EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 206)"}));
+    EXPECT_EQ(boxes.shown()[0].title, AppTitle);
+    EXPECT_FALSE(MidiSysExOk);
+    EXPECT_EQ(MidiResult, 6);
+}
+
+TEST_F(MidiFixture, ShortFailureBlocksOnlyShortMessagesUntilTheOutputIsReopened)
+{
+    openDevices();
+    midi.queueResults(MidiCall::OutShortMsg, {65});
+    MidiShortMsg = 0x0005C0;
+    MidiTxShort();
+    EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 465)"}));
+    EXPECT_FALSE(MidiShortOk);
+    MidiTxShort();
+    MidiHdr = Bytes({0xF0, 0x42, 0x30, 0x4D, 0x4E, 0x06, 0xF7});
+    MidiTxSysEx();
+    EXPECT_EQ(midi.calls(MidiCall::OutShortMsg).size(), 1u);
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{MidiHdr}));
+
+    MidiOutClose();
+    ASSERT_EQ(MidiOutOpen(), 0);
+    EXPECT_TRUE(MidiShortOk);
+    EXPECT_TRUE(MidiSysExOk);
+    MidiTxShort();
+    EXPECT_EQ(midi.calls(MidiCall::OutShortMsg).size(), 2u);
+}
+
+TEST_F(MidiFixture, PermissionIsWithdrawnBeforeTheErrorBoxShows)
+{
+    // A box that records the permissions while it is on screen.
+    struct PeekingBoxes : MessageBoxes {
+        std::vector<std::pair<bool, bool>> seen;
+        int show(int, const QString&, const QString&) override
+        {
+            seen.emplace_back(MidiShortOk, MidiSysExOk);
+            return AnswerOk;
+        }
+        void setBusyPointer(bool) override {}
+    } peeking;
+    openDevices();
+    setMessageBoxes(&peeking);
+    midi.queueResults(MidiCall::OutShortMsg, {1});
+    midi.queueResults(MidiCall::OutLongMsg, {1});
+    MidiShortMsg = 0x403C90;
+    MidiTxShort();
+    MidiHdr = Bytes({0xF0, 0xF7});
+    MidiTxSysEx();
+    setMessageBoxes(&boxes);
+    EXPECT_EQ(peeking.seen, (std::vector<std::pair<bool, bool>>{{false, true}, {false, false}}));
+}
+
+TEST_F(MidiFixture, FailuresMetAfterTheCallAreShownByTheNextSend)
+{
+    openDevices();
+    midi.pendingFailures.longResult = 68; // a dump piece failed on the sender thread
+    MidiShortMsg = 0x403C90;
+    MidiTxShort();
+    EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 268)"}));
+    EXPECT_FALSE(MidiSysExOk);
+    EXPECT_TRUE(MidiShortOk);
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 0x3C, 0x40})}));
+    MidiTxShort();
+    EXPECT_EQ(boxes.shown().size(), 1u); // shown once
+}
+
+TEST_F(MidiFixture, FailureWhileAClosingOutputDrainedIsShownAtTheNextSend)
+{
+    openDevices();
+    midi.drainFailures.shortResult = 67;
+    ASSERT_EQ(MidiOutClose(), 0);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(MidiShortOk);
+    // Switched to another device: reopening restores both permissions; the old failure is
+    // still told once.
+    MidiOutDev = 1;
+    ASSERT_EQ(MidiOutOpen(), 0);
+    MidiHdr = Bytes({0xF0, 0xF7});
+    MidiTxSysEx();
+    EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 467)"}));
+    EXPECT_TRUE(MidiShortOk);
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{MidiHdr}));
+}
+
+TEST_F(MidiFixture, SendsWithTheOutputClosedAreSilent)
+{
+    MidiShortMsg = 0x403C90;
+    MidiTxShort();
+    MidiHdr = Bytes({0xF0, 0xF7});
+    MidiLogOn = true;
+    EXPECT_EQ(MidiTxSysEx(), 0);
+    EXPECT_TRUE(midi.log().empty());
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(monitor.empty());
+}

@@ -1,0 +1,286 @@
+// The joined device lists, opening, sending through the sender thread, and thru, over fake
+// backends; and the real backends on a machine without a sequencer or JACK server.
+#include "platform/midialsa.h"
+#include "platform/mididevicesystem.h"
+#include "platform/midijack.h"
+#include "support/recordingmessageboxes.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <thread>
+#include <mutex>
+
+using namespace v40;
+
+namespace {
+
+struct FakeLog {
+    std::mutex mutex;
+    std::vector<std::pair<int64_t, QByteArray>> pieces;
+    std::vector<QString> calls; // connect / disconnect / open / close, in order
+    int writeResult = 0;
+};
+
+class FakeOutput : public MidiBackendOutput {
+public:
+    FakeOutput(FakeLog& log, QString address) : log_(log), address_(std::move(address)) {}
+    ~FakeOutput() override
+    {
+        std::lock_guard lock(log_.mutex);
+        log_.calls.push_back(QStringLiteral("close ") + address_);
+    }
+    int write(const MidiPiece& piece) override
+    {
+        std::lock_guard lock(log_.mutex);
+        log_.pieces.emplace_back(MidiClockMicros(), piece.bytes);
+        return log_.writeResult;
+    }
+
+private:
+    FakeLog& log_;
+    QString address_;
+};
+
+class FakeBackend : public MidiBackend {
+public:
+    FakeBackend(FakeLog& log, QString tag) : log_(log), tag_(std::move(tag)) {}
+    std::vector<MidiPortName> outs;
+    std::vector<MidiPortName> ins;
+    int openResult = 0;
+    bool connectionExists = false;
+
+    void addOut(const QString& client, const QString& port) { outs.push_back(name(client, port)); }
+    void addIn(const QString& client, const QString& port) { ins.push_back(name(client, port)); }
+
+    std::vector<MidiPortName> outputPorts() override { return outs; }
+    std::vector<MidiPortName> inputPorts() override { return ins; }
+    int openOutput(const MidiPortName& port, std::unique_ptr<MidiBackendOutput>& output) override
+    {
+        if (openResult != 0)
+            return openResult;
+        log_.calls.push_back(QStringLiteral("open ") + port.address);
+        output = std::make_unique<FakeOutput>(log_, port.address);
+        return 0;
+    }
+    int checkInput(const MidiPortName&) override { return 0; }
+    int connectThru(const MidiPortName& from, const MidiPortName& to, bool& made) override
+    {
+        made = !connectionExists;
+        log_.calls.push_back(QStringLiteral("connect %1>%2").arg(from.address, to.address));
+        return 0;
+    }
+    int disconnectThru(const MidiPortName& from, const MidiPortName& to) override
+    {
+        log_.calls.push_back(QStringLiteral("disconnect %1>%2").arg(from.address, to.address));
+        return 0;
+    }
+
+private:
+    MidiPortName name(const QString& client, const QString& port)
+    {
+        return {client, port, client + QLatin1Char(':') + port, tag_ + client + QLatin1Char(':') + port};
+    }
+    FakeLog& log_;
+    QString tag_;
+};
+
+struct DeviceSystemFixture : ::testing::Test {
+    FakeLog log;
+    FakeBackend* alsa = nullptr;
+    FakeBackend* jack = nullptr;
+    std::unique_ptr<DeviceMidiSystem> system;
+    test::RecordingMessageBoxes boxes;
+
+    void SetUp() override
+    {
+        auto a = std::make_unique<FakeBackend>(log, "alsa/");
+        auto j = std::make_unique<FakeBackend>(log, "jack/");
+        alsa = a.get();
+        jack = j.get();
+        alsa->addOut("Zeta", "port");
+        alsa->addOut("Alpha", "b");
+        alsa->addOut("Alpha", "a");
+        jack->addOut("system", "midi_playback_1");
+        alsa->addIn("Keys", "out");
+        jack->addIn("system", "midi_capture_1");
+        std::vector<std::unique_ptr<MidiBackend>> backends;
+        backends.push_back(std::move(a));
+        backends.push_back(std::move(j));
+        system = std::make_unique<DeviceMidiSystem>(std::move(backends));
+        system->outCount();
+        system->inCount();
+    }
+    QStringList outNames()
+    {
+        QStringList names;
+        QString name;
+        for (int id = 0; system->outDevName(id, name) == 0; ++id)
+            names << name;
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(DeviceSystemFixture, ListsJoinAlsaFirstThenJackEachOrderedByClientAndPort)
+{
+    EXPECT_EQ(system->outCount(), 4);
+    EXPECT_EQ(outNames(), (QStringList{"Alpha:a", "Alpha:b", "Zeta:port", "system:midi_playback_1"}));
+    QString name;
+    EXPECT_EQ(system->outDevName(4, name), MidiErrBadDeviceId);
+    EXPECT_EQ(system->inDevName(1, name), 0);
+    EXPECT_EQ(name, "system:midi_capture_1");
+}
+
+TEST_F(DeviceSystemFixture, OpeningChecksIdsAndUse)
+{
+    MidiHandle out = 0;
+    EXPECT_EQ(system->outOpen(7, out), MidiErrBadDeviceId);
+    EXPECT_EQ(system->outOpen(-1, out), MidiErrBadDeviceId);
+    ASSERT_EQ(system->outOpen(0, out), 0);
+    MidiHandle again = 0;
+    EXPECT_EQ(system->outOpen(0, again), MidiErrAllocated);
+    alsa->openResult = MidiErrAllocated; // taken by another program
+    EXPECT_EQ(system->outOpen(1, again), MidiErrAllocated);
+    MidiSendFailures failures;
+    EXPECT_EQ(system->outClose(out, failures), 0);
+    EXPECT_EQ(system->outClose(out, failures), MidiErrInvalidHandle);
+    EXPECT_EQ(system->outShortMsg(out, 0x403C90), MidiErrInvalidHandle);
+}
+
+TEST_F(DeviceSystemFixture, MessagesLeaveInOrderAndCloseWaitsForThem)
+{
+    MidiHandle out = 0;
+    ASSERT_EQ(system->outOpen(0, out), 0);
+    QByteArray dump(600, 0x11);
+    dump[0] = char(0xF0);
+    dump[599] = char(0xF7);
+    const QByteArray original = dump;
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(system->outLongMsg(out, dump), 0);
+    dump.fill(0x22); // the layer kept its own copy
+    ASSERT_EQ(system->outShortMsg(out, 0x0507C0), 0);  // program change: two bytes
+    EXPECT_EQ(system->outShortMsg(out, 0x00), MidiErrInvalidParam); // no status byte
+    MidiSendFailures failures;
+    ASSERT_EQ(system->outClose(out, failures), 0);
+    EXPECT_FALSE(failures.any());
+    // Three pieces of the dump (the last starts 512 bytes * 320 us after the first), then the
+    // program change.
+    EXPECT_GE(timer.elapsed(), 160);
+    std::lock_guard lock(log.mutex);
+    ASSERT_EQ(log.pieces.size(), 4u);
+    EXPECT_EQ(log.pieces[0].second + log.pieces[1].second + log.pieces[2].second, original);
+    EXPECT_EQ(log.pieces[3].second, QByteArray("\xC0\x07", 2));
+    EXPECT_GE(log.pieces[2].first - log.pieces[0].first, 512 * MidiWireMicrosPerByte);
+    EXPECT_FALSE(boxes.busy());
+}
+
+TEST_F(DeviceSystemFixture, SenderFailuresComeBackToTheCaller)
+{
+    MidiHandle out = 0;
+    ASSERT_EQ(system->outOpen(0, out), 0);
+    log.writeResult = MidiErrNoDevice;
+    ASSERT_EQ(system->outLongMsg(out, QByteArray("\xF0\x42\xF7", 3)), 0);
+    MidiSendFailures failures;
+    for (int i = 0; i < 200 && !failures.any(); ++i) {
+        failures = system->outTakeFailures(out);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(failures.longResult, MidiErrNoDevice);
+    ASSERT_EQ(system->outShortMsg(out, 0x403C90), 0);
+    MidiSendFailures atClose;
+    system->outClose(out, atClose);
+    EXPECT_EQ(atClose.shortResult, MidiErrNoDevice);
+    EXPECT_EQ(atClose.longResult, 0); // already taken
+}
+
+TEST_F(DeviceSystemFixture, ThruIsAConnectionWhileTheInputIsStarted)
+{
+    MidiHandle out = 0;
+    MidiHandle in = 0;
+    MidiHandle jackOut = 0;
+    ASSERT_EQ(system->outOpen(0, out), 0);
+    ASSERT_EQ(system->outOpen(3, jackOut), 0);
+    EXPECT_EQ(system->thruConnect(in, out), MidiErrInvalidHandle); // input not open
+    ASSERT_EQ(system->inOpen(0, in), 0);
+    EXPECT_EQ(system->thruConnect(in, jackOut), MidiErrNotSupported); // ALSA input, JACK output
+    EXPECT_EQ(system->thruConnect(in, out), 0);
+    EXPECT_EQ(system->inStart(in), 0);
+    EXPECT_EQ(system->inStop(in), 0);
+    EXPECT_EQ(system->inStart(in), 0);
+    MidiSendFailures failures;
+    system->outClose(out, failures); // removes the connection with it
+    EXPECT_EQ(log.calls, (std::vector<QString>{
+                             "open alsa/Alpha:a", "open jack/system:midi_playback_1",
+                             "connect alsa/Keys:out>alsa/Alpha:a", "disconnect alsa/Keys:out>alsa/Alpha:a",
+                             "connect alsa/Keys:out>alsa/Alpha:a", "disconnect alsa/Keys:out>alsa/Alpha:a",
+                             "close alsa/Alpha:a"}));
+}
+
+TEST_F(DeviceSystemFixture, ConnectionMadeByOthersIsLeftInPlace)
+{
+    alsa->connectionExists = true;
+    MidiHandle out = 0;
+    MidiHandle in = 0;
+    ASSERT_EQ(system->outOpen(0, out), 0);
+    ASSERT_EQ(system->inOpen(0, in), 0);
+    ASSERT_EQ(system->thruConnect(in, out), 0);
+    ASSERT_EQ(system->inStart(in), 0);
+    EXPECT_EQ(system->thruDisconnect(in, out), 0);
+    EXPECT_EQ(std::count_if(log.calls.begin(), log.calls.end(), [](const QString& c) { return c.startsWith("disconnect"); }), 0);
+}
+
+TEST_F(DeviceSystemFixture, DestroyingTheSystemRemovesItsConnections)
+{
+    MidiHandle out = 0;
+    MidiHandle in = 0;
+    ASSERT_EQ(system->outOpen(3, out), 0);
+    ASSERT_EQ(system->inOpen(1, in), 0);
+    ASSERT_EQ(system->thruConnect(in, out), 0);
+    ASSERT_EQ(system->inStart(in), 0);
+    system.reset();
+    EXPECT_EQ(log.calls.back(), "close jack/system:midi_playback_1");
+    EXPECT_EQ(log.calls[log.calls.size() - 2], "disconnect jack/system:midi_capture_1>jack/system:midi_playback_1");
+}
+
+TEST(MidiBackendsWithoutServers, ListNothingAndFailNothing)
+{
+    // A server name no JACK server runs under; the ALSA backend finds no sequencer on machines
+    // without /dev/snd/seq.
+    qputenv("JACK_DEFAULT_SERVER", "v40-no-such-server-" + QByteArray::number(QCoreApplication::applicationPid()));
+    QElapsedTimer timer;
+    timer.start();
+    JackMidiBackend jack;
+    EXPECT_FALSE(jack.available());
+    EXPECT_TRUE(jack.outputPorts().empty());
+    EXPECT_TRUE(jack.inputPorts().empty());
+    std::unique_ptr<MidiBackendOutput> output;
+    EXPECT_NE(jack.openOutput({"a", "b", "a:b", "a:b"}, output), 0);
+    // No server is started or waited for. (The bound is loose: the JACK library can take a few
+    // seconds when another test's server is stopping at the same moment.)
+    EXPECT_LT(timer.elapsed(), 10000);
+    qunsetenv("JACK_DEFAULT_SERVER");
+
+    AlsaMidiBackend alsa;
+    if (!alsa.available()) {
+        EXPECT_TRUE(alsa.outputPorts().empty());
+        EXPECT_TRUE(alsa.inputPorts().empty());
+        EXPECT_EQ(alsa.openOutput({"a", "b", "a:b", "20:0"}, output), MidiErrNoDevice);
+        EXPECT_EQ(alsa.checkInput({"a", "b", "a:b", "20:0"}), MidiErrNoDevice);
+    }
+}
+
+TEST(MidiShortMsgBytes, LengthFollowsTheStatusByte)
+{
+    EXPECT_EQ(ShortMsgBytes(0x403C90), QByteArray("\x90\x3C\x40", 3));
+    EXPECT_EQ(ShortMsgBytes(0x0005C3), QByteArray("\xC3\x05", 2));
+    EXPECT_EQ(ShortMsgBytes(0x0001D0), QByteArray("\xD0\x01", 2));
+    EXPECT_EQ(ShortMsgBytes(0x7F00E0), QByteArray("\xE0\x00\x7F", 3));
+    EXPECT_EQ(ShortMsgBytes(0x0000F8), QByteArray("\xF8", 1));
+    EXPECT_EQ(ShortMsgBytes(0x0000F0), QByteArray());
+    EXPECT_EQ(ShortMsgBytes(0x00003C), QByteArray());
+    EXPECT_EQ(ShortMsgBytes(0xFFFFB0), QByteArray("\xB0\x7F\x7F", 3)); // data bytes masked
+}

@@ -1,0 +1,87 @@
+#include "support/midifixture.h"
+
+#include "midi/mididevices.h"
+#include "midi/midiecho.h"
+#include "midi/midimodes.h"
+#include "midi/midistate.h"
+#include "startup/messages.h"
+
+namespace v40::test {
+
+void ResetMidiState()
+{
+    MidiOutDev = MidiNoDevice;
+    MidiInDev = MidiNoDevice;
+    MidiThru = false;
+    InstrMode = 0;
+    MidiChanTab = MidiChanDefaults;
+    MidiOutCount = 0;
+    MidiInCount = 0;
+    MidiOutCaps = {};
+    MidiInCaps = {};
+    MidiDevOk = {};
+    hMidiOut = 0;
+    hMidiIn = 0;
+    MidiOutIsOpen = false;
+    MidiInIsOpen = false;
+    MidiShortOk = true;
+    MidiSysExOk = true;
+    MidiResult = 0;
+    MidiErrText.clear();
+    MidiFailuresToReport = {};
+    MidiThruAvail = false;
+    MidiShortMsg = 0;
+    MidiHdr.clear();
+    MidiLogOn = false;
+    UsePrgModeChannel = false;
+    SetMsgMonitorSink({});
+    SetModeShowHook({});
+}
+
+void MidiFixture::SetUp()
+{
+    ResetMidiState();
+    SetLanguage(2);
+    SetMsgMonitorSink([this](const QByteArray& m) { monitor.push_back(m); });
+}
+
+void MidiFixture::TearDown()
+{
+    ResetMidiState();
+    SetLanguage(1);
+}
+
+void MidiFixture::openDevices(int out, int in)
+{
+    if (midi.outputs.isEmpty())
+        midi.outputs = {"Arranger", "Synth"};
+    if (midi.inputs.isEmpty())
+        midi.inputs = {"Keys", "Pads"};
+    MidiOutCountDevices();
+    MidiInCountDevices();
+    MidiOutDev = out;
+    ASSERT_EQ(MidiOutOpen(), 0);
+    if (in >= 0) {
+        MidiInDev = in;
+        ASSERT_EQ(MidiInOpen(), 0);
+    }
+    midi.clearLog();
+}
+
+std::vector<QString> MidiFixture::boxTexts() const
+{
+    std::vector<QString> texts;
+    for (const ShownBox& box : boxes.shown())
+        texts.push_back(box.text);
+    return texts;
+}
+
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray bytes;
+    for (const int v : values)
+        bytes.append(static_cast<char>(v));
+    return bytes;
+}
+
+} // namespace v40::test

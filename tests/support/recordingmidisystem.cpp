@@ -1,0 +1,187 @@
+#include "support/recordingmidisystem.h"
+
+#include <algorithm>
+
+namespace v40::test {
+
+namespace {
+MidiCallRecord callOf(MidiCall call, int id = -1, MidiHandle handle = 0, MidiHandle output = 0)
+{
+    MidiCallRecord rec;
+    rec.call = call;
+    rec.id = id;
+    rec.handle = handle;
+    rec.output = output;
+    return rec;
+}
+} // namespace
+
+RecordingMidiSystem::RecordingMidiSystem()
+{
+    setMidiSystem(this);
+}
+
+RecordingMidiSystem::~RecordingMidiSystem()
+{
+    setMidiSystem(nullptr);
+}
+
+void RecordingMidiSystem::queueResults(MidiCall call, std::initializer_list<int> results)
+{
+    auto& queue = queued_[call];
+    queue.insert(queue.end(), results);
+}
+
+int RecordingMidiSystem::nextResult(MidiCall call)
+{
+    auto& queue = queued_[call];
+    if (!queue.empty()) {
+        const int result = queue.front();
+        queue.pop_front();
+        return result;
+    }
+    const auto it = defaults_.find(call);
+    return it == defaults_.end() ? 0 : it->second;
+}
+
+int RecordingMidiSystem::record(MidiCallRecord rec)
+{
+    rec.result = nextResult(rec.call);
+    log_.push_back(rec);
+    return rec.result;
+}
+
+std::vector<MidiCallRecord> RecordingMidiSystem::calls(MidiCall call) const
+{
+    std::vector<MidiCallRecord> found;
+    std::copy_if(log_.begin(), log_.end(), std::back_inserter(found),
+                 [call](const MidiCallRecord& r) { return r.call == call; });
+    return found;
+}
+
+std::vector<QByteArray> RecordingMidiSystem::sent() const
+{
+    std::vector<QByteArray> messages;
+    for (const MidiCallRecord& r : log_)
+        if ((r.call == MidiCall::OutShortMsg || r.call == MidiCall::OutLongMsg) && r.result == 0)
+            messages.push_back(r.bytes);
+    return messages;
+}
+
+int RecordingMidiSystem::outCount()
+{
+    record(callOf(MidiCall::OutCount));
+    return static_cast<int>(outputs.size());
+}
+
+int RecordingMidiSystem::inCount()
+{
+    record(callOf(MidiCall::InCount));
+    return static_cast<int>(inputs.size());
+}
+
+int RecordingMidiSystem::outDevName(int id, QString& name)
+{
+    int result = record(callOf(MidiCall::OutDevName, id));
+    if (result == 0 && (id < 0 || id >= outputs.size()))
+        result = log_.back().result = MidiErrBadDeviceId;
+    if (result == 0)
+        name = outputs[id];
+    return result;
+}
+
+int RecordingMidiSystem::inDevName(int id, QString& name)
+{
+    int result = record(callOf(MidiCall::InDevName, id));
+    if (result == 0 && (id < 0 || id >= inputs.size()))
+        result = log_.back().result = MidiErrBadDeviceId;
+    if (result == 0)
+        name = inputs[id];
+    return result;
+}
+
+int RecordingMidiSystem::outOpen(int id, MidiHandle& handle)
+{
+    const int result = record(callOf(MidiCall::OutOpen, id));
+    if (result == 0) {
+        handle = nextHandle_++;
+        openOutputs_.push_back(handle);
+        log_.back().handle = handle;
+    }
+    return result;
+}
+
+int RecordingMidiSystem::outClose(MidiHandle handle, MidiSendFailures& failures)
+{
+    const int result = record(callOf(MidiCall::OutClose, -1, handle));
+    std::erase(openOutputs_, handle);
+    if (failures.shortResult == 0)
+        failures.shortResult = drainFailures.shortResult;
+    if (failures.longResult == 0)
+        failures.longResult = drainFailures.longResult;
+    drainFailures = {};
+    return result;
+}
+
+int RecordingMidiSystem::outShortMsg(MidiHandle handle, uint32_t message)
+{
+    MidiCallRecord rec = callOf(MidiCall::OutShortMsg, -1, handle);
+    rec.shortMsg = message;
+    rec.bytes = ShortMsgBytes(message);
+    return record(rec);
+}
+
+int RecordingMidiSystem::outLongMsg(MidiHandle handle, const QByteArray& data)
+{
+    MidiCallRecord rec = callOf(MidiCall::OutLongMsg, -1, handle);
+    rec.bytes = QByteArray(data.constData(), data.size()); // a deep copy
+    return record(rec);
+}
+
+MidiSendFailures RecordingMidiSystem::outTakeFailures(MidiHandle handle)
+{
+    record(callOf(MidiCall::OutTakeFailures, -1, handle));
+    const MidiSendFailures taken = pendingFailures;
+    pendingFailures = {};
+    return taken;
+}
+
+int RecordingMidiSystem::inOpen(int id, MidiHandle& handle)
+{
+    const int result = record(callOf(MidiCall::InOpen, id));
+    if (result == 0) {
+        handle = nextHandle_++;
+        openInputs_.push_back(handle);
+        log_.back().handle = handle;
+    }
+    return result;
+}
+
+int RecordingMidiSystem::inClose(MidiHandle handle)
+{
+    const int result = record(callOf(MidiCall::InClose, -1, handle));
+    std::erase(openInputs_, handle);
+    return result;
+}
+
+int RecordingMidiSystem::inStart(MidiHandle handle)
+{
+    return record(callOf(MidiCall::InStart, -1, handle));
+}
+
+int RecordingMidiSystem::inStop(MidiHandle handle)
+{
+    return record(callOf(MidiCall::InStop, -1, handle));
+}
+
+int RecordingMidiSystem::thruConnect(MidiHandle input, MidiHandle output)
+{
+    return record(callOf(MidiCall::ThruConnect, -1, input, output));
+}
+
+int RecordingMidiSystem::thruDisconnect(MidiHandle input, MidiHandle output)
+{
+    return record(callOf(MidiCall::ThruDisconnect, -1, input, output));
+}
+
+} // namespace v40::test
