@@ -1,6 +1,8 @@
 #include "mainwin/frmmain.h"
 
 #include "mainwin/winstate.h"
+#include "midi/mididevices.h"
+#include "midi/midistate.h"
 #include "platform/twips.h"
 #include "startup/messages.h"
 #include "startup/progpaths.h"
@@ -92,7 +94,14 @@ void frmMain::MDIForm_Unload()
 {
     MsgTitle = LangText(TextClosingMidiOut);
 
-    // ---- The MIDI devices are closed here (thru released last) once the MIDI layer is in. ----
+    // Thru first, then the output and the input; a failure is reported by the close itself
+    // and never stops the settings from being written.
+    if (MidiThru)
+        MidiThruDisconnect();
+    if (MidiOutIsOpen)
+        MidiOutClose();
+    if (MidiInIsOpen)
+        MidiInClose();
 
     // A minimised or maximised window keeps the normal-state geometry it last had.
     WinLayoutRec& row = WinLayout[WinKindMain];

@@ -1,6 +1,7 @@
 #include "startup/settingsfile.h"
 
 #include "mainwin/winstate.h"
+#include "midi/mididevices.h"
 #include "midi/midistate.h"
 #include "files/safewrite.h"
 #include "platform/bytes.h"
@@ -95,7 +96,6 @@ constexpr std::array<ByteRange, 17> KbdRanges = {{
     {0, 127}, {0, 127}, {0, 127}, {0, 127}, {0, 127}, {36, 96},
 }};
 
-constexpr int LastMidiDevice = 19;
 constexpr int LastInstrMode = 4;
 constexpr int LastChannel = 15;
 constexpr int LastAutoPrgNum = 63;
@@ -156,11 +156,6 @@ uint8_t inRange(uint8_t value, int lo, int hi, uint8_t fallback)
     return value >= lo && value <= hi ? value : fallback;
 }
 
-int deviceId(uint8_t value)
-{
-    return value <= LastMidiDevice || value == MidiNoDevice ? value : MidiNoDevice;
-}
-
 void decodeMain(const RecordReader& r)
 {
     DBArrMax = 999;
@@ -176,8 +171,8 @@ void decodeMain(const RecordReader& r)
     AutoPrgNum = inRange(r.byte(PosAutoPrgNum), 0, LastAutoPrgNum, 0);
     MidiThru = r.flag(PosMidiThru);
     StatusBarOpt = r.flag(PosStatusBarOpt);
-    MidiOutDev = deviceId(r.byte(PosMidiOutDev));
-    MidiInDev = deviceId(r.byte(PosMidiInDev));
+    MidiOutDev = MidiDevIdFromSettings(r.byte(PosMidiOutDev));
+    MidiInDev = MidiDevIdFromSettings(r.byte(PosMidiInDev));
     GblDataPresent = r.byte(PosGblDataPresent) == 1 ? 1 : 0;
     for (int i = 0; i < MidiChanCount; ++i)
         MidiChanTab[i] = inRange(r.byte(PosMidiChan + i), 0, LastChannel, MidiChanDefaults[i]);

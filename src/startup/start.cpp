@@ -2,6 +2,8 @@
 
 #include "mainwin/frmmain.h"
 #include "mainwin/winstate.h"
+#include "midi/mididevices.h"
+#include "midi/midistate.h"
 #include "startup/frmlingua.h"
 #include "startup/messages.h"
 #include "startup/multisample.h"
@@ -14,7 +16,9 @@ namespace v40 {
 
 namespace {
 constexpr int TextOpeningMidiOut = 113; // title of the device messages of the start
-}
+constexpr int ErrNoOutputDevice = 22;
+constexpr int ErrNoInputDevice = 33;
+} // namespace
 
 bool Main()
 {
@@ -29,15 +33,56 @@ bool Main()
     }
 
     MsgTitle = LangText(TextOpeningMidiOut);
-
-    // ---- Device steps: count the MIDI outputs and inputs (at most 19 each), read their
-    // ---- names, open the saved output, input and MIDI thru (the MIDI layer). ----
+    StartupOpenMidi();
 
     auto* window = new frmMain;
     window->Show();
 
     StartupBusy = false;
     return true;
+}
+
+void StartupOpenMidi()
+{
+    MidiOutIsOpen = false;
+    MidiSysExOk = true;
+    MidiShortOk = true;
+
+    MidiOutCountDevices();
+    if (MidiOutCount == 0) {
+        // The main window disables the output and thru menus when it finds no output.
+        ErrMsg(ErrNoOutputDevice, AppTitle);
+        MidiOutIsOpen = false;
+        return;
+    }
+
+    MidiInCountDevices();
+    if (MidiInCount == 0) {
+        // Thru stays unavailable; MidiThru keeps its saved value for a later start.
+        ErrMsg(ErrNoInputDevice, AppTitle);
+        MidiInIsOpen = false;
+        if (MidiOutDev != MidiNoDevice && MidiDevUsable(MidiOutDev, MidiDevOut))
+            MidiOutOpen();
+        return;
+    }
+
+    // The opening chain: every step must succeed for the next to run. A device opened by an
+    // earlier step stays open when a later one fails. A saved device that is not listed now
+    // is not opened but keeps its id, so the port is used again when it is back.
+    const bool chainDone = [] {
+        if (MidiOutDev == MidiNoDevice || !MidiDevUsable(MidiOutDev, MidiDevOut) || MidiOutOpen() != 0)
+            return false;
+        if (MidiInDev == MidiNoDevice || !MidiDevUsable(MidiInDev, MidiDevIn) || MidiInOpen() != 0)
+            return false;
+        MidiThruAvail = true;
+        if (!MidiThru)
+            return true;
+        return MidiThruConnect() == 0 && MidiInStart() == 0;
+    }();
+    if (!chainDone) {
+        MidiThru = false;
+        MidiThruAvail = false;
+    }
 }
 
 void StartupLoad()

@@ -7,6 +7,12 @@ namespace v40 {
 // end at once (the language dialog of a first run was closed without a choice).
 bool Main();
 
+// The device steps of the start: counts the MIDI outputs and inputs (at most 19 each) and
+// reads their names; opens the saved output, then the saved input and MIDI thru when both
+// kinds of device exist. Shows message 22 when there is no output, 33 when there is no
+// input; a failed step of the opening chain turns MidiThru and MidiThruAvail off.
+void StartupOpenMidi();
+
 // Reads the settings file into the settings state, or on a first run sets the defaults,
 // asks the language and writes a new settings file; then reads the multisample names. Sets
 // QuitNow when the language dialog is closed without a choice: nothing is written then.

@@ -9,7 +9,9 @@
 #include "startup/progpaths.h"
 #include "startup/settingsfile.h"
 #include "startup/start.h"
+#include "support/midifixture.h"
 #include "support/recordingmessageboxes.h"
+#include "support/recordingmidisystem.h"
 #include "support/scriptedlanguagedialog.h"
 
 #include <QApplication>
@@ -186,6 +188,10 @@ protected:
     void SetUp() override
     {
         StartupLoadTest::SetUp();
+        test::ResetMidiState();
+        // One port of each kind, so the start shows no device message.
+        midi.outputs = {"Arranger"};
+        midi.inputs = {"Keyboard"};
         previousFolder = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir.path()));
     }
@@ -196,6 +202,7 @@ protected:
                 main->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QDir::setCurrent(previousFolder);
+        test::ResetMidiState();
         StartupLoadTest::TearDown();
     }
 
@@ -209,6 +216,7 @@ protected:
 
     QString previousFolder;
     RecordingMessageBoxes boxes;
+    test::RecordingMidiSystem midi;
 };
 
 } // namespace
@@ -224,7 +232,9 @@ TEST_F(MainTest, AFirstStartAsksOnceAndTheNextStartRemembers)
     EXPECT_EQ(window->windowTitle(), AppTitle);
     EXPECT_TRUE(window->isMaximized());
 
-    LoadStyOpt = true; // an option changed during the run
+    EXPECT_FALSE(MidiOutIsOpen) << "a first run has no saved device";
+    LoadStyOpt = true; // an option and the output device changed during the run
+    MidiOutDev = 0;
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(boxes.shown().empty());
@@ -236,6 +246,8 @@ TEST_F(MainTest, AFirstStartAsksOnceAndTheNextStartRemembers)
     EXPECT_EQ(dialog.shown(), 1) << "the second start does not ask";
     EXPECT_EQ(LangIndex, 2);
     EXPECT_TRUE(LoadStyOpt);
+    EXPECT_EQ(MidiOutDev, 0);
+    EXPECT_TRUE(MidiOutIsOpen) << "the saved output device opens at the next start";
     ASSERT_NE(MainWindow(), nullptr);
     EXPECT_TRUE(MainWindow()->isMaximized());
 }
