@@ -3,6 +3,7 @@
 // 172 bytes (a slot may hold a PrgRefRecord, a reference to a factory program), reserved
 // ranges and the PrgExtraBlock, all carried unchanged; and the texts of the program fields.
 #include "files/record.h"
+#include "startup/multisample.h" // MultisampleCount, the size of the name table
 
 #include <QString>
 
@@ -13,7 +14,6 @@ constexpr int PrgRecordCount = 64;
 constexpr int PrgChannelOffset = 15;    // header byte: the program window's MIDI channel
 constexpr int PrgExtraOffset = 23096;   // PrgExtraBlock
 constexpr int PrgExtraSize = 2104;
-constexpr int MultisampleCount = 519;
 
 // One-byte fields of an oscillator block; the signed ones are read as two's complement.
 enum class OscField : int {

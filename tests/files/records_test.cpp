@@ -4,6 +4,7 @@
 #include "files/prgrecord.h"
 #include "fixtures.h"
 #include "startup/factorytables.h"
+#include "startup/multisample.h"
 
 using namespace v40;
 
@@ -168,6 +169,13 @@ TEST(PrgRecord, FieldEncodings)
     r.setMultisample(2, 519);
     EXPECT_EQ(r.multisample(2), -1); // checked: no such multisample
     EXPECT_EQ(r.multisampleRaw(2), 519);
+
+    // The checked number picks an entry of the multisample name table, as the program
+    // editor shows it: both headers are used together there.
+    MultisampleNames[518] = "518Last Sample  ";
+    EXPECT_EQ(MultisampleNames[r.multisample(1)], "518Last Sample  ");
+    EXPECT_EQ(static_cast<int>(MultisampleNames.size()), MultisampleCount);
+    MultisampleNames[518].clear();
 
     r.setOctave(2, -2);
     EXPECT_EQ(r.bytes()[25], '\xFE');
