@@ -1,6 +1,7 @@
 #include "files/arrrecord.h"
 
 #include "files/listtext.h"
+#include "files/prgrecord.h"
 #include "startup/factorytables.h"
 #include "startup/pathnames.h"
 
@@ -267,7 +268,7 @@ QByteArray ArrTrackProgramName(const ArrTrackBlock& t, const QByteArray& prgImag
     if (const auto f = t.factoryProgram(); f.page >= 0)
         return PrgNameField(f.page, f.row);
     if (const int u = t.userProgram(); u >= 0)
-        return ImageSlice(prgImage, static_cast<qsizetype>(prgImageStart) + 48 + 172 * u, 16);
+        return ImageSlice(prgImage, static_cast<qsizetype>(prgImageStart) + PrgRecordOffset(u), 16);
     if (const int d = t.drumKit(); d >= 0)
         return DrumKitName(d);
     return {};

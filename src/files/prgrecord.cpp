@@ -6,11 +6,6 @@ namespace v40 {
 
 namespace {
 
-constexpr int RecordOffset(int k)
-{
-    return PrgHeaderSize + PrgRecord::Size * k;
-}
-
 bool validOsc(int n)
 {
     return n == 1 || n == 2;
@@ -186,13 +181,13 @@ PrgRecord PrgRecordOf(const QByteArray& image, int k, int imageStart)
 {
     if (k < 0 || k >= PrgRecordCount)
         return {};
-    return PrgRecord(ImageSlice(image, static_cast<qsizetype>(imageStart) + RecordOffset(k), PrgRecord::Size));
+    return PrgRecord(ImageSlice(image, static_cast<qsizetype>(imageStart) + PrgRecordOffset(k), PrgRecord::Size));
 }
 
 void PrgRecordStore(QByteArray& image, int k, const PrgRecord& record, int imageStart)
 {
     if (k >= 0 && k < PrgRecordCount)
-        ImageStore(image, static_cast<qsizetype>(imageStart) + RecordOffset(k), record.bytes());
+        ImageStore(image, static_cast<qsizetype>(imageStart) + PrgRecordOffset(k), record.bytes());
 }
 
 int PrgImageChannel(const QByteArray& image, int imageStart)

@@ -127,6 +127,12 @@ public:
     QByteArray refName() const { return text(3, 16); }
 };
 
+// File offset of program record k (0..63).
+constexpr int PrgRecordOffset(int k)
+{
+    return PrgHeaderSize + PrgRecord::Size * k;
+}
+
 // Record k (0..63) of a program image whose file offset 0 stands at position imageStart;
 // an empty record for k outside 0..63. Store writes only inside the image.
 PrgRecord PrgRecordOf(const QByteArray& image, int k, int imageStart = 1);

@@ -3,6 +3,7 @@
 #include "files/fileio.h"
 #include "files/filemagic.h"
 #include "files/filestate.h"
+#include "files/prgrecord.h"
 #include "platform/bytes.h"
 #include "startup/messages.h"
 #include "startup/pathnames.h"
@@ -105,11 +106,9 @@ int PrgFileOpenByName(const QString& path)
 
 QString PrgOrPgg(const QByteArray& doc)
 {
-    for (int k = 0; k < 64; ++k) {
-        const int pos = 319 + 172 * k;
-        if (pos <= doc.size() && static_cast<uint8_t>(doc[pos - 1]) == 1)
+    for (int k = 0; k < PrgRecordCount; ++k)
+        if (PrgRecordOf(doc, k, DocImagePos).isReference())
             return QStringLiteral("pgg");
-    }
     return QStringLiteral("prg");
 }
 
