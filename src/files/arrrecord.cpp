@@ -182,17 +182,8 @@ QString ArrTrackName(int t)
 
 QString ArrPanText(int v)
 {
-    if (v == 255)
-        return QStringLiteral("OFF");
-    if (v >= 0 && v <= 14)
-        return QStringLiteral("L") + QString::number(15 - v);
-    if (v == 15)
-        return QStringLiteral("CNT");
-    if (v >= 16 && v <= 30)
-        return QStringLiteral("R") + QString::number(v - 15);
-    if (v == 31)
-        return QStringLiteral("PRG");
-    return {};
+    // The oscillators' A:B pan scale, and 31 for the program's own pan.
+    return v == 31 ? QStringLiteral("PRG") : OscPanText(v);
 }
 
 QString ArrSendText(int v)
