@@ -1,5 +1,7 @@
 #include "startup/builtinfiles.h"
 
+#include "files/filemagic.h"
+#include "files/styblock.h"
 #include "platform/bytes.h"
 #include "startup/multisample.h"
 
@@ -7,13 +9,8 @@ namespace v40 {
 
 namespace {
 
-constexpr int ArrFileLen = 10528;
-constexpr int PrgFileLen = 30480;
-constexpr int StyFileLen = 4928;
-constexpr int StyHeaderLen = 224;
-constexpr int StyEmptyLen = 1176;
-constexpr int StyLenTabPos = 23; // 1-based position of entry 0 (file offset 22)
-constexpr int StyNameLen = 16;
+constexpr int StyEmptyLen = (StyBuiltinSize - StyBlockHeaderSize) / 4; // 1176
+constexpr int StyLenLowOffset = 24; // file offset of the low length byte of style 0
 
 // Writes `values` from file offset `offset` (0-based, as the formats are described).
 void putAt(QByteArray& image, int offset, std::initializer_list<uint8_t> values)
@@ -23,18 +20,13 @@ void putAt(QByteArray& image, int offset, std::initializer_list<uint8_t> values)
         bytes::put(image, pos++, v);
 }
 
-QByteArray fileMagic(uint8_t kind)
-{
-    return QByteArray("KORG\x4D\x00", 6) + char(kind) + char(0x01);
-}
-
 } // namespace
 
 QByteArray BuiltinArrImage()
 {
     // The header of a new arrangement file; every arrangement slot empty (byte 0 is 00).
-    QByteArray image(ArrFileLen, '\0');
-    bytes::putBytes(image, 1, fileMagic(0x03));
+    QByteArray image(ArrFileSize, '\0');
+    bytes::putBytes(image, 1, ArrMagic);
     putAt(image, 16, {0x14});
     putAt(image, 21, {0x01});
     putAt(image, 23, {0x28});
@@ -44,8 +36,8 @@ QByteArray BuiltinArrImage()
 
 QByteArray BuiltinPrgImage()
 {
-    QByteArray image(PrgFileLen, '\0');
-    bytes::putBytes(image, 1, fileMagic(0x00));
+    QByteArray image(PrgFileSize, '\0');
+    bytes::putBytes(image, 1, PrgMagic);
     putAt(image, 16, {0x1E});
     putAt(image, 21, {0x03});
     putAt(image, 23, {0x50});
@@ -56,12 +48,11 @@ QByteArray BuiltinPrgImage()
 QByteArray BuiltinStyImage()
 {
     // One style group of four empty styles; styles 4..15 have length 0 (not present).
-    QByteArray image(StyFileLen, '\0');
-    bytes::putBytes(image, 1, fileMagic(0x04));
+    QByteArray image(StyBuiltinSize, '\0');
+    bytes::putBytes(image, 1, StyMagic);
     for (int i = 0; i < 4; ++i) {
-        bytes::putU16le(image, StyLenTabPos + 4 * i + 2, StyEmptyLen);
-        bytes::putBytes(image, StyHeaderLen + i * StyEmptyLen + 1,
-                        bytes::padRight("- empty -", StyNameLen));
+        bytes::putU16le(image, StyLenLowOffset + 4 * i + 1, StyEmptyLen);
+        bytes::putBytes(image, StyBlockHeaderSize + i * StyEmptyLen + 1, bytes::padRight(StyEmptyName, StyNameSize));
     }
     return image;
 }

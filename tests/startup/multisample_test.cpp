@@ -1,6 +1,10 @@
+#include "files/filestate.h"
+#include "files/readers.h"
+#include "files/stylefile.h"
 #include "platform/bytes.h"
 #include "startup/builtinfiles.h"
 #include "startup/multisample.h"
+#include "support/recordingmessageboxes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -144,4 +148,27 @@ TEST(BuiltinFiles, ImagesHaveTheSizesAndHeadersOfTheirFormats)
     for (const auto& f : BuiltinFiles())
         names.insert(f.name);
     EXPECT_EQ(names, (std::set<QString>{"d40ArrA", "d40ArrB", "d40Prg", "d40Sty", "d40Multisample"}));
+}
+
+TEST(BuiltinFiles, EachIsAcceptedByItsOwnReader)
+{
+    test::RecordingMessageBoxes boxes;
+    QTemporaryDir dir;
+    for (const auto& f : BuiltinFiles()) {
+        QFile out(dir.filePath(f.name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(f.image);
+    }
+    EXPECT_EQ(ArrFileRead(dir.filePath("d40ArrA")), 0);
+    EXPECT_EQ(ArrFileBuf, BuiltinArrImage());
+    EXPECT_EQ(ArrFileRead(dir.filePath("d40ArrB")), 0);
+    EXPECT_EQ(PrgFileRead(dir.filePath("d40Prg")), 0);
+    EXPECT_EQ(PrgFileData, BuiltinPrgImage());
+    EXPECT_EQ(StyFileRead(dir.filePath("d40Sty")), 0);
+    EXPECT_EQ(StyBuiltinBuf, BuiltinStyImage()) << "the template's names already read \"- empty -\"";
+    EXPECT_TRUE(MultisampleNamesRead(dir.filePath("d40Multisample")));
+    EXPECT_TRUE(boxes.shown().empty());
+    StyBuiltinBuf.clear();
+    StyData.clear();
+    MultisampleNamesFromImage({});
 }
