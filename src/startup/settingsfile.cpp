@@ -214,59 +214,46 @@ void decodeSizes(const RecordReader& r)
     KindSizeTab[WinKindPerfEditor] = WinSizeRec{KindSizeTab[WinKindCount].Height, 0};
 }
 
+// The fields every document and recent-file row holds: path and geometry.
+template <class Row>
+Row decodeRow(const RecordReader& r)
+{
+    Row row;
+    row.Path = r.field(1, DocPathLen);
+    row.Top = r.position(PosDocTop);
+    row.Left = r.position(PosDocLeft);
+    row.Height = r.size(PosDocHeight);
+    row.Width = r.size(PosDocWidth);
+    return row;
+}
+
 PrgDocRec decodePrgDoc(const RecordReader& r, uint8_t defaultChannel)
 {
-    PrgDocRec row;
-    row.Path = r.field(1, DocPathLen);
+    PrgDocRec row = decodeRow<PrgDocRec>(r);
     row.State = r.byte(PosDocState);
     row.Channel = inRange(r.byte(PosDocChannel), 0, LastChannel, defaultChannel);
     row.ReadOnly = r.byte(PosDocFlag);
     row.Pgg = r.byte(PosDocPgg);
-    row.Top = r.position(PosDocTop);
-    row.Left = r.position(PosDocLeft);
-    row.Height = r.size(PosDocHeight);
-    row.Width = r.size(PosDocWidth);
     return row;
 }
 
-ArrDocRec decodeArrDoc(const RecordReader& r)
+// Arrangement and backing-sequence rows hold the same fields.
+template <class Row>
+Row decodeArrOrBsqDoc(const RecordReader& r)
 {
-    ArrDocRec row;
-    row.Path = r.field(1, DocPathLen);
+    Row row = decodeRow<Row>(r);
     row.State = r.byte(PosDocState);
     row.Spare = r.byte(PosDocFlag);
-    row.Top = r.position(PosDocTop);
-    row.Left = r.position(PosDocLeft);
-    row.Height = r.size(PosDocHeight);
-    row.Width = r.size(PosDocWidth);
-    return row;
-}
-
-BsqDocRec decodeBsqDoc(const RecordReader& r)
-{
-    BsqDocRec row;
-    row.Path = r.field(1, DocPathLen);
-    row.State = r.byte(PosDocState);
-    row.Spare = r.byte(PosDocFlag);
-    row.Top = r.position(PosDocTop);
-    row.Left = r.position(PosDocLeft);
-    row.Height = r.size(PosDocHeight);
-    row.Width = r.size(PosDocWidth);
     return row;
 }
 
 RecentFileRec decodeRecent(const RecordReader& r)
 {
-    RecentFileRec row;
-    row.Path = r.field(1, DocPathLen);
+    RecentFileRec row = decodeRow<RecentFileRec>(r);
     const uint8_t kind = r.byte(PosDocChannel);
     // A kind that names no file kind ends the list like an empty entry.
     row.Kind = kind <= LastFileKind ? kind : 0;
     row.ReadOnly = r.byte(PosDocFlag);
-    row.Top = r.position(PosDocTop);
-    row.Left = r.position(PosDocLeft);
-    row.Height = r.size(PosDocHeight);
-    row.Width = r.size(PosDocWidth);
     return row;
 }
 
@@ -371,44 +358,36 @@ QByteArray folderRecord(const QString& folder)
     return rec;
 }
 
-void putGeometry(RecordWriter& w, int top, int left, int height, int width)
+// Writes the fields every document and recent-file row holds: path and geometry.
+template <class Row>
+void putRow(RecordWriter& w, const Row& row)
 {
-    w.size(PosDocHeight, height);
-    w.position(PosDocTop, top);
-    w.position(PosDocLeft, left);
-    w.size(PosDocWidth, width);
+    w.field(1, row.Path, DocPathLen);
+    w.size(PosDocHeight, row.Height);
+    w.position(PosDocTop, row.Top);
+    w.position(PosDocLeft, row.Left);
+    w.size(PosDocWidth, row.Width);
 }
 
 QByteArray prgDocRecord(const PrgDocRec& row, QByteArray rec)
 {
     RecordWriter w(rec);
-    w.field(1, row.Path, DocPathLen);
+    putRow(w, row);
     w.byte(PosDocState, row.State);
     w.byte(PosDocChannel, row.Channel);
     w.byte(PosDocFlag, row.ReadOnly);
     w.byte(PosDocPgg, row.Pgg);
-    putGeometry(w, row.Top, row.Left, row.Height, row.Width);
     return rec;
 }
 
-QByteArray arrDocRecord(const ArrDocRec& row, QByteArray rec)
+// Arrangement and backing-sequence rows hold the same fields.
+template <class Row>
+QByteArray arrOrBsqDocRecord(const Row& row, QByteArray rec)
 {
     RecordWriter w(rec);
-    w.field(1, row.Path, DocPathLen);
+    putRow(w, row);
     w.byte(PosDocState, row.State);
     w.byte(PosDocFlag, row.Spare);
-    putGeometry(w, row.Top, row.Left, row.Height, row.Width);
-    return rec;
-}
-
-QByteArray bsqDocRecord(const BsqDocRec& row)
-{
-    QByteArray rec = zeroRecord();
-    RecordWriter w(rec);
-    w.field(1, row.Path, DocPathLen);
-    w.byte(PosDocState, row.State);
-    w.byte(PosDocFlag, row.Spare);
-    putGeometry(w, row.Top, row.Left, row.Height, row.Width);
     return rec;
 }
 
@@ -416,10 +395,9 @@ QByteArray recentRecord(const RecentFileRec& row)
 {
     QByteArray rec = zeroRecord(); // characters 241 and 248 are not used
     RecordWriter w(rec);
-    w.field(1, row.Path, DocPathLen);
+    putRow(w, row);
     w.byte(PosDocChannel, row.Kind);
     w.byte(PosDocFlag, row.ReadOnly);
-    putGeometry(w, row.Top, row.Left, row.Height, row.Width);
     return rec;
 }
 
@@ -515,13 +493,13 @@ bool SettingsDecode(const QByteArray& image)
         if (has(RecPrgDocFirst + n - 1))
             PrgDocTab[n] = decodePrgDoc(RecordReader(record(RecPrgDocFirst + n - 1)), 1);
         if (has(RecArrDocFirst + n - 1))
-            ArrDocTab[n] = decodeArrDoc(RecordReader(record(RecArrDocFirst + n - 1)));
+            ArrDocTab[n] = decodeArrOrBsqDoc<ArrDocRec>(RecordReader(record(RecArrDocFirst + n - 1)));
     }
     if (has(RecGblFirst + 1))
         GblText = record(RecGblFirst) + record(RecGblFirst + 1).left(GblRec31Len);
     for (int n = 1; n <= DocSlotCount; ++n) {
         if (has(RecBsqDocFirst + n - 1))
-            BsqDocTab[n] = decodeBsqDoc(RecordReader(record(RecBsqDocFirst + n - 1)));
+            BsqDocTab[n] = decodeArrOrBsqDoc<BsqDocRec>(RecordReader(record(RecBsqDocFirst + n - 1)));
     }
     for (int n = 1; n <= RecentFileCount; ++n) {
         if (has(RecRecentFirst + n - 1))
@@ -529,7 +507,7 @@ bool SettingsDecode(const QByteArray& image)
     }
     // The user windows are not reopened; their paths only name their menu items.
     if (has(RecArrUser)) {
-        ArrDocTab[DocUserSlot] = decodeArrDoc(RecordReader(record(RecArrUser)));
+        ArrDocTab[DocUserSlot] = decodeArrOrBsqDoc<ArrDocRec>(RecordReader(record(RecArrUser)));
         ArrDocTab[DocUserSlot].State = 0;
     }
     if (has(RecPrgUser)) {
@@ -571,7 +549,7 @@ QByteArray SettingsEncode(const QByteArray& previous)
     for (int n = 1; n <= DocSlotCount; ++n) {
         const ArrDocRec& arr = ArrDocTab[n];
         putRecord(image, RecArrDocFirst + n - 1,
-                  arr.State != 0 ? arrDocRecord(arr, zeroRecord()) : zeroRecord());
+                  arr.State != 0 ? arrOrBsqDocRecord(arr, zeroRecord()) : zeroRecord());
     }
     if (GblDataPresent == 1) {
         const QByteArray gbl = bytes::padRight(GblText, GblTextLen, '\0');
@@ -580,13 +558,13 @@ QByteArray SettingsEncode(const QByteArray& previous)
     }
     for (int n = 1; n <= DocSlotCount; ++n) {
         const BsqDocRec& bsq = BsqDocTab[n];
-        putRecord(image, RecBsqDocFirst + n - 1, bsq.State != 0 ? bsqDocRecord(bsq) : zeroRecord());
+        putRecord(image, RecBsqDocFirst + n - 1, bsq.State != 0 ? arrOrBsqDocRecord(bsq, zeroRecord()) : zeroRecord());
     }
     for (int n = 1; n <= RecentFileCount; ++n)
         putRecord(image, RecRecentFirst + n - 1, recentRecord(RecentFiles[n]));
 
     // The user windows' rows are written whatever their state, on blanks.
-    putRecord(image, RecArrUser, arrDocRecord(ArrDocTab[DocUserSlot], blankRecord()));
+    putRecord(image, RecArrUser, arrOrBsqDocRecord(ArrDocTab[DocUserSlot], blankRecord()));
     putRecord(image, RecPrgUser, prgDocRecord(PrgDocTab[DocUserSlot], blankRecord()));
     putRecord(image, RecLoadedNames, loadedNamesRecord());
     return image;
