@@ -154,6 +154,27 @@ TEST_F(StartupLoadTest, ADamagedLanguageIsAskedAgainAndTheOtherSettingsKept)
     EXPECT_EQ(ReadFile(SettingsPath), saved);
 }
 
+TEST_F(StartupLoadTest, ASettingsFileThatCannotBeReadIsNeitherAskedOverNorWrittenOver)
+{
+    // Something that exists at the settings path but cannot be read as a file (a folder
+    // here: the tests may run as the administrator, who reads any file).
+    ASSERT_TRUE(QDir().mkpath(SettingsPath + QStringLiteral("/kept")));
+    StartupLoad();
+    EXPECT_EQ(dialog.shown(), 0) << "not a first run";
+    EXPECT_FALSE(QuitNow);
+    EXPECT_EQ(MidiOutDev, MidiNoDevice) << "the run goes on with the defaults";
+    EXPECT_EQ(SettingsSave(SettingsPath), SettingsIo::Failed);
+    EXPECT_TRUE(QDir(SettingsPath + QStringLiteral("/kept")).exists());
+
+    // A settings file that may not be written is reported as such and left as it was.
+    const QString readOnly = dir.filePath(QStringLiteral("ro.ini"));
+    const QByteArray saved = SavedImage();
+    WriteFile(readOnly, saved);
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+    EXPECT_EQ(SettingsSave(readOnly), SettingsIo::ReadOnly);
+    EXPECT_EQ(ReadFile(readOnly), saved);
+}
+
 TEST_F(StartupLoadTest, TheMultisampleNamesAreReadFromTheStartFolder)
 {
     WriteFile(SettingsPath, SavedImage());
