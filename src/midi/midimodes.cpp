@@ -76,6 +76,29 @@ void TxModePrg()
     ModeShow();
 }
 
+void TxModeOf(int mode)
+{
+    switch (mode) {
+    case ModeArrPlay:
+        TxModeArrPlay();
+        break;
+    case ModeSongPlay:
+        TxModeSongPlay();
+        break;
+    case ModeGlobal:
+        TxModeGbl();
+        break;
+    case ModeBackSeq:
+        TxModeBsq();
+        break;
+    case ModeProgram:
+        TxModePrg();
+        break;
+    default:
+        break;
+    }
+}
+
 std::pair<uint8_t, uint8_t> ParamValueBytes(int value, bool negative)
 {
     const int v = std::clamp(value, ParamValueMin, ParamValueMax);

@@ -40,6 +40,10 @@ void TxModeSongPlay();
 void TxModeGbl();
 void TxModeBsq();
 void TxModePrg();
+// The sender of mode `mode` (0..4, as InstrMode); nothing for another value. The main window
+// sends the saved mode this way when it loads: a saved PROGRAM mode is then not sent again
+// (TxModePrg skips a mode already in force) and only turns UsePrgModeChannel on.
+void TxModeOf(int mode);
 
 // The two data bytes of a parameter value: lo = value & 7Fh; hi = value / 128 for 0 or more,
 // 7Fh for a negative value (14-bit two's complement). The value is first limited to

@@ -110,6 +110,12 @@ QByteArray SysExHdr()
 
 QByteArray SysExPack7(const QByteArray& data)
 {
+    MidiHdr = SysExPacked(data);
+    return MidiHdr;
+}
+
+QByteArray SysExPacked(const QByteArray& data)
+{
     QByteArray packed;
     packed.reserve(data.size() + (data.size() + 6) / 7);
     for (qsizetype start = 0; start < data.size(); start += 7) {
@@ -122,8 +128,17 @@ QByteArray SysExPack7(const QByteArray& data)
         for (qsizetype k = 0; k < count; ++k)
             packed.append(static_cast<char>(data[start + k] & 0x7F));
     }
-    MidiHdr = packed;
     return packed;
+}
+
+QByteArray SysExFrame(SysExFunc func, const QByteArray& body)
+{
+    QByteArray message = SysExHdr();
+    message.reserve(message.size() + 1 + body.size() + 1);
+    message.append(static_cast<char>(func));
+    message.append(body);
+    message.append(static_cast<char>(0xF7));
+    return message;
 }
 
 QByteArray SysExPause()

@@ -42,6 +42,10 @@ QByteArray SysExHdr();
 // their top bits (bit k = bit 7 of the group's byte k), and the bytes follow with bit 7
 // cleared. N bytes give N + ceil(N / 7). The result also becomes the data of MidiHdr.
 QByteArray SysExPack7(const QByteArray& data);
+// The same packing without touching MidiHdr, for builders that must leave it alone.
+QByteArray SysExPacked(const QByteArray& data);
+// A whole System Exclusive message: SysExHdr, the function code, the body, F7.
+QByteArray SysExFrame(SysExFunc func, const QByteArray& body);
 // The pause sent after every program parameter change: 20 zero bytes, no F0, no F7.
 QByteArray SysExPause();
 

@@ -80,6 +80,36 @@ TEST_F(ModeTest, ModeIsRecordedWhenNothingCouldBeSent)
     EXPECT_EQ(shown, (std::vector<int>{3, 1}));
 }
 
+TEST_F(ModeTest, SavedModeSentAtStart)
+{
+    // As the main window sends the saved mode when it loads.
+    openDevices();
+    for (int saved = 0; saved <= 3; ++saved) {
+        midi.clearLog();
+        InstrMode = saved;
+        TxModeOf(saved);
+        EXPECT_EQ(midi.sent(), std::vector<QByteArray>{ModeChangeMsg(InstrModeTab[saved].modeByte)}) << saved;
+        EXPECT_EQ(InstrMode, saved);
+    }
+
+    // A saved PROGRAM mode is already in force: not sent again, only the global channel is
+    // taken for program selects.
+    midi.clearLog();
+    shown.clear();
+    InstrMode = ModeProgram;
+    UsePrgModeChannel = false;
+    TxModeOf(InstrMode);
+    EXPECT_TRUE(midi.sent().empty());
+    EXPECT_TRUE(UsePrgModeChannel);
+    EXPECT_TRUE(shown.empty());
+
+    // Another saved value sends nothing and changes nothing.
+    TxModeOf(5);
+    TxModeOf(-1);
+    EXPECT_TRUE(midi.sent().empty());
+    EXPECT_EQ(InstrMode, ModeProgram);
+}
+
 TEST(ParamValueBytes, NegativeZeroAndLargeValues)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "support/midifixture.h"
 
+#include "arrangements/arrpick.h"
 #include "midi/mididevices.h"
 #include "midi/midiecho.h"
 #include "midi/midimodes.h"
@@ -34,6 +35,8 @@ void ResetMidiState()
     MidiHdr.clear();
     MidiLogOn = false;
     UsePrgModeChannel = false;
+    ArrPartSel = {};
+    PickPrg = false;
     SetMsgMonitorSink({});
     SetModeShowHook({});
 }

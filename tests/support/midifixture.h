@@ -10,8 +10,9 @@
 
 namespace v40::test {
 
-// Puts every MIDI variable back to its value at program start and removes the monitor and
-// ModeShow hooks.
+// Puts every MIDI variable (and the arrangement editor's pick state, which the program
+// select reads) back to its value at program start and removes the monitor and ModeShow
+// hooks.
 void ResetMidiState();
 
 struct MidiFixture : ::testing::Test {

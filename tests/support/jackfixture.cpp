@@ -1,0 +1,220 @@
+#include "support/jackfixture.h"
+
+#include "midi/mididevices.h"
+
+#include <jack/midiport.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QStringList>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace v40::test {
+
+namespace {
+
+constexpr int ReadyTimeoutMs = 5000;
+
+void silent(const char*) {}
+
+} // namespace
+
+QString JackServer::start()
+{
+    const QString jackd = QStandardPaths::findExecutable(QStringLiteral("jackd"));
+    if (jackd.isEmpty())
+        return QStringLiteral("skip");
+    // The probes below fail until the server is up; the library would say so each time.
+    jack_set_error_function(silent);
+    jack_set_info_function(silent);
+    static std::atomic<int> counter{0};
+    name = "v40test-" + QByteArray::number(QCoreApplication::applicationPid()) + "-" + QByteArray::number(counter++);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("JACK_NO_AUDIO_RESERVATION"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    // Synchronous mode: each cycle waits for every client, so a client that runs late on a
+    // busy machine delays the cycle instead of losing its events (as a late client of an
+    // asynchronous server would).
+    process.start(jackd, {QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("--no-realtime"),
+                          QStringLiteral("--sync"), QStringLiteral("-t"), QStringLiteral("5000"), QStringLiteral("-d"),
+                          QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
+                          QStringLiteral("1024")});
+    if (!process.waitForStarted(3000))
+        return QStringLiteral("jackd did not start: ") + process.errorString();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ReadyTimeoutMs) {
+        if (process.state() == QProcess::NotRunning)
+            return QStringLiteral("jackd ended: ") + QString::fromLocal8Bit(process.readAll());
+        jack_status_t status{};
+        jack_client_t* probe = jack_client_open("v40probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                                &status, name.constData());
+        if (probe) {
+            jack_client_close(probe);
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return QStringLiteral("jackd was not ready within 5 s: ") + QString::fromLocal8Bit(process.readAll());
+}
+
+JackServer::~JackServer()
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(1000);
+    }
+}
+
+JackTestClient::JackTestClient(const QByteArray& server)
+{
+    jack_status_t status{};
+    client_ = jack_client_open("v40test", static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
+                               server.constData());
+    if (!client_)
+        return;
+    sink_ = jack_port_register(client_, "sink", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    src_ = jack_port_register(client_, "src", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(client_, &JackTestClient::process, this);
+    jack_activate(client_);
+}
+
+JackTestClient::~JackTestClient()
+{
+    if (client_)
+        jack_client_close(client_);
+}
+
+QString JackTestClient::sinkName() const
+{
+    return QString::fromUtf8(jack_port_name(sink_));
+}
+
+QString JackTestClient::srcName() const
+{
+    return QString::fromUtf8(jack_port_name(src_));
+}
+
+void JackTestClient::clear()
+{
+    std::lock_guard lock(mutex_);
+    received_.clear();
+}
+
+QByteArray JackTestClient::received()
+{
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+QByteArray JackTestClient::waitFor(int count, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (received().size() < count && timer.elapsed() < ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return received();
+}
+
+void JackTestClient::play(const QByteArray& bytes)
+{
+    std::lock_guard lock(mutex_);
+    toSend_ = bytes;
+}
+
+bool JackTestClient::connected(const QString& from, const QString& to)
+{
+    jack_port_t* port = jack_port_by_name(client_, from.toUtf8().constData());
+    return port && jack_port_connected_to(port, to.toUtf8().constData());
+}
+
+bool JackTestClient::becomes(bool wanted, const QString& from, const QString& to)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (connected(from, to) != wanted && timer.elapsed() < 2000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return connected(from, to) == wanted;
+}
+
+int JackTestClient::process(jack_nframes_t frames, void* arg)
+{
+    auto* self = static_cast<JackTestClient*>(arg);
+    void* in = jack_port_get_buffer(self->sink_, frames);
+    void* out = jack_port_get_buffer(self->src_, frames);
+    jack_midi_clear_buffer(out);
+    std::lock_guard lock(self->mutex_); // a test client: a lock here is fine
+    const uint32_t count = jack_midi_get_event_count(in);
+    for (uint32_t i = 0; i < count; ++i) {
+        jack_midi_event_t event;
+        if (jack_midi_event_get(&event, in, i) == 0)
+            self->received_.append(reinterpret_cast<const char*>(event.buffer), static_cast<qsizetype>(event.size));
+    }
+    if (!self->toSend_.isEmpty()) {
+        jack_midi_event_write(out, 0, reinterpret_cast<const jack_midi_data_t*>(self->toSend_.constData()),
+                              static_cast<size_t>(self->toSend_.size()));
+        self->toSend_.clear();
+    }
+    return 0;
+}
+
+void JackFixture::SetUp()
+{
+    MidiFixture::SetUp();
+    const QString why = server.start();
+    if (why == QLatin1String("skip"))
+        GTEST_SKIP() << "jackd is not installed (scripts/install-deps.sh installs jackd2): "
+                        "the end-to-end MIDI tests did not run";
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    instrument = std::make_unique<JackTestClient>(server.name);
+    ASSERT_TRUE(instrument->ok());
+    qputenv("JACK_DEFAULT_SERVER", server.name);
+    system = DeviceMidiSystem::createDefault();
+    qunsetenv("JACK_DEFAULT_SERVER");
+    setMidiSystem(system.get());
+    MidiOutCountDevices();
+    MidiInCountDevices();
+}
+
+void JackFixture::TearDown()
+{
+    MidiOutClose();
+    MidiInClose();
+    setMidiSystem(&midi);
+    system.reset();
+    instrument.reset();
+    MidiFixture::TearDown();
+}
+
+int JackFixture::idOf(const std::array<QString, MidiDevIdMax + 1>& caps, int count, const QString& name)
+{
+    for (int id = 0; id < count; ++id)
+        if (caps[id] == name)
+            return id;
+    return -1;
+}
+
+std::string JackFixture::listed(const std::array<QString, MidiDevIdMax + 1>& caps, int count)
+{
+    QStringList names;
+    for (int id = 0; id < count; ++id)
+        names << caps[id];
+    return names.join(QStringLiteral(", ")).toStdString();
+}
+
+void JackFixture::openInstrumentOutput()
+{
+    MidiOutDev = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
+    ASSERT_GE(MidiOutDev, 0) << listed(MidiOutCaps, MidiOutCount);
+    ASSERT_EQ(MidiOutOpen(), 0);
+}
+
+} // namespace v40::test

@@ -1,0 +1,86 @@
+#pragma once
+// End-to-end MIDI tests over a real MIDI server: a JACK server with the dummy driver, started
+// and stopped by the test under a name of its own, and a test JACK client that receives what
+// the program's MIDI layer sends ("sink") and plays the keyboard for MIDI thru ("src").
+//
+// JACK servers of one user share a metadata database, and a server stopping while another one
+// starts can keep clients of the other from connecting: only one may run at a time. Every
+// test on a JACK server therefore uses a fixture whose name starts with "Jack", and
+// tests/CMakeLists.txt gives all tests named so one lock, so CTest never runs two together.
+#include "midi/midistate.h"
+#include "platform/mididevicesystem.h"
+#include "support/midifixture.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <jack/jack.h>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace v40::test {
+
+// A jackd with the dummy driver; stopped when destroyed.
+class JackServer {
+public:
+    QByteArray name;
+    QProcess process;
+
+    // Empty when the server runs; "skip" when jackd is not installed; otherwise why not.
+    QString start();
+    ~JackServer();
+};
+
+// The instrument and the keyboard as one JACK client of the test server.
+class JackTestClient {
+public:
+    explicit JackTestClient(const QByteArray& server);
+    ~JackTestClient();
+    JackTestClient(const JackTestClient&) = delete;
+    JackTestClient& operator=(const JackTestClient&) = delete;
+
+    bool ok() const { return client_ && sink_ && src_; }
+    QString sinkName() const;
+    QString srcName() const;
+
+    void clear();
+    QByteArray received();
+    // Waits up to `ms` until `count` bytes have arrived.
+    QByteArray waitFor(int count, int ms);
+    // Sends these bytes from "src" in the next cycle.
+    void play(const QByteArray& bytes);
+    bool connected(const QString& from, const QString& to);
+    // The server tells other clients about a changed connection a moment later: waits up to
+    // 2 s for the connection to be `wanted`.
+    bool becomes(bool wanted, const QString& from, const QString& to);
+
+private:
+    static int process(jack_nframes_t frames, void* arg);
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* sink_ = nullptr;
+    jack_port_t* src_ = nullptr;
+    std::mutex mutex_;
+    QByteArray received_;
+    QByteArray toSend_;
+};
+
+// A MidiFixture whose MIDI layer is the program's own (DeviceMidiSystem) on a fresh JACK
+// server, with the test client's ports counted among the devices. Skips when jackd is absent.
+struct JackFixture : MidiFixture {
+    JackServer server;
+    std::unique_ptr<JackTestClient> instrument;
+    std::unique_ptr<DeviceMidiSystem> system;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The device id of a listed name, -1 when absent; all listed names, for failure messages.
+    static int idOf(const std::array<QString, MidiDevIdMax + 1>& caps, int count, const QString& name);
+    static std::string listed(const std::array<QString, MidiDevIdMax + 1>& caps, int count);
+    // Opens the instrument's "sink" port as the MIDI output.
+    void openInstrumentOutput();
+};
+
+} // namespace v40::test
