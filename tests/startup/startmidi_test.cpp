@@ -80,8 +80,9 @@ TEST_F(StartMidiTest, OpeningChainOverDeviceCases)
         // Saved ids are kept as they were, so a port that is back later is used again.
         EXPECT_EQ(MidiOutDev, c.savedOut);
         EXPECT_EQ(MidiInDev, c.savedIn);
-        if (c.outputs == 0)
+        if (c.outputs == 0) {
             EXPECT_TRUE(midi.calls(MidiCall::InCount).empty()) << "inputs are not counted without outputs";
+        }
     }
 }
 
