@@ -1,0 +1,236 @@
+#include "platform/filedialogs.h"
+
+#include "platform/messageboxes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+
+namespace v40 {
+
+std::vector<FileFilter> ParseFileFilters(const QString& filterList)
+{
+    std::vector<FileFilter> filters;
+    const QStringList fields = filterList.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        FileFilter filter;
+        filter.text = fields[i].trimmed();
+        for (const QString& pattern : fields[i + 1].split(QLatin1Char(';'))) {
+            if (!pattern.trimmed().isEmpty())
+                filter.patterns << pattern.trimmed();
+        }
+        filters.push_back(filter);
+    }
+    return filters;
+}
+
+bool IsAllFilesFilter(const FileFilter& filter)
+{
+    return filter.patterns.contains(QStringLiteral("*.*")) || filter.patterns.contains(QStringLiteral("*"));
+}
+
+QString QtNameFilter(const FileFilter& filter)
+{
+    QStringList patterns;
+    for (const QString& pattern : filter.patterns)
+        patterns << (pattern == QStringLiteral("*.*") ? QStringLiteral("*") : pattern);
+    return filter.text + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+namespace {
+
+// The extension of a "*.ext" pattern, or "" for a pattern that is not one.
+QString PatternExtension(const QString& pattern)
+{
+    if (!pattern.startsWith(QStringLiteral("*.")))
+        return {};
+    const QString ext = pattern.mid(2);
+    const bool plain = !ext.isEmpty() && !ext.contains(QLatin1Char('*')) && !ext.contains(QLatin1Char('?'))
+                       && !ext.contains(QLatin1Char('['));
+    return plain ? ext : QString();
+}
+
+} // namespace
+
+QString WithDefaultExtension(const QString& path, const QString& defaultExtension, const FileFilter* chosen)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    // A leading dot names a hidden file, a trailing one ends an extension-less name.
+    if (name.isEmpty() || (dot > 0 && dot < name.size() - 1))
+        return path;
+    if (chosen && IsAllFilesFilter(*chosen))
+        return path;
+    QString ext = defaultExtension;
+    if (chosen) {
+        for (const QString& pattern : chosen->patterns) {
+            if (!PatternExtension(pattern).isEmpty()) {
+                ext = PatternExtension(pattern);
+                break;
+            }
+        }
+    }
+    if (ext.isEmpty())
+        return path;
+    return path.endsWith(QLatin1Char('.')) ? path + ext : path + QLatin1Char('.') + ext;
+}
+
+namespace {
+
+// Qt's widget-based file dialog set up from a request, with the read-only box added to its
+// layout and the Save checks made before it closes.
+class LayerFileDialog : public QFileDialog {
+public:
+    LayerFileDialog(const FileDialogRequest& request, AcceptMode mode)
+        : QFileDialog(QApplication::activeWindow())
+        , filters_(ParseFileFilters(request.filters))
+    {
+        setOption(DontUseNativeDialog);
+        // The texts are shown as the caller wrote them; the patterns Qt needs stay hidden.
+        setOption(HideNameFilterDetails);
+        // Save asks its own overwrite question through the message-box layer.
+        setOption(DontConfirmOverwrite);
+        setAcceptMode(mode);
+        // Any name is taken: a missing file is the caller's to report, as its readers do.
+        setFileMode(AnyFile);
+        if (!request.title.isEmpty())
+            setWindowTitle(request.title);
+        for (const FileFilter& filter : filters_)
+            qtFilters_ << QtNameFilter(filter);
+        if (!qtFilters_.isEmpty()) {
+            setNameFilters(qtFilters_);
+            const int index = request.filterIndex >= 1 && request.filterIndex <= qtFilters_.size()
+                                  ? request.filterIndex
+                                  : 1;
+            selectNameFilter(qtFilters_[index - 1]);
+        }
+        if (!request.initialFolder.isEmpty() && QFileInfo(request.initialFolder).isDir())
+            setDirectory(request.initialFolder);
+        // After the filter: in Save mode a filter change rewrites the typed extension.
+        if (!request.fileName.isEmpty())
+            selectFile(request.fileName);
+    }
+
+    void addReadOnlyBox(const QString& caption, bool ticked)
+    {
+        readOnlyBox_ = new QCheckBox(caption, this);
+        readOnlyBox_->setObjectName(QtFileDialogs::ReadOnlyBoxName);
+        readOnlyBox_->setChecked(ticked);
+        if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+            grid->addWidget(readOnlyBox_, grid->rowCount(), 1);
+        else if (layout())
+            layout()->addWidget(readOnlyBox_);
+    }
+
+    void setSaveChecks(const SaveRequest& request)
+    {
+        saving_ = true;
+        defaultExtension_ = request.defaultExtension;
+        overwritePrompt_ = request.overwritePrompt;
+        pathMustExist_ = request.pathMustExist;
+    }
+
+    FileDialogResult run()
+    {
+        FileDialogResult result;
+        result.accepted = exec() == QDialog::Accepted && !chosenPath_.isEmpty();
+        if (result.accepted)
+            result.path = chosenPath_;
+        result.filterIndex = selectedFilterIndex();
+        result.readOnly = readOnlyBox_ && readOnlyBox_->isChecked();
+        return result;
+    }
+
+protected:
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.isEmpty())
+            return;
+        QString path = files.first();
+        // A folder typed or selected is opened by the dialog itself.
+        if (QFileInfo(path).isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        if (saving_) {
+            const int index = selectedFilterIndex();
+            path = WithDefaultExtension(path, defaultExtension_, index > 0 ? &filters_[index - 1] : nullptr);
+            const QFileInfo info(path);
+            if (pathMustExist_ && !QFileInfo(info.absolutePath()).isDir()) {
+                messageBoxes().show(MsgOkExclamation, windowTitle(),
+                                    QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.")
+                                        .arg(QDir::toNativeSeparators(info.absolutePath())));
+                return;
+            }
+            if (overwritePrompt_ && info.exists()
+                && messageBoxes().show(MsgYesNoExclamation, windowTitle(),
+                                       QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                           .arg(info.fileName()))
+                       != AnswerYes)
+                return;
+        }
+        chosenPath_ = QDir::cleanPath(path);
+        QFileDialog::accept();
+    }
+
+private:
+    // 1-based index of the filter selected now, 0 when the dialog has none. With the details
+    // hidden, Qt names the filter by the text it shows: the entry's text, blanks simplified.
+    int selectedFilterIndex() const
+    {
+        const QString selected = selectedNameFilter();
+        for (size_t i = 0; i < filters_.size(); ++i) {
+            if (selected == qtFilters_[static_cast<qsizetype>(i)] || selected == filters_[i].text.simplified())
+                return static_cast<int>(i) + 1;
+        }
+        return 0;
+    }
+
+    std::vector<FileFilter> filters_;
+    QStringList qtFilters_;
+    QCheckBox* readOnlyBox_ = nullptr;
+    bool saving_ = false;
+    QString defaultExtension_;
+    bool overwritePrompt_ = false;
+    bool pathMustExist_ = false;
+    QString chosenPath_;
+};
+
+} // namespace
+
+FileDialogResult QtFileDialogs::open(const OpenRequest& request)
+{
+    LayerFileDialog dialog(request, QFileDialog::AcceptOpen);
+    dialog.addReadOnlyBox(QStringLiteral("Open as read-only"), request.readOnly);
+    return dialog.run();
+}
+
+FileDialogResult QtFileDialogs::save(const SaveRequest& request)
+{
+    LayerFileDialog dialog(request, QFileDialog::AcceptSave);
+    if (!request.hideReadOnly)
+        dialog.addReadOnlyBox(QStringLiteral("Read-only"), false);
+    dialog.setSaveChecks(request);
+    return dialog.run();
+}
+
+namespace {
+FileDialogs* installedDialogs = nullptr;
+}
+
+FileDialogs& fileDialogs()
+{
+    static QtFileDialogs qtDialogs;
+    return installedDialogs ? *installedDialogs : qtDialogs;
+}
+
+void setFileDialogs(FileDialogs* dialogs)
+{
+    installedDialogs = dialogs;
+}
+
+} // namespace v40
