@@ -77,7 +77,9 @@ public:
     void RecentFilesShow();
 
     // ---- Timers (reopening at start and the deferred database update) ----
-    CommandTimer* TimerAuto(int kind) { return timerAuto_[kind].get(); } // kinds 2..10
+    // TimerAuto(k) for the factory kinds k = 2..10 (nullptr for another k), TimerArrU(1) and
+    // Timer(0).
+    CommandTimer* TimerAuto(int kind) { return kind >= 2 && kind <= 10 ? timerAuto_[kind].get() : nullptr; }
     CommandTimer TimerArrU1;
     CommandTimer Timer0;
     void TimerAuto_Timer(int index);

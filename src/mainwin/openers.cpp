@@ -162,6 +162,7 @@ void DrumWinOpen()
 
 void ReopenProgramWindows()
 {
+    const int readOnlyBefore = OpenReadOnly;
     for (int n = 1; n <= DocSlotCount; ++n) {
         if (!RowOpen(PrgDocTab[n].State))
             continue;
@@ -189,6 +190,7 @@ void ReopenProgramWindows()
             PrgFileName.clear();
         }
     }
+    OpenReadOnly = readOnlyBefore;
 }
 
 void ReopenBsqWindows()
