@@ -82,8 +82,8 @@ TEST_F(Closing_, OneCancelKeepsEveryWindowAndTheProgramRunning)
     EXPECT_TRUE(enabled("mnuSalva"));
 
     asking->answer = true;
-    EXPECT_TRUE(CloseMain());
-    EXPECT_EQ(asking->unloads, 1);
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(asking->unloads, 1); // before the deferred deletion of the windows
 }
 
 TEST_F(Closing_, TheCloseRecordsTheOpenWindowsThenClosesTheDevicesAndSaves)
@@ -107,8 +107,9 @@ TEST_F(Closing_, TheCloseRecordsTheOpenWindowsThenClosesTheDevicesAndSaves)
     asking->Show();
     midi.clearLog();
 
-    EXPECT_TRUE(CloseMain());
+    EXPECT_TRUE(main->close());
     EXPECT_EQ(asking->asked, 1);
+    EXPECT_EQ(asking->unloads, 1);
     EXPECT_EQ(WinLayout[WinPrgD].State, 1) << "a factory list open at the exit is reopened";
 
     // Thru first, then the output and the input; nothing is sent from then on.

@@ -383,3 +383,17 @@ TEST_F(MainWindow, SentFileNamesShowInTheStatusLine)
     EXPECT_EQ(PrgLoadedName, "Set");
     EXPECT_EQ(main->LabelPrg->text(), "Set.pgg");
 }
+
+TEST_F(MainWindow, TheDatabaseUpdateWaitsOneTickForItsStatusText)
+{
+    file("d40DBArr", test::dbImage());
+    OpenMain();
+    ASSERT_TRUE(enabled("mnuAggArr"));
+    item("mnuAggArr")->trigger();
+    EXPECT_EQ(main->Label1->text(), "Update d40DBArr");
+    EXPECT_TRUE(main->Timer0.isEnabled());
+    timers.advance(10);
+    EXPECT_FALSE(main->Timer0.isEnabled());
+    EXPECT_EQ(main->Timer0.interval(), 10) << "back at rest after the update";
+    EXPECT_EQ(main->Label1->text(), "");
+}
