@@ -166,12 +166,12 @@ public:
         }
         SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
         row.DbId = 0;
-        ArrFileDocSpec spec;
-        spec.arrImage = ArrFileBuf;
-        spec.path = bytes::rtrim(row.Path);
-        spec.winNo = n_;
-        spec.readOnly = OpenReadOnly != 0;
-        Tag = WinDocArrFile(spec);
+        ArrFileDocParts parts;
+        parts.arrImage = ArrFileBuf;
+        parts.path = bytes::rtrim(row.Path);
+        parts.winNo = n_;
+        parts.readOnly = OpenReadOnly != 0;
+        Tag = WinDocArrFile(parts);
         QStringList rows;
         for (int n = 0; n < ListRowsPerFile; ++n) {
             const ArrRecord r = ArrRecordOf(ArrFileBuf, n);
@@ -264,11 +264,11 @@ public:
         const QSize natural = NaturalSizeTwips();
         KindSizeStoreFirst(natural);
         const bool pgg = PrgFileData.startsWith("KPGG");
-        PrgFileDocSpec spec;
-        spec.kind = Kind();
-        spec.prgImage = PrgFileData;
-        spec.winNo = n_;
-        spec.isPgg = pgg;
+        PrgFileDocParts parts;
+        parts.kind = Kind();
+        parts.prgImage = PrgFileData;
+        parts.winNo = n_;
+        parts.isPgg = pgg;
         if (Kind() == WinPrgFile) {
             QString name = PrgFileName;
             if (name.endsWith(QLatin1String(".prg"), Qt::CaseInsensitive) ||
@@ -287,13 +287,13 @@ public:
                 row.Width = Clamp16(natural.width());
             }
             SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
-            spec.path = bytes::rtrim(row.Path);
-            spec.readOnly = row.ReadOnly != 0;
+            parts.path = bytes::rtrim(row.Path);
+            parts.readOnly = row.ReadOnly != 0;
         } else {
             PrgNewUsed[n_] = 1;
             SetGeometryTwips(0, 0, natural.height(), natural.width());
         }
-        Tag = WinDocPrgFile(spec);
+        Tag = WinDocPrgFile(parts);
         QStringList rows;
         for (int n = 0; n < ListRowsPerFile; ++n) {
             const PrgRecord r(PrgFileData.mid(PrgHeaderSize + 172 * n, 172));

@@ -154,21 +154,21 @@ QByteArray RowLabel(int n)
     return QByteArray::number(m / 8 + 1) + QByteArray::number(m % 8 + 1);
 }
 
-QByteArray WinDocArrFile(const ArrFileDocSpec& spec)
+QByteArray WinDocArrFile(const ArrFileDocParts& parts)
 {
-    QByteArray doc = DocFrame(WinArrFile, spec.path);
-    doc += Fit(spec.arrImage, ArrDocImageLen);
+    QByteArray doc = DocFrame(WinArrFile, parts.path);
+    doc += Fit(parts.arrImage, ArrDocImageLen);
     doc += QByteArray(ListCellLen * ListRowsPerFile, ' ');
-    const bool prgLinked = !spec.prgImage.isEmpty();
-    doc += prgLinked ? Fit(spec.prgImage, ArrDocPrgLen) : QByteArray(ArrDocPrgLen, ' ');
-    doc += spec.styBlock;
-    DocSetByte(doc, HdrReadOnly, spec.readOnly ? 1 : 0);
-    DocSetByte(doc, HdrDocModified, spec.imported ? 1 : 0);
+    const bool prgLinked = !parts.prgImage.isEmpty();
+    doc += prgLinked ? Fit(parts.prgImage, ArrDocPrgLen) : QByteArray(ArrDocPrgLen, ' ');
+    doc += parts.styBlock;
+    DocSetByte(doc, HdrReadOnly, parts.readOnly ? 1 : 0);
+    DocSetByte(doc, HdrDocModified, parts.imported ? 1 : 0);
     DocSetByte(doc, HdrPrgLinked, prgLinked ? 1 : 0);
-    DocSetByte(doc, HdrStyLinked, spec.styBlock.isEmpty() ? 0 : spec.styLinked);
-    DocSetByte(doc, HdrDocConverted, spec.imported ? 1 : 0);
-    DocSetByte(doc, HdrWinNo, spec.winNo);
-    DocSetByte(doc, HdrPrgIsPgg, prgLinked && spec.prgIsPgg ? 1 : 0);
+    DocSetByte(doc, HdrStyLinked, parts.styBlock.isEmpty() ? 0 : parts.styLinked);
+    DocSetByte(doc, HdrDocConverted, parts.imported ? 1 : 0);
+    DocSetByte(doc, HdrWinNo, parts.winNo);
+    DocSetByte(doc, HdrPrgIsPgg, prgLinked && parts.prgIsPgg ? 1 : 0);
     return doc;
 }
 
@@ -195,18 +195,18 @@ QByteArray WinDocArrBank(int kind, const QByteArray& arrImage)
     return doc;
 }
 
-QByteArray WinDocPrgFile(const PrgFileDocSpec& spec)
+QByteArray WinDocPrgFile(const PrgFileDocParts& parts)
 {
-    const bool isNew = spec.kind == WinPrgNew;
-    QByteArray doc = DocFrame(spec.kind, isNew ? LangText(TextUntitled).toUtf8() : spec.path);
-    doc += Fit(spec.prgImage, PrgDocImageLen);
+    const bool isNew = parts.kind == WinPrgNew;
+    QByteArray doc = DocFrame(parts.kind, isNew ? LangText(TextUntitled).toUtf8() : parts.path);
+    doc += Fit(parts.prgImage, PrgDocImageLen);
     doc += QByteArray(ListCellLen * ListRowsPerFile, '\0');
-    DocSetByte(doc, HdrReadOnly, !isNew && spec.readOnly ? 1 : 0);
-    DocSetByte(doc, HdrPrgModified, spec.imported ? 1 : 0);
-    DocSetByte(doc, HdrDocConverted, spec.imported ? 3 : 0);
-    DocSetByte(doc, HdrWinNo, spec.winNo);
+    DocSetByte(doc, HdrReadOnly, !isNew && parts.readOnly ? 1 : 0);
+    DocSetByte(doc, HdrPrgModified, parts.imported ? 1 : 0);
+    DocSetByte(doc, HdrDocConverted, parts.imported ? 3 : 0);
+    DocSetByte(doc, HdrWinNo, parts.winNo);
     DocSetByte(doc, HdrDocUntitled, isNew ? 1 : 0);
-    DocSetByte(doc, HdrPrgIsPgg, spec.isPgg ? 1 : 0);
+    DocSetByte(doc, HdrPrgIsPgg, parts.isPgg ? 1 : 0);
     return doc;
 }
 

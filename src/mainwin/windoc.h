@@ -151,7 +151,7 @@ QByteArray RowLabel(int n);
 // blanks, PrgLinked 0); styBlock empty = no style block (StyLinked 0), otherwise styLinked
 // (1 the template d40Sty, 2 the companion style file). `imported` marks a document made by
 // an import (DocModified and DocConverted 1).
-struct ArrFileDocSpec {
+struct ArrFileDocParts {
     QByteArray arrImage;  // 10528 bytes
     QByteArray path;      // without extension
     int winNo = 1;
@@ -162,7 +162,7 @@ struct ArrFileDocSpec {
     QByteArray styBlock;  // the style image or empty
     int styLinked = 0;
 };
-QByteArray WinDocArrFile(const ArrFileDocSpec& spec);
+QByteArray WinDocArrFile(const ArrFileDocParts& parts);
 
 // Kind 20: a new arrangement window number n: the image (header of d40ArrA and 64 empty
 // records), cells "11".."88", no program part, and the template d40Sty with StyLinked 1 when
@@ -173,7 +173,7 @@ QByteArray WinDocArrNew(const QByteArray& arrImage, const QByteArray& styBuiltin
 QByteArray WinDocArrBank(int kind, const QByteArray& arrImage);
 
 // Kinds 21 and 22: a program file window and a new program window (path: resource text 81).
-struct PrgFileDocSpec {
+struct PrgFileDocParts {
     int kind = WinPrgFile;
     QByteArray prgImage; // 30480 bytes
     QByteArray path;     // kind 21 only
@@ -182,7 +182,7 @@ struct PrgFileDocSpec {
     bool isPgg = false;
     bool imported = false; // made by the i30 program import: DocConverted 3, PrgModified 1
 };
-QByteArray WinDocPrgFile(const PrgFileDocSpec& spec);
+QByteArray WinDocPrgFile(const PrgFileDocParts& parts);
 
 // Kinds 23 and 24: a style file window and a new style window ("Untitled (n)").
 QByteArray WinDocStyFile(int kind, const QByteArray& styImage, const QByteArray& path, int winNo,

@@ -38,19 +38,19 @@ TEST(WinDoc, EveryKindHasItsLengthPathAndBody)
     const QByteArray sty = test::templateImage();
     const QByteArray gbl = test::gblImage();
     const QByteArray bsq = test::bsqImage(3000);
-    ArrFileDocSpec arrSpec{arr, "/m/Songs/Pop", 3, false, false, prg, false, sty, 2};
-    ArrFileDocSpec bare{arr, "/m/Pop", 1, true, false, {}, false, {}, 0};
-    PrgFileDocSpec prgSpec{WinPrgFile, prg, "/m/Piano", 2, true, false, false};
-    PrgFileDocSpec newPrg{WinPrgNew, prg, "", 5, false, false, false};
+    ArrFileDocParts arrParts{arr, "/m/Songs/Pop", 3, false, false, prg, false, sty, 2};
+    ArrFileDocParts bare{arr, "/m/Pop", 1, true, false, {}, false, {}, 0};
+    PrgFileDocParts prgParts{WinPrgFile, prg, "/m/Piano", 2, true, false, false};
+    PrgFileDocParts newPrg{WinPrgNew, prg, "", 5, false, false, false};
 
     const DocCase cases[] = {
-        {"arrangement file with companions", WinDocArrFile(arrSpec), 19, 42622 + sty.size(), "/m/Songs/Pop",
+        {"arrangement file with companions", WinDocArrFile(arrParts), 19, 42622 + sty.size(), "/m/Songs/Pop",
          ArrDocPrgPos, static_cast<uint8_t>(prg[0])},
         {"arrangement file alone", WinDocArrFile(bare), 19, 42622, "/m/Pop", ArrDocPrgPos, ' '},
         {"new arrangement", WinDocArrNew(arr, sty, 4), 20, 47550, "Untitled (4)", ArrDocListPos + 1, '1'},
         {"factory bank A", WinDocArrBank(WinArrA, arr), 2, 12142, "Arr A", ArrDocListPos, ' '},
         {"factory bank B", WinDocArrBank(WinArrB, arr), 3, 12142, "Arr B", 271, static_cast<uint8_t>(arr[0])},
-        {"program file", WinDocPrgFile(prgSpec), 21, 32094, "/m/Piano", PrgDocListPos, 0},
+        {"program file", WinDocPrgFile(prgParts), 21, 32094, "/m/Piano", PrgDocListPos, 0},
         {"new program", WinDocPrgFile(newPrg), 22, 32094, "Untitled", 319, static_cast<uint8_t>(prg[48])},
         {"style file", WinDocStyFile(WinStyFile, sty, "/m/Beat", 1, false), 23, 669 + sty.size(), "/m/Beat", 670,
          'K'},
@@ -81,7 +81,7 @@ TEST(WinDoc, HeaderFlagsFollowTheLoad)
 {
     const QByteArray arr = test::arrImage();
     const QByteArray prg = test::prgImage(true);
-    ArrFileDocSpec imported{arr, "/m/Old", 2, true, true, {}, false, {}, 0};
+    ArrFileDocParts imported{arr, "/m/Old", 2, true, true, {}, false, {}, 0};
     const QByteArray a = WinDocArrFile(imported);
     EXPECT_EQ(DocByte(a, HdrReadOnly), 1);
     EXPECT_EQ(DocByte(a, HdrDocModified), 1);
@@ -90,7 +90,7 @@ TEST(WinDoc, HeaderFlagsFollowTheLoad)
     EXPECT_EQ(DocByte(a, HdrStyLinked), 0);
     EXPECT_EQ(DocByte(a, HdrWinNo), 2);
 
-    ArrFileDocSpec linked{arr, "/m/New", 9, false, false, prg, true, test::emptyTemplate(), 1};
+    ArrFileDocParts linked{arr, "/m/New", 9, false, false, prg, true, test::emptyTemplate(), 1};
     const QByteArray b = WinDocArrFile(linked);
     EXPECT_EQ(DocByte(b, HdrPrgLinked), 1);
     EXPECT_EQ(DocByte(b, HdrPrgIsPgg), 1);
