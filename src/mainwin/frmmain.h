@@ -1,35 +1,208 @@
 #pragma once
-// The main window as far as the start and the settings file need it: a multiple-document
-// window titled AppTitle with the status line, placed from its saved layout row, that
-// writes the settings file when it closes. The full main window (menus, child windows,
-// reopening) replaces this class.
-#include <QMainWindow>
+// The multiple-document main window: its menus in the language of the run, the status line
+// Picture1, the refresh of the menus from the active child window (MainMenuAgg), the
+// Edit-menu relays, the mode, option and language menus, the reopening of the windows that
+// were open at the last exit, and the closing of the program.
+//
+// Menu items are QActions named as the program names them (mnuApriArr, mnuRecentFile(3),
+// mnuDevMIDIOut(0), ...); a menu and its QAction carry the same name. Handlers are public
+// and named <item>_Click; the handlers of commands built elsewhere are empty slots here.
+#include "platform/commandtimer.h"
 
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <memory>
+
+class QAction;
 class QCloseEvent;
 class QLabel;
 class QMdiArea;
+class QMenu;
 
 namespace v40 {
+
+class ChildWindow;
+class MidiMenu;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
+    // Builds the window and runs its load (MDIForm_Load); the window registers as the one
+    // main window until it is destroyed.
     frmMain();
     ~frmMain() override;
+
+    static frmMain* instance();
 
     // Shows the window in the state of its layout row (normal, minimised, maximised).
     void Show();
 
+    // ---- Parts other code reaches ----
     QMdiArea* MdiArea = nullptr;
-    QLabel* Label1 = nullptr; // the status line
+    QMenu* mnuModifica = nullptr; // the Edit menu, also the child windows' pop-up menu
+    // The status line and its labels.
+    QWidget* Picture1 = nullptr;
+    QLabel* LabelNomeAppl = nullptr;
+    QLabel* LabelMode = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* LabelArr = nullptr;
+    QLabel* LabelSty = nullptr;
+    QLabel* LabelPrg = nullptr;
+
+    // A menu item by object name (a menu answers with its own action); nullptr when none.
+    QAction* Item(const QString& name) const;
+    QMenu* Menu(const QString& name) const;
+    // The same for the indexed items: Item("mnuRecentFile", 3).
+    QAction* Item(const char* name, int index) const;
+
+    // Enables or disables, and captions, an item of the main window when there is one.
+    static void SetItemEnabled(const char* name, bool on);
+    static void SetItemCaption(const char* name, const QString& caption);
+
+    // The active child window: the area's current sub-window, also while a message box is
+    // up; nullptr when no loaded window is open.
+    ChildWindow* ActiveChild() const;
+    // The open children in the order they were created.
+    QList<ChildWindow*> Children() const;
+    // Records `child` as the most recently activated child (the area tells it; Show too, as
+    // the area activates nothing while the main window is hidden).
+    void ChildActivated(ChildWindow* child);
+
+    // ---- Menu refresh and status line ----
+    void MainMenuAgg();
+    void ModeShow();
+    // Shows the recent-file rows up to the first free one under mnuSep16.
+    void RecentFilesShow();
+
+    // ---- Timers (reopening at start and the deferred database update) ----
+    // TimerAuto(k) for the factory kinds k = 2..10 (nullptr for another k), TimerArrU(1) and
+    // Timer(0).
+    CommandTimer* TimerAuto(int kind) { return kind >= 2 && kind <= 10 ? timerAuto_[kind].get() : nullptr; }
+    CommandTimer TimerArrU1;
+    CommandTimer Timer0;
+    void TimerAuto_Timer(int index);
+    void TimerArrU_Timer();
+    void Timer_Timer();
+
+    // ---- File menu ----
+    // Filled by the open and save commands: new, open, save, recent files, imports, print.
+    void mnuNuovoArr_Click() {}
+    void mnuNuovoSty_Click() {}
+    void mnuNuovoPrg_Click() {}
+    void mnuApriArr_Click() {}
+    void mnuApriSty_Click() {}
+    void mnuApriPrg_Click() {}
+    void mnuApriGbl_Click() {}
+    void mnuApriBSQ_Click() {}
+    void mnuImportaArri30_Click() {}
+    void mnuImportaStyi30_Click() {}
+    void mnuImportaPrgi30_Click() {}
+    void mnuImportaArri5_Click() {}
+    void mnuImportaPcgi5_Click() {}
+    void mnuSalva_Click() {}
+    void mnuSalvaAs_Click() {}
+    void mnuStampaLista_Click() {}
+    void mnuStampaTabella_Click() {}
+    void mnuRecentFile_Click(int index) { (void)index; }
+    // Closes the active child window (its own close asks and records what it must).
+    void mnuChiudi_Click();
+    // Closes the main window, which ends the program.
+    void mnuExit_Click();
+
+    // ---- Edit menu ----
+    // Filled by the enlarge, cut, copy, paste, find and database commands.
+    void mnuIngrandisci_Click() {}
+    void mnuTaglia_Click() {}
+    void mnuCopia_Click() {}
+    void mnuIncolla_Click() {}
+    void mnuEditPerf_Click() {}
+    void mnuWFindID_Click() {}
+    // The database update runs one tick after the status text shows (Timer(0)).
+    void mnuAggArr_Click();
+    // The relays: each starts a command timer of the active child window.
+    void mnuLoadArr_Click();
+    void mnuLoadSty_Click();
+    void mnuShowSty_Click();
+    void mnuLoadPrg_Click();
+    void mnuShowPrg_Click();
+    void mnuEdit_Click();
+    void mnuCancella_Click();
+    void mnuDBArrApri_Click();
+    void mnuAddAll_Click();
+    // Instrument modes.
+    void mnuArrPlay_Click();
+    void mnuSongPlay_Click();
+    void mnuProgram_Click();
+    void mnuBSq_Click();
+
+    // ---- View menu ----
+    void mnuArrA_Click();
+    void mnuArrB_Click();
+    void mnuArrU_Click();
+    void mnuStyA_Click();
+    void mnuStyB_Click();
+    void mnuWProgA_Click();
+    void mnuWProgB_Click();
+    void mnuWProgC_Click();
+    void mnuWProgD_Click();
+    void mnuWProgE_Click();
+    void mnuPrgU_Click();
+    void mnuDrum_Click();
+    void mnuPerc_Click();
+    void mnuGlobalParam_Click();
+    // Filled by the tool windows (multisample list, message monitor, database editor,
+    // keyboard, MIDI channels, notebook, guide, About, cascade).
+    void mnuMultisample_Click() {}
+    void mnuMsgEx_Click() {}
+    void mnuWEditDBArr_Click() {}
+    void mnuTastiera_Click() {}
+    void mnuMIDI_Click() {}
+    void mnuBloccoNote_Click() {}
+    void mnuGuida_Click() {}
+    void mnuInfo_Click() {}
+    void mnuWCascade_Click() {}
+    // The database option: filled by the arrangement database.
+    void mnuAddi40DBArr_Click() {}
+    // The arrangement database's update itself (run by mnuAggArr_Click on the timer tick).
+    void DBArrUpdate() {}
+
+    // ---- Preferences ----
+    void mnuCaricaArr_Click();
+    void mnuCaricaSty_Click();
+    void mnuCaricaStyNuovoArr_Click();
+    void mnuCaricaPrg_Click();
+    void mnuAutoPrgSel_Click();
+    void mnuRdOnly_Click();
+    void mnuVisBarraStato_Click();
+    void mnuItaliano_Click();
+    void mnuInglese_Click();
+    void mnuDevMIDIOut_Click(int index);
+    void mnuDevMIDIIn_Click(int index);
+    void mnuMIDIThru_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void BuildMenus();
+    void BuildStatusLine();
+    void ConnectHandlers();
     void MDIForm_Load();
-    void MDIForm_QueryUnload();
+    bool MDIForm_QueryUnload();
     void MDIForm_Unload();
+    void SetMenuCaptionsAndDevices();
+    void LanguageChoose(int lang);
+    void OptionToggle(const char* name);
+    void WindowListShow();
+
+    QHash<QString, QAction*> items_;
+    QHash<QString, QMenu*> menus_;
+    std::array<std::unique_ptr<CommandTimer>, 11> timerAuto_;
+    std::unique_ptr<MidiMenu> midiMenu_;
+    QList<QAction*> windowList_;
+    QList<QPointer<ChildWindow>> activation_; // most recent first
 };
 
 } // namespace v40

@@ -143,11 +143,82 @@ constexpr int DocSlotCount = 8;   // windows 1..8 of each family
 constexpr int DocUserSlot = 9;    // the Arrangement User / Program F/User window
 constexpr int RecentFileCount = 8;
 
+// Global-settings windows; row 0 is the instrument's own global window. Not kept in the
+// settings file.
+struct GblDocRec {
+    QByteArray Path = BlankDocPath();
+    uint8_t State = 0;
+    uint8_t ReadOnly = 0;
+    bool operator==(const GblDocRec&) const = default;
+};
+
 inline std::array<ArrDocRec, 10> ArrDocTab{};     // rows 1..9
 inline std::array<PrgDocRec, 17> PrgDocTab{};     // rows 1..16, 1..9 used
 inline std::array<StyDocRec, 10> StyDocTab{};     // rows 1..9
 inline std::array<BsqDocRec, 9> BsqDocTab{};      // rows 1..8
+inline std::array<GblDocRec, 9> GblDocTab{};      // rows 0..8
 inline std::array<RecentFileRec, 9> RecentFiles{}; // rows 1..8
+
+// ---- Window numbers (index 1..8; index 0 unused) ----
+// Busy marks of the numbered families: 1 = number taken. The new style and new program
+// marks double as the window's state (1 open, 2 open minimised); ArrNewTab keeps the state
+// of the new arrangement windows beside their busy marks.
+inline std::array<int16_t, 9> ArrSlotUsed{};
+inline std::array<int16_t, 9> StySlotUsed{};
+inline std::array<int16_t, 9> PrgSlotUsed{};
+inline std::array<uint8_t, 9> ArrNewUsed{};
+inline std::array<uint8_t, 9> StyNewUsed{};
+inline std::array<uint8_t, 9> PrgNewUsed{};
+inline std::array<uint8_t, 9> ArrNewTab{};
+
+// The number (and kind) of the window being opened, handed from the opener to the window's
+// load. A style window is a new one when StyNewSlot is above 0. The factory lists take their
+// kind from ArrABBank (2, 3), StyABKind (17, 18) and PrgWinKind (4..10).
+inline int ArrSlot = 0;
+inline int ArrNewSlot = 0;
+inline int StySlot = 0;
+inline int StyNewSlot = 0;
+inline int PrgSlot = 0;
+inline int PrgWinKind = 0; // 21 program file, 22 new program file, 4..10 factory lists
+inline int BsqSlot = 0;
+inline int GblSlot = 0;
+inline int ArrABBank = 0;
+inline int StyABKind = 0;
+
+// Read-only choice of the file being opened (1 = read only): the open dialog's box, or the
+// recent-file entry's flag.
+inline int OpenReadOnly = 0;
+
+// Open windows per family. Each window adds 1 when it loads and subtracts 1 when it
+// unloads; the menu refresh adds them up. The arrangement and program editors count in none.
+inline int ArrWinCount = 0;   // kinds 2, 3, 19, 20
+inline int StyWinCount = 0;   // kinds 17, 18, 23, 24
+inline int PrgWinCount = 0;   // kinds 4..10, 21, 22
+inline int GblWinCount = 0;   // kinds 14, 25
+inline int BsqWinCount = 0;   // kind 26
+inline int OtherWinCount = 0; // kinds 11, 12, 15, 16, 28, 29, 33, 34, 35
+
+// Full paths without extension of the arrangement and program files last loaded into the
+// instrument's user memory (the Arrangement User and Program F/User windows show them).
+inline QString ArrUserPath;
+inline QString PrgUserPath;
+
+// Reopening at start: factory windows queued and reopened so far.
+inline int ReopenCount = 0;
+inline int ReopenDone = 0;
+// Set when an arrangement file window has been opened; its deferred program load clears it.
+inline bool ArrOpenBusy = false;
+
+// ---- Clipboard and shared window flags ----
+
+// The copy of Copy and Cut: a whole document with its list selection marked; ClipKind is
+// the kind of its source (its first byte).
+inline QByteArray ClipData;
+inline int ClipKind = 0;
+inline bool PrgSelByArr = false;  // an arrangement window is moving the Program F/User list
+inline bool SkipListClick = false;
+inline bool PrgEditOpen = false;  // the program editor is open
+inline bool PerfEditOpen = false; // the performance editor is open
 
 // ---- Folders, loaded names and the instrument's global block ----
 

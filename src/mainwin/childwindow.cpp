@@ -1,0 +1,330 @@
+#include "mainwin/childwindow.h"
+
+#include "mainwin/frmmain.h"
+#include "mainwin/windoc.h"
+#include "mainwin/winstate.h"
+#include "platform/twips.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <algorithm>
+
+namespace v40 {
+
+namespace {
+
+int16_t Clamp16(int v)
+{
+    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
+}
+
+bool HasEditPopup(int kind)
+{
+    return kind != WinFindID && kind != WinGuide && kind != WinAbout && kind != WinNotebook;
+}
+
+} // namespace
+
+CmdTimer TimerLoadStyGrp(int g)
+{
+    return static_cast<CmdTimer>(static_cast<int>(CmdTimer::TimerLoadStyGrp0) + std::clamp(g, 0, 3));
+}
+
+int* OpenWindowCounter(int kind)
+{
+    switch (kind) {
+    case WinArrA:
+    case WinArrB:
+    case WinArrFile:
+    case WinArrNew:
+        return &ArrWinCount;
+    case WinStyA:
+    case WinStyB:
+    case WinStyFile:
+    case WinStyNew:
+        return &StyWinCount;
+    case WinPrgFile:
+    case WinPrgNew:
+        return &PrgWinCount;
+    case WinGblInstr:
+    case WinGblFile:
+        return &GblWinCount;
+    case WinBsqFile:
+        return &BsqWinCount;
+    case WinEditArr:
+    case WinEditPrg:
+        return nullptr;
+    default:
+        if (kind >= WinPrgA && kind <= WinPerc)
+            return &PrgWinCount;
+        return &OtherWinCount;
+    }
+}
+
+ChildWindow::ChildWindow(int kind)
+    : kind_(kind), body_(new QWidget)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    EditPopup = HasEditPopup(kind);
+    setWidget(body_);
+    body_->installEventFilter(this);
+    Tag = WinDocTool(kind);
+    if (frmMain* main = frmMain::instance())
+        main->MdiArea->addSubWindow(this);
+    hide();
+}
+
+ChildWindow::~ChildWindow() = default;
+
+int ChildWindow::ListIndex() const
+{
+    return List1 ? List1->currentRow() : -1;
+}
+
+bool ChildWindow::ListSelected(int i) const
+{
+    const QListWidgetItem* item = List1 ? List1->item(i) : nullptr;
+    return item && item->isSelected();
+}
+
+QString ChildWindow::ListText(int i) const
+{
+    const QListWidgetItem* item = List1 ? List1->item(i) : nullptr;
+    return item ? item->text() : QString();
+}
+
+int ChildWindow::ListCount() const
+{
+    return List1 ? List1->count() : 0;
+}
+
+bool ChildWindow::ButtonEnabled(const QString& name) const
+{
+    const auto* button = findChild<QAbstractButton*>(name);
+    return button && button->isEnabled();
+}
+
+int ChildWindow::TopTwips() const
+{
+    return pixelsToTwipsY(normal_.y());
+}
+
+int ChildWindow::LeftTwips() const
+{
+    return pixelsToTwipsX(normal_.x());
+}
+
+int ChildWindow::HeightTwips() const
+{
+    return pixelsToTwipsY(normal_.height());
+}
+
+int ChildWindow::WidthTwips() const
+{
+    return pixelsToTwipsX(normal_.width());
+}
+
+void ChildWindow::SetGeometryTwips(int top, int left, int height, int width)
+{
+    const bool wasNormal = !isMinimized() && !isMaximized();
+    if (!wasNormal)
+        showNormal();
+    setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+    normal_ = geometry();
+}
+
+int ChildWindow::RowState() const
+{
+    if (isMinimized())
+        return 2;
+    if (isMaximized())
+        return 0;
+    return 1;
+}
+
+CommandTimer* ChildWindow::Timer(CmdTimer id) const
+{
+    const auto it = timers_.find(id);
+    return it == timers_.end() ? nullptr : it->second.get();
+}
+
+CommandTimer& ChildWindow::AddTimer(CmdTimer id, std::function<void()> onTick)
+{
+    auto& slot = timers_[id];
+    slot = std::make_unique<CommandTimer>(std::move(onTick), CmdTimerInterval);
+    return *slot;
+}
+
+void ChildWindow::Show()
+{
+    frmMain* main = frmMain::instance();
+    if (!loaded_) {
+        FormLoading = true;
+        Form_Load();
+        FormLoading = false;
+        loaded_ = true;
+        if (int* counter = OpenWindowCounter(kind_))
+            ++*counter;
+        show();
+        rememberNormalGeometry();
+    }
+    if (main) {
+        main->ChildActivated(this);
+        main->MdiArea->setActiveSubWindow(this);
+    }
+    raise();
+}
+
+void ChildWindow::UnloadNow()
+{
+    skipQuery_ = true;
+    close();
+}
+
+void ChildWindow::Form_Activate()
+{
+    if (frmMain* main = frmMain::instance())
+        main->MainMenuAgg();
+}
+
+void ChildWindow::Form_Resize()
+{
+    if (frmMain* main = frmMain::instance())
+        main->MainMenuAgg();
+}
+
+QSize ChildWindow::NaturalSizeTwips() const
+{
+    const QSize px = sizeHint().expandedTo(minimumSizeHint());
+    return {pixelsToTwipsX(px.width()), pixelsToTwipsY(px.height())};
+}
+
+bool ChildWindow::KindSizeStoreFirst(QSize natural)
+{
+    if (kind_ < 1 || kind_ > WinKindCount || KindSizeTab[kind_].Width > 0)
+        return false;
+    KindSizeTab[kind_].Height = Clamp16(natural.height());
+    KindSizeTab[kind_].Width = Clamp16(natural.width());
+    return true;
+}
+
+void ChildWindow::ClampToKindSize()
+{
+    if (kind_ < 1 || kind_ > WinKindCount || isMinimized() || isMaximized())
+        return;
+    const WinSizeRec size = KindSizeTab[kind_];
+    if (size.Width <= 0)
+        return;
+    const int height = std::min(HeightTwips(), static_cast<int>(size.Height));
+    const int width = std::min(WidthTwips(), static_cast<int>(size.Width));
+    if (height != HeightTwips() || width != WidthTwips())
+        SetGeometryTwips(TopTwips(), LeftTwips(), height, width);
+}
+
+void ChildWindow::LayoutLoad()
+{
+    const QSize natural = NaturalSizeTwips();
+    WinLayoutRec& row = WinLayout[kind_];
+    if (KindSizeStoreFirst(natural))
+        SetGeometryTwips(0, 0, natural.height(), natural.width());
+    else
+        SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
+    row.State = 1;
+}
+
+void ChildWindow::LayoutResize()
+{
+    if (FormLoading)
+        return;
+    ClampToKindSize();
+    WinLayoutRec& row = WinLayout[kind_];
+    row.Height = Clamp16(HeightTwips());
+    row.Width = Clamp16(WidthTwips());
+    if (const int state = RowState(); state != 0)
+        row.State = static_cast<uint8_t>(state);
+}
+
+void ChildWindow::LayoutUnload(bool withSize)
+{
+    WinLayoutRec& row = WinLayout[kind_];
+    row.Top = Clamp16(TopTwips());
+    row.Left = Clamp16(LeftTwips());
+    if (withSize) {
+        row.Height = Clamp16(HeightTwips());
+        row.Width = Clamp16(WidthTwips());
+    }
+    if (!Closing)
+        row.State = 0;
+}
+
+void ChildWindow::closeEvent(QCloseEvent* event)
+{
+    if (unloaded_) {
+        event->accept();
+        return;
+    }
+    if (loaded_ && !skipQuery_ && !Form_QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    unloaded_ = true;
+    if (loaded_) {
+        Form_Unload();
+        if (int* counter = OpenWindowCounter(kind_))
+            --*counter;
+    }
+    for (auto& [id, timer] : timers_)
+        timer->setEnabled(false);
+    QMdiSubWindow::closeEvent(event);
+    if (frmMain* main = frmMain::instance())
+        main->MainMenuAgg();
+}
+
+void ChildWindow::resizeEvent(QResizeEvent* event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    rememberNormalGeometry();
+    sizeChanged();
+}
+
+void ChildWindow::moveEvent(QMoveEvent* event)
+{
+    QMdiSubWindow::moveEvent(event);
+    rememberNormalGeometry();
+}
+
+void ChildWindow::changeEvent(QEvent* event)
+{
+    QMdiSubWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        sizeChanged();
+}
+
+bool ChildWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == body_ && event->type() == QEvent::ContextMenu && EditPopup) {
+        if (frmMain* main = frmMain::instance()) {
+            main->mnuModifica->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+void ChildWindow::rememberNormalGeometry()
+{
+    if (!isMinimized() && !isMaximized() && !isHidden())
+        normal_ = geometry();
+}
+
+void ChildWindow::sizeChanged()
+{
+    if (loaded_ && !unloaded_ && !FormLoading && !isHidden())
+        Form_Resize();
+}
+
+} // namespace v40

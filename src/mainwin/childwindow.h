@@ -1,0 +1,166 @@
+#pragma once
+// The base of every child window of the main window: a sub-window of its multiple-document
+// area that keeps a window kind and a document (WinDoc), and offers the main window what it
+// reaches on the active child by name: the list and its selection, the enabled state of the
+// command buttons (by object name), the command timers the Edit menu starts, the close
+// question, and the window's geometry in twips.
+//
+// Life cycle, as the openers drive it:
+//   new + Show()   the first Show runs Form_Load inside FormLoading (the window builds its
+//                  document, sets its caption and places itself), raises the window's
+//                  open-window counter and shows the window; a later Show only brings it to
+//                  the front
+//   activation     Form_Activate (default: MainMenuAgg)
+//   resize         Form_Resize, not while FormLoading (default: MainMenuAgg)
+//   close          Form_QueryUnload may refuse; then Form_Unload, the counter is lowered,
+//                  the window is deleted and the menus are refreshed
+// The right mouse button on the window's body shows the main window's Edit menu.
+#include "mainwin/menuagg.h"
+#include "platform/commandtimer.h"
+
+#include <QByteArray>
+#include <QMdiSubWindow>
+#include <QRect>
+#include <QSize>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QListWidget;
+
+namespace v40 {
+
+// The command timers the Edit menu's relays start (each window has those of its commands).
+enum class CmdTimer {
+    TimerLoadArr,
+    TimerLoadSty,
+    TimerLoadStyGrp0,
+    TimerLoadStyGrp1,
+    TimerLoadStyGrp2,
+    TimerLoadStyGrp3,
+    TimerLoadPrg,
+    TimerEdit,
+    TimerShowSty,
+    TimerShowPrg,
+    TimerAddAll,
+    TimerCancella,
+    TimerApri,
+};
+// TimerLoadStyGrp(g) for g = 0..3.
+CmdTimer TimerLoadStyGrp(int g);
+// The interval every command timer starts with.
+constexpr int CmdTimerInterval = 10;
+
+// The open-window counter of a window kind (mainwin/winstate.h), nullptr for the kinds
+// counted in none (the arrangement and program editors).
+int* OpenWindowCounter(int kind);
+
+class ChildWindow : public QMdiSubWindow, public MenuAggWindow {
+    Q_OBJECT
+public:
+    // Creates the window inside the main window's area, hidden and not loaded yet.
+    explicit ChildWindow(int kind);
+    ~ChildWindow() override;
+
+    // ---- Document ----
+    // The window's document; a window sets it once in Form_Load and then changes it in
+    // place (copy, change, store back).
+    QByteArray Tag;
+    int Kind() const { return kind_; }
+    QByteArray WinDoc() const override { return Tag; }
+
+    // The body the window's controls live in (the sub-window's widget).
+    QWidget* Body() const { return body_; }
+
+    // ---- Members the main window reads ----
+    QListWidget* List1 = nullptr; // the window's list, when it has one
+    int ListIndex() const override;
+    bool ListSelected(int i) const override;
+    QString ListText(int i) const override;
+    int ListCount() const;
+    bool ButtonEnabled(const QString& name) const override;
+
+    // Geometry in twips, relative to the main window's area. A minimised or maximised window
+    // answers with the normal-state place and size it last had.
+    int TopTwips() const;
+    int LeftTwips() const;
+    int HeightTwips() const override;
+    int WidthTwips() const override;
+    void SetGeometryTwips(int top, int left, int height, int width);
+    // The state a document row or layout row takes from the window: 1 normal, 2 minimised,
+    // 0 for a maximised window (the row keeps its state).
+    int RowState() const;
+
+    // ---- Command timers ----
+    // The window's timer of that command, nullptr when it has none.
+    CommandTimer* Timer(CmdTimer id) const;
+    // Gives the window a command timer (disabled, 10 ms) running onTick; its tick handler
+    // disables it first (or re-arms it for a multi-step transfer).
+    CommandTimer& AddTimer(CmdTimer id, std::function<void()> onTick);
+
+    // True while the window fills its controls: change handlers store and send nothing, and
+    // Form_Resize is not called.
+    bool FormLoading = false;
+
+    // ---- Life cycle ----
+    // Loads the window on its first call and shows it; brings it to the front afterwards.
+    void Show();
+    bool Loaded() const { return loaded_; }
+    // True from the moment the window unloads: it no longer counts as the active child.
+    bool Unloaded() const { return unloaded_; }
+    // Closes the window without asking Form_QueryUnload (the main window's close, once
+    // every child has agreed).
+    void UnloadNow();
+    // Whether the right mouse button shows the Edit menu (true for most kinds).
+    bool EditPopup = true;
+
+    // The events, named as the windows' handlers. Defaults do what every child owes the
+    // main window; a window that overrides them calls the base where its design says.
+    virtual void Form_Load() = 0;
+    virtual void Form_Activate();
+    virtual void Form_Resize();
+    // Asked before the window closes (alone or with the main window): false keeps it open.
+    // A window that refuses while the main window closes sets Closing back to false.
+    virtual bool Form_QueryUnload() { return true; }
+    virtual void Form_Unload() {}
+
+    // ---- Placement ----
+    // The natural size of the window in twips, measured from its controls.
+    virtual QSize NaturalSizeTwips() const;
+    // Stores `natural` as the kind's size in KindSizeTab when the kind has none yet (Width 0
+    // or less); returns true when it did.
+    bool KindSizeStoreFirst(QSize natural);
+    // Sets a size above the kind's size in KindSizeTab back to it (a window can be made
+    // smaller, never larger); nothing for a minimised or maximised window.
+    void ClampToKindSize();
+    // The layout-row rules of the windows that have one (factory lists, tools, editors):
+    // open at 0, 0 in the natural size the first time the kind is opened (and store it),
+    // else at the row's place; State 1.
+    void LayoutLoad();
+    // Clamp, then store Height, Width and State in the row (not while FormLoading).
+    void LayoutResize();
+    // Store Top and Left (and the size when `withSize`); State 0 unless the main window is
+    // closing.
+    void LayoutUnload(bool withSize = false);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rememberNormalGeometry();
+    void sizeChanged();
+
+    int kind_;
+    QWidget* body_;
+    QRect normal_;
+    bool loaded_ = false;
+    bool unloaded_ = false;
+    bool skipQuery_ = false;
+    std::map<CmdTimer, std::unique_ptr<CommandTimer>> timers_;
+};
+
+} // namespace v40

@@ -1,0 +1,126 @@
+#include "mainwin/docslots.h"
+
+#include "files/bsqfile.h"
+#include "mainwin/windoc.h"
+#include "mainwin/winstate.h"
+#include "platform/bytes.h"
+#include "startup/pathnames.h"
+
+namespace v40 {
+
+namespace {
+
+template <typename Marks>
+int FirstFree(const Marks& marks)
+{
+    for (int n = 1; n <= DocSlotCount; ++n)
+        if (marks[n] == 0)
+            return n;
+    return 0;
+}
+
+bool RowOpen(int state)
+{
+    return state == 1 || state == 2;
+}
+
+template <typename Table>
+int IsOpenIn(const Table& table, const QString& path)
+{
+    const QByteArray wanted = path.toUtf8();
+    for (int n = 1; n <= DocSlotCount; ++n)
+        if (RowOpen(table[n].State) && bytes::rtrim(table[n].Path) == wanted)
+            return 1;
+    return 0;
+}
+
+template <typename Table>
+int SlotOfName(const Table& table, const QString& name)
+{
+    for (int n = 1; n <= DocSlotCount; ++n)
+        if (table[n].State > 0 && FileNameOnly(QString::fromUtf8(bytes::rtrim(table[n].Path))) == name)
+            return n;
+    return 0;
+}
+
+} // namespace
+
+int ArrUSlotFree()
+{
+    return FirstFree(ArrSlotUsed);
+}
+
+int StyUNSlotFree()
+{
+    return FirstFree(StySlotUsed);
+}
+
+int PrgUNSlotFree()
+{
+    return FirstFree(PrgSlotUsed);
+}
+
+int BsqSlotFree()
+{
+    for (int n = 1; n <= DocSlotCount; ++n)
+        if (BsqDocTab[n].State == 0 || BsqDocTab[n].State == ' ')
+            return n;
+    return 0;
+}
+
+int GblSlotFree()
+{
+    GblSlot = 0;
+    for (int n = 1; n <= DocSlotCount; ++n) {
+        if (GblDocTab[n].State == 0) {
+            GblSlot = n;
+            break;
+        }
+    }
+    return GblSlot;
+}
+
+int ArrDocIsOpen(const QString& path)
+{
+    return IsOpenIn(ArrDocTab, path);
+}
+
+int StyDocIsOpen(const QString& path)
+{
+    return IsOpenIn(StyDocTab, path);
+}
+
+int PrgDocIsOpen(const QString& path)
+{
+    return IsOpenIn(PrgDocTab, path);
+}
+
+int BsqDocIsOpen(const QString& path)
+{
+    return IsOpenIn(BsqDocTab, path);
+}
+
+int GblDocIsOpen(const QString& path)
+{
+    QString p = path;
+    if (p.size() >= 4 && p[p.size() - 4] == QLatin1Char('.'))
+        p.chop(4);
+    return IsOpenIn(GblDocTab, p);
+}
+
+int ArrDocSlotOfName(const QString& name)
+{
+    return SlotOfName(ArrDocTab, name);
+}
+
+int StyDocSlotOfName(const QString& name)
+{
+    return SlotOfName(StyDocTab, name);
+}
+
+qint64 BsqDocSongOffset(const QByteArray& doc, int n)
+{
+    return BsqSongOffset(doc.mid(DocBodyPos - 1), n) + 1;
+}
+
+} // namespace v40

@@ -1,0 +1,40 @@
+#pragma once
+// Window numbers and the open-document tables (mainwin/winstate.h): the first free number
+// of each family, whether a file is open already, the window of a file name, and where a
+// song starts in a backing-sequence document. None of them opens or changes a window; path
+// comparisons are exact and case-sensitive, on the full path without extension.
+#include <QByteArray>
+#include <QString>
+
+namespace v40 {
+
+// The lowest number 1..8 whose busy mark is 0, else 0. They only look.
+int ArrUSlotFree();
+int StyUNSlotFree();
+int PrgUNSlotFree();
+// The lowest n in 1..8 whose BsqDocTab row is closed (State 0 or a blank), else 0.
+int BsqSlotFree();
+// Sets GblSlot to the lowest n in 1..8 whose GblDocTab row is closed, or 0; returns it.
+int GblSlotFree();
+
+// 1 when a row 1..8 of the family is open (State 1 or 2) with this path, else 0. Rows 9 are
+// not searched: a file shown in a user window does not count as open.
+int ArrDocIsOpen(const QString& path);
+int StyDocIsOpen(const QString& path);
+int PrgDocIsOpen(const QString& path);
+int BsqDocIsOpen(const QString& path);
+// The same over GblDocTab rows 1..8; a path whose fourth character from the end is "." loses
+// its extension first.
+int GblDocIsOpen(const QString& path);
+
+// The lowest n in 1..8 whose row is open (State above 0) and whose file name (without
+// folder) equals `name`; else 0.
+int ArrDocSlotOfName(const QString& name);
+int StyDocSlotOfName(const QString& name);
+
+// The 1-based position, in the file image of a backing-sequence document (the document
+// less its 270-byte header), where song n (0..9) starts: 2339 + 16 x (its first track index
+// - the first index of song 0). Wide enough for any image of up to 90000 bytes.
+qint64 BsqDocSongOffset(const QByteArray& doc, int n);
+
+} // namespace v40

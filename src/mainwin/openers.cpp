@@ -1,0 +1,247 @@
+#include "mainwin/openers.h"
+
+#include "files/filemagic.h"
+#include "files/fileio.h"
+#include "files/filestate.h"
+#include "files/readers.h"
+#include "files/stylefile.h"
+#include "mainwin/childwindow.h"
+#include "mainwin/docslots.h"
+#include "mainwin/frmmain.h"
+#include "mainwin/recentfiles.h"
+#include "mainwin/windoc.h"
+#include "mainwin/windowclasses.h"
+#include "mainwin/winstate.h"
+#include "platform/bytes.h"
+#include "startup/pathnames.h"
+
+namespace v40 {
+
+namespace {
+
+bool RowOpen(int state)
+{
+    return state == 1 || state == 2;
+}
+
+QString RowPath(const QByteArray& path)
+{
+    return QString::fromUtf8(bytes::rtrim(path));
+}
+
+// The file name of `file` without its four-character extension.
+QString NameWithoutExt(const QString& file)
+{
+    const QString name = FileNameOnly(file);
+    return name.left(std::max<qsizetype>(0, name.size() - 4));
+}
+
+// Closes an open window; false when it refused (its close question was cancelled).
+bool CloseChild(QPointer<ChildWindow>& slot)
+{
+    if (!ChildOpen(slot))
+        return true;
+    slot->close();
+    return !ChildOpen(slot);
+}
+
+} // namespace
+
+bool ChildOpen(const QPointer<ChildWindow>& slot)
+{
+    return slot && !slot->Unloaded();
+}
+
+ChildWindow* ShowChild(QPointer<ChildWindow>& slot, const std::function<ChildWindow*()>& create)
+{
+    if (!ChildOpen(slot))
+        slot = create();
+    ChildWindow* window = slot;
+    window->Show();
+    return window;
+}
+
+void PrgWinShow(int kind)
+{
+    if (kind == WinPrgFile) {
+        if (PrgSlot >= 1 && PrgSlot <= DocUserSlot)
+            ShowChild(FrmPrgUNInst[PrgSlot], NewFrmPrgUN);
+    } else if (PrgSlot >= 1 && PrgSlot <= DocSlotCount) {
+        ShowChild(FrmPrgNewInst[PrgSlot], NewFrmPrgUN);
+    }
+}
+
+int PrgWinOpen(const QString& path)
+{
+    PrgSlot = PrgUNSlotFree();
+    if (PrgSlot == 0)
+        return 1;
+    const int r = PrgFileOpenByName(path);
+    if (r != ReadOk && r != ReadOkPgg)
+        return 1;
+    PrgWinKind = WinPrgFile;
+    PrgWinShow(WinPrgFile);
+    PrgSlotUsed[PrgSlot] = 1;
+    if (PrgUNSlotFree() == 0)
+        frmMain::SetItemEnabled("mnuApriPrg", false);
+    return 0;
+}
+
+void ArrAutoPrgOpen()
+{
+    FilePath = ArrFileDir + QLatin1Char('/') + ArrFileName;
+    if (AutoPrgOpen && PrgDocIsOpen(FilePath) == 0)
+        PrgWinOpen(FilePath); // a missing program file simply opens nothing
+}
+
+void ArrABWinShow()
+{
+    frmMain::SetItemEnabled("mnuWindow", true);
+    frmMain::SetItemEnabled("mnuChiudi", true);
+    if (ArrABBank == WinArrA || ArrABBank == WinArrB)
+        ShowChild(FrmArrABInst[ArrABBank], NewFrmArrAB);
+}
+
+void ArrUserShow(const QByteArray& doc)
+{
+    ArrUserPath = DocPathOf(doc);
+    ArrDocRec& row = ArrDocTab[DocUserSlot];
+    if (row.State == 0) {
+        row.Path = bytes::padRight(ArrUserPath.toUtf8(), DocPathLen);
+        frmMain::SetItemEnabled("mnuArrU", true);
+    } else if (CloseChild(FrmArrUInst[DocUserSlot])) {
+        // The window opens again on the file just sent: its folder and name, and the image
+        // the instrument now holds.
+        ArrFileDir = PathOnly(ArrUserPath);
+        ArrFileName = FileNameOnly(ArrUserPath);
+        ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
+        ArrSlot = DocUserSlot;
+        ShowChild(FrmArrUInst[DocUserSlot], NewFrmArrU);
+        frmMain::SetItemEnabled("mnuArrU", false);
+    }
+    frmMain::SetItemCaption("mnuArrU", QStringLiteral("Arrangement User (") + FileNameOnly(ArrUserPath) +
+                                           QStringLiteral(".arr)"));
+}
+
+void PrgUserShow(const QByteArray& doc)
+{
+    PrgUserPath = DocPathOf(doc);
+    PrgDocRec& row = PrgDocTab[DocUserSlot];
+    if (row.State == 0) {
+        row.Path = bytes::padRight(PrgUserPath.toUtf8(), DocPathLen);
+        row.Pgg = PrgOrPgg(doc) != QLatin1String("prg") ? 1 : 0;
+        frmMain::SetItemEnabled("mnuPrgU", true);
+    } else if (CloseChild(FrmPrgUNInst[DocUserSlot])) {
+        PrgFileDir = PathOnly(PrgUserPath);
+        PrgFileName = FileNameOnly(PrgUserPath);
+        PrgFileData = bytes::mid(doc, DocBodyPos, PrgDocImageLen);
+        FileExt = PrgOrPgg(doc);
+        PrgWinKind = WinPrgFile;
+        PrgSlot = DocUserSlot;
+        PrgWinShow(WinPrgFile);
+        frmMain::SetItemEnabled("mnuPrgU", false);
+    }
+    const QString ext = row.Pgg != 0 ? QStringLiteral("pgg") : QStringLiteral("prg");
+    frmMain::SetItemCaption("mnuPrgU", QStringLiteral("Program F/User (") + FileNameOnly(PrgUserPath) +
+                                           QLatin1Char('.') + ext + QLatin1Char(')'));
+}
+
+void PrgBankWinOpen()
+{
+    frmMain::SetItemEnabled("mnuWindow", true);
+    frmMain::SetItemEnabled("mnuChiudi", true);
+    if (PrgWinKind >= WinPrgA && PrgWinKind <= WinPrgE)
+        ShowChild(FrmPcgAEInst[PrgWinKind], NewFrmPcgAE);
+}
+
+void DrumWinOpen()
+{
+    if (PrgWinKind == WinDrum || PrgWinKind == WinPerc)
+        ShowChild(FrmDrumInst[PrgWinKind], NewFrmDrum);
+}
+
+void ReopenProgramWindows()
+{
+    const int readOnlyBefore = OpenReadOnly;
+    for (int n = 1; n <= DocSlotCount; ++n) {
+        if (!RowOpen(PrgDocTab[n].State))
+            continue;
+        const int s = PrgUNSlotFree();
+        PrgSlot = s;
+        if (s == 0)
+            break;
+        if (n > s) { // reopened windows are numbered from 1 without gaps
+            PrgDocTab[s] = PrgDocTab[n];
+            PrgDocTab[n].State = 0;
+        }
+        PrgDocRec& row = PrgDocTab[s];
+        const QString file = FindWithExt(RowPath(row.Path), row.Pgg != 0 ? QStringLiteral("pgg") : QStringLiteral("prg"));
+        if (PrgFileRead(file) == ReadOk) {
+            PrgSlotUsed[s] = 1;
+            PrgWinKind = WinPrgFile;
+            PrgFileDir = PathOnly(file);
+            PrgFileName = NameWithoutExt(file);
+            // The window keeps the read-only choice it was opened with.
+            OpenReadOnly = row.ReadOnly != 0 ? 1 : 0;
+            PrgWinShow(WinPrgFile);
+        } else {
+            row.State = 0;
+            PrgFileDir.clear();
+            PrgFileName.clear();
+        }
+    }
+    OpenReadOnly = readOnlyBefore;
+}
+
+void ReopenBsqWindows()
+{
+    for (int n = 1; n <= DocSlotCount; ++n) {
+        BsqSlot = n;
+        BsqDocRec& row = BsqDocTab[n];
+        if (!RowOpen(row.State))
+            continue;
+        const QString file = FindWithExt(RowPath(row.Path), QStringLiteral("bsq"));
+        if (BsqFileRead(file) == StyBsqReadOk) {
+            BsqFileDir = PathOnly(file);
+            BsqFileName = NameWithoutExt(file);
+            ShowChild(FrmBsqInst[n], NewFrmBsq);
+            RecentFileAdd(BsqFileDir + QLatin1Char('/') + BsqFileName + QStringLiteral(".bsq"), OpenReadOnly);
+        } else {
+            row.State = 0;
+            BsqFileDir.clear();
+            BsqFileName.clear();
+        }
+        if (BsqSlotFree() == 0)
+            frmMain::SetItemEnabled("mnuApriBSQ", false);
+    }
+}
+
+void ReopenArrWindows()
+{
+    for (int n = 1; n <= DocSlotCount; ++n) {
+        if (!RowOpen(ArrDocTab[n].State))
+            continue;
+        const int s = ArrUSlotFree();
+        ArrSlot = s;
+        if (s == 0)
+            break;
+        if (n > s) {
+            ArrDocTab[s] = ArrDocTab[n];
+            ArrDocTab[n].State = 0;
+        }
+        ArrSlotUsed[s] = 1;
+        const QString path = RowPath(ArrDocTab[s].Path);
+        ArrFileDir = PathOnly(path);
+        ArrFileName = FileNameOnly(path);
+        if (ArrFileRead(FindWithExt(path, QStringLiteral("arr"))) == ReadOk) {
+            ArrOpenBusy = false;
+            ShowChild(FrmArrUInst[s], NewFrmArrU);
+            ArrAutoPrgOpen();
+        } else {
+            ArrSlotUsed[s] = 0;
+            ArrDocTab[s].State = 0;
+        }
+    }
+}
+
+} // namespace v40

@@ -1,0 +1,124 @@
+#include "mainwin/recentfiles.h"
+
+#include "mainwin/winstate.h"
+#include "platform/bytes.h"
+#include "startup/pathnames.h"
+
+namespace v40 {
+
+namespace {
+
+constexpr int CaptionWhole = 35; // longest path shown whole
+constexpr int CaptionTail = 28;  // longest tail kept after a folder separator
+
+std::function<void()> menuHook;
+
+void ShowInMenu()
+{
+    if (menuHook)
+        menuHook();
+}
+
+} // namespace
+
+QString RecentFileExt(int kind)
+{
+    switch (kind) {
+    case FileKindArr:
+        return QStringLiteral("arr");
+    case FileKindSty:
+        return QStringLiteral("sty");
+    case FileKindPrg:
+        return QStringLiteral("prg");
+    case FileKindPgg:
+        return QStringLiteral("pgg");
+    case FileKindGbl:
+        return QStringLiteral("gbl");
+    case FileKindBsq:
+        return QStringLiteral("bsq");
+    default:
+        return {};
+    }
+}
+
+bool RecentFileRowFree(int n)
+{
+    if (n < 1 || n > RecentFileCount)
+        return true;
+    const uint8_t kind = RecentFiles[n].Kind;
+    return kind == 0 || kind == ' ';
+}
+
+QString RecentFileCaption(int n)
+{
+    if (n < 1 || n > RecentFileCount)
+        return {};
+    const RecentFileRec& row = RecentFiles[n];
+    QString s = QString::fromUtf8(bytes::rtrim(row.Path)) + QLatin1Char('.') + RecentFileExt(row.Kind);
+    const qsizetype len = s.size();
+    if (len > CaptionWhole) {
+        // The root "/" at position 1 is kept and not counted; the walk below visits it.
+        const QChar sep = QLatin1Char('/');
+        const qsizetype separators = s.mid(1).count(sep);
+        if (separators == 0) {
+            s = s.left(CaptionWhole) + QStringLiteral("...");
+        } else {
+            const QString head = s.left(1) + QStringLiteral(".../");
+            qsizetype k = 0;
+            qsizetype i = 1; // 1-based position
+            bool tailWhole = false;
+            for (; i <= len; ++i) {
+                if (s[i - 1] != sep)
+                    continue;
+                if (len - i <= CaptionTail) {
+                    tailWhole = true;
+                    break;
+                }
+                if (k == separators)
+                    break;
+                ++k;
+            }
+            s = tailWhole ? head + s.mid(i) : head + s.mid(i, CaptionTail) + QStringLiteral("...");
+        }
+    }
+    return QLatin1Char('&') + QString::number(n) + QStringLiteral("  ") + s;
+}
+
+void RecentFileAdd(const QString& path, int readOnly)
+{
+    const int kind = FileKindOfName(path);
+    if (kind == FileKindNone)
+        return;
+    const QByteArray stem = path.left(path.size() - 4).toUtf8();
+
+    for (int n = 1; n <= RecentFileCount; ++n) {
+        if (RecentFiles[n].Kind == kind && bytes::rtrim(RecentFiles[n].Path) == stem) {
+            ShowInMenu(); // listed already: the entry keeps its row and its data
+            return;
+        }
+    }
+
+    int target = 0;
+    for (int n = 1; n <= RecentFileCount && target == 0; ++n)
+        if (RecentFileRowFree(n))
+            target = n;
+    if (target == 0) {
+        const RecentFileRec dropped = RecentFiles[RecentFileCount];
+        for (int n = RecentFileCount; n > 1; --n)
+            RecentFiles[n] = RecentFiles[n - 1];
+        RecentFiles[1] = dropped; // its geometry stays with the new entry
+        target = 1;
+    }
+    RecentFileRec& row = RecentFiles[target];
+    row.Path = bytes::padRight(stem, DocPathLen);
+    row.Kind = static_cast<uint8_t>(kind);
+    row.ReadOnly = static_cast<uint8_t>(readOnly);
+    ShowInMenu();
+}
+
+void SetRecentFilesMenuHook(std::function<void()> hook)
+{
+    menuHook = std::move(hook);
+}
+
+} // namespace v40

@@ -1,0 +1,561 @@
+// Stand-in windows for the child window classes not built yet. Each keeps what the main
+// window and the other windows rely on exactly as its class will: the document of its kind,
+// its caption, its number and document row, its placement, its open-window count and the
+// menu items it disables and enables again. In place of its controls it shows the rows of
+// its file in a plain list. The window's own class replaces its stand-in by defining the
+// creator (mainwin/windowclasses.h) and removing the stand-in here.
+#include "mainwin/windowclasses.h"
+
+#include "files/arrrecord.h"
+#include "files/filestate.h"
+#include "files/prgrecord.h"
+#include "files/styblock.h"
+#include "mainwin/childwindow.h"
+#include "mainwin/frmmain.h"
+#include "mainwin/windoc.h"
+#include "mainwin/winstate.h"
+#include "platform/bytes.h"
+#include "startup/factorytables.h"
+#include "startup/pathnames.h"
+
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace v40 {
+
+namespace {
+
+int16_t Clamp16(int v)
+{
+    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
+}
+
+QByteArray PaddedPath(const QString& path)
+{
+    return bytes::padRight(path.toUtf8(), DocPathLen);
+}
+
+QString TrimmedPath(const QByteArray& path)
+{
+    return QString::fromUtf8(bytes::rtrim(path));
+}
+
+// A list row of a file: its label, a two-character mark and the name up to its first zero
+// byte; an empty record shows its label only.
+QString FileRow(int n, const QByteArray& mark, const QByteArray& name, bool empty)
+{
+    if (empty)
+        return QString::fromLatin1(RowLabel(n));
+    return QString::fromLatin1(RowLabel(n) + mark + bytes::untilZero(name));
+}
+
+// The common part: a list filling the window, whose clicks refresh the main menus.
+class StandIn : public ChildWindow {
+public:
+    explicit StandIn(int kind) : ChildWindow(kind)
+    {
+        auto* layout = new QVBoxLayout(Body());
+        layout->setContentsMargins(0, 0, 0, 0);
+        List1 = new QListWidget(Body());
+        List1->setObjectName(QStringLiteral("List1"));
+        List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        layout->addWidget(List1);
+        const auto click = [this] {
+            if (!FormLoading && !Unloaded())
+                if (frmMain* main = frmMain::instance())
+                    main->MainMenuAgg();
+        };
+        connect(List1, &QListWidget::itemSelectionChanged, this, click);
+        connect(List1, &QListWidget::currentRowChanged, this, click);
+    }
+
+protected:
+    void Fill(const QStringList& rows)
+    {
+        List1->clear();
+        List1->addItems(rows);
+    }
+    void Caption() { setWindowTitle(WinCaptionMake(Tag)); }
+    // A document window opened without a place: 0, 0 in its natural size, which is also the
+    // kind's size the first time.
+    QSize PlaceNatural()
+    {
+        const QSize natural = NaturalSizeTwips();
+        KindSizeStoreFirst(natural);
+        SetGeometryTwips(0, 0, natural.height(), natural.width());
+        return natural;
+    }
+};
+
+// ---- Factory lists: arrangement banks, program banks, drum lists, style lists ----
+
+class FactoryListStandIn : public StandIn {
+public:
+    FactoryListStandIn(int kind, const char* menuItem) : StandIn(kind), menuItem_(menuItem) {}
+
+    void Form_Load() override
+    {
+        const int kind = Kind();
+        const int channel = WinLayout[kind].Extra & 0x0F;
+        QStringList rows;
+        if (kind == WinArrA || kind == WinArrB) {
+            Tag = WinDocArrBank(kind, ArrFileBuf);
+            for (int n = 0; n < ListRowsPerFile; ++n) {
+                const ArrRecord r = ArrRecordOf(ArrFileBuf, n);
+                rows << FileRow(n, "  ", r.name(), r.isEmpty());
+            }
+        } else if (kind >= WinPrgA && kind <= WinPrgE) {
+            QList<QByteArray> texts;
+            for (int n = 0; n < ListRowsPerFile; ++n)
+                texts << RowLabel(n) + "  " + PrgNameField(kind, n);
+            Tag = WinDocPrgBank(kind, texts, channel);
+            for (const QByteArray& t : texts)
+                rows << QString::fromLatin1(t);
+        } else if (kind == WinDrum || kind == WinPerc) {
+            Tag = WinDocDrum(kind, DrumKitNames(), channel);
+            for (int k = 0; k < 16; ++k)
+                rows << QString::fromLatin1(DrumKitName(k));
+        } else {
+            Tag = WinDocStyBank(kind);
+            const int first = kind == WinStyB ? 64 : 0;
+            for (int n = 0; n < 64; ++n)
+                rows << QString::fromLatin1(RowLabel(n) + "  " + StyleNames(first + n));
+        }
+        Fill(rows);
+        Caption();
+        LayoutLoad();
+        frmMain::SetItemEnabled(menuItem_, false);
+    }
+    void Form_Resize() override
+    {
+        LayoutResize();
+        ChildWindow::Form_Resize();
+    }
+    void Form_Unload() override
+    {
+        LayoutUnload();
+        frmMain::SetItemEnabled(menuItem_, true);
+    }
+
+private:
+    const char* menuItem_;
+};
+
+// ---- Arrangement file windows (kind 19) ----
+
+class ArrFileStandIn : public StandIn {
+public:
+    ArrFileStandIn() : StandIn(WinArrFile) {}
+
+    void Form_Load() override
+    {
+        n_ = ArrSlot;
+        const QSize natural = NaturalSizeTwips();
+        KindSizeStoreFirst(natural);
+        ArrDocRec& row = ArrDocTab[n_];
+        if (row.State != 0) {
+            ArrFileDir = PathOnly(TrimmedPath(row.Path));
+            ArrFileName = FileNameOnly(TrimmedPath(row.Path));
+        } else {
+            row.Path = PaddedPath(ArrFileDir + QLatin1Char('/') + ArrFileName);
+            row.State = 1;
+            row.Top = 0;
+            row.Left = 0;
+            row.Height = Clamp16(natural.height());
+            row.Width = Clamp16(natural.width());
+        }
+        SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
+        row.DbId = 0;
+        ArrFileDocParts parts;
+        parts.arrImage = ArrFileBuf;
+        parts.path = bytes::rtrim(row.Path);
+        parts.winNo = n_;
+        parts.readOnly = OpenReadOnly != 0;
+        Tag = WinDocArrFile(parts);
+        QStringList rows;
+        for (int n = 0; n < ListRowsPerFile; ++n) {
+            const ArrRecord r = ArrRecordOf(ArrFileBuf, n);
+            rows << FileRow(n, !r.isEmpty() && r.styleBank() == 1 ? " +" : "  ", r.name(), false);
+        }
+        Fill(rows);
+        Caption();
+    }
+    void Form_Resize() override
+    {
+        ClampToKindSize();
+        ArrDocRec& row = ArrDocTab[n_];
+        row.Height = Clamp16(HeightTwips());
+        row.Width = Clamp16(WidthTwips());
+        if (const int state = RowState(); state != 0)
+            row.State = static_cast<uint8_t>(state);
+        ChildWindow::Form_Resize();
+    }
+    void Form_Unload() override
+    {
+        if (n_ == DocUserSlot) {
+            frmMain::SetItemEnabled("mnuArrU", true);
+        } else {
+            ArrSlotUsed[n_] = 0;
+            frmMain::SetItemEnabled("mnuApriArr", true);
+            frmMain::SetItemEnabled("mnuImportaArri5", true);
+            frmMain::SetItemEnabled("mnuImportaArri30", true);
+        }
+        ArrDocRec& row = ArrDocTab[n_];
+        if (!Closing)
+            row.State = 0;
+        else if (DocByte(Tag, HdrDocConverted) == 1)
+            row.State = 0; // an imported document is not reopened
+        else if (const int state = RowState(); state != 0)
+            row.State = static_cast<uint8_t>(state);
+        row.Top = Clamp16(TopTwips());
+        row.Left = Clamp16(LeftTwips());
+        row.Height = Clamp16(HeightTwips());
+        row.Width = Clamp16(WidthTwips());
+    }
+
+private:
+    int n_ = 0;
+};
+
+// ---- New arrangement windows (kind 20) ----
+
+class ArrNewStandIn : public StandIn {
+public:
+    ArrNewStandIn() : StandIn(WinArrNew) {}
+
+    void Form_Load() override
+    {
+        n_ = ArrNewSlot;
+        PlaceNatural();
+        Tag = WinDocArrNew(ArrFileBuf, StyBuiltinBuf, n_);
+        QStringList rows;
+        for (int n = 0; n < ListRowsPerFile; ++n)
+            rows << QString::fromLatin1(RowLabel(n));
+        Fill(rows);
+        Caption();
+        ArrNewTab[n_] = 1;
+    }
+    void Form_Resize() override
+    {
+        if (const int state = RowState(); state != 0)
+            ArrNewTab[n_] = static_cast<uint8_t>(state);
+        ChildWindow::Form_Resize();
+    }
+    void Form_Unload() override
+    {
+        ArrNewUsed[n_] = 0;
+        ArrNewTab[n_] = 0;
+        frmMain::SetItemEnabled("mnuNuovoArr", true);
+    }
+
+private:
+    int n_ = 0;
+};
+
+// ---- Program windows (kinds 21, 22) ----
+
+class PrgFileStandIn : public StandIn {
+public:
+    explicit PrgFileStandIn(int kind) : StandIn(kind) {}
+
+    void Form_Load() override
+    {
+        n_ = PrgSlot;
+        const QSize natural = NaturalSizeTwips();
+        KindSizeStoreFirst(natural);
+        const bool pgg = PrgFileData.startsWith("KPGG");
+        PrgFileDocParts parts;
+        parts.kind = Kind();
+        parts.prgImage = PrgFileData;
+        parts.winNo = n_;
+        parts.isPgg = pgg;
+        if (Kind() == WinPrgFile) {
+            QString name = PrgFileName;
+            if (name.endsWith(QLatin1String(".prg"), Qt::CaseInsensitive) ||
+                name.endsWith(QLatin1String(".pgg"), Qt::CaseInsensitive))
+                name.chop(4);
+            PrgDocRec& row = PrgDocTab[n_];
+            row.Path = PaddedPath(PrgFileDir + QLatin1Char('/') + name);
+            row.Channel = static_cast<uint8_t>(DocByte(PrgFileData, PrgChannelOffset + 1));
+            row.ReadOnly = static_cast<uint8_t>(OpenReadOnly != 0 ? 1 : 0);
+            row.Pgg = pgg ? 1 : 0;
+            if (row.State == 0) {
+                row.State = 1;
+                row.Top = 0;
+                row.Left = 0;
+                row.Height = Clamp16(natural.height());
+                row.Width = Clamp16(natural.width());
+            }
+            SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
+            parts.path = bytes::rtrim(row.Path);
+            parts.readOnly = row.ReadOnly != 0;
+        } else {
+            PrgNewUsed[n_] = 1;
+            SetGeometryTwips(0, 0, natural.height(), natural.width());
+        }
+        Tag = WinDocPrgFile(parts);
+        QStringList rows;
+        for (int n = 0; n < ListRowsPerFile; ++n) {
+            const PrgRecord r(PrgFileData.mid(PrgHeaderSize + 172 * n, 172));
+            const QByteArray name = r.isReference() ? r.text(3, 16) : r.name();
+            rows << FileRow(n, r.isReference() ? " *" : "  ", name, r.isEmpty());
+        }
+        Fill(rows);
+        Caption();
+    }
+    void Form_Resize() override
+    {
+        const int state = RowState();
+        if (state != 0) {
+            if (Kind() == WinPrgFile)
+                PrgDocTab[n_].State = static_cast<uint8_t>(state);
+            else
+                PrgNewUsed[n_] = static_cast<uint8_t>(state);
+        }
+        ChildWindow::Form_Resize();
+    }
+    void Form_Unload() override
+    {
+        if (Kind() == WinPrgNew) {
+            PrgNewUsed[n_] = 0;
+            frmMain::SetItemEnabled("mnuNuovoPrg", true);
+            return;
+        }
+        if (n_ == DocUserSlot) {
+            frmMain::SetItemEnabled("mnuPrgU", true);
+        } else {
+            PrgSlotUsed[n_] = 0;
+            frmMain::SetItemEnabled("mnuApriPrg", true);
+        }
+        PrgDocRec& row = PrgDocTab[n_];
+        if (!Closing)
+            row.State = 0;
+        else if (const int state = RowState(); state != 0)
+            row.State = static_cast<uint8_t>(state);
+        row.Top = Clamp16(TopTwips());
+        row.Left = Clamp16(LeftTwips());
+        row.Height = Clamp16(HeightTwips());
+        row.Width = Clamp16(WidthTwips());
+    }
+
+private:
+    int n_ = 0;
+};
+
+// ---- Style windows (kinds 23, 24) ----
+
+class StyFileStandIn : public StandIn {
+public:
+    explicit StyFileStandIn(int kind) : StandIn(kind) {}
+
+    void Form_Load() override
+    {
+        n_ = Kind() == WinStyNew ? StyNewSlot : StySlot;
+        PlaceNatural();
+        QByteArray path;
+        if (Kind() == WinStyFile) {
+            StyDocRec& row = StyDocTab[n_];
+            row.Path = PaddedPath(StyFileDir + QLatin1Char('/') + StyFileName);
+            row.State = 1;
+            row.Top = 0;
+            row.Left = 0;
+            path = bytes::rtrim(row.Path);
+        } else {
+            StyNewUsed[n_] = 1;
+        }
+        Tag = WinDocStyFile(Kind(), StyData, path, n_, OpenReadOnly != 0);
+        QStringList rows;
+        for (int i = 0; i < StyDocListRows; ++i) {
+            if (i % 5 == 4) {
+                rows << QString();
+                continue;
+            }
+            const int k = i - i / 5;
+            const QByteArray name = StyBlkEntryLen(k, StyData) > 0 ? StyBlkEntryName(k, StyData) : StyEmptyName;
+            rows << QString::fromLatin1(RowLabel(k) + "  " + name);
+        }
+        Fill(rows);
+        Caption();
+    }
+    void Form_Resize() override
+    {
+        if (const int state = RowState(); state != 0) {
+            if (Kind() == WinStyFile)
+                StyDocTab[n_].State = static_cast<uint8_t>(state);
+            else
+                StyNewUsed[n_] = static_cast<uint8_t>(state);
+        }
+        ChildWindow::Form_Resize();
+    }
+    void Form_Unload() override
+    {
+        if (Kind() == WinStyNew) {
+            StyNewUsed[n_] = 0;
+            frmMain::SetItemEnabled("mnuNuovoSty", true);
+            return;
+        }
+        StySlotUsed[n_] = 0;
+        StyDocTab[n_].State = 0;
+        frmMain::SetItemEnabled("mnuApriSty", true);
+    }
+
+private:
+    int n_ = 0;
+};
+
+// ---- Global windows (kinds 14, 25) ----
+
+class GblStandIn : public StandIn {
+public:
+    explicit GblStandIn(int n) : StandIn(n == 0 ? WinGblInstr : WinGblFile), n_(n) {}
+
+    void Form_Load() override
+    {
+        GblDocRec& row = GblDocTab[n_];
+        const QString path = n_ == 0 ? QStringLiteral("Global Parameters") : GblFileDir + QLatin1Char('/') + GblFileName;
+        row.Path = PaddedPath(path);
+        row.State = 1;
+        row.ReadOnly = static_cast<uint8_t>(OpenReadOnly != 0 ? 1 : 0);
+        if (Kind() == WinGblInstr)
+            LayoutLoad();
+        else
+            PlaceNatural();
+        Tag = WinDocGbl(Kind(), n_ == 0 ? GblText : GblFileBuf, path.toUtf8(), n_, row.ReadOnly != 0);
+        Fill({path});
+        Caption();
+    }
+    void Form_Resize() override
+    {
+        if (Kind() == WinGblInstr)
+            LayoutResize();
+        ChildWindow::Form_Resize();
+    }
+    void Form_Unload() override
+    {
+        if (Kind() == WinGblInstr)
+            LayoutUnload();
+        GblDocTab[n_].State = 0;
+        frmMain::SetItemEnabled(n_ == 0 ? "mnuGlobalParam" : "mnuApriGbl", true);
+    }
+
+private:
+    int n_;
+};
+
+// ---- Backing-sequence windows (kind 26) ----
+
+class BsqStandIn : public StandIn {
+public:
+    BsqStandIn() : StandIn(WinBsqFile) {}
+
+    void Form_Load() override
+    {
+        n_ = BsqSlot;
+        const QSize natural = NaturalSizeTwips();
+        KindSizeStoreFirst(natural);
+        BsqDocRec& row = BsqDocTab[n_];
+        if (row.State == 0 || row.State == ' ') {
+            row.Path = PaddedPath(BsqFileDir + QLatin1Char('/') + BsqFileName);
+            row.State = 1;
+            row.Top = 0;
+            row.Left = 0;
+            row.Height = Clamp16(natural.height());
+            row.Width = Clamp16(natural.width());
+        } else {
+            BsqFileDir = PathOnly(TrimmedPath(row.Path));
+            BsqFileName = FileNameOnly(TrimmedPath(row.Path));
+        }
+        SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
+        Tag = WinDocBsq(BsqData, bytes::rtrim(row.Path), n_);
+        Fill({TrimmedPath(row.Path)});
+        Caption();
+    }
+    void Form_Resize() override
+    {
+        BsqDocRec& row = BsqDocTab[n_];
+        if (const int state = RowState(); state != 0)
+            row.State = static_cast<uint8_t>(state);
+        row.Height = Clamp16(HeightTwips());
+        row.Width = Clamp16(WidthTwips());
+        ChildWindow::Form_Resize();
+    }
+    void Form_Unload() override
+    {
+        BsqDocRec& row = BsqDocTab[n_];
+        if (Closing) {
+            if (const int state = RowState(); state != 0)
+                row.State = static_cast<uint8_t>(state);
+            row.Top = Clamp16(TopTwips());
+            row.Left = Clamp16(LeftTwips());
+        } else {
+            row.State = 0;
+        }
+        frmMain::SetItemEnabled("mnuApriBSQ", true);
+    }
+
+private:
+    int n_ = 0;
+};
+
+const char* FactoryMenuItem(int kind)
+{
+    static constexpr const char* Items[] = {
+        "", "", "mnuArrA", "mnuArrB", "mnuWProgA", "mnuWProgB", "mnuWProgC", "mnuWProgD",
+        "mnuWProgE", "mnuDrum", "mnuPerc", "", "", "", "", "", "", "mnuStyA", "mnuStyB",
+    };
+    return kind >= 0 && kind < static_cast<int>(std::size(Items)) ? Items[kind] : "";
+}
+
+} // namespace
+
+ChildWindow* NewFrmArrU()
+{
+    return new ArrFileStandIn;
+}
+
+ChildWindow* NewFrmArrNew()
+{
+    return new ArrNewStandIn;
+}
+
+ChildWindow* NewFrmPrgUN()
+{
+    return new PrgFileStandIn(PrgWinKind == WinPrgNew ? WinPrgNew : WinPrgFile);
+}
+
+ChildWindow* NewFrmStyUN()
+{
+    return new StyFileStandIn(StyNewSlot > 0 ? WinStyNew : WinStyFile);
+}
+
+ChildWindow* NewFrmGbl()
+{
+    return new GblStandIn(GblSlot);
+}
+
+ChildWindow* NewFrmBsq()
+{
+    return new BsqStandIn;
+}
+
+ChildWindow* NewFrmArrAB()
+{
+    return new FactoryListStandIn(ArrABBank, FactoryMenuItem(ArrABBank));
+}
+
+ChildWindow* NewFrmPcgAE()
+{
+    return new FactoryListStandIn(PrgWinKind, FactoryMenuItem(PrgWinKind));
+}
+
+ChildWindow* NewFrmDrum()
+{
+    return new FactoryListStandIn(PrgWinKind, FactoryMenuItem(PrgWinKind));
+}
+
+ChildWindow* NewFrmStyAB()
+{
+    return new FactoryListStandIn(StyABKind, FactoryMenuItem(StyABKind));
+}
+
+} // namespace v40

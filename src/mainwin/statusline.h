@@ -1,0 +1,23 @@
+#pragma once
+// The file names of the status line: after a file was sent to the instrument its short name
+// becomes the loaded name kept in the settings file (mainwin/winstate.h) and shows in the
+// main window's LabelArr, LabelSty or LabelPrg.
+#include <QByteArray>
+#include <QString>
+
+namespace v40 {
+
+// The longest loaded name kept.
+constexpr int LoadedNameLen = 24;
+
+// The file name of a document's DocPath (no folder, no extension) cut to 24 characters.
+QString LoadedNameOf(const QByteArray& doc);
+
+// An arrangement window's bank was sent: ArrLoadedName and LabelArr (name + ".arr").
+void LabelArrShow(const QByteArray& doc);
+// Its styles were sent: StyLoadedName and LabelSty (name + ".sty").
+void LabelStyShow(const QByteArray& doc);
+// A program file was sent: PrgLoadedName and LabelPrg (name + "." + ext, "prg" or "pgg").
+void LabelPrgShow(const QByteArray& doc, const QString& ext);
+
+} // namespace v40

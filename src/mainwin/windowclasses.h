@@ -1,0 +1,23 @@
+#pragma once
+// The creators of the child window classes the openers show (mainwin/openers.h). Each
+// creates a new, not yet loaded window of its class; the window's Form_Load reads the number
+// and kind its opener handed over (mainwin/winstate.h) and the file buffers of the readers
+// (files/filestate.h). A class defines its creator beside its window; the classes not built
+// yet are stand-ins (mainwin/standins.cpp) that keep the documents, rows, numbers and menus
+// exactly as the windows will, with a plain list in place of their controls.
+namespace v40 {
+
+class ChildWindow;
+
+ChildWindow* NewFrmArrU();     // arrangement file window ArrSlot (1..9), kind 19
+ChildWindow* NewFrmArrNew();   // new arrangement window ArrNewSlot, kind 20
+ChildWindow* NewFrmPrgUN();    // program window PrgSlot of kind PrgWinKind (21, 22)
+ChildWindow* NewFrmStyUN();    // style window: new StyNewSlot (24), else file StySlot (23)
+ChildWindow* NewFrmGbl();      // global window GblSlot: 0 the instrument's (14), else a file (25)
+ChildWindow* NewFrmBsq();      // backing-sequence window BsqSlot, kind 26
+ChildWindow* NewFrmArrAB();    // factory arrangement bank ArrABBank (2, 3)
+ChildWindow* NewFrmPcgAE();    // factory program bank PrgWinKind (4..8)
+ChildWindow* NewFrmDrum();     // drum or percussion list PrgWinKind (9, 10)
+ChildWindow* NewFrmStyAB();    // factory style list StyABKind (17, 18)
+
+} // namespace v40

@@ -1,0 +1,119 @@
+#pragma once
+// The main window's tests: a start folder with the built-in files, the recording MIDI system
+// and message boxes, a manual timer clock, and the window-state tables back at their
+// start values. OpenMain builds and shows the main window as Main does.
+#include "files/fixtures.h"
+#include "mainwin/childwindow.h"
+#include "mainwin/frmmain.h"
+#include "support/manualtimerengine.h"
+#include "support/midifixture.h"
+#include "support/recordingmessageboxes.h"
+#include "support/recordingmidisystem.h"
+#include "mainwin/openers.h"
+#include "mainwin/winstate.h"
+#include "midi/midistate.h"
+#include "startup/messages.h"
+#include "startup/progpaths.h"
+#include "startup/settingsfile.h"
+
+#include <QAction>
+#include <QString>
+#include <ostream>
+#include <QCoreApplication>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+// Texts print as text in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace v40::test {
+
+// Every window table, counter, number and hand-over value back to its value at start.
+inline void ResetWindowState()
+{
+    SettingsSetDefaults();
+    GblDocTab.fill(GblDocRec{});
+    ArrSlotUsed.fill(0);
+    StySlotUsed.fill(0);
+    PrgSlotUsed.fill(0);
+    ArrNewUsed.fill(0);
+    StyNewUsed.fill(0);
+    PrgNewUsed.fill(0);
+    ArrNewTab.fill(0);
+    ArrSlot = ArrNewSlot = StySlot = StyNewSlot = PrgSlot = PrgWinKind = BsqSlot = GblSlot = 0;
+    ArrABBank = StyABKind = 0;
+    OpenReadOnly = 0;
+    ArrWinCount = StyWinCount = PrgWinCount = GblWinCount = BsqWinCount = OtherWinCount = 0;
+    ArrUserPath.clear();
+    PrgUserPath.clear();
+    ReopenCount = ReopenDone = 0;
+    ClipData.clear();
+    ClipKind = 0;
+    PerfEditOpen = PrgEditOpen = PrgSelByArr = SkipListClick = false;
+    Closing = false;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetMidiState();
+        ResetWindowState();
+        SetLanguage(2);
+        BuildProgPaths(folder.folder());
+        file(QStringLiteral("d40ArrA"), arrImage());
+        file(QStringLiteral("d40ArrB"), arrImage());
+        file(QStringLiteral("d40Sty"), templateImage());
+    }
+    void TearDown() override
+    {
+        delete main.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetWindowState();
+        ResetMidiState();
+        SetLanguage(1);
+    }
+
+    // Builds the main window (its load runs) and shows it; StartupBusy is on meanwhile.
+    frmMain* OpenMain()
+    {
+        StartupBusy = true;
+        main = new frmMain;
+        main->Show();
+        StartupBusy = false;
+        return main;
+    }
+    // Closes the main window as the user does; true when it closed.
+    bool CloseMain()
+    {
+        const bool closed = main->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return closed;
+    }
+
+    QAction* item(const QString& name) const { return main->Item(name); }
+    QAction* item(const char* name, int index) const { return main->Item(name, index); }
+    bool enabled(const char* name) const { return item(QLatin1String(name))->isEnabled(); }
+    // Writes a file into the start folder; returns its full path.
+    QString file(const QString& name, const QByteArray& bytes) const { return folder.write(name, bytes); }
+    // Full path in the start folder without extension.
+    QString stem(const QString& name) const { return folder.path(name); }
+    std::vector<QString> boxTexts() const
+    {
+        std::vector<QString> texts;
+        for (const ShownBox& box : boxes.shown())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    ManualTimerEngine timers;
+    RecordingMidiSystem midi;
+    RecordingMessageBoxes boxes;
+    TempFolder folder;
+    QPointer<frmMain> main;
+};
+
+} // namespace v40::test
