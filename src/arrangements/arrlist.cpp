@@ -31,12 +31,6 @@ QString userStyleItem(const QByteArray& name, int u)
 
 } // namespace
 
-QString ArrRowLabel(int n)
-{
-    // The digits of the factory slot name A11..A88.
-    return n >= 0 && n < ArrRecordCount ? ArrSlotName(n).text.mid(1) : QString();
-}
-
 QString ArrIdText(int id)
 {
     return id > 0 ? QString::number(id) : QString();

@@ -11,10 +11,6 @@
 
 namespace v40 {
 
-// The two-digit position of arrangement n (0..63), also of user style u (0..15): tens
-// digit n / 8 + 1, units digit n % 8 + 1 ("11".."18", "21".."28", .. "88"); "" outside.
-QString ArrRowLabel(int n);
-
 // The ID box when the window opens: the ID's digits, "" when the file has no ID (0).
 QString ArrIdText(int id);
 // The full ID of arrangement n: the file's ID followed by the row label (ID 123 and row

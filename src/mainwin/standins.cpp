@@ -45,8 +45,8 @@ QString TrimmedPath(const QByteArray& path)
 QString FileRow(int n, const QByteArray& mark, const QByteArray& name, bool empty)
 {
     if (empty)
-        return QString::fromLatin1(RowLabel(n));
-    return QString::fromLatin1(RowLabel(n) + mark + bytes::untilZero(name));
+        return ArrRowLabel(n);
+    return QString::fromLatin1(ArrRowLabel(n).toLatin1() + mark + bytes::untilZero(name));
 }
 
 // The common part: a list filling the window, whose clicks refresh the main menus.
@@ -107,7 +107,7 @@ public:
         } else if (kind >= WinPrgA && kind <= WinPrgE) {
             QList<QByteArray> texts;
             for (int n = 0; n < ListRowsPerFile; ++n)
-                texts << RowLabel(n) + "  " + PrgNameField(kind, n);
+                texts << ArrRowLabel(n).toLatin1() + "  " + PrgNameField(kind, n);
             Tag = WinDocPrgBank(kind, texts, channel);
             for (const QByteArray& t : texts)
                 rows << QString::fromLatin1(t);
@@ -119,7 +119,7 @@ public:
             Tag = WinDocStyBank(kind);
             const int first = kind == WinStyB ? 64 : 0;
             for (int n = 0; n < 64; ++n)
-                rows << QString::fromLatin1(RowLabel(n) + "  " + StyleNames(first + n));
+                rows << QString::fromLatin1(ArrRowLabel(n).toLatin1() + "  " + StyleNames(first + n));
         }
         Fill(rows);
         Caption();
@@ -230,7 +230,7 @@ public:
         Tag = WinDocArrNew(ArrFileBuf, StyBuiltinBuf, n_);
         QStringList rows;
         for (int n = 0; n < ListRowsPerFile; ++n)
-            rows << QString::fromLatin1(RowLabel(n));
+            rows << ArrRowLabel(n);
         Fill(rows);
         Caption();
         ArrNewTab[n_] = 1;
@@ -372,7 +372,7 @@ public:
             }
             const int k = i - i / 5;
             const QByteArray name = StyBlkEntryLen(k, StyData) > 0 ? StyBlkEntryName(k, StyData) : StyEmptyName;
-            rows << QString::fromLatin1(RowLabel(k) + "  " + name);
+            rows << QString::fromLatin1(ArrRowLabel(k).toLatin1() + "  " + name);
         }
         Fill(rows);
         Caption();

@@ -148,12 +148,6 @@ void DocSetPath(QByteArray& doc, const QByteArray& path)
     DocWrite(doc, DocPathPos, Fit(path, DocPathLen, ' '));
 }
 
-QByteArray RowLabel(int n)
-{
-    const int m = ((n % 64) + 64) % 64;
-    return QByteArray::number(m / 8 + 1) + QByteArray::number(m % 8 + 1);
-}
-
 QByteArray WinDocArrFile(const ArrFileDocParts& parts)
 {
     QByteArray doc = DocFrame(WinArrFile, parts.path);
@@ -177,7 +171,7 @@ QByteArray WinDocArrNew(const QByteArray& arrImage, const QByteArray& styBuiltin
     QByteArray doc = DocFrame(WinArrNew, UntitledTitle(winNo));
     doc += Fit(arrImage, ArrDocImageLen);
     for (int i = 0; i < ListRowsPerFile; ++i)
-        doc += '\0' + Fit(RowLabel(i), ListCellTextLen, ' ');
+        doc += '\0' + Fit(ArrRowLabel(i).toLatin1(), ListCellTextLen, ' ');
     doc += QByteArray(ArrDocPrgLen, ' ');
     doc += styBuiltin;
     DocSetByte(doc, HdrStyLinked, styBuiltin.startsWith("KORG") ? 1 : 0);

@@ -142,9 +142,6 @@ QByteArray DocPathBytes(const QByteArray& doc);
 // Writes a path or title into DocPath, blank padded to 238 bytes.
 void DocSetPath(QByteArray& doc, const QByteArray& path);
 
-// Row label of list row n (0..63): "11".."18", "21".."28", .. "88".
-QByteArray RowLabel(int n);
-
 // ---- Builders, one per kind; each gives the document as the window's load leaves it ----
 
 // Kinds 19: an arrangement file window. prgImage empty = no companion program file (30480

@@ -83,6 +83,11 @@ SlotLabel ArrSlotName(int n)
     return {bank + slotDigits(n), n};
 }
 
+QString ArrRowLabel(int n)
+{
+    return n >= 0 && n < 64 ? slotDigits(n) : QString();
+}
+
 SlotLabel PrgSlotName(int n, int bank)
 {
     int page = 0;

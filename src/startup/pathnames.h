@@ -43,6 +43,10 @@ struct SlotLabel {
 
 // Arrangement or style slot n (0..127): "A11".."A88", "B11".."B88".
 SlotLabel ArrSlotName(int n);
+// The two-digit position of list row n (0..63), also of user style u (0..15): tens digit
+// n / 8 + 1, units digit n % 8 + 1 ("11".."18", "21".."28", .. "88"); "" outside.
+QString ArrRowLabel(int n);
+
 // Label of a program reference: bank 0 A/B, 1 C/D, 2 E as "name (A11)"; 3 "F/User";
 // 4 the drum kit's name (or "Drum" from 16 up); any other bank "".
 SlotLabel PrgSlotName(int n, int bank);

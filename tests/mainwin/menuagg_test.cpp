@@ -52,7 +52,7 @@ QStringList FileRows()
 {
     QStringList rows;
     for (int n = 0; n < 64; ++n)
-        rows << QString::fromLatin1(RowLabel(n)) + (n % 2 == 0 ? QStringLiteral("  Song") : QStringLiteral("  "));
+        rows << ArrRowLabel(n) + (n % 2 == 0 ? QStringLiteral("  Song") : QStringLiteral("  "));
     return rows;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/bytes.h"
 #include "startup/factorytables.h"
 #include "startup/messages.h"
+#include "startup/pathnames.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ QList<QByteArray> BankRows(int kind)
 {
     QList<QByteArray> rows;
     for (int n = 0; n < 64; ++n)
-        rows << RowLabel(n) + "  " + PrgNameField(kind, n);
+        rows << ArrRowLabel(n).toLatin1() + "  " + PrgNameField(kind, n);
     return rows;
 }
 
