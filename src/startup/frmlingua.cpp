@@ -64,8 +64,23 @@ frmLingua::frmLingua(QWidget* parent)
         connect(Option1[i], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
     }
     connect(CommOK, &QPushButton::clicked, this, &frmLingua::CommOK_Click);
+    fitLabel();
     CommOK->setFocus();
     Form_Load();
+}
+
+void frmLingua::fitLabel()
+{
+    // Where Arial is missing a wider font stands in: widen the dialog so the whole question
+    // shows, keeping every control centred as designed.
+    const int extra = Label1->fontMetrics().horizontalAdvance(Label1->text()) + 6 - Label1->width();
+    if (extra <= 0)
+        return;
+    setFixedSize(width() + extra, height());
+    for (QWidget* control : {static_cast<QWidget*>(CommOK), static_cast<QWidget*>(Option1[0]),
+                             static_cast<QWidget*>(Option1[1])})
+        control->move(control->x() + extra / 2, control->y());
+    Label1->resize(Label1->width() + extra, Label1->height());
 }
 
 void frmLingua::Form_Load()

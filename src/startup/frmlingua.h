@@ -49,6 +49,7 @@ public:
 
 private:
     void Form_Load();
+    void fitLabel();
 
     int LangIndex = 0;   // the option picked, 0 until one is
     bool LangChosen = false;
