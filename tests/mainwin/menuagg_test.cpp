@@ -2,6 +2,7 @@
 #include "mainfixture.h"
 #include "mainwin/menuagg.h"
 #include "mainwin/windoc.h"
+#include "startup/pathnames.h"
 #include "mainwin/winstate.h"
 
 #include <gtest/gtest.h>
