@@ -537,26 +537,9 @@ void frmMain::MDIForm_Load()
     // 10. The empty style template, for new style files and for Cut.
     StyFileRead(StyBuiltinFile);
 
-    // 11. The saved instrument mode.
-    switch (InstrMode) {
-    case ModeArrPlay:
-        TxModeArrPlay();
-        break;
-    case ModeSongPlay:
-        TxModeSongPlay();
-        break;
-    case ModeGlobal:
-        TxModeGbl();
-        break;
-    case ModeBackSeq:
-        TxModeBsq();
-        break;
-    case ModeProgram:
-        TxModePrg();
-        break;
-    default:
-        break;
-    }
+    // 11. The saved instrument mode (MidiLogOn is off, step 8). A saved PROGRAM mode is not
+    // sent again: its sender skips a mode already in force.
+    TxModeOf(InstrMode);
     ModeShow();
 
     // 12. The files last sent.
