@@ -984,6 +984,20 @@ void frmMain::mnuGlobalParam_Click()
     ShowChild(FrmGblInst[0], NewFrmGbl);
 }
 
+// ---- View and Preferences: the MIDI tool windows ----
+
+void frmMain::mnuMsgEx_Click()
+{
+    SetItemEnabled("mnuWindow", true);
+    ShowChild(FrmMsgExInst, NewFrmMsgEx);
+    SetItemEnabled("mnuMsgEx", false);
+}
+
+void frmMain::mnuMIDI_Click()
+{
+    ShowChild(FrmMIDIInst, NewFrmMIDI);
+}
+
 // ---- Preferences ----
 
 void frmMain::OptionToggle(const char* name)
