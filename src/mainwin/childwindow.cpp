@@ -55,6 +55,7 @@ int* OpenWindowCounter(int kind)
         return &GblWinCount;
     case WinBsqFile:
         return &BsqWinCount;
+    case 0: // a window without a kind (the MIDI channel window)
     case WinEditArr:
     case WinEditPrg:
         return nullptr;

@@ -52,7 +52,8 @@ CmdTimer TimerLoadStyGrp(int g);
 constexpr int CmdTimerInterval = 10;
 
 // The open-window counter of a window kind (mainwin/winstate.h), nullptr for the kinds
-// counted in none (the arrangement and program editors).
+// counted in none (the arrangement and program editors, and kind 0: a child window without a
+// kind, such as the MIDI channel window).
 int* OpenWindowCounter(int kind);
 
 class ChildWindow : public QMdiSubWindow, public MenuAggWindow {

@@ -537,26 +537,9 @@ void frmMain::MDIForm_Load()
     // 10. The empty style template, for new style files and for Cut.
     StyFileRead(StyBuiltinFile);
 
-    // 11. The saved instrument mode.
-    switch (InstrMode) {
-    case ModeArrPlay:
-        TxModeArrPlay();
-        break;
-    case ModeSongPlay:
-        TxModeSongPlay();
-        break;
-    case ModeGlobal:
-        TxModeGbl();
-        break;
-    case ModeBackSeq:
-        TxModeBsq();
-        break;
-    case ModeProgram:
-        TxModePrg();
-        break;
-    default:
-        break;
-    }
+    // 11. The saved instrument mode (MidiLogOn is off, step 8). A saved PROGRAM mode is not
+    // sent again: its sender skips a mode already in force.
+    TxModeOf(InstrMode);
     ModeShow();
 
     // 12. The files last sent.
@@ -999,6 +982,20 @@ void frmMain::mnuGlobalParam_Click()
     SetItemEnabled("mnuGlobalParam", false);
     GblSlot = 0;
     ShowChild(FrmGblInst[0], NewFrmGbl);
+}
+
+// ---- View and Preferences: the MIDI tool windows ----
+
+void frmMain::mnuMsgEx_Click()
+{
+    SetItemEnabled("mnuWindow", true);
+    ShowChild(FrmMsgExInst, NewFrmMsgEx);
+    SetItemEnabled("mnuMsgEx", false);
+}
+
+void frmMain::mnuMIDI_Click()
+{
+    ShowChild(FrmMIDIInst, NewFrmMIDI);
 }
 
 // ---- Preferences ----

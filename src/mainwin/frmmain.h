@@ -155,10 +155,13 @@ public:
     // Filled by the tool windows (multisample list, message monitor, database editor,
     // keyboard, MIDI channels, notebook, guide, About, cascade).
     void mnuMultisample_Click() {}
-    void mnuMsgEx_Click() {}
+    // The message monitor: Window menu enabled, View > MIDI Messages disabled while it is
+    // open (its unload enables it again).
+    void mnuMsgEx_Click();
     void mnuWEditDBArr_Click() {}
     void mnuTastiera_Click() {}
-    void mnuMIDI_Click() {}
+    // The MIDI channel window: shown, or brought to the front when open.
+    void mnuMIDI_Click();
     void mnuBloccoNote_Click() {}
     void mnuGuida_Click() {}
     void mnuInfo_Click() {}

@@ -19,5 +19,7 @@ ChildWindow* NewFrmArrAB();    // factory arrangement bank ArrABBank (2, 3)
 ChildWindow* NewFrmPcgAE();    // factory program bank PrgWinKind (4..8)
 ChildWindow* NewFrmDrum();     // drum or percussion list PrgWinKind (9, 10)
 ChildWindow* NewFrmStyAB();    // factory style list StyABKind (17, 18)
+ChildWindow* NewFrmMsgEx();    // the message monitor, kind 16 (midi/frmmsgex.h)
+ChildWindow* NewFrmMIDI();     // the MIDI channel window, no kind (midi/frmmidi.h)
 
 } // namespace v40

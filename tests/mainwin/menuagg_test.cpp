@@ -4,6 +4,7 @@
 #include "mainwin/windoc.h"
 #include "startup/pathnames.h"
 #include "mainwin/winstate.h"
+#include "startup/pathnames.h"
 
 #include <gtest/gtest.h>
 #include <functional>
