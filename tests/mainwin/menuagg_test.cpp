@@ -3,6 +3,7 @@
 #include "mainwin/menuagg.h"
 #include "mainwin/windoc.h"
 #include "mainwin/winstate.h"
+#include "startup/pathnames.h"
 
 #include <gtest/gtest.h>
 #include <functional>
