@@ -28,6 +28,9 @@ const QString SaveAsFilterList = QStringLiteral(
 
 namespace {
 
+// A program-file code that no window has; the program routines treat it as a program file.
+constexpr int WinPrgFileOther = 31;
+
 constexpr int TextUntitled = 81;
 constexpr int TextSaveAs = 75;
 constexpr int TextSaving = 115;
@@ -254,7 +257,7 @@ SaveAsProposal ProposalFor(const QByteArray& doc, bool pgg)
         r.fileName = untitled + QStringLiteral(".sty");
         break;
     case WinPrgFile:
-    case 31: // the program-file code no window has, written as a program file
+    case WinPrgFileOther:
         r.filterIndex = pgg ? SavePgg : SavePrg;
         r.initialFolder = PathOnly(stem);
         r.defaultExtension = FileExt;
@@ -296,7 +299,7 @@ bool FilterFits(const QByteArray& doc, int filter)
         return kind == WinStyFile || kind == WinStyNew || (IsArrWindow(kind) && DocByte(doc, HdrStyLinked) != 0);
     case SavePrg:
     case SavePgg:
-        return kind == WinPrgFile || kind == WinPrgNew || kind == 31;
+        return kind == WinPrgFile || kind == WinPrgNew || kind == WinPrgFileOther;
     case SaveGbl:
         return kind == WinGblFile || kind == WinGblInstr;
     default:
@@ -442,7 +445,7 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files)
         return out;
     }
     case WinPrgFile:
-    case 31: {
+    case WinPrgFileOther: {
         const bool pgg = DocByte(doc, HdrPrgIsPgg) != 0;
         const QString file = DocFileFor(stem, pgg ? ExtPgg : ExtPrg, files);
         MsgTitle = SavingTitle(file);
@@ -455,7 +458,6 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files)
         return out;
     }
     case WinStyFile: {
-        MsgTitle = SavingTitle(stem + QStringLiteral(".sty"));
         const StySaveOutcome written = StyFileSave(doc);
         if (written.result != 0)
             return {1, doc, files, false};
