@@ -96,11 +96,16 @@ StySaveOutcome StyFileSave(const QByteArray& doc)
         FileErrReport(MsgTitle, ENOENT);
         return {1, trimmed};
     }
-    StyDocGrpTrim(trimmed);
-    const int used = StyDocUsedLen(trimmed);
-    const int rounded = (used + 3) / 4 * 4;
-    const QByteArray image = bytes::padRight(bytes::mid(trimmed, StyDocBlockStart(trimmed), rounded), rounded, ' ');
+    const QByteArray image = StyFileImage(trimmed);
     return {SafeWriteFile(FilePath, image, MsgTitle), trimmed};
+}
+
+QByteArray StyFileImage(QByteArray& doc)
+{
+    StyDocGrpTrim(doc);
+    const int used = StyDocUsedLen(doc);
+    const int rounded = (used + 3) / 4 * 4;
+    return bytes::padRight(bytes::mid(doc, StyDocBlockStart(doc), rounded), rounded, ' ');
 }
 
 int StyFileDelete(const QByteArray& doc)

@@ -22,6 +22,11 @@ struct StySaveOutcome {
     QByteArray doc; // the document as the save trimmed it (StyDocGrpTrim)
 };
 
+// The bytes StyFileSave writes for `doc`: the document is trimmed in place to the groups in
+// use (StyDocGrpTrim), then StyDocUsedLen bytes from its block start, filled with blanks to a
+// multiple of 4.
+QByteArray StyFileImage(QByteArray& doc);
+
 // Writes the style block of a style window or arrangement document to its DocPath
 // (characters 21..258, trailing blanks removed) with ".sty" (an existing file whose
 // extension differs in case is replaced under its own name). The block is first trimmed to

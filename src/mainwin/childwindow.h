@@ -15,6 +15,7 @@
 //   close          Form_QueryUnload may refuse; then Form_Unload, the counter is lowered,
 //                  the window is deleted and the menus are refreshed
 // The right mouse button on the window's body shows the main window's Edit menu.
+#include "files/filesave.h"
 #include "mainwin/menuagg.h"
 #include "platform/commandtimer.h"
 
@@ -67,6 +68,10 @@ public:
     // The window's document; a window sets it once in Form_Load and then changes it in
     // place (copy, change, store back).
     QByteArray Tag;
+    // What the window knows of its files beside its document: the file last written and a
+    // companion style file it must never replace (files/filesave.h). The saves of
+    // mainwin/windowsave.h read and update it with the document.
+    DocFileState Files;
     int Kind() const { return kind_; }
     QByteArray WinDoc() const override { return Tag; }
 

@@ -87,25 +87,33 @@ public:
     void Timer_Timer();
 
     // ---- File menu ----
-    // Filled by the open and save commands: new, open, save, recent files, imports, print.
-    void mnuNuovoArr_Click() {}
-    void mnuNuovoSty_Click() {}
-    void mnuNuovoPrg_Click() {}
-    void mnuApriArr_Click() {}
-    void mnuApriSty_Click() {}
-    void mnuApriPrg_Click() {}
-    void mnuApriGbl_Click() {}
-    void mnuApriBSQ_Click() {}
+    // New, open, save and the recent files are in mainwin/filemenu.cpp. A new or open
+    // command takes a window number of its family, reads the file (FileOpenDlg), shows the
+    // window, lists the file in the recent files and disables its item once the family's
+    // last number is taken.
+    void mnuNuovoArr_Click();
+    void mnuNuovoSty_Click();
+    void mnuNuovoPrg_Click();
+    void mnuApriArr_Click();
+    void mnuApriSty_Click();
+    void mnuApriPrg_Click();
+    void mnuApriGbl_Click();
+    void mnuApriBSQ_Click();
+    // Filled by the imports and printing.
     void mnuImportaArri30_Click() {}
     void mnuImportaStyi30_Click() {}
     void mnuImportaPrgi30_Click() {}
     void mnuImportaArri5_Click() {}
     void mnuImportaPcgi5_Click() {}
-    void mnuSalva_Click() {}
-    void mnuSalvaAs_Click() {}
+    // Save: Save As for a document never saved, else DocSave of the active child window.
+    void mnuSalva_Click();
+    // DocSaveAs of the active child window; an imported program file saved under its own
+    // name loses its import mark and joins the recent files.
+    void mnuSalvaAs_Click();
     void mnuStampaLista_Click() {}
     void mnuStampaTabella_Click() {}
-    void mnuRecentFile_Click(int index) { (void)index; }
+    // Opens recent file `index` (1..8) again in a window of its family.
+    void mnuRecentFile_Click(int index);
     // Closes the active child window (its own close asks and records what it must).
     void mnuChiudi_Click();
     // Closes the main window, which ends the program.

@@ -1,8 +1,12 @@
 #include "mainwin/recentfiles.h"
 
+#include "files/pathcheck.h"
+#include "mainwin/windoc.h"
 #include "mainwin/winstate.h"
 #include "platform/bytes.h"
 #include "startup/pathnames.h"
+
+#include <algorithm>
 
 namespace v40 {
 
@@ -87,9 +91,9 @@ QString RecentFileCaption(int n)
 void RecentFileAdd(const QString& path, int readOnly)
 {
     const int kind = FileKindOfName(path);
-    if (kind == FileKindNone)
+    if (kind == FileKindNone || !PathFits(WithoutExt(path)))
         return;
-    const QByteArray stem = path.left(path.size() - 4).toUtf8();
+    const QByteArray stem = WithoutExt(path).toUtf8();
 
     for (int n = 1; n <= RecentFileCount; ++n) {
         if (RecentFiles[n].Kind == kind && bytes::rtrim(RecentFiles[n].Path) == stem) {
@@ -103,17 +107,52 @@ void RecentFileAdd(const QString& path, int readOnly)
         if (RecentFileRowFree(n))
             target = n;
     if (target == 0) {
-        const RecentFileRec dropped = RecentFiles[RecentFileCount];
         for (int n = RecentFileCount; n > 1; --n)
             RecentFiles[n] = RecentFiles[n - 1];
-        RecentFiles[1] = dropped; // its geometry stays with the new entry
         target = 1;
     }
-    RecentFileRec& row = RecentFiles[target];
+    // A new entry starts without geometry: a row's old geometry belongs to another file.
+    RecentFileRec row;
     row.Path = bytes::padRight(stem, DocPathLen);
     row.Kind = static_cast<uint8_t>(kind);
     row.ReadOnly = static_cast<uint8_t>(readOnly);
+    RecentFiles[target] = row;
     ShowInMenu();
+}
+
+int RecentFileKindOfDoc(const QByteArray& doc)
+{
+    switch (DocKind(doc)) {
+    case WinArrFile:
+        return FileKindArr;
+    case WinStyFile:
+        return FileKindSty;
+    case WinPrgFile:
+        return DocByte(doc, HdrPrgIsPgg) == 0 ? FileKindPrg : FileKindPgg;
+    case WinBsqFile:
+        return FileKindBsq;
+    default:
+        return FileKindNone;
+    }
+}
+
+void RecentFileGeomSave(const QByteArray& doc, int top, int left, int height, int width)
+{
+    const int kind = RecentFileKindOfDoc(doc);
+    if (kind == FileKindNone)
+        return;
+    const QByteArray path = DocPathBytes(doc);
+    const auto clamp16 = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+    for (int n = 1; n <= RecentFileCount; ++n) {
+        RecentFileRec& row = RecentFiles[n];
+        if (row.Kind == kind && bytes::rtrim(row.Path) == path) {
+            row.Top = clamp16(top);
+            row.Left = clamp16(left);
+            row.Height = clamp16(height);
+            row.Width = clamp16(width);
+            return;
+        }
+    }
 }
 
 void SetRecentFilesMenuHook(std::function<void()> hook)

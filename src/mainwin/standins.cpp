@@ -6,12 +6,15 @@
 // creator (mainwin/windowclasses.h) and removing the stand-in here.
 #include "mainwin/windowclasses.h"
 
+#include "arrangements/arrcompanions.h"
 #include "files/arrrecord.h"
+#include "files/fileopen.h"
 #include "files/filestate.h"
 #include "files/prgrecord.h"
 #include "files/styblock.h"
 #include "mainwin/childwindow.h"
 #include "mainwin/frmmain.h"
+#include "mainwin/recentfiles.h"
 #include "mainwin/windoc.h"
 #include "mainwin/winstate.h"
 #include "platform/bytes.h"
@@ -171,7 +174,20 @@ public:
         parts.path = bytes::rtrim(row.Path);
         parts.winNo = n_;
         parts.readOnly = OpenReadOnly != 0;
+        parts.imported = ImportOldArr;
         Tag = WinDocArrFile(parts);
+        Caption();
+        // The companion program and style files join the document, except for an import.
+        if (!parts.imported) {
+            const ArrCompanions companions = ArrCompanionsRead(TrimmedPath(row.Path), windowTitle());
+            parts.prgImage = companions.prgImage;
+            parts.prgIsPgg = companions.prgIsPgg;
+            parts.styBlock = companions.styBlock;
+            parts.styLinked = companions.styLinked;
+            if (companions.styUnreadable)
+                Files.styKept = FilePath; // the style file ArrCompanionsRead tried
+            Tag = WinDocArrFile(parts);
+        }
         QStringList rows;
         for (int n = 0; n < ListRowsPerFile; ++n) {
             const ArrRecord r = ArrRecordOf(ArrFileBuf, n);
@@ -192,6 +208,8 @@ public:
     }
     void Form_Unload() override
     {
+        if (!Closing && n_ != DocUserSlot)
+            RecentFileGeomSave(Tag, TopTwips(), LeftTwips(), HeightTwips(), WidthTwips());
         if (n_ == DocUserSlot) {
             frmMain::SetItemEnabled("mnuArrU", true);
         } else {
@@ -324,6 +342,7 @@ public:
         if (n_ == DocUserSlot) {
             frmMain::SetItemEnabled("mnuPrgU", true);
         } else {
+            RecentFileGeomSave(Tag, TopTwips(), LeftTwips(), HeightTwips(), WidthTwips());
             PrgSlotUsed[n_] = 0;
             frmMain::SetItemEnabled("mnuApriPrg", true);
         }
@@ -394,6 +413,8 @@ public:
             frmMain::SetItemEnabled("mnuNuovoSty", true);
             return;
         }
+        if (!Closing)
+            RecentFileGeomSave(Tag, TopTwips(), LeftTwips(), HeightTwips(), WidthTwips());
         StySlotUsed[n_] = 0;
         StyDocTab[n_].State = 0;
         frmMain::SetItemEnabled("mnuApriSty", true);
@@ -489,6 +510,7 @@ public:
             row.Left = Clamp16(LeftTwips());
         } else {
             row.State = 0;
+            RecentFileGeomSave(Tag, TopTwips(), LeftTwips(), HeightTwips(), WidthTwips());
         }
         frmMain::SetItemEnabled("mnuApriBSQ", true);
     }

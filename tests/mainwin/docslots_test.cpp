@@ -152,7 +152,8 @@ TEST_F(DocTables, RecentFilesFillThenPushTheOldestOut)
         RecentFileAdd(QStringLiteral("/m/F%1.arr").arg(i), 0);
     EXPECT_EQ(bytes::rtrim(RecentFiles[1].Path), QByteArray("/m/F1"));
     EXPECT_EQ(bytes::rtrim(RecentFiles[8].Path), QByteArray("/m/F8"));
-    RecentFiles[8].Top = 120; // the dropped entry's geometry stays with the new one
+    RecentFiles[8].Top = 120; // the dropped entry's geometry goes with it
+    RecentFiles[8].Width = 3000;
 
     RecentFileAdd("/m/F3.arr", 1); // listed already: nothing changes
     EXPECT_EQ(bytes::rtrim(RecentFiles[3].Path), QByteArray("/m/F3"));
@@ -162,16 +163,57 @@ TEST_F(DocTables, RecentFilesFillThenPushTheOldestOut)
     EXPECT_EQ(bytes::rtrim(RecentFiles[1].Path), QByteArray("/m/New"));
     EXPECT_EQ(RecentFiles[1].Kind, 4);
     EXPECT_EQ(RecentFiles[1].ReadOnly, 1);
-    EXPECT_EQ(RecentFiles[1].Top, 120);
+    EXPECT_EQ(RecentFiles[1].Top, 0) << "a new entry has no geometry yet";
+    EXPECT_EQ(RecentFiles[1].Width, 0);
     EXPECT_EQ(bytes::rtrim(RecentFiles[2].Path), QByteArray("/m/F1"));
     EXPECT_EQ(bytes::rtrim(RecentFiles[8].Path), QByteArray("/m/F7"));
 
-    // The same path as another kind, or in another letter case, is another entry.
+    // The same path as another kind, or in another letter case, is another entry; a free
+    // row's old geometry does not stay with the file put there.
     RecentFiles.fill(RecentFileRec{});
+    RecentFiles[1].Height = 900;
     RecentFileAdd("/m/P.prg", 0);
     RecentFileAdd("/m/P.pgg", 0);
     RecentFileAdd("/m/p.prg", 0);
     RecentFileAdd("/m/notes.txt", 0); // not an instrument file
     EXPECT_EQ(RecentFiles[3].Kind, 3);
+    EXPECT_EQ(RecentFiles[1].Height, 0);
     EXPECT_TRUE(RecentFileRowFree(4));
+
+    // A path too long to be kept whole is not listed.
+    RecentFileAdd(QStringLiteral("/") + QString(238, 'a') + QStringLiteral(".arr"), 0);
+    EXPECT_TRUE(RecentFileRowFree(4));
+    RecentFileAdd(QStringLiteral("/") + QString(237, 'a') + QStringLiteral(".arr"), 0);
+    EXPECT_FALSE(RecentFileRowFree(4));
+}
+
+TEST_F(DocTables, RecentFileGeometryGoesToTheEntryOfTheClosingWindowsFile)
+{
+    Listed(1, "/m/Pop", 1);
+    Listed(2, "/m/Piano", 3);
+    Listed(3, "/m/Piano", 4);
+    Listed(4, "/m/Piano", 6);
+
+    RecentFileGeomSave(WinDocArrFile({test::arrImage(), "/m/Pop", 1, false, false, {}, false, {}, 0}), 10, 20, 30, 40);
+    EXPECT_EQ(RecentFiles[1].Top, 10);
+    EXPECT_EQ(RecentFiles[1].Left, 20);
+    EXPECT_EQ(RecentFiles[1].Height, 30);
+    EXPECT_EQ(RecentFiles[1].Width, 40);
+
+    // A .pgg program window finds the pgg entry, not the prg one of the same path.
+    PrgFileDocParts parts;
+    parts.prgImage = test::prgImage(true);
+    parts.path = "/m/Piano";
+    parts.isPgg = true;
+    RecentFileGeomSave(WinDocPrgFile(parts), 1, 2, 3, 4);
+    EXPECT_EQ(RecentFiles[2].Width, 0);
+    EXPECT_EQ(RecentFiles[3].Width, 4);
+
+    // A new style window and a file not listed store nothing.
+    RecentFileGeomSave(WinDocStyFile(WinStyNew, test::templateImage(), {}, 1, false), 5, 5, 5, 5);
+    RecentFileGeomSave(WinDocBsq(test::bsqImage(), "/m/Other", 1), 5, 5, 5, 5);
+    RecentFileGeomSave(WinDocBsq(test::bsqImage(), "/m/Piano", 1), 7, 7, 70000, 7);
+    EXPECT_EQ(RecentFiles[4].Top, 7);
+    EXPECT_EQ(RecentFiles[4].Height, 32767) << "clamped to a 16-bit word";
+    EXPECT_EQ(RecentFiles[1].Top, 10);
 }

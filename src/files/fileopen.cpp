@@ -1,0 +1,286 @@
+#include "files/fileopen.h"
+
+#include "files/filemagic.h"
+#include "files/filestate.h"
+#include "files/pathcheck.h"
+#include "files/prgrecord.h"
+#include "files/readers.h"
+#include "files/stylefile.h"
+#include "mainwin/docslots.h"
+#include "mainwin/winstate.h"
+#include "platform/filedialogs.h"
+#include "startup/messages.h"
+#include "startup/pathnames.h"
+#include "startup/progpaths.h"
+
+namespace v40 {
+
+const QString OpenFilterList = QStringLiteral(
+    "Arrangements (*.arr)|*.arr|Style (*.sty)|*.sty|Programs (*.prg/pgg)|*.prg;*.pgg|Global (*.gbl)|*.gbl|"
+    "Backing Sequence (*.bsq)|*.bsq|Programs (*.pcg)|*.pcg| All files (*.*)|*.*|");
+
+namespace {
+
+constexpr int TextOpenFile = 67; // "Open File"
+constexpr int BadFormatMsg = 4;  // "Error reading _"
+
+// The reader results of ArrFileRead, PrgFileRead and GblFileRead as FileOpenDlg answers.
+int FromRead(int r)
+{
+    if (r == ReadOk)
+        return OpenDone;
+    return r == ReadMissing ? OpenMissing : OpenNothing;
+}
+
+// The same for StyFileRead and BsqFileRead, whose "missing" is 2.
+int FromStyBsqRead(int r)
+{
+    if (r == StyBsqReadOk)
+        return OpenDone;
+    return r == StyBsqReadMissing ? OpenMissing : OpenNothing;
+}
+
+// A choice the command cannot open: ErrMsg 4 with the file name, titled MsgTitle. Nothing is
+// read, so no window opens on a buffer of an earlier file.
+int Refuse(const QString& path)
+{
+    ErrMsg(BadFormatMsg, MsgTitle, FileNameOnly(path));
+    return OpenNothing;
+}
+
+// The filter whose branch handles the chosen file: the filter left selected, or under "All
+// files" the one of its extension (compared in any case); 0 when none.
+int BranchOf(int filterIndex, const QString& path)
+{
+    if (filterIndex >= FilterArr && filterIndex <= FilterPcg)
+        return filterIndex;
+    if (filterIndex != FilterAll || !HasThreeLetterExt(path))
+        return 0;
+    const QString ext = path.right(3).toLower();
+    if (ext == QLatin1String("arr"))
+        return FilterArr;
+    if (ext == QLatin1String("sty"))
+        return FilterSty;
+    if (ext == QLatin1String("prg") || ext == QLatin1String("pgg"))
+        return FilterPrg;
+    if (ext == QLatin1String("gbl"))
+        return FilterGbl;
+    if (ext == QLatin1String("bsq"))
+        return FilterBsq;
+    if (ext == QLatin1String("pcg"))
+        return FilterPcg;
+    return 0;
+}
+
+// True when the branch opens what the command asked for. The user may switch the filter in
+// the dialog; a branch of another kind would leave the caller's buffer as it was.
+bool BranchFits(int code, int branch)
+{
+    switch (code) {
+    case OpenArr:
+        return branch == FilterArr;
+    case OpenPrg:
+        return branch == FilterPrg || (branch == FilterPcg && ImportPcg);
+    case OpenSty:
+        return branch == FilterSty;
+    case OpenGbl:
+        return branch == FilterGbl;
+    case OpenBsq:
+        return branch == FilterBsq;
+    default:
+        return false;
+    }
+}
+
+// Each branch first puts the path without extension into its name variable; only a good
+// read replaces it by the bare file name and sets the folder. The already-open test comes
+// before any folder variable changes.
+
+int OpenArrBranch(const QString& path)
+{
+    const QString stem = WithoutExt(path);
+    ArrFileName = stem;
+    if (ArrDocIsOpen(stem) == 1)
+        return OpenAlready;
+    LastDir = PathOnly(path);
+    const int r = FromRead(ArrFileRead(path));
+    if (r != OpenDone)
+        return r;
+    ArrFileDir = LastDir;
+    ArrFileName = FileNameOnly(stem);
+    return OpenDone;
+}
+
+int OpenStyBranch(const QString& path)
+{
+    const QString stem = WithoutExt(path);
+    StyFileName = stem;
+    if (StyDocIsOpen(stem) == 1)
+        return OpenAlready;
+    LastDir = PathOnly(path);
+    const int r = FromStyBsqRead(StyFileRead(path));
+    if (r != OpenDone)
+        return r;
+    StyFileDir = LastDir;
+    StyFileName = FileNameOnly(stem);
+    return OpenDone;
+}
+
+int OpenPrgBranch(const QString& path)
+{
+    const QString stem = WithoutExt(path);
+    PrgFileName = stem;
+    if (PrgDocIsOpen(stem) == 1)
+        return OpenAlready;
+    LastPrgDir = PathOnly(path);
+    FileExt = path.right(3).toUpper();
+    if (FileExt != QLatin1String("PRG") && FileExt != QLatin1String("PGG"))
+        return Refuse(path);
+    const int r = FromRead(PrgFileRead(path));
+    if (r != OpenDone)
+        return r;
+    PrgFileDir = LastPrgDir;
+    PrgFileName = FileNameOnly(stem);
+    return OpenDone;
+}
+
+int OpenGblBranch(const QString& path)
+{
+    const QString stem = WithoutExt(path);
+    GblFileName = stem;
+    if (GblDocIsOpen(path) == 1)
+        return OpenAlready;
+    LastGblDir = PathOnly(path);
+    if (path.right(3).toLower() != QLatin1String("gbl"))
+        return Refuse(path);
+    const int r = FromRead(GblFileRead(path));
+    if (r != OpenDone)
+        return r;
+    GblFileDir = LastGblDir;
+    GblFileName = FileNameOnly(stem);
+    return OpenDone;
+}
+
+int OpenBsqBranch(const QString& path)
+{
+    const QString stem = WithoutExt(path);
+    BsqFileName = stem;
+    if (BsqDocIsOpen(stem) == 1)
+        return OpenAlready;
+    const int r = FromStyBsqRead(BsqFileRead(path));
+    if (r != OpenDone)
+        return r;
+    BsqFileDir = PathOnly(path);
+    LastDir = BsqFileDir;
+    BsqFileName = FileNameOnly(stem);
+    return OpenDone;
+}
+
+// File > New Prg: the template "d40Prg" with its 64 program records cleared; its header
+// and the bytes after the records stay.
+int NewProgramFromTemplate()
+{
+    const int r = FromRead(PrgFileRead(PrgBuiltinFile));
+    if (r != OpenDone)
+        return r;
+    const QByteArray empty(PrgRecord::Size, '\0');
+    for (int k = 0; k < PrgRecordCount; ++k)
+        PrgFileData.replace(PrgRecordOffset(k), PrgRecord::Size, empty);
+    return OpenDone;
+}
+
+} // namespace
+
+int OpenFilterIndexOf(int code)
+{
+    switch (code) {
+    case OpenArr:
+    case OpenArrI30:
+        return FilterArr;
+    case OpenPrg:
+        return ImportPcg ? FilterPcg : FilterPrg;
+    case OpenPrgI30:
+        return FilterPrg;
+    case OpenSty:
+    case OpenStyI30:
+        return FilterSty;
+    case OpenGbl:
+        return FilterGbl;
+    case OpenBsq:
+        return FilterBsq;
+    default:
+        return FilterAll;
+    }
+}
+
+QString OpenInitialFolder(int filterIndex)
+{
+    switch (filterIndex) {
+    case FilterArr:
+    case FilterSty:
+    case FilterBsq:
+        return !LastDir.isEmpty() ? LastDir : LastPrgDir;
+    case FilterGbl:
+        return !LastGblDir.isEmpty() ? LastGblDir : LastDir;
+    case FilterPrg:
+    case FilterPcg:
+        if (!LastPrgDir.isEmpty())
+            return LastPrgDir;
+        return !LastDir.isEmpty() ? PathOnly(LastDir) : QString();
+    default:
+        return {};
+    }
+}
+
+int FileOpenDlg(int code)
+{
+    if (code == OpenPrgNew)
+        return NewProgramFromTemplate();
+    // The imports of i30 and old i-series files read their files with readers of their own.
+    if (code == OpenArrI30 || code == OpenPrgI30 || code == OpenStyI30 || ImportOldArr || ImportPcg)
+        return OpenNothing;
+
+    OpenRequest request;
+    request.filterIndex = OpenFilterIndexOf(code);
+    request.initialFolder = OpenInitialFolder(request.filterIndex);
+    request.readOnly = ReadOnlyOpt; // the check mark of Preferences > Read only
+    request.filters = OpenFilterList;
+    request.title = AppTitle + QStringLiteral("- ") + LangText(TextOpenFile);
+    const FileDialogResult chosen = fileDialogs().open(request);
+    if (!chosen.accepted) {
+        if (code == OpenPrg && chosen.filterIndex != FilterArr) {
+            PrgFileName.clear();
+            PrgFileDir.clear();
+        }
+        return OpenNothing;
+    }
+    OpenReadOnly = chosen.readOnly ? 1 : 0;
+
+    const QString& path = chosen.path;
+    MsgTitle = OpeningTitle(path);
+    // A name without a three-letter extension has no path without extension to keep.
+    if (!HasThreeLetterExt(path))
+        return Refuse(path);
+    if (!PathCheck(WithoutExt(path), MsgTitle))
+        return OpenNothing;
+    const int branch = BranchOf(chosen.filterIndex, path);
+    if (!BranchFits(code, branch))
+        return Refuse(path);
+
+    switch (branch) {
+    case FilterArr:
+        return OpenArrBranch(path);
+    case FilterSty:
+        return OpenStyBranch(path);
+    case FilterPrg:
+        return OpenPrgBranch(path);
+    case FilterGbl:
+        return OpenGblBranch(path);
+    case FilterBsq:
+        return OpenBsqBranch(path);
+    default:
+        return OpenNothing; // the PCG branch belongs to the PCG import
+    }
+}
+
+} // namespace v40

@@ -1,0 +1,542 @@
+#include "files/filesave.h"
+
+#include "files/fileerrors.h"
+#include "files/fileio.h"
+#include "files/filestate.h"
+#include "files/pathcheck.h"
+#include "files/safewrite.h"
+#include "files/stylefile.h"
+#include "mainwin/windoc.h"
+#include "mainwin/winstate.h"
+#include "platform/bytes.h"
+#include "platform/filedialogs.h"
+#include "startup/messages.h"
+#include "startup/pathnames.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace v40 {
+
+const QString SaveAsFilterList = QStringLiteral(
+    "Arrangements (*.arr)|*.arr| Styles (*.sty)|*.sty| Programs (*.prg)|*.prg| Programs (*.pgg)| *.pgg|"
+    " Global (*.gbl)| *.gbl| All files (*.*)|*.*|");
+
+namespace {
+
+// A program-file code that no window has; the program routines treat it as a program file.
+constexpr int WinPrgFileOther = 31;
+
+constexpr int TextUntitled = 81;
+constexpr int TextSaveAs = 75;
+constexpr int TextSaving = 115;
+constexpr int BadFormatMsg = 4;
+constexpr int ReadOnlyMsg = 17;
+constexpr int DiskFullMsg = 19;
+constexpr int NotReadyMsg = 28;
+constexpr int WriteErrorMsg = 29;
+
+const QString ExtArr = QStringLiteral("arr");
+const QString ExtSty = QStringLiteral("sty");
+const QString ExtPrg = QStringLiteral("prg");
+const QString ExtPgg = QStringLiteral("pgg");
+const QString ExtGbl = QStringLiteral("gbl");
+
+// How a failed step is reported: by FileErrReport titled MsgTitle (Save), or with the
+// messages of Save As and of the close save, titled AppTitle.
+enum class Reporter { FileErr, SaveAs };
+
+// Reports err; true when the step is to be tried again.
+bool ReportRetry(Reporter reporter, int err)
+{
+    FileLastError = err;
+    if (reporter == Reporter::FileErr)
+        return FileErrReport(MsgTitle, err) == FileErrRetry;
+    const FileErrClass cls = FileErrClassOf(err);
+    if (cls == FileErrAccess) {
+        ErrMsg(ReadOnlyMsg, AppTitle);
+        return false;
+    }
+    if (err == ENOSPC || err == EDQUOT) {
+        ErrMsg(DiskFullMsg, AppTitle);
+        return true;
+    }
+    if (cls == FileErrNotReady) {
+        ErrMsg(NotReadyMsg, AppTitle);
+        return true;
+    }
+    ErrMsg(WriteErrorMsg, AppTitle);
+    return false;
+}
+
+// Runs a file step (answering 0 or an errno) until it succeeds or the report gives up;
+// a step asked to run again runs at most FileRetryLimit more times. 0 done, 1 failed.
+int RunStep(Reporter reporter, const std::function<int()>& step)
+{
+    for (int attempt = 0;; ++attempt) {
+        const int err = step();
+        if (err == 0)
+            return 0;
+        if (!ReportRetry(reporter, err) || attempt >= FileRetryLimit)
+            return 1;
+    }
+}
+
+int Write(Reporter reporter, const QString& path, const QByteArray& data)
+{
+    if (reporter == Reporter::FileErr)
+        return SafeWriteFile(path, data, MsgTitle);
+    return RunStep(reporter, [&] { return SafeWriteBytes(path, data); });
+}
+
+// Deletes path when something is there.
+int Delete(Reporter reporter, const QString& path)
+{
+    if (!PathExists(path))
+        return 0;
+    return RunStep(reporter, [&] {
+        if (const int fault = FileFault(path))
+            return fault;
+        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+            return errno;
+        return 0;
+    });
+}
+
+// True when a and b name the same file (the same file on disk, or, where either is
+// missing, the same text).
+bool SameFile(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return a == b;
+}
+
+bool IsKept(const QString& styFile, const DocFileState& files)
+{
+    return !files.styKept.isEmpty() && SameFile(styFile, files.styKept);
+}
+
+// The document's file with extension ext: the file last written while it still is the
+// document's, else the extension looked up in any case.
+QString DocFileFor(const QString& stem, const QString& ext, const DocFileState& files)
+{
+    if (HasThreeLetterExt(files.file) && WithoutExt(files.file) == stem
+        && files.file.right(3).compare(ext, Qt::CaseInsensitive) == 0)
+        return files.file;
+    return FindWithExt(stem, ext);
+}
+
+// A chosen name with the extension ext: kept when it has it (in any case), otherwise its
+// three-letter extension replaced, or ext added to a name without one. So the file written
+// is always the document's path without extension and ext.
+QString NameWithExt(const QString& name, const QString& ext)
+{
+    if (HasThreeLetterExt(name)) {
+        if (name.right(3).compare(ext, Qt::CaseInsensitive) == 0)
+            return name;
+        return WithoutExt(name) + QLatin1Char('.') + ext;
+    }
+    return name + QLatin1Char('.') + ext;
+}
+
+QString SavingTitle(const QString& file)
+{
+    return LangText(TextSaving) + FileNameOnly(file);
+}
+
+bool IsArrWindow(int kind)
+{
+    return kind == WinArrFile || kind == WinArrNew;
+}
+
+// The companion style file of the document's path written from its block (StyFileSave,
+// which reports its own errors); the document takes the trimmed block and StyModified is
+// cleared. The kept file is left alone and StyModified stays. 0 written or left, 1 failed.
+int CompanionStyWrite(QByteArray& doc, const DocFileState& files)
+{
+    if (IsKept(FindWithExt(DocPathOf(doc), ExtSty), files))
+        return 0;
+    const StySaveOutcome written = StyFileSave(doc);
+    if (written.result != 0)
+        return 1;
+    doc = written.doc;
+    DocSetByte(doc, HdrStyModified, 0);
+    return 0;
+}
+
+// The template's block as StyFileSave writes it; empty without a template.
+QByteArray TemplateStyImage()
+{
+    if (!StyBuiltinBuf.startsWith("KORG"))
+        return {};
+    QByteArray doc(ArrDocStyPos - 1, '\0');
+    doc[0] = static_cast<char>(WinArrFile);
+    doc += StyBuiltinBuf;
+    return StyFileImage(doc);
+}
+
+// The companion style file deleted where the save would leave a stale template behind:
+// only a file holding exactly the template as a save writes it; any other file is the
+// user's and stays. 0 deleted or left, 1 failed.
+int CompanionStyDelete(const QByteArray& doc, const DocFileState& files, Reporter reporter)
+{
+    const QString stem = DocPathOf(doc);
+    if (stem.isEmpty())
+        return 0;
+    const QString file = FindWithExt(stem, ExtSty);
+    if (!PathExists(file) || IsKept(file, files))
+        return 0;
+    const QByteArray expected = TemplateStyImage();
+    if (expected.isEmpty())
+        return 0;
+    const RawFile raw = ReadFileHead(file, expected.size() + 1, MsgTitle, true);
+    if (raw.status != ReadStatus::Read || raw.bytes != expected)
+        return 0;
+    return Delete(reporter, file);
+}
+
+// The program image (30480 bytes from position 271) written to file, and the twin with
+// the other extension deleted. 0, or 1 when either failed (the image may be written).
+struct PrgWrite {
+    bool written = false;
+    int result = 1;
+};
+PrgWrite WritePrgFiles(const QByteArray& doc, const QString& file, const QString& otherExt, Reporter reporter)
+{
+    PrgFileData = bytes::mid(doc, DocBodyPos, PrgDocImageLen);
+    if (Write(reporter, file, PrgFileData) != 0)
+        return {false, 1};
+    const QString twin = FindWithExt(WithoutExt(file), otherExt);
+    return {true, Delete(reporter, twin)};
+}
+
+// ---- Save As: the dialog by kind ----
+
+struct SaveAsProposal {
+    bool offered = false; // the kind has something Save As can write
+    SaveRequest request;
+};
+
+SaveAsProposal ProposalFor(const QByteArray& doc, bool pgg)
+{
+    SaveAsProposal p;
+    SaveRequest& r = p.request;
+    const QString stem = DocPathOf(doc);
+    const QString untitled = LangText(TextUntitled);
+    switch (DocKind(doc)) {
+    case WinArrA:
+    case WinArrB:
+        r.filterIndex = SaveArr;
+        r.initialFolder = LastDir;
+        r.defaultExtension = ExtArr;
+        r.fileName = DocKind(doc) == WinArrA ? QStringLiteral("d40ArrA.arr") : QStringLiteral("d40ArrB.arr");
+        break;
+    case WinArrFile:
+        r.filterIndex = SaveArr;
+        r.initialFolder = LastDir;
+        r.defaultExtension = ExtArr;
+        r.fileName = stem + QStringLiteral(".arr");
+        break;
+    case WinArrNew:
+        r.filterIndex = SaveArr;
+        r.initialFolder = LastDir;
+        r.defaultExtension = ExtArr;
+        r.fileName = (DocByte(doc, HdrDocUntitled) == 1 ? untitled : FileNameOnly(stem)) + QStringLiteral(".arr");
+        break;
+    case WinStyFile:
+    case WinStyNew:
+        r.filterIndex = SaveSty;
+        r.initialFolder = LastDir;
+        r.defaultExtension = ExtSty;
+        r.fileName = untitled + QStringLiteral(".sty");
+        break;
+    case WinPrgFile:
+    case WinPrgFileOther:
+        r.filterIndex = pgg ? SavePgg : SavePrg;
+        r.initialFolder = PathOnly(stem);
+        r.defaultExtension = FileExt;
+        r.fileName = FileNameOnly(stem) + QLatin1Char('.') + FileExt;
+        break;
+    case WinPrgNew:
+        r.filterIndex = SavePrg;
+        r.initialFolder = LastPrgDir;
+        r.defaultExtension = FileExt;
+        r.fileName = untitled + QLatin1Char('.') + FileExt;
+        break;
+    case WinGblFile:
+    case WinGblInstr:
+        r.filterIndex = SaveGbl;
+        r.initialFolder = LastGblDir;
+        r.defaultExtension = ExtGbl;
+        r.fileName = FileNameOnly(stem) + QStringLiteral(".gbl");
+        break;
+    default:
+        return p;
+    }
+    p.offered = true;
+    r.overwritePrompt = true;
+    r.pathMustExist = true;
+    r.hideReadOnly = true;
+    r.filters = SaveAsFilterList;
+    r.title = LangText(TextSaveAs);
+    return p;
+}
+
+// The filters whose format fits the document: what it can be written as.
+bool FilterFits(const QByteArray& doc, int filter)
+{
+    const int kind = DocKind(doc);
+    switch (filter) {
+    case SaveArr:
+        return kind == WinArrA || kind == WinArrB || IsArrWindow(kind);
+    case SaveSty:
+        return kind == WinStyFile || kind == WinStyNew || (IsArrWindow(kind) && DocByte(doc, HdrStyLinked) != 0);
+    case SavePrg:
+    case SavePgg:
+        return kind == WinPrgFile || kind == WinPrgNew || kind == WinPrgFileOther;
+    case SaveGbl:
+        return kind == WinGblFile || kind == WinGblInstr;
+    default:
+        return false;
+    }
+}
+
+// The document now names `file`: its path, a cleared untitled flag, the remembered file.
+void TakeNewPath(SaveOutcome& out, const QString& file)
+{
+    DocSetPath(out.doc, WithoutExt(file).toUtf8());
+    DocSetByte(out.doc, HdrDocUntitled, 0);
+    out.files.file = file;
+    out.pathChanged = true;
+}
+
+SaveOutcome SaveAsArr(const QByteArray& doc, const DocFileState& files, const QString& name)
+{
+    SaveOutcome out{1, doc, files, false};
+    const QString file = NameWithExt(name, ExtArr);
+    if (!PathCheck(WithoutExt(file), MsgTitle))
+        return out;
+    ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
+    if (Write(Reporter::SaveAs, file, ArrFileBuf) != 0)
+        return out;
+    FilePath = PathOnly(file);
+    ArrFileName = FileNameOnly(WithoutExt(file));
+    out.result = 0;
+    if (!IsArrWindow(DocKind(doc)))
+        return out; // a factory bank stays what it is
+    DocSetByte(out.doc, HdrDocModified, 0);
+    DocSetByte(out.doc, HdrDocConverted, 0);
+    TakeNewPath(out, file);
+    if (DocByte(out.doc, HdrStyLinked) == 2)
+        out.result = CompanionStyWrite(out.doc, out.files);
+    return out;
+}
+
+SaveOutcome SaveAsSty(const QByteArray& doc, const DocFileState& files, const QString& name)
+{
+    SaveOutcome out{1, doc, files, false};
+    const QString stem = WithoutExt(NameWithExt(name, ExtSty));
+    if (!PathCheck(stem, MsgTitle))
+        return out;
+    StyFileName = FileNameOnly(stem);
+    // The style file is written under the document's new path, as Save will write it again.
+    const QString file = FindWithExt(stem, ExtSty);
+    if (IsKept(file, files)) {
+        // The file that could not be read is not replaced by this window's block.
+        ErrMsg(BadFormatMsg, AppTitle, FileNameOnly(file));
+        return out;
+    }
+    QByteArray renamed = doc;
+    DocSetPath(renamed, stem.toUtf8());
+    const StySaveOutcome written = StyFileSave(renamed);
+    if (written.result != 0)
+        return out;
+    out.result = 0;
+    out.doc = written.doc;
+    DocSetByte(out.doc, HdrDocConverted, 0);
+    DocSetByte(out.doc, HdrStyModified, 0);
+    TakeNewPath(out, file);
+    return out;
+}
+
+SaveOutcome SaveAsPrg(const QByteArray& doc, const DocFileState& files, const QString& name)
+{
+    SaveOutcome out{1, doc, files, false};
+    // The document keeps its own format whichever program filter was chosen.
+    const bool pgg = DocByte(doc, HdrPrgIsPgg) != 0;
+    LastPrgDir = PathOnly(name);
+    const QString file = NameWithExt(name, FileExt);
+    if (!PathCheck(WithoutExt(file), MsgTitle))
+        return out;
+    const PrgWrite w = WritePrgFiles(doc, file, pgg ? ExtPrg : ExtPgg, Reporter::SaveAs);
+    if (!w.written)
+        return out;
+    out.result = w.result;
+    FilePath = PathOnly(file);
+    PrgFileName = FileNameOnly(WithoutExt(file));
+    DocSetByte(out.doc, HdrPrgModified, 0);
+    TakeNewPath(out, file);
+    return out;
+}
+
+SaveOutcome SaveAsGbl(const QByteArray& doc, const DocFileState& files, const QString& name)
+{
+    SaveOutcome out{1, doc, files, false};
+    const QString file = NameWithExt(name, ExtGbl);
+    if (!PathCheck(WithoutExt(file), MsgTitle))
+        return out;
+    GblFileBuf = bytes::mid(doc, DocBodyPos, GblDocImageLen);
+    if (Write(Reporter::SaveAs, file, GblFileBuf) != 0)
+        return out;
+    FilePath = PathOnly(file);
+    LastGblDir = FilePath;
+    out.result = 0;
+    if (DocKind(doc) == WinGblInstr)
+        return out; // the instrument's own global window keeps its title
+    GblFileName = FileNameOnly(WithoutExt(file));
+    DocSetByte(out.doc, HdrDocModified, 0);
+    TakeNewPath(out, file);
+    return out;
+}
+
+} // namespace
+
+SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files)
+{
+    if (DocByte(doc, HdrDocUntitled) == 1)
+        return DocSaveAs(doc, files);
+
+    SaveOutcome out{0, doc, files, false};
+    const QString stem = DocPathOf(doc);
+    FilePath = stem;
+    int kind = DocKind(doc);
+    // A new program or style window saved under a name is saved as a file window.
+    if (kind == WinPrgNew)
+        kind = WinPrgFile;
+    else if (kind == WinStyNew)
+        kind = WinStyFile;
+
+    switch (kind) {
+    case WinArrFile:
+    case WinArrNew: {
+        const QString file = DocFileFor(stem, ExtArr, files);
+        MsgTitle = SavingTitle(file);
+        ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
+        if (Write(Reporter::FileErr, file, ArrFileBuf) != 0)
+            return {1, doc, files, false};
+        out.files.file = file;
+        DocSetByte(out.doc, HdrDocModified, 0);
+        const int styLinked = DocByte(doc, HdrStyLinked);
+        if (kind == WinArrFile) {
+            DocSetByte(out.doc, HdrDocConverted, 0);
+            if (styLinked == 1 || styLinked == 2)
+                out.result = CompanionStyWrite(out.doc, out.files);
+        } else if (styLinked == 2) {
+            out.result = CompanionStyWrite(out.doc, out.files);
+        } else {
+            out.result = CompanionStyDelete(out.doc, out.files, Reporter::FileErr);
+        }
+        return out;
+    }
+    case WinPrgFile:
+    case WinPrgFileOther: {
+        const bool pgg = DocByte(doc, HdrPrgIsPgg) != 0;
+        const QString file = DocFileFor(stem, pgg ? ExtPgg : ExtPrg, files);
+        MsgTitle = SavingTitle(file);
+        const PrgWrite w = WritePrgFiles(doc, file, pgg ? ExtPrg : ExtPgg, Reporter::FileErr);
+        if (!w.written)
+            return {1, doc, files, false};
+        out.result = w.result;
+        out.files.file = file;
+        DocSetByte(out.doc, HdrPrgModified, 0);
+        return out;
+    }
+    case WinStyFile: {
+        const StySaveOutcome written = StyFileSave(doc);
+        if (written.result != 0)
+            return {1, doc, files, false};
+        out.doc = written.doc;
+        DocSetByte(out.doc, HdrStyModified, 0);
+        return out;
+    }
+    case WinGblFile: {
+        const QString file = DocFileFor(stem, ExtGbl, files);
+        MsgTitle = SavingTitle(file);
+        GblFileBuf = bytes::mid(doc, DocBodyPos, GblDocImageLen);
+        if (Write(Reporter::FileErr, file, GblFileBuf) != 0)
+            return {1, doc, files, false};
+        out.files.file = file;
+        DocSetByte(out.doc, HdrDocModified, 0);
+        return out;
+    }
+    default:
+        return out; // nothing to save for this kind
+    }
+}
+
+SaveOutcome DocSaveAs(const QByteArray& doc, const DocFileState& files)
+{
+    const bool pgg = DocByte(doc, HdrPrgIsPgg) != 0;
+    FileExt = pgg ? ExtPgg : ExtPrg;
+    const SaveAsProposal proposal = ProposalFor(doc, pgg);
+    if (!proposal.offered)
+        return {1, doc, files, false};
+
+    const FileDialogResult chosen = fileDialogs().save(proposal.request);
+    // Cancel, no name, "All files" and a format the document cannot be written as are all
+    // "not saved": a window that asked to close stays open with its changes.
+    if (!chosen.accepted || FileNameOnly(chosen.path).isEmpty() || !FilterFits(doc, chosen.filterIndex))
+        return {1, doc, files, false};
+    MsgTitle = SavingTitle(chosen.path);
+
+    switch (chosen.filterIndex) {
+    case SaveArr:
+        return SaveAsArr(doc, files, chosen.path);
+    case SaveSty:
+        return SaveAsSty(doc, files, chosen.path);
+    case SavePrg:
+    case SavePgg:
+        return SaveAsPrg(doc, files, chosen.path);
+    default:
+        return SaveAsGbl(doc, files, chosen.path);
+    }
+}
+
+SaveOutcome ArrSaveOnClose(const QByteArray& doc, const DocFileState& files)
+{
+    if (DocByte(doc, HdrDocUntitled) == 1)
+        return DocSaveAs(doc, files);
+
+    SaveOutcome out{0, doc, files, false};
+    const QString stem = DocPathOf(doc);
+    const QString file = DocFileFor(stem, ExtArr, files);
+    FilePath = file;
+    MsgTitle = SavingTitle(file);
+    ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
+    if (Write(Reporter::SaveAs, file, ArrFileBuf) != 0)
+        return {1, doc, files, false};
+    out.files.file = file;
+    DocSetByte(out.doc, HdrDocModified, 0);
+    switch (DocByte(doc, HdrStyLinked)) {
+    case 1:
+        out.result = CompanionStyDelete(out.doc, out.files, Reporter::SaveAs);
+        if (out.result == 0)
+            DocSetByte(out.doc, HdrStyModified, 0);
+        break;
+    case 2:
+        if (DocByte(doc, HdrStyModified) == 1)
+            out.result = CompanionStyWrite(out.doc, out.files);
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+} // namespace v40

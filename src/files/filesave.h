@@ -1,0 +1,73 @@
+#pragma once
+// Writing a document window's file image back. DocSave writes it to the file the document
+// came from (File > Save, and the close question of the document windows); DocSaveAs asks
+// for a name with the Save As dialog and writes it there (File > Save file as, and Save of a
+// document never saved); ArrSaveOnClose is the save of an arrangement file window when it
+// closes. Beside the main file they keep an arrangement's companion style file (DocPath with
+// ".sty") and a program file's twin (the other of .prg and .pgg) in step with the document.
+//
+// Each works on a copy of the document and answers with the document the window is to keep
+// (flags cleared, the new path after a Save As, the style block as it was written); the
+// window stores it back (mainwin/windowsave.h does that for a child window). Every write
+// goes through the safe write (files/safewrite.h): a failed write leaves the old file whole,
+// and the document keeps its modified flags.
+#include <QByteArray>
+#include <QString>
+
+namespace v40 {
+
+// What a document window knows of its files beyond its document.
+struct DocFileState {
+    // The file last written for the document, as named on disk; Save writes this name again
+    // while it is the document's file (same path without extension, same extension in any
+    // case), and otherwise looks the extension up in any case (files/fileio.h).
+    QString file;
+    // An arrangement window's companion style file that existed but could not be read when
+    // the window opened: no save writes over it or deletes it. Empty when there is none.
+    QString styKept;
+};
+
+// The result of a save.
+struct SaveOutcome {
+    int result = 1;           // 0 saved (DocSave: also "nothing to save for this kind");
+                              // 1 not saved: cancelled, refused or a write error reported
+    QByteArray doc;           // the document the window keeps from now on
+    DocFileState files;       // the window's file state from now on
+    bool pathChanged = false; // a Save As gave the document a new path: the window's caption,
+                              // its open-document row and the main menus follow it
+};
+
+// The filters of the Save As dialog, indexes 1..6.
+extern const QString SaveAsFilterList;
+enum SaveKind : int {
+    SaveArr = 1,
+    SaveSty = 2,
+    SavePrg = 3,
+    SavePgg = 4,
+    SaveGbl = 5,
+    SaveAll = 6,
+};
+
+// Saves to the document's own file by its kind: 19 and 20 the .arr and the companion style
+// file, 21 (31; 22 once saved under a name) the .prg or .pgg with its twin deleted, 23 (24
+// once saved) the .sty, 25 the .gbl; any other kind writes nothing (result 0). A document
+// never saved (DocUntitled 1) goes through DocSaveAs. Errors are shown through
+// FileErrReport (a read-only file: ErrMsg 17), titled "Saving " and the file name.
+SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files = {});
+
+// The Save As dialog with the filter and name proposed for the document's kind; writes the
+// format of the filter left selected when it fits the kind (arrangement windows: the
+// arrangement filter, and the style filter for their companion block; style windows: styles;
+// program windows: either program filter, written with the document's own extension; global
+// windows: global). Cancel, an empty name, "All files" or a filter of another kind write
+// nothing and give 1. Errors are shown titled AppTitle: a read-only file 17, a full disk 19
+// and a disk that is not ready 28 (each tried again), any other 29.
+SaveOutcome DocSaveAs(const QByteArray& doc, const DocFileState& files = {});
+
+// The close save of an arrangement file window: the .arr; with the template block
+// (StyLinked 1) the companion style file is deleted when it holds just the template, with a
+// block from the companion file (StyLinked 2) it is written when modified. Messages as
+// DocSaveAs.
+SaveOutcome ArrSaveOnClose(const QByteArray& doc, const DocFileState& files = {});
+
+} // namespace v40

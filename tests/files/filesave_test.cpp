@@ -1,0 +1,488 @@
+#include "files/filesave.h"
+#include "files/filestate.h"
+#include "files/stylefile.h"
+#include "fixtures.h"
+#include "mainwin/mainfixture.h"
+#include "mainwin/windoc.h"
+#include "mainwin/winstate.h"
+#include "platform/bytes.h"
+#include "startup/messages.h"
+#include "support/recordingmessageboxes.h"
+#include "support/scriptedfiledialogs.h"
+
+#include <QFile>
+#include <cerrno>
+#include <gtest/gtest.h>
+
+using namespace v40;
+
+namespace {
+
+class Save : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::ResetWindowState();
+        SetLanguage(2);
+        StyBuiltinBuf = test::emptyTemplate();
+    }
+    void TearDown() override
+    {
+        test::ResetWindowState();
+        SetLanguage(1);
+    }
+
+    QByteArray stem(const QString& name) const { return dir.path(name).toUtf8(); }
+    // An arrangement file window on dir/name with the given style block.
+    QByteArray arrDoc(const QString& name, int styLinked = 0, const QByteArray& block = {}) const
+    {
+        return WinDocArrFile({test::arrImage(), stem(name), 1, false, false, {}, false, block, styLinked});
+    }
+    QByteArray prgDoc(const QString& name, bool pgg, int kind = WinPrgFile) const
+    {
+        PrgFileDocParts parts;
+        parts.kind = kind;
+        parts.prgImage = test::prgImage(pgg);
+        parts.path = stem(name);
+        parts.isPgg = pgg;
+        return WinDocPrgFile(parts);
+    }
+    static QByteArray modified(QByteArray doc, std::initializer_list<int> flags)
+    {
+        for (int pos : flags)
+            DocSetByte(doc, pos, 1);
+        return doc;
+    }
+    std::vector<QString> texts() const
+    {
+        std::vector<QString> t;
+        for (const auto& b : boxes.shown())
+            t.push_back(b.text);
+        return t;
+    }
+
+    test::TempFolder dir;
+    test::ScriptedFileDialogs dialogs;
+    test::RecordingMessageBoxes boxes;
+    test::FaultGuard faults;
+};
+
+const QByteArray UserBlock = test::styBlock({test::style("Rock", 100), test::style("Pop", 60)});
+
+} // namespace
+
+// ---- Save ----
+
+TEST_F(Save, AnArrangementIsWrittenWithItsCompanionStyleFile)
+{
+    // No style block: only the .arr, and the modified and imported marks are cleared.
+    const SaveOutcome plain = DocSave(modified(arrDoc("Plain"), {HdrDocModified, HdrDocConverted}));
+    EXPECT_EQ(plain.result, 0);
+    EXPECT_EQ(dir.read("Plain.arr"), test::arrImage());
+    EXPECT_FALSE(dir.exists("Plain.sty"));
+    EXPECT_EQ(DocByte(plain.doc, HdrDocModified), 0);
+    EXPECT_EQ(DocByte(plain.doc, HdrDocConverted), 0);
+    EXPECT_FALSE(plain.pathChanged);
+
+    // The template block is written as the companion too; a block from the companion file
+    // is written back.
+    const SaveOutcome templ = DocSave(modified(arrDoc("Templ", 1, StyBuiltinBuf), {HdrStyModified}));
+    EXPECT_EQ(templ.result, 0);
+    EXPECT_EQ(dir.read("Templ.sty"), StyBuiltinBuf);
+    EXPECT_EQ(DocByte(templ.doc, HdrStyModified), 0);
+    EXPECT_EQ(DocSave(arrDoc("User", 2, UserBlock)).result, 0);
+    EXPECT_EQ(dir.read("User.sty").left(UserBlock.size()), UserBlock);
+
+    // A file whose extension is in capitals is written under its own name.
+    dir.write("Caps.ARR", QByteArray(10, 'x'));
+    const SaveOutcome caps = DocSave(arrDoc("Caps"));
+    EXPECT_EQ(dir.read("Caps.ARR"), test::arrImage());
+    EXPECT_FALSE(dir.exists("Caps.arr"));
+    EXPECT_EQ(caps.files.file, dir.path("Caps.ARR"));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(Save, ProgramFilesReplaceTheirTwin)
+{
+    // A .pgg document whose folder also holds a .prg of the same name: the .prg is gone.
+    dir.write("Lead.PRG", test::prgImage());
+    const SaveOutcome pgg = DocSave(modified(prgDoc("Lead", true), {HdrPrgModified}));
+    EXPECT_EQ(pgg.result, 0);
+    EXPECT_EQ(dir.read("Lead.pgg"), test::prgImage(true));
+    EXPECT_FALSE(dir.exists("Lead.PRG"));
+    EXPECT_EQ(DocByte(pgg.doc, HdrPrgModified), 0);
+    // A .prg document without a .pgg: still no .pgg afterwards.
+    EXPECT_EQ(DocSave(prgDoc("Bass", false)).result, 0);
+    EXPECT_EQ(dir.read("Bass.prg"), test::prgImage());
+    EXPECT_FALSE(dir.exists("Bass.pgg"));
+}
+
+TEST_F(Save, StyleAndGlobalFilesAndKindsWithNothingToSave)
+{
+    const QByteArray sty = modified(WinDocStyFile(WinStyFile, UserBlock, stem("Set"), 1, false), {HdrStyModified});
+    const SaveOutcome s = DocSave(sty);
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(dir.read("Set.sty").left(UserBlock.size()), UserBlock);
+    EXPECT_EQ(DocByte(s.doc, HdrStyModified), 0);
+
+    const SaveOutcome g = DocSave(modified(WinDocGbl(WinGblFile, test::gblImage(), stem("Setup"), 1, false), {HdrDocModified}));
+    EXPECT_EQ(g.result, 0);
+    EXPECT_EQ(dir.read("Setup.gbl"), test::gblImage());
+    EXPECT_EQ(DocByte(g.doc, HdrDocModified), 0);
+
+    for (const QByteArray& doc : {WinDocArrBank(WinArrA, test::arrImage()), WinDocBsq(test::bsqImage(), stem("Songs"), 1),
+                                  WinDocGbl(WinGblInstr, test::gblImage(), {}, 0, false)}) {
+        const SaveOutcome none = DocSave(doc);
+        EXPECT_EQ(none.result, 0);
+        EXPECT_EQ(none.doc, doc);
+    }
+    EXPECT_EQ(QDir(dir.folder()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(Save, AFailedWriteKeepsTheOldFileAndTheFlags)
+{
+    dir.write("Song.arr", "old");
+    FileFaultHook = [](const QString& path) { return path.endsWith(".arr") ? EIO : 0; };
+    const QByteArray doc = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified, HdrStyModified});
+    const SaveOutcome out = DocSave(doc);
+    EXPECT_EQ(out.result, 1);
+    EXPECT_EQ(out.doc, doc) << "the flags stay: the close question asks again";
+    EXPECT_EQ(dir.read("Song.arr"), "old");
+    EXPECT_FALSE(dir.exists("Song.sty"));
+    EXPECT_EQ(texts(), std::vector<QString>{"Error I/O device"});
+    EXPECT_EQ(boxes.shown()[0].title, "Saving Song.arr");
+
+    // The companion fails after the .arr was written: the .arr is saved, the style block
+    // keeps its modified mark and the result tells the caller.
+    boxes.clear();
+    FileFaultHook = [](const QString& path) { return path.endsWith(".sty") ? EIO : 0; };
+    const SaveOutcome half = DocSave(doc);
+    EXPECT_EQ(half.result, 1);
+    EXPECT_EQ(dir.read("Song.arr"), test::arrImage());
+    EXPECT_EQ(DocByte(half.doc, HdrDocModified), 0);
+    EXPECT_EQ(DocByte(half.doc, HdrStyModified), 1);
+}
+
+TEST_F(Save, AWriteProtectedFileIsRefusedWithMessage17)
+{
+    const QString file = dir.write("Locked.gbl", "old");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QByteArray doc = modified(WinDocGbl(WinGblFile, test::gblImage(), stem("Locked"), 1, false), {HdrDocModified});
+    const SaveOutcome out = DocSave(doc);
+    EXPECT_EQ(out.result, 1);
+    EXPECT_EQ(out.doc, doc);
+    EXPECT_EQ(dir.read("Locked.gbl"), "old");
+    EXPECT_EQ(texts(), std::vector<QString>{"Read only file"});
+
+    // Save As onto it: the same refusal, titled with the program's title.
+    boxes.clear();
+    dialogs.queueChoice(file, SaveGbl);
+    EXPECT_EQ(DocSaveAs(doc).result, 1);
+    EXPECT_EQ(dir.read("Locked.gbl"), "old");
+    ASSERT_EQ(texts(), std::vector<QString>{"Read only file"});
+    EXPECT_EQ(boxes.shown()[0].title, AppTitle);
+}
+
+TEST_F(Save, ANewArrangementDeletesOnlyATemplateCompanion)
+{
+    // A saved new arrangement (untitled no more) with the template block.
+    QByteArray doc = WinDocArrNew(test::arrImage(), StyBuiltinBuf, 1);
+    DocSetPath(doc, stem("Fresh"));
+    DocSetByte(doc, HdrDocUntitled, 0);
+
+    // A companion that holds just the template as a save writes it goes ...
+    ASSERT_EQ(DocSave(arrDoc("Fresh", 1, StyBuiltinBuf)).result, 0);
+    ASSERT_TRUE(dir.exists("Fresh.sty"));
+    EXPECT_EQ(DocSave(doc).result, 0);
+    EXPECT_FALSE(dir.exists("Fresh.sty"));
+    EXPECT_EQ(dir.read("Fresh.arr"), test::arrImage());
+    // ... any other file stays.
+    dir.write("Fresh.sty", UserBlock);
+    EXPECT_EQ(DocSave(doc).result, 0);
+    EXPECT_EQ(dir.read("Fresh.sty"), UserBlock);
+
+    // With a block of its own the companion is written.
+    QByteArray own = doc;
+    StyDocSetBlock(own, UserBlock);
+    DocSetByte(own, HdrStyLinked, 2);
+    EXPECT_EQ(DocSave(own).result, 0);
+    EXPECT_EQ(dir.read("Fresh.sty").left(UserBlock.size()), UserBlock);
+
+    // Still untitled: Save goes through Save As.
+    dialogs.queueCancel();
+    EXPECT_EQ(DocSave(WinDocArrNew(test::arrImage(), StyBuiltinBuf, 2)).result, 1);
+    EXPECT_EQ(dialogs.saveRequests().size(), 1u);
+}
+
+TEST_F(Save, ACompanionThatCouldNotBeReadIsNeverReplaced)
+{
+    const QString kept = dir.write("Song.sty", "damaged");
+    const DocFileState files{{}, kept};
+    const QByteArray doc = modified(arrDoc("Song", 1, StyBuiltinBuf), {HdrDocModified});
+
+    const SaveOutcome saved = DocSave(doc, files);
+    EXPECT_EQ(saved.result, 0);
+    EXPECT_EQ(dir.read("Song.arr"), test::arrImage());
+    EXPECT_EQ(dir.read("Song.sty"), "damaged");
+    EXPECT_EQ(saved.files.styKept, kept);
+
+    // Neither the close save (which would delete a template companion) ...
+    const QByteArray templImage = [&] {
+        QByteArray d = arrDoc("x", 1, StyBuiltinBuf);
+        return StyFileImage(d);
+    }();
+    dir.write("Song.sty", templImage);
+    EXPECT_EQ(ArrSaveOnClose(doc, files).result, 0);
+    EXPECT_TRUE(dir.exists("Song.sty"));
+    // ... nor Save As under the style filter onto it.
+    dialogs.queueChoice(kept, SaveSty);
+    EXPECT_EQ(DocSaveAs(doc, files).result, 1);
+    EXPECT_EQ(dir.read("Song.sty"), templImage);
+    EXPECT_EQ(texts(), std::vector<QString>{ErrMsgText(4, "Song.sty")});
+    // Another name is written as usual.
+    dialogs.queueChoice(dir.path("Other.sty"), SaveSty);
+    EXPECT_EQ(DocSaveAs(doc, files).result, 0);
+    EXPECT_TRUE(dir.exists("Other.sty"));
+}
+
+// ---- Save As ----
+
+TEST_F(Save, SaveAsProposesByKind)
+{
+    LastDir = QStringLiteral("/last");
+    LastPrgDir = QStringLiteral("/lastprg");
+    LastGblDir = QStringLiteral("/lastgbl");
+    struct Case {
+        QByteArray doc;
+        int filter;
+        QString folder;
+        QString ext;
+        QString name;
+    };
+    const std::vector<Case> cases = {
+        {WinDocArrBank(WinArrA, test::arrImage()), 1, "/last", "arr", "d40ArrA.arr"},
+        {WinDocArrBank(WinArrB, test::arrImage()), 1, "/last", "arr", "d40ArrB.arr"},
+        {arrDoc("Song"), 1, "/last", "arr", dir.path("Song.arr")},
+        {WinDocArrNew(test::arrImage(), StyBuiltinBuf, 3), 1, "/last", "arr", "Untitled.arr"},
+        {WinDocStyFile(WinStyFile, UserBlock, stem("Set"), 1, false), 2, "/last", "sty", "Untitled.sty"},
+        {WinDocStyFile(WinStyNew, UserBlock, {}, 2, false), 2, "/last", "sty", "Untitled.sty"},
+        {prgDoc("Lead", true), 4, dir.folder(), "pgg", "Lead.pgg"},
+        {prgDoc("Bass", false), 3, dir.folder(), "prg", "Bass.prg"},
+        {prgDoc("", true, WinPrgNew), 3, "/lastprg", "pgg", "Untitled.pgg"},
+        {WinDocGbl(WinGblFile, test::gblImage(), stem("Setup"), 1, false), 5, "/lastgbl", "gbl", "Setup.gbl"},
+        {WinDocGbl(WinGblInstr, test::gblImage(), {}, 0, false), 5, "/lastgbl", "gbl", "Global Parameters.gbl"},
+    };
+    for (const Case& c : cases) {
+        dialogs.queueCancel();
+        EXPECT_EQ(DocSaveAs(c.doc).result, 1);
+        const SaveRequest& r = dialogs.saveRequests().back();
+        EXPECT_EQ(r.filterIndex, c.filter) << c.name.toStdString();
+        EXPECT_EQ(r.initialFolder, c.folder) << c.name.toStdString();
+        EXPECT_EQ(r.defaultExtension, c.ext) << c.name.toStdString();
+        EXPECT_EQ(r.fileName, c.name);
+        EXPECT_TRUE(r.overwritePrompt && r.pathMustExist && r.hideReadOnly);
+        EXPECT_EQ(r.title, "Save file as");
+        EXPECT_EQ(r.filters, SaveAsFilterList);
+    }
+    EXPECT_EQ(ParseFileFilters(SaveAsFilterList).size(), 6u);
+    // A kind Save As cannot write shows no dialog.
+    const int shown = dialogs.shown();
+    EXPECT_EQ(DocSaveAs(WinDocBsq(test::bsqImage(), stem("Songs"), 1)).result, 1);
+    EXPECT_EQ(dialogs.shown(), shown);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(Save, SaveAsWritesTheFormatOfTheFilter)
+{
+    // A factory bank: the file is written, the window stays the factory list.
+    const QByteArray bank = WinDocArrBank(WinArrA, test::arrImage());
+    dialogs.queueChoice(dir.path("MyBank.arr"), SaveArr);
+    SaveOutcome out = DocSaveAs(bank);
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.doc, bank);
+    EXPECT_FALSE(out.pathChanged);
+    EXPECT_EQ(dir.read("MyBank.arr"), test::arrImage());
+
+    // An arrangement window: its path, marks and companion follow the new name.
+    dialogs.queueChoice(dir.path("Copy.arr"), SaveArr);
+    out = DocSaveAs(modified(arrDoc("Song", 2, UserBlock), {HdrDocModified, HdrDocConverted, HdrStyModified}));
+    EXPECT_EQ(out.result, 0);
+    EXPECT_TRUE(out.pathChanged);
+    EXPECT_EQ(DocPathOf(out.doc), dir.path("Copy"));
+    EXPECT_EQ(DocByte(out.doc, HdrDocModified) + DocByte(out.doc, HdrDocConverted) + DocByte(out.doc, HdrStyModified), 0);
+    EXPECT_EQ(dir.read("Copy.arr"), test::arrImage());
+    EXPECT_EQ(dir.read("Copy.sty").left(UserBlock.size()), UserBlock);
+    EXPECT_FALSE(dir.exists("Song.arr"));
+    // The template block is not written by Save As.
+    dialogs.queueChoice(dir.path("Copy2.arr"), SaveArr);
+    EXPECT_EQ(DocSaveAs(arrDoc("Song", 1, StyBuiltinBuf)).result, 0);
+    EXPECT_FALSE(dir.exists("Copy2.sty"));
+
+    // An arrangement window under the style filter: only its companion block, as the .sty
+    // of the chosen name, which becomes the window's path.
+    dialogs.queueChoice(dir.path("Blocks.sty"), SaveSty);
+    out = DocSaveAs(arrDoc("Song", 2, UserBlock));
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(DocKind(out.doc), WinArrFile);
+    EXPECT_EQ(DocPathOf(out.doc), dir.path("Blocks"));
+    EXPECT_EQ(dir.read("Blocks.sty").left(UserBlock.size()), UserBlock);
+    EXPECT_FALSE(dir.exists("Blocks.arr"));
+
+    // A .pgg document under the .prg filter is written as .pgg; the .prg of that name goes.
+    dir.write("Keys.prg", test::prgImage());
+    LastPrgDir.clear();
+    dialogs.queueChoice(dir.path("Keys.prg"), SavePrg);
+    out = DocSaveAs(modified(prgDoc("Lead", true), {HdrPrgModified}));
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(dir.read("Keys.pgg"), test::prgImage(true));
+    EXPECT_FALSE(dir.exists("Keys.prg"));
+    EXPECT_EQ(DocPathOf(out.doc), dir.path("Keys"));
+    EXPECT_EQ(DocByte(out.doc, HdrPrgModified), 0);
+    EXPECT_EQ(LastPrgDir, dir.folder());
+
+    // The instrument's global window writes the file and keeps its title.
+    const QByteArray instr = WinDocGbl(WinGblInstr, test::gblImage(), {}, 0, false);
+    dialogs.queueChoice(dir.path("Instr.gbl"), SaveGbl);
+    out = DocSaveAs(instr);
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.doc, instr);
+    EXPECT_EQ(LastGblDir, dir.folder());
+    EXPECT_EQ(dir.read("Instr.gbl"), test::gblImage());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(Save, NewWindowsSavedUnderANameSaveAsFileWindowsAfterwards)
+{
+    // Kinds 20, 22 and 24 keep their kind, lose their untitled mark, and Save then writes
+    // the file they were saved as.
+    dialogs.queueChoice(dir.path("Arr.arr"), SaveArr);
+    SaveOutcome arr = DocSaveAs(WinDocArrNew(test::arrImage(), StyBuiltinBuf, 1));
+    EXPECT_EQ(DocKind(arr.doc), WinArrNew);
+    EXPECT_EQ(DocByte(arr.doc, HdrDocUntitled), 0);
+    EXPECT_FALSE(dir.exists("Arr.sty")) << "the template block is not written";
+
+    dialogs.queueChoice(dir.path("Prg.prg"), SavePrg);
+    SaveOutcome prg = DocSaveAs(prgDoc("", false, WinPrgNew));
+    EXPECT_EQ(DocKind(prg.doc), WinPrgNew);
+    EXPECT_EQ(DocByte(prg.doc, HdrDocUntitled), 0);
+    dir.write("Prg.prg", "changed on disk");
+    EXPECT_EQ(DocSave(prg.doc, prg.files).result, 0);
+    EXPECT_EQ(dir.read("Prg.prg"), test::prgImage());
+
+    dialogs.queueChoice(dir.path("Sty.sty"), SaveSty);
+    SaveOutcome sty = DocSaveAs(WinDocStyFile(WinStyNew, UserBlock, {}, 1, false));
+    EXPECT_EQ(DocKind(sty.doc), WinStyNew);
+    EXPECT_EQ(DocByte(sty.doc, HdrDocUntitled), 0);
+    QFile::remove(dir.path("Sty.sty"));
+    EXPECT_EQ(DocSave(sty.doc, sty.files).result, 0);
+    EXPECT_TRUE(dir.exists("Sty.sty"));
+    EXPECT_EQ(dialogs.saveRequests().size(), 3u) << "Save asked no name";
+}
+
+TEST_F(Save, SaveAsRefusesWhatDoesNotFitAsACancel)
+{
+    struct Case {
+        QByteArray doc;
+        QString path;
+        int filter;
+    };
+    const std::vector<Case> cases = {
+        {arrDoc("Song"), dir.path("All.arr"), SaveAll},               // "All files"
+        {arrDoc("Song"), dir.path("P.prg"), SavePrg},                 // another kind's format
+        {arrDoc("Song"), dir.path("S.sty"), SaveSty},                 // no style block to write
+        {WinDocStyFile(WinStyFile, UserBlock, stem("S"), 1, false), dir.path("A.arr"), SaveArr},
+        {prgDoc("Lead", false), dir.path("G.gbl"), SaveGbl},
+        {WinDocArrBank(WinArrB, test::arrImage()), dir.path("B.sty"), SaveSty},
+        {arrDoc("Song"), dir.folder() + "/", SaveArr},                // no name
+    };
+    for (const Case& c : cases) {
+        const QByteArray doc = modified(c.doc, {HdrDocModified});
+        dialogs.queueChoice(c.path, c.filter);
+        const SaveOutcome out = DocSaveAs(doc);
+        EXPECT_EQ(out.result, 1) << c.path.toStdString();
+        EXPECT_EQ(out.doc, doc);
+    }
+    EXPECT_TRUE(QDir(dir.folder()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // A path too long to be kept: "Path not found", nothing written.
+    dialogs.queueChoice(dir.folder() + "/" + QString(240, 'x') + ".arr", SaveArr);
+    EXPECT_EQ(DocSaveAs(arrDoc("Song")).result, 1);
+    EXPECT_EQ(texts(), std::vector<QString>{"Path not found"});
+}
+
+TEST_F(Save, SaveAsNamesGetTheExtensionOfTheirFormat)
+{
+    // The written file is always the new path with the format's extension, so Save writes
+    // the same file again.
+    dialogs.queueChoice(dir.path("Mix.bak"), SaveArr);
+    SaveOutcome out = DocSaveAs(arrDoc("Song"));
+    EXPECT_TRUE(dir.exists("Mix.arr"));
+    EXPECT_FALSE(dir.exists("Mix.bak"));
+    EXPECT_EQ(DocPathOf(out.doc), dir.path("Mix"));
+    dialogs.queueChoice(dir.path("Plain"), SaveGbl);
+    out = DocSaveAs(WinDocGbl(WinGblFile, test::gblImage(), stem("Setup"), 1, false));
+    EXPECT_TRUE(dir.exists("Plain.gbl"));
+    EXPECT_EQ(DocPathOf(out.doc), dir.path("Plain"));
+    dialogs.queueChoice(dir.path("Loud.ARR"), SaveArr);
+    out = DocSaveAs(arrDoc("Song"));
+    EXPECT_TRUE(dir.exists("Loud.ARR"));
+    EXPECT_EQ(out.files.file, dir.path("Loud.ARR"));
+}
+
+TEST_F(Save, SaveAsErrorsAreRetriedOrReported)
+{
+    // A full disk: message 19, then the write runs again and succeeds.
+    int calls = 0;
+    FileFaultHook = [&calls](const QString& path) { return path.endsWith("Full.arr") && calls++ == 0 ? ENOSPC : 0; };
+    dialogs.queueChoice(dir.path("Full.arr"), SaveArr);
+    EXPECT_EQ(DocSaveAs(arrDoc("Song")).result, 0);
+    EXPECT_EQ(texts(), std::vector<QString>{"Disk full"});
+    EXPECT_EQ(boxes.shown()[0].title, AppTitle);
+    EXPECT_EQ(dir.read("Full.arr"), test::arrImage());
+
+    // Any other error: "Disk writing error"; nothing written, the document as it was.
+    boxes.clear();
+    FileFaultHook = [](const QString& path) { return path.endsWith("Bad.arr") ? EIO : 0; };
+    dialogs.queueChoice(dir.path("Bad.arr"), SaveArr);
+    const QByteArray doc = modified(arrDoc("Song"), {HdrDocModified});
+    const SaveOutcome out = DocSaveAs(doc);
+    EXPECT_EQ(out.result, 1);
+    EXPECT_EQ(out.doc, doc);
+    EXPECT_EQ(texts(), std::vector<QString>{"Disk writing error"});
+    EXPECT_FALSE(dir.exists("Bad.arr"));
+}
+
+// ---- The close save of an arrangement window ----
+
+TEST_F(Save, TheCloseSaveTreatsTheCompanionByItsState)
+{
+    // StyLinked 1: a template companion is deleted, a user's file stays.
+    ASSERT_EQ(DocSave(arrDoc("T", 1, StyBuiltinBuf)).result, 0);
+    ASSERT_TRUE(dir.exists("T.sty"));
+    SaveOutcome out = ArrSaveOnClose(modified(arrDoc("T", 1, StyBuiltinBuf), {HdrDocModified, HdrStyModified}));
+    EXPECT_EQ(out.result, 0);
+    EXPECT_FALSE(dir.exists("T.sty"));
+    EXPECT_EQ(DocByte(out.doc, HdrDocModified) + DocByte(out.doc, HdrStyModified), 0);
+    EXPECT_EQ(dir.read("T.arr"), test::arrImage());
+    dir.write("T.sty", UserBlock);
+    EXPECT_EQ(ArrSaveOnClose(arrDoc("T", 1, StyBuiltinBuf)).result, 0);
+    EXPECT_EQ(dir.read("T.sty"), UserBlock);
+
+    // StyLinked 2: written only when modified.
+    dir.write("U.sty", "as on disk");
+    EXPECT_EQ(ArrSaveOnClose(arrDoc("U", 2, UserBlock)).result, 0);
+    EXPECT_EQ(dir.read("U.sty"), "as on disk");
+    EXPECT_EQ(ArrSaveOnClose(modified(arrDoc("U", 2, UserBlock), {HdrStyModified})).result, 0);
+    EXPECT_EQ(dir.read("U.sty").left(UserBlock.size()), UserBlock);
+
+    // A write error: message 29, the .arr as it was.
+    dir.write("E.arr", "old");
+    FileFaultHook = [](const QString& path) { return path.endsWith("E.arr") ? EIO : 0; };
+    const QByteArray doc = modified(arrDoc("E"), {HdrDocModified});
+    out = ArrSaveOnClose(doc);
+    EXPECT_EQ(out.result, 1);
+    EXPECT_EQ(out.doc, doc);
+    EXPECT_EQ(dir.read("E.arr"), "old");
+    EXPECT_EQ(texts(), std::vector<QString>{"Disk writing error"});
+}

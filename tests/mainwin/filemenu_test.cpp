@@ -1,0 +1,328 @@
+#include "files/fileopen.h"
+#include "files/filestate.h"
+#include "files/stylefile.h"
+#include "mainfixture.h"
+#include "mainwin/docslots.h"
+#include "mainwin/openers.h"
+#include "mainwin/recentfiles.h"
+#include "mainwin/windoc.h"
+#include "platform/bytes.h"
+#include "startup/pathnames.h"
+#include "support/scriptedfiledialogs.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+using namespace v40;
+
+namespace {
+
+class FileMenu : public test::MainWindowTest {
+protected:
+    // An arrangement image told apart by one byte of its first name.
+    static QByteArray Arrangement(char mark)
+    {
+        QByteArray image = test::arrImage();
+        image[32] = mark;
+        return image;
+    }
+    // File > Open Arr choosing `path`.
+    void OpenArr(const QString& path)
+    {
+        dialogs.queueChoice(path);
+        item("mnuApriArr")->trigger();
+    }
+    void Close(ChildWindow* window)
+    {
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static QString PathOf(const QByteArray& field) { return QString::fromUtf8(bytes::rtrim(field)); }
+
+    test::ScriptedFileDialogs dialogs;
+};
+
+} // namespace
+
+TEST_F(FileMenu, EightArrangementWindowsDisableOpenArrUntilOneCloses)
+{
+    OpenMain();
+    for (int i = 1; i <= 9; ++i)
+        file(QStringLiteral("Song%1.arr").arg(i), Arrangement(static_cast<char>('0' + i)));
+    for (int i = 1; i <= 8; ++i) {
+        ASSERT_TRUE(enabled("mnuApriArr")) << i;
+        OpenArr(stem(QStringLiteral("Song%1.arr").arg(i)));
+        ASSERT_TRUE(ChildOpen(FrmArrUInst[i])) << i;
+        EXPECT_EQ(FrmArrUInst[i]->windowTitle(), QStringLiteral("File Arr - Song%1.arr (%1)").arg(i));
+        EXPECT_EQ(DocByte(FrmArrUInst[i]->Tag, DocBodyPos + 32), '0' + i);
+    }
+    EXPECT_FALSE(enabled("mnuApriArr"));
+    EXPECT_EQ(ArrWinCount, 8);
+
+    Close(FrmArrUInst[3]);
+    EXPECT_TRUE(enabled("mnuApriArr"));
+    OpenArr(stem("Song9.arr"));
+    ASSERT_TRUE(ChildOpen(FrmArrUInst[3])) << "the freed number is taken again";
+    EXPECT_EQ(PathOf(ArrDocTab[3].Path), stem("Song9"));
+    EXPECT_FALSE(enabled("mnuApriArr"));
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // The recent files: the ninth file first, then the first seven.
+    EXPECT_EQ(PathOf(RecentFiles[1].Path), stem("Song9"));
+    EXPECT_EQ(PathOf(RecentFiles[2].Path), stem("Song1"));
+    EXPECT_EQ(PathOf(RecentFiles[8].Path), stem("Song7"));
+}
+
+TEST_F(FileMenu, AFileAlreadyOpenIsRefusedWithMessage16)
+{
+    OpenMain();
+    const QString song = file("Song.arr", test::arrImage());
+    OpenArr(song);
+    ASSERT_TRUE(ChildOpen(FrmArrUInst[1]));
+    FrmArrUInst[1]->showMinimized(); // a minimised window still holds the file
+    OpenArr(song);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "File already open");
+    EXPECT_EQ(boxes.shown()[0].title, "Opening Song.arr");
+    EXPECT_FALSE(ChildOpen(FrmArrUInst[2]));
+    EXPECT_EQ(ArrSlotUsed[2], 0);
+
+    // A file gone since it was listed: "File not found", nothing opens.
+    boxes.clear();
+    dialogs.queueChoice(stem("Gone.sty"));
+    item("mnuApriSty")->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "File not found");
+    EXPECT_EQ(StySlotUsed[1], 0);
+}
+
+TEST_F(FileMenu, AnArrangementOpenedAndSavedUnchangedIsByteIdentical)
+{
+    OpenMain();
+    QByteArray image = test::arrImage();
+    for (int i = 32; i < image.size(); i += 97)
+        image[i] = static_cast<char>(0xFF - i % 256); // bytes of every value, header kept
+    const QString song = file("Song.arr", image);
+    const QByteArray block = test::styBlock({test::style("Rock", 100)});
+    file("Song.sty", block);
+    OpenArr(song);
+    ChildWindow* window = FrmArrUInst[1];
+    ASSERT_TRUE(ChildOpen(window));
+    EXPECT_EQ(DocByte(window->Tag, HdrStyLinked), 2);
+
+    item("mnuSalva")->trigger();
+    EXPECT_EQ(folder.read("Song.arr"), image);
+    EXPECT_EQ(folder.read("Song.sty").left(block.size()), block);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(dialogs.saveRequests().size(), 0u);
+}
+
+TEST_F(FileMenu, ACompanionStyleFileThatCannotBeReadIsKeptByTheWindow)
+{
+    OpenMain();
+    const QString song = file("Song.arr", test::arrImage());
+    file("Song.sty", "KORG damaged");
+    OpenArr(song);
+    ChildWindow* window = FrmArrUInst[1];
+    ASSERT_TRUE(ChildOpen(window));
+    EXPECT_EQ(DocByte(window->Tag, HdrStyLinked), 1) << "the template stands in";
+    EXPECT_EQ(window->Files.styKept, folder.path("Song.sty"));
+    item("mnuSalva")->trigger();
+    EXPECT_EQ(folder.read("Song.sty"), "KORG damaged");
+    EXPECT_EQ(folder.read("Song.arr"), test::arrImage());
+}
+
+TEST_F(FileMenu, EveryOpenCommandOpensItsFamilyAndListsTheFile)
+{
+    OpenMain();
+    dialogs.queueChoice(file("Rock.sty", test::styBlock({test::style("Rock", 100)})));
+    item("mnuApriSty")->trigger();
+    EXPECT_TRUE(ChildOpen(FrmStyUNInst[1]));
+    EXPECT_TRUE(enabled("mnuWindow"));
+
+    dialogs.queueChoice(file("Lead.PGG", test::prgImage(true)));
+    item("mnuApriPrg")->trigger();
+    ASSERT_TRUE(ChildOpen(FrmPrgUNInst[1]));
+    EXPECT_EQ(PathOf(PrgDocTab[1].Path), stem("Lead"));
+
+    dialogs.queueChoice(file("Setup.gbl", test::gblImage()), 0, true);
+    item("mnuApriGbl")->trigger();
+    ASSERT_TRUE(ChildOpen(FrmGblInst[1]));
+    EXPECT_EQ(DocByte(FrmGblInst[1]->Tag, HdrReadOnly), 1);
+
+    dialogs.queueChoice(file("Songs.bsq", test::bsqImage()));
+    item("mnuApriBSQ")->trigger();
+    ASSERT_TRUE(ChildOpen(FrmBsqInst[1]));
+
+    const std::vector<std::pair<QString, int>> listed = {
+        {stem("Rock"), FileKindSty}, {stem("Lead"), FileKindPgg}, {stem("Setup"), FileKindGbl}, {stem("Songs"), FileKindBsq}};
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(PathOf(RecentFiles[n].Path), listed[n - 1].first);
+        EXPECT_EQ(RecentFiles[n].Kind, listed[n - 1].second);
+    }
+    EXPECT_EQ(RecentFiles[3].ReadOnly, 1);
+    EXPECT_EQ(item("mnuRecentFile", 2)->text(), "&2  " + stem("Lead") + ".pgg");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(FileMenu, NewDocumentsTakeTheirOwnNumbers)
+{
+    OpenMain();
+    file("d40Prg", test::prgImage());
+    for (int i = 1; i <= 8; ++i) {
+        item("mnuNuovoArr")->trigger();
+        item("mnuNuovoSty")->trigger();
+        item("mnuNuovoPrg")->trigger();
+    }
+    for (int i = 1; i <= 8; ++i)
+        ASSERT_TRUE(ChildOpen(FrmArrNewInst[i]) && ChildOpen(FrmStyNewInst[i]) && ChildOpen(FrmPrgNewInst[i])) << i;
+    EXPECT_FALSE(enabled("mnuNuovoArr") || enabled("mnuNuovoSty") || enabled("mnuNuovoPrg"));
+    EXPECT_EQ(ArrWinCount, 8) << "each new window counted once";
+
+    // A new arrangement is d40ArrA's header with 64 empty arrangements.
+    const QByteArray doc = FrmArrNewInst[1]->Tag;
+    EXPECT_EQ(bytes::mid(doc, DocBodyPos, 32), test::arrImage().left(32));
+    EXPECT_EQ(bytes::mid(doc, DocBodyPos + 32, 64 * 164), QByteArray(64 * 164, '\0'));
+    EXPECT_EQ(FrmArrNewInst[2]->windowTitle(), "New File Arr - Untitled (2).arr (2)");
+    // A new program window starts from the template without programs.
+    EXPECT_EQ(bytes::mid(FrmPrgNewInst[1]->Tag, DocBodyPos + 48, 172), QByteArray(172, '\0'));
+
+    Close(FrmArrNewInst[5]);
+    EXPECT_TRUE(enabled("mnuNuovoArr"));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(FileMenu, NewCommandsWithoutTheirTemplatesOpenNothing)
+{
+    OpenMain();
+    QFile::remove(ArrAFile);
+    item("mnuNuovoArr")->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "File " + ArrAFile + " not found");
+    EXPECT_EQ(boxes.shown()[0].title, AppTitle);
+
+    boxes.clear();
+    item("mnuNuovoPrg")->trigger(); // no d40Prg
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "File not found");
+    EXPECT_EQ(boxes.shown()[0].title, "Opening d40Prg");
+
+    boxes.clear();
+    QFile::remove(StyBuiltinFile);
+    item("mnuNuovoSty")->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "File d40Sty not found");
+    EXPECT_FALSE(ChildOpen(FrmArrNewInst[1]) || ChildOpen(FrmPrgNewInst[1]) || ChildOpen(FrmStyNewInst[1]));
+}
+
+TEST_F(FileMenu, SaveAsGivesTheWindowItsNewNameEverywhere)
+{
+    OpenMain();
+    OpenArr(file("Song.arr", test::arrImage()));
+    ChildWindow* window = FrmArrUInst[1];
+    dialogs.queueChoice(folder.path("Copy.arr"), 1);
+    item("mnuSalvaAs")->trigger();
+    EXPECT_EQ(window->windowTitle(), "File Arr - Copy.arr (1)");
+    EXPECT_EQ(DocPathOf(window->Tag), stem("Copy"));
+    EXPECT_EQ(PathOf(ArrDocTab[1].Path), stem("Copy")) << "the already-open check follows";
+    EXPECT_EQ(ArrDocIsOpen(stem("Copy")), 1);
+    EXPECT_EQ(ArrDocIsOpen(stem("Song")), 0);
+    EXPECT_EQ(folder.read("Copy.arr"), test::arrImage());
+
+    // Save on a new window asks for a name first, then saves under it.
+    item("mnuNuovoArr")->trigger();
+    ChildWindow* fresh = FrmArrNewInst[1];
+    dialogs.queueChoice(folder.path("Fresh.arr"), 1);
+    item("mnuSalva")->trigger();
+    EXPECT_EQ(fresh->windowTitle(), "New File Arr - Fresh.arr (1)");
+    EXPECT_EQ(DocByte(fresh->Tag, HdrDocUntitled), 0);
+    QFile::remove(folder.path("Fresh.arr"));
+    item("mnuSalva")->trigger();
+    EXPECT_TRUE(folder.exists("Fresh.arr"));
+    EXPECT_EQ(dialogs.saveRequests().size(), 2u);
+
+    // An imported program file saved under its own name: an ordinary file in the recent
+    // files.
+    dialogs.queueChoice(file("Bass.prg", test::prgImage()));
+    item("mnuApriPrg")->trigger();
+    ChildWindow* prg = FrmPrgUNInst[1];
+    DocSetByte(prg->Tag, HdrDocConverted, 3);
+    dialogs.queueChoice(folder.path("Bass2.prg"), 3);
+    item("mnuSalvaAs")->trigger();
+    EXPECT_EQ(DocByte(prg->Tag, HdrDocConverted), 0);
+    EXPECT_EQ(PathOf(RecentFiles[3].Path), stem("Bass2"));
+    EXPECT_EQ(RecentFiles[3].Kind, FileKindPrg);
+    EXPECT_TRUE(enabled("mnuSalva"));
+}
+
+TEST_F(FileMenu, RecentFilesReopenInTheirFamily)
+{
+    OpenMain();
+    file("Song.arr", Arrangement('S'));
+    file("Rock.sty", test::styBlock({test::style("Rock", 100)}));
+    file("Lead.pgg", test::prgImage(true));
+    file("Setup.gbl", test::gblImage());
+    file("Songs.bsq", test::bsqImage());
+    RecentFileAdd(stem("Song") + ".arr", 1);
+    RecentFileAdd(stem("Rock") + ".sty", 0);
+    RecentFileAdd(stem("Lead") + ".pgg", 0);
+    RecentFileAdd(stem("Setup") + ".gbl", 1);
+    RecentFileAdd(stem("Songs") + ".bsq", 0);
+    RecentFiles[1].Top = 150;
+    RecentFiles[1].Left = 300;
+    RecentFiles[1].Height = 1500;
+    RecentFiles[1].Width = 2250;
+    const auto list = RecentFiles;
+
+    for (int k = 1; k <= 5; ++k)
+        item("mnuRecentFile", k)->trigger();
+    ASSERT_TRUE(ChildOpen(FrmArrUInst[1]));
+    EXPECT_EQ(DocByte(FrmArrUInst[1]->Tag, DocBodyPos + 32), 'S');
+    EXPECT_EQ(DocByte(FrmArrUInst[1]->Tag, HdrReadOnly), 1) << "the entry's read-only choice";
+    EXPECT_EQ(FrmArrUInst[1]->TopTwips(), 150);
+    EXPECT_EQ(FrmArrUInst[1]->WidthTwips(), 2250);
+    EXPECT_TRUE(ChildOpen(FrmStyUNInst[1]));
+    ASSERT_TRUE(ChildOpen(FrmPrgUNInst[1]));
+    EXPECT_EQ(DocByte(FrmPrgUNInst[1]->Tag, HdrPrgIsPgg), 1);
+    ASSERT_TRUE(ChildOpen(FrmGblInst[1]));
+    EXPECT_EQ(DocByte(FrmGblInst[1]->Tag, HdrReadOnly), 1);
+    EXPECT_TRUE(ChildOpen(FrmBsqInst[1]));
+    EXPECT_EQ(RecentFiles, list) << "reopening leaves the list as it is";
+    EXPECT_EQ(LastDir, folder.folder());
+
+    // An entry without geometry (the program's, never closed) opens at its natural size.
+    EXPECT_GT(KindSizeTab[WinPrgFile].Width, 0);
+    EXPECT_EQ(FrmPrgUNInst[1]->WidthTwips(), KindSizeTab[WinPrgFile].Width);
+    EXPECT_EQ(FrmPrgUNInst[1]->HeightTwips(), KindSizeTab[WinPrgFile].Height);
+
+    // Open already, and gone since: messages 16 and 27 titled with the entry's file.
+    item("mnuRecentFile", 1)->trigger();
+    QFile::remove(folder.path("Rock.sty"));
+    Close(FrmStyUNInst[1]);
+    item("mnuRecentFile", 2)->trigger();
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].text, "File already open");
+    EXPECT_EQ(boxes.shown()[0].title, "Opening Song.arr");
+    EXPECT_EQ(boxes.shown()[1].text, "File not found");
+    EXPECT_EQ(boxes.shown()[1].title, "Opening Rock.sty");
+    EXPECT_FALSE(ChildOpen(FrmArrUInst[2]));
+}
+
+TEST_F(FileMenu, ClosingAWindowRecordsItsGeometryInItsRecentEntry)
+{
+    OpenMain();
+    OpenArr(file("Song.arr", test::arrImage()));
+    ChildWindow* window = FrmArrUInst[1];
+    EXPECT_EQ(RecentFiles[1].Width, 0) << "a new entry has no geometry";
+    window->SetGeometryTwips(600, 750, 2400, 3600);
+    Close(window);
+    EXPECT_EQ(RecentFiles[1].Top, 600);
+    EXPECT_EQ(RecentFiles[1].Left, 750);
+    EXPECT_EQ(RecentFiles[1].Height, 2400);
+    EXPECT_EQ(RecentFiles[1].Width, 3600);
+
+    item("mnuRecentFile", 1)->trigger();
+    ASSERT_TRUE(ChildOpen(FrmArrUInst[1]));
+    EXPECT_EQ(FrmArrUInst[1]->TopTwips(), 600);
+    EXPECT_EQ(FrmArrUInst[1]->WidthTwips(), 3600);
+}
