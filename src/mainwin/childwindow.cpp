@@ -17,11 +17,6 @@ namespace v40 {
 
 namespace {
 
-int16_t Clamp16(int v)
-{
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
-
 bool HasEditPopup(int kind)
 {
     return kind != WinFindID && kind != WinGuide && kind != WinAbout && kind != WinNotebook;
@@ -208,8 +203,8 @@ bool ChildWindow::KindSizeStoreFirst(QSize natural)
 {
     if (kind_ < 1 || kind_ > WinKindCount || KindSizeTab[kind_].Width > 0)
         return false;
-    KindSizeTab[kind_].Height = Clamp16(natural.height());
-    KindSizeTab[kind_].Width = Clamp16(natural.width());
+    KindSizeTab[kind_].Height = ClampToInt16(natural.height());
+    KindSizeTab[kind_].Width = ClampToInt16(natural.width());
     return true;
 }
 
@@ -230,10 +225,14 @@ void ChildWindow::LayoutLoad()
 {
     const QSize natural = NaturalSizeTwips();
     WinLayoutRec& row = WinLayout[kind_];
-    if (KindSizeStoreFirst(natural))
+    // A row without a size (a kind whose row the settings file does not keep, or a damaged
+    // one) would give a window of 0 x 0: such a row opens as a first opening does.
+    if (KindSizeStoreFirst(natural) || row.Height <= 0 || row.Width <= 0) {
         SetGeometryTwips(0, 0, natural.height(), natural.width());
-    else
+        ClampToKindSize();
+    } else {
         SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
+    }
     row.State = 1;
 }
 
@@ -243,8 +242,8 @@ void ChildWindow::LayoutResize()
         return;
     ClampToKindSize();
     WinLayoutRec& row = WinLayout[kind_];
-    row.Height = Clamp16(HeightTwips());
-    row.Width = Clamp16(WidthTwips());
+    row.Height = ClampToInt16(HeightTwips());
+    row.Width = ClampToInt16(WidthTwips());
     if (const int state = RowState(); state != 0)
         row.State = static_cast<uint8_t>(state);
 }
@@ -252,11 +251,11 @@ void ChildWindow::LayoutResize()
 void ChildWindow::LayoutUnload(bool withSize)
 {
     WinLayoutRec& row = WinLayout[kind_];
-    row.Top = Clamp16(TopTwips());
-    row.Left = Clamp16(LeftTwips());
+    row.Top = ClampToInt16(TopTwips());
+    row.Left = ClampToInt16(LeftTwips());
     if (withSize) {
-        row.Height = Clamp16(HeightTwips());
-        row.Width = Clamp16(WidthTwips());
+        row.Height = ClampToInt16(HeightTwips());
+        row.Width = ClampToInt16(WidthTwips());
     }
     if (!Closing)
         row.State = 0;

@@ -93,9 +93,13 @@ public:
     int HeightTwips() const override;
     int WidthTwips() const override;
     void SetGeometryTwips(int top, int left, int height, int width);
-    // The state a document row or layout row takes from the window: 1 normal, 2 minimised,
+    // The state a document row or layout row takes from a resize: 1 normal, 2 minimised,
     // 0 for a maximised window (the row keeps its state).
     int RowState() const;
+    // The state a document row keeps while the main window closes, so the window is
+    // reopened at the next start: 2 minimised, else 1 (a maximised window too: the close
+    // request has cleared the row, so "unchanged" would drop the window).
+    int ClosingRowState() const { return isMinimized() ? 2 : 1; }
 
     // ---- Command timers ----
     // The window's timer of that command, nullptr when it has none.
@@ -141,7 +145,8 @@ public:
     void ClampToKindSize();
     // The layout-row rules of the windows that have one (factory lists, tools, editors):
     // open at 0, 0 in the natural size the first time the kind is opened (and store it),
-    // else at the row's place; State 1.
+    // else at the row's place (at 0, 0 in the natural size when the row holds no size);
+    // State 1.
     void LayoutLoad();
     // Clamp, then store Height, Width and State in the row (not while FormLoading).
     void LayoutResize();

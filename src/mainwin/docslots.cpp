@@ -19,17 +19,12 @@ int FirstFree(const Marks& marks)
     return 0;
 }
 
-bool RowOpen(int state)
-{
-    return state == 1 || state == 2;
-}
-
 template <typename Table>
 int IsOpenIn(const Table& table, const QString& path)
 {
     const QByteArray wanted = path.toUtf8();
     for (int n = 1; n <= DocSlotCount; ++n)
-        if (RowOpen(table[n].State) && bytes::rtrim(table[n].Path) == wanted)
+        if (DocRowOpen(table[n].State) && bytes::rtrim(table[n].Path) == wanted)
             return 1;
     return 0;
 }
@@ -38,7 +33,7 @@ template <typename Table>
 int SlotOfName(const Table& table, const QString& name)
 {
     for (int n = 1; n <= DocSlotCount; ++n)
-        if (table[n].State > 0 && FileNameOnly(QString::fromUtf8(bytes::rtrim(table[n].Path))) == name)
+        if (table[n].State > 0 && FileNameOnly(DocRowPathText(table[n].Path)) == name)
             return n;
     return 0;
 }

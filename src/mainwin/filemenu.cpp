@@ -277,7 +277,7 @@ void frmMain::mnuRecentFile_Click(int index)
     if (index < 1 || index > RecentFileCount || RecentFileRowFree(index))
         return;
     const RecentFileRec entry = RecentFiles[index];
-    const QString stem = QString::fromUtf8(bytes::rtrim(entry.Path));
+    const QString stem = DocRowPathText(entry.Path);
     const QString ext = RecentFileExt(entry.Kind);
     if (ext.isEmpty())
         return;

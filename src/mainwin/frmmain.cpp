@@ -156,11 +156,6 @@ void PlaceTwips(QWidget* w, int top, int left, int height, int width)
     w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
 }
 
-bool RowOpen(int state)
-{
-    return state == 1 || state == 2;
-}
-
 } // namespace
 
 // ---- Construction ----
@@ -552,7 +547,7 @@ void frmMain::MDIForm_Load()
     ReopenCount = 0;
     ReopenDone = 0;
     for (int k = WinArrA; k <= WinPerc; ++k) {
-        if (RowOpen(WinLayout[k].State)) {
+        if (DocRowOpen(WinLayout[k].State)) {
             timerAuto_[k]->setEnabled(true);
             ++ReopenCount;
         }
@@ -580,7 +575,7 @@ void frmMain::SetMenuCaptionsAndDevices()
     RecentFilesShow();
 
     // The user windows' items name the files of document rows 9.
-    const QString arrUser = QString::fromUtf8(bytes::rtrim(ArrDocTab[DocUserSlot].Path));
+    const QString arrUser = DocRowPathText(ArrDocTab[DocUserSlot].Path);
     QAction* arrU = Item(QStringLiteral("mnuArrU"));
     if (arrUser.trimmed().isEmpty() || arrUser.contains(QChar(0))) {
         arrU->setEnabled(false);
@@ -588,10 +583,10 @@ void frmMain::SetMenuCaptionsAndDevices()
         arrU->setEnabled(true);
         ArrFileDir = PathOnly(arrUser);
         ArrFileName = FileNameOnly(arrUser);
-        arrU->setText(arrU->text() + QLatin1Char('(') + ArrFileName + QStringLiteral(".arr)"));
+        arrU->setText(arrU->text() + QLatin1Char('(') + MenuTextOf(ArrFileName) + QStringLiteral(".arr)"));
     }
     const PrgDocRec& prgRow = PrgDocTab[DocUserSlot];
-    const QString prgUser = QString::fromUtf8(bytes::rtrim(prgRow.Path));
+    const QString prgUser = DocRowPathText(prgRow.Path);
     QAction* prgU = Item(QStringLiteral("mnuPrgU"));
     if (prgUser.trimmed().isEmpty() || prgUser.contains(QChar(0))) {
         prgU->setEnabled(false);
@@ -600,7 +595,7 @@ void frmMain::SetMenuCaptionsAndDevices()
         PrgFileDir = PathOnly(prgUser);
         PrgFileName = FileNameOnly(prgUser);
         FileExt = prgRow.Pgg != 0 ? QStringLiteral("pgg") : QStringLiteral("prg");
-        prgU->setText(prgU->text() + QLatin1Char('(') + PrgFileName + QLatin1Char('.') + FileExt + QLatin1Char(')'));
+        prgU->setText(prgU->text() + QLatin1Char('(') + MenuTextOf(PrgFileName) + QLatin1Char('.') + FileExt + QLatin1Char(')'));
     }
 
     // MIDI thru and the devices. Without an output device the output and thru menus are
@@ -616,7 +611,7 @@ void frmMain::SetMenuCaptionsAndDevices()
             if (MidiDevOk[i][column] != 1)
                 continue;
             QAction* a = Item(menu, i);
-            a->setText(caps[i].section(QChar(0), 0, 0));
+            a->setText(MenuTextOf(caps[i].section(QChar(0), 0, 0)));
             a->setVisible(true);
         }
         if (chosen >= 0 && chosen < DeviceItems)
@@ -891,7 +886,7 @@ void frmMain::mnuArrB_Click()
 
 void frmMain::mnuArrU_Click()
 {
-    const QString path = QString::fromUtf8(bytes::rtrim(ArrDocTab[DocUserSlot].Path));
+    const QString path = DocRowPathText(ArrDocTab[DocUserSlot].Path);
     if (ArrFileRead(FindWithExt(path, QStringLiteral("arr"))) != ReadOk)
         return;
     ArrFileDir = PathOnly(path);
@@ -903,7 +898,7 @@ void frmMain::mnuArrU_Click()
 
 void frmMain::mnuPrgU_Click()
 {
-    const int r = PrgFileOpenByName(QString::fromUtf8(bytes::rtrim(PrgDocTab[DocUserSlot].Path)));
+    const int r = PrgFileOpenByName(DocRowPathText(PrgDocTab[DocUserSlot].Path));
     if (r != ReadOk && r != ReadOkPgg)
         return;
     PrgWinKind = WinPrgFile;
@@ -1029,6 +1024,17 @@ void frmMain::mnuCaricaPrg_Click()
     LoadPrgOpt = Item(QStringLiteral("mnuCaricaPrg"))->isChecked();
 }
 
+void frmMain::mnuAddi40DBArr_Click()
+{
+    OptionToggle("mnuAddi40DBArr");
+    DBArrAutoAdd = Item(QStringLiteral("mnuAddi40DBArr"))->isChecked();
+    // The "+ d40DBArr" button of the open arrangement file windows follows the option.
+    for (int n = 1; n <= DocSlotCount; ++n)
+        if (ArrDocTab[n].State != 0 && FrmArrUInst[n])
+            if (auto* add = FrmArrUInst[n]->findChild<QWidget*>(QStringLiteral("CommAdd")))
+                add->setEnabled(!DBArrAutoAdd);
+}
+
 void frmMain::mnuAutoPrgSel_Click()
 {
     OptionToggle("mnuAutoPrgSel");
@@ -1114,9 +1120,14 @@ bool frmMain::MDIForm_QueryUnload()
     for (int n = 1; n <= DocSlotCount; ++n)
         ArrDocTab[n].State = 0;
 
-    // Every child is asked before any unloads: one refusal keeps them all.
-    const QList<ChildWindow*> children = Children();
-    for (ChildWindow* child : children) {
+    // Every child is asked before any unloads: one refusal keeps them all. A child's question
+    // may close another child (an editor closed with its document): that one is not asked.
+    QList<QPointer<ChildWindow>> children;
+    for (ChildWindow* child : Children())
+        children.append(child);
+    for (const QPointer<ChildWindow>& child : children) {
+        if (!child || child->Unloaded())
+            continue;
         if (!child->Form_QueryUnload()) {
             Closing = false;
             for (int n = 1; n <= DocSlotCount; ++n) {
@@ -1127,8 +1138,8 @@ bool frmMain::MDIForm_QueryUnload()
             return false;
         }
     }
-    for (ChildWindow* child : children)
-        if (!child->Unloaded())
+    for (const QPointer<ChildWindow>& child : children)
+        if (child && !child->Unloaded())
             child->UnloadNow();
     return true;
 }

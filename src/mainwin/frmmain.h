@@ -23,6 +23,13 @@ class QMenu;
 
 namespace v40 {
 
+// A file or device name shown in a menu: "&" doubled, so it shows as itself and does not
+// mark an access key ("Rock & Roll.arr").
+inline QString MenuTextOf(QString name)
+{
+    return name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 class ChildWindow;
 class MidiMenu;
 
@@ -175,7 +182,7 @@ public:
     void mnuInfo_Click() {}
     void mnuWCascade_Click() {}
     // The database option: filled by the arrangement database.
-    void mnuAddi40DBArr_Click() {}
+    void mnuAddi40DBArr_Click();
     // The arrangement database's update itself (run by mnuAggArr_Click on the timer tick).
     void DBArrUpdate() {}
 

@@ -19,16 +19,6 @@ namespace v40 {
 
 namespace {
 
-bool RowOpen(int state)
-{
-    return state == 1 || state == 2;
-}
-
-QString RowPath(const QByteArray& path)
-{
-    return QString::fromUtf8(bytes::rtrim(path));
-}
-
 // The file name of `file` without its four-character extension.
 QString NameWithoutExt(const QString& file)
 {
@@ -107,7 +97,7 @@ void ArrUserShow(const QByteArray& doc)
     ArrUserPath = DocPathOf(doc);
     ArrDocRec& row = ArrDocTab[DocUserSlot];
     if (row.State == 0) {
-        row.Path = bytes::padRight(ArrUserPath.toUtf8(), DocPathLen);
+        row.Path = DocRowPathField(ArrUserPath);
         frmMain::SetItemEnabled("mnuArrU", true);
     } else if (CloseChild(FrmArrUInst[DocUserSlot])) {
         // The window opens again on the file just sent: its folder and name, and the image
@@ -118,8 +108,12 @@ void ArrUserShow(const QByteArray& doc)
         ArrSlot = DocUserSlot;
         ShowChild(FrmArrUInst[DocUserSlot], NewFrmArrU);
         frmMain::SetItemEnabled("mnuArrU", false);
+    } else {
+        // The open window kept its document (its close was cancelled): the row still names
+        // the file just sent, so View > Arrangement User opens what the menu says.
+        row.Path = DocRowPathField(ArrUserPath);
     }
-    frmMain::SetItemCaption("mnuArrU", QStringLiteral("Arrangement User (") + FileNameOnly(ArrUserPath) +
+    frmMain::SetItemCaption("mnuArrU", QStringLiteral("Arrangement User (") + MenuTextOf(FileNameOnly(ArrUserPath)) +
                                            QStringLiteral(".arr)"));
 }
 
@@ -128,7 +122,7 @@ void PrgUserShow(const QByteArray& doc)
     PrgUserPath = DocPathOf(doc);
     PrgDocRec& row = PrgDocTab[DocUserSlot];
     if (row.State == 0) {
-        row.Path = bytes::padRight(PrgUserPath.toUtf8(), DocPathLen);
+        row.Path = DocRowPathField(PrgUserPath);
         row.Pgg = PrgOrPgg(doc) != QLatin1String("prg") ? 1 : 0;
         frmMain::SetItemEnabled("mnuPrgU", true);
     } else if (CloseChild(FrmPrgUNInst[DocUserSlot])) {
@@ -140,9 +134,12 @@ void PrgUserShow(const QByteArray& doc)
         PrgSlot = DocUserSlot;
         PrgWinShow(WinPrgFile);
         frmMain::SetItemEnabled("mnuPrgU", false);
+    } else {
+        row.Path = DocRowPathField(PrgUserPath);
+        row.Pgg = PrgOrPgg(doc) != QLatin1String("prg") ? 1 : 0;
     }
     const QString ext = row.Pgg != 0 ? QStringLiteral("pgg") : QStringLiteral("prg");
-    frmMain::SetItemCaption("mnuPrgU", QStringLiteral("Program F/User (") + FileNameOnly(PrgUserPath) +
+    frmMain::SetItemCaption("mnuPrgU", QStringLiteral("Program F/User (") + MenuTextOf(FileNameOnly(PrgUserPath)) +
                                            QLatin1Char('.') + ext + QLatin1Char(')'));
 }
 
@@ -164,7 +161,7 @@ void ReopenProgramWindows()
 {
     const int readOnlyBefore = OpenReadOnly;
     for (int n = 1; n <= DocSlotCount; ++n) {
-        if (!RowOpen(PrgDocTab[n].State))
+        if (!DocRowOpen(PrgDocTab[n].State))
             continue;
         const int s = PrgUNSlotFree();
         PrgSlot = s;
@@ -175,7 +172,7 @@ void ReopenProgramWindows()
             PrgDocTab[n].State = 0;
         }
         PrgDocRec& row = PrgDocTab[s];
-        const QString file = FindWithExt(RowPath(row.Path), row.Pgg != 0 ? QStringLiteral("pgg") : QStringLiteral("prg"));
+        const QString file = FindWithExt(DocRowPathText(row.Path), row.Pgg != 0 ? QStringLiteral("pgg") : QStringLiteral("prg"));
         if (PrgFileRead(file) == ReadOk) {
             PrgSlotUsed[s] = 1;
             PrgWinKind = WinPrgFile;
@@ -198,9 +195,9 @@ void ReopenBsqWindows()
     for (int n = 1; n <= DocSlotCount; ++n) {
         BsqSlot = n;
         BsqDocRec& row = BsqDocTab[n];
-        if (!RowOpen(row.State))
+        if (!DocRowOpen(row.State))
             continue;
-        const QString file = FindWithExt(RowPath(row.Path), QStringLiteral("bsq"));
+        const QString file = FindWithExt(DocRowPathText(row.Path), QStringLiteral("bsq"));
         if (BsqFileRead(file) == StyBsqReadOk) {
             BsqFileDir = PathOnly(file);
             BsqFileName = NameWithoutExt(file);
@@ -219,7 +216,7 @@ void ReopenBsqWindows()
 void ReopenArrWindows()
 {
     for (int n = 1; n <= DocSlotCount; ++n) {
-        if (!RowOpen(ArrDocTab[n].State))
+        if (!DocRowOpen(ArrDocTab[n].State))
             continue;
         const int s = ArrUSlotFree();
         ArrSlot = s;
@@ -230,7 +227,7 @@ void ReopenArrWindows()
             ArrDocTab[n].State = 0;
         }
         ArrSlotUsed[s] = 1;
-        const QString path = RowPath(ArrDocTab[s].Path);
+        const QString path = DocRowPathText(ArrDocTab[s].Path);
         ArrFileDir = PathOnly(path);
         ArrFileName = FileNameOnly(path);
         if (ArrFileRead(FindWithExt(path, QStringLiteral("arr"))) == ReadOk) {

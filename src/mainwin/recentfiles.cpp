@@ -58,7 +58,7 @@ QString RecentFileCaption(int n)
     if (n < 1 || n > RecentFileCount)
         return {};
     const RecentFileRec& row = RecentFiles[n];
-    QString s = QString::fromUtf8(bytes::rtrim(row.Path)) + QLatin1Char('.') + RecentFileExt(row.Kind);
+    QString s = DocRowPathText(row.Path) + QLatin1Char('.') + RecentFileExt(row.Kind);
     const qsizetype len = s.size();
     if (len > CaptionWhole) {
         // The root "/" at position 1 is kept and not counted; the walk below visits it.
@@ -85,7 +85,8 @@ QString RecentFileCaption(int n)
             s = tailWhole ? head + s.mid(i) : head + s.mid(i, CaptionTail) + QStringLiteral("...");
         }
     }
-    return QLatin1Char('&') + QString::number(n) + QStringLiteral("  ") + s;
+    // "&" in the path is doubled so the menu shows it as itself.
+    return QLatin1Char('&') + QString::number(n) + QStringLiteral("  ") + s.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 void RecentFileAdd(const QString& path, int readOnly)

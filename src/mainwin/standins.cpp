@@ -18,6 +18,7 @@
 #include "mainwin/windoc.h"
 #include "mainwin/winstate.h"
 #include "platform/bytes.h"
+#include "platform/twips.h"
 #include "startup/factorytables.h"
 #include "startup/pathnames.h"
 
@@ -28,20 +29,6 @@ namespace v40 {
 
 namespace {
 
-int16_t Clamp16(int v)
-{
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
-
-QByteArray PaddedPath(const QString& path)
-{
-    return bytes::padRight(path.toUtf8(), DocPathLen);
-}
-
-QString TrimmedPath(const QByteArray& path)
-{
-    return QString::fromUtf8(bytes::rtrim(path));
-}
 
 // A list row of a file: its label, a two-character mark and the name up to its first zero
 // byte; an empty record shows its label only.
@@ -157,15 +144,15 @@ public:
         KindSizeStoreFirst(natural);
         ArrDocRec& row = ArrDocTab[n_];
         if (row.State != 0) {
-            ArrFileDir = PathOnly(TrimmedPath(row.Path));
-            ArrFileName = FileNameOnly(TrimmedPath(row.Path));
+            ArrFileDir = PathOnly(DocRowPathText(row.Path));
+            ArrFileName = FileNameOnly(DocRowPathText(row.Path));
         } else {
-            row.Path = PaddedPath(ArrFileDir + QLatin1Char('/') + ArrFileName);
+            row.Path = DocRowPathField(ArrFileDir + QLatin1Char('/') + ArrFileName);
             row.State = 1;
             row.Top = 0;
             row.Left = 0;
-            row.Height = Clamp16(natural.height());
-            row.Width = Clamp16(natural.width());
+            row.Height = ClampToInt16(natural.height());
+            row.Width = ClampToInt16(natural.width());
         }
         SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
         row.DbId = 0;
@@ -179,7 +166,7 @@ public:
         Caption();
         // The companion program and style files join the document, except for an import.
         if (!parts.imported) {
-            const ArrCompanions companions = ArrCompanionsRead(TrimmedPath(row.Path), windowTitle());
+            const ArrCompanions companions = ArrCompanionsRead(DocRowPathText(row.Path), windowTitle());
             parts.prgImage = companions.prgImage;
             parts.prgIsPgg = companions.prgIsPgg;
             parts.styBlock = companions.styBlock;
@@ -200,8 +187,8 @@ public:
     {
         ClampToKindSize();
         ArrDocRec& row = ArrDocTab[n_];
-        row.Height = Clamp16(HeightTwips());
-        row.Width = Clamp16(WidthTwips());
+        row.Height = ClampToInt16(HeightTwips());
+        row.Width = ClampToInt16(WidthTwips());
         if (const int state = RowState(); state != 0)
             row.State = static_cast<uint8_t>(state);
         ChildWindow::Form_Resize();
@@ -223,12 +210,12 @@ public:
             row.State = 0;
         else if (DocByte(Tag, HdrDocConverted) == 1)
             row.State = 0; // an imported document is not reopened
-        else if (const int state = RowState(); state != 0)
-            row.State = static_cast<uint8_t>(state);
-        row.Top = Clamp16(TopTwips());
-        row.Left = Clamp16(LeftTwips());
-        row.Height = Clamp16(HeightTwips());
-        row.Width = Clamp16(WidthTwips());
+        else
+            row.State = static_cast<uint8_t>(ClosingRowState());
+        row.Top = ClampToInt16(TopTwips());
+        row.Left = ClampToInt16(LeftTwips());
+        row.Height = ClampToInt16(HeightTwips());
+        row.Width = ClampToInt16(WidthTwips());
     }
 
 private:
@@ -293,7 +280,7 @@ public:
                 name.endsWith(QLatin1String(".pgg"), Qt::CaseInsensitive))
                 name.chop(4);
             PrgDocRec& row = PrgDocTab[n_];
-            row.Path = PaddedPath(PrgFileDir + QLatin1Char('/') + name);
+            row.Path = DocRowPathField(PrgFileDir + QLatin1Char('/') + name);
             row.Channel = static_cast<uint8_t>(DocByte(PrgFileData, PrgChannelOffset + 1));
             row.ReadOnly = static_cast<uint8_t>(OpenReadOnly != 0 ? 1 : 0);
             row.Pgg = pgg ? 1 : 0;
@@ -301,8 +288,8 @@ public:
                 row.State = 1;
                 row.Top = 0;
                 row.Left = 0;
-                row.Height = Clamp16(natural.height());
-                row.Width = Clamp16(natural.width());
+                row.Height = ClampToInt16(natural.height());
+                row.Width = ClampToInt16(natural.width());
             }
             SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
             parts.path = bytes::rtrim(row.Path);
@@ -349,12 +336,12 @@ public:
         PrgDocRec& row = PrgDocTab[n_];
         if (!Closing)
             row.State = 0;
-        else if (const int state = RowState(); state != 0)
-            row.State = static_cast<uint8_t>(state);
-        row.Top = Clamp16(TopTwips());
-        row.Left = Clamp16(LeftTwips());
-        row.Height = Clamp16(HeightTwips());
-        row.Width = Clamp16(WidthTwips());
+        else
+            row.State = static_cast<uint8_t>(ClosingRowState());
+        row.Top = ClampToInt16(TopTwips());
+        row.Left = ClampToInt16(LeftTwips());
+        row.Height = ClampToInt16(HeightTwips());
+        row.Width = ClampToInt16(WidthTwips());
     }
 
 private:
@@ -374,7 +361,7 @@ public:
         QByteArray path;
         if (Kind() == WinStyFile) {
             StyDocRec& row = StyDocTab[n_];
-            row.Path = PaddedPath(StyFileDir + QLatin1Char('/') + StyFileName);
+            row.Path = DocRowPathField(StyFileDir + QLatin1Char('/') + StyFileName);
             row.State = 1;
             row.Top = 0;
             row.Left = 0;
@@ -434,7 +421,7 @@ public:
     {
         GblDocRec& row = GblDocTab[n_];
         const QString path = n_ == 0 ? QStringLiteral("Global Parameters") : GblFileDir + QLatin1Char('/') + GblFileName;
-        row.Path = PaddedPath(path);
+        row.Path = DocRowPathField(path);
         row.State = 1;
         row.ReadOnly = static_cast<uint8_t>(OpenReadOnly != 0 ? 1 : 0);
         if (Kind() == WinGblInstr)
@@ -476,19 +463,19 @@ public:
         KindSizeStoreFirst(natural);
         BsqDocRec& row = BsqDocTab[n_];
         if (row.State == 0 || row.State == ' ') {
-            row.Path = PaddedPath(BsqFileDir + QLatin1Char('/') + BsqFileName);
+            row.Path = DocRowPathField(BsqFileDir + QLatin1Char('/') + BsqFileName);
             row.State = 1;
             row.Top = 0;
             row.Left = 0;
-            row.Height = Clamp16(natural.height());
-            row.Width = Clamp16(natural.width());
+            row.Height = ClampToInt16(natural.height());
+            row.Width = ClampToInt16(natural.width());
         } else {
-            BsqFileDir = PathOnly(TrimmedPath(row.Path));
-            BsqFileName = FileNameOnly(TrimmedPath(row.Path));
+            BsqFileDir = PathOnly(DocRowPathText(row.Path));
+            BsqFileName = FileNameOnly(DocRowPathText(row.Path));
         }
         SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
         Tag = WinDocBsq(BsqData, bytes::rtrim(row.Path), n_);
-        Fill({TrimmedPath(row.Path)});
+        Fill({DocRowPathText(row.Path)});
         Caption();
     }
     void Form_Resize() override
@@ -496,18 +483,17 @@ public:
         BsqDocRec& row = BsqDocTab[n_];
         if (const int state = RowState(); state != 0)
             row.State = static_cast<uint8_t>(state);
-        row.Height = Clamp16(HeightTwips());
-        row.Width = Clamp16(WidthTwips());
+        row.Height = ClampToInt16(HeightTwips());
+        row.Width = ClampToInt16(WidthTwips());
         ChildWindow::Form_Resize();
     }
     void Form_Unload() override
     {
         BsqDocRec& row = BsqDocTab[n_];
         if (Closing) {
-            if (const int state = RowState(); state != 0)
-                row.State = static_cast<uint8_t>(state);
-            row.Top = Clamp16(TopTwips());
-            row.Left = Clamp16(LeftTwips());
+            row.State = static_cast<uint8_t>(ClosingRowState());
+            row.Top = ClampToInt16(TopTwips());
+            row.Left = ClampToInt16(LeftTwips());
         } else {
             row.State = 0;
             RecentFileGeomSave(Tag, TopTwips(), LeftTwips(), HeightTwips(), WidthTwips());

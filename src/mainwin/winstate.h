@@ -76,8 +76,22 @@ inline std::array<WinSizeRec, WinKindCount + 1> KindSizeTab{};
 // may hold zero bytes); whoever reopens or lists a row trims it.
 constexpr int DocPathLen = 238;
 inline QByteArray BlankDocPath() { return QByteArray(DocPathLen, ' '); }
+// A row's path as text (trailing blanks removed), and a path as the row's field.
+inline QString DocRowPathText(const QByteArray& field)
+{
+    qsizetype n = field.size();
+    while (n > 0 && field[n - 1] == ' ')
+        --n;
+    return QString::fromUtf8(field.left(n));
+}
+inline QByteArray DocRowPathField(const QString& path)
+{
+    const QByteArray utf8 = path.toUtf8().left(DocPathLen);
+    return utf8 + QByteArray(DocPathLen - utf8.size(), ' ');
+}
 
 // Document states: 0 closed (row free), 1 open, 2 open and minimised.
+inline bool DocRowOpen(int state) { return state == 1 || state == 2; }
 struct ArrDocRec {
     QByteArray Path = BlankDocPath();
     uint8_t State = 0;

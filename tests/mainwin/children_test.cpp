@@ -232,6 +232,21 @@ TEST_F(Children, ALayoutWindowKeepsItsNaturalSizeAsItsLargest)
     EXPECT_EQ(KindSizeTab[WinStyA], natural);
 }
 
+TEST_F(Children, ALayoutRowWithoutASizeOpensAtTheNaturalSize)
+{
+    // The settings file keeps the kind's size but this row holds none (or a damaged one).
+    KindSizeTab[WinStyA] = {3000, 4000};
+    WinLayout[WinStyA] = {};
+    OpenMain();
+    item("mnuStyA")->trigger();
+    ChildWindow* list = FrmStyABInst[WinStyA];
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(list->WidthTwips(), 0);
+    EXPECT_GT(list->HeightTwips(), 0);
+    EXPECT_LE(list->WidthTwips(), 4000);
+    EXPECT_EQ(list->TopTwips(), 0);
+}
+
 TEST_F(Children, AWindowThatRefusesStaysOpen)
 {
     OpenMain();

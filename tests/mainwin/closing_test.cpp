@@ -131,6 +131,17 @@ TEST_F(Closing_, TheCloseRecordsTheOpenWindowsThenClosesTheDevicesAndSaves)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+TEST_F(Closing_, AMaximisedWindowIsReopenedAtTheNextStart)
+{
+    OpenMain();
+    OpenArrangement(2, "Wide");
+    FrmArrUInst[2]->showMaximized();
+    EXPECT_TRUE(main->close());
+    const QByteArray wide = Saved(15);
+    EXPECT_EQ(wide.left(stem("Wide").size()), stem("Wide").toUtf8()) << "the row keeps its file";
+    EXPECT_EQ(wide[240], 1);
+}
+
 TEST_F(Closing_, ExitWithoutWindowsSavesEveryRowClosed)
 {
     ArrDocTab[4].Path = bytes::padRight("/m/Old", DocPathLen);

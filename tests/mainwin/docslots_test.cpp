@@ -129,6 +129,8 @@ TEST_F(DocTables, RecentFileCaptionsShortenLongPaths)
     // A short path stays whole.
     Listed(1, "/m/Pop", 1);
     EXPECT_EQ(RecentFileCaption(1), "&1  /m/Pop.arr");
+    Listed(4, "/m/Rock & Roll", 1); // "&" shows as itself in the menu
+    EXPECT_EQ(RecentFileCaption(4), "&4  /m/Rock && Roll.arr");
     Listed(2, QByteArray(31, 'a').prepend('/'), 3); // 32 characters + ".prg" = 36
     EXPECT_EQ(RecentFileCaption(2), "&2  /" + QString(31, 'a') + ".pr...");
 

@@ -357,6 +357,9 @@ TEST_F(MainWindow, OptionsToggleAndAreSaved)
     EXPECT_TRUE(ReadOnlyOpt);
     item("mnuRdOnly")->trigger();
     EXPECT_FALSE(ReadOnlyOpt);
+    item("mnuAddi40DBArr")->trigger();
+    EXPECT_TRUE(item("mnuAddi40DBArr")->isChecked());
+    EXPECT_TRUE(DBArrAutoAdd);
     EXPECT_TRUE(boxes.shown().empty());
 
     ASSERT_TRUE(CloseMain());
@@ -367,6 +370,7 @@ TEST_F(MainWindow, OptionsToggleAndAreSaved)
     EXPECT_EQ(rec[20], 1);
     EXPECT_EQ(rec[22], 1);
     EXPECT_EQ(rec[49], 1);
+    EXPECT_EQ(rec[25], 1) << "Update Automatically d40DBArr";
     EXPECT_EQ(rec[16], 0);
 }
 

@@ -205,6 +205,7 @@ TEST_F(MenuAggTest, KindsSelectionsReadOnlyAndClipboard)
         {"global file", WinGblFile, none, false, {}, "mnuSalva mnuSalvaAs"},
         {"global file read only", WinGblFile, [](FakeWindow& w) { DocSetByte(w.doc, HdrReadOnly, 1); }, false, {},
          ""},
+        {"global file, Read Only ticked", WinGblFile, none, true, {}, ""},
         // A tool window's two-byte document reads as writable.
         {"keyboard", WinKbd, none, false, {}, ""},
     };

@@ -223,6 +223,28 @@ TEST_F(Reopen, TheUserWindowsFollowTheFilesSent)
     EXPECT_FALSE(enabled("mnuPrgU"));
 }
 
+TEST_F(Reopen, AUserWindowThatKeepsItsDocumentStillNamesTheFileSent)
+{
+    // The user window's close question was cancelled: it stays on its old document, but the
+    // row and the menu both name the file just sent.
+    class Refusing : public ChildWindow {
+    public:
+        Refusing() : ChildWindow(WinArrFile) {}
+        void Form_Load() override { Tag = WinDocArrFile({Arrangement('O'), "/m/Old", 9, false, false, {}, false, {}, 0}); }
+        bool Form_QueryUnload() override { return false; }
+    };
+    OpenMain();
+    FrmArrUInst[9] = new Refusing;
+    FrmArrUInst[9]->Show();
+    ArrDocTab[9].State = 1;
+    ArrDocTab[9].Path = DocRowPathField("/m/Old");
+    ArrUserShow(WinDocArrFile({Arrangement('N'), "/m/New", 2, false, false, {}, false, {}, 0}));
+    EXPECT_TRUE(ChildOpen(FrmArrUInst[9]));
+    EXPECT_EQ(PathOf(ArrDocTab[9].Path), "/m/New");
+    EXPECT_EQ(item("mnuArrU")->text(), "Arrangement User (New.arr)");
+    FrmArrUInst[9]->UnloadNow();
+}
+
 TEST_F(Reopen, ProgramWindowsOpenWhileNumbersLast)
 {
     OpenMain();
