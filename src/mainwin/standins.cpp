@@ -6,7 +6,6 @@
 // creator (mainwin/windowclasses.h) and removing the stand-in here.
 #include "mainwin/windowclasses.h"
 
-#include "arrangements/arrcompanions.h"
 #include "files/arrrecord.h"
 #include "files/fileopen.h"
 #include "files/filestate.h"
@@ -129,97 +128,6 @@ public:
 
 private:
     const char* menuItem_;
-};
-
-// ---- Arrangement file windows (kind 19) ----
-
-class ArrFileStandIn : public StandIn {
-public:
-    ArrFileStandIn() : StandIn(WinArrFile) {}
-
-    void Form_Load() override
-    {
-        n_ = ArrSlot;
-        const QSize natural = NaturalSizeTwips();
-        KindSizeStoreFirst(natural);
-        ArrDocRec& row = ArrDocTab[n_];
-        if (row.State != 0) {
-            ArrFileDir = PathOnly(DocRowPathText(row.Path));
-            ArrFileName = FileNameOnly(DocRowPathText(row.Path));
-        } else {
-            row.Path = DocRowPathField(ArrFileDir + QLatin1Char('/') + ArrFileName);
-            row.State = 1;
-            row.Top = 0;
-            row.Left = 0;
-            row.Height = ClampToInt16(natural.height());
-            row.Width = ClampToInt16(natural.width());
-        }
-        SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
-        row.DbId = 0;
-        ArrFileDocParts parts;
-        parts.arrImage = ArrFileBuf;
-        parts.path = bytes::rtrim(row.Path);
-        parts.winNo = n_;
-        parts.readOnly = OpenReadOnly != 0;
-        parts.imported = ImportOldArr;
-        Tag = WinDocArrFile(parts);
-        Caption();
-        // The companion program and style files join the document, except for an import.
-        if (!parts.imported) {
-            const ArrCompanions companions = ArrCompanionsRead(DocRowPathText(row.Path), windowTitle());
-            parts.prgImage = companions.prgImage;
-            parts.prgIsPgg = companions.prgIsPgg;
-            parts.styBlock = companions.styBlock;
-            parts.styLinked = companions.styLinked;
-            if (companions.styUnreadable)
-                Files.styKept = FilePath; // the style file ArrCompanionsRead tried
-            Tag = WinDocArrFile(parts);
-        }
-        QStringList rows;
-        for (int n = 0; n < ListRowsPerFile; ++n) {
-            const ArrRecord r = ArrRecordOf(ArrFileBuf, n);
-            rows << FileRow(n, !r.isEmpty() && r.styleBank() == 1 ? " +" : "  ", r.name(), false);
-        }
-        Fill(rows);
-        Caption();
-    }
-    void Form_Resize() override
-    {
-        ClampToKindSize();
-        ArrDocRec& row = ArrDocTab[n_];
-        row.Height = ClampToInt16(HeightTwips());
-        row.Width = ClampToInt16(WidthTwips());
-        if (const int state = RowState(); state != 0)
-            row.State = static_cast<uint8_t>(state);
-        ChildWindow::Form_Resize();
-    }
-    void Form_Unload() override
-    {
-        if (!Closing && n_ != DocUserSlot)
-            RecentFileGeomSave(Tag, TopTwips(), LeftTwips(), HeightTwips(), WidthTwips());
-        if (n_ == DocUserSlot) {
-            frmMain::SetItemEnabled("mnuArrU", true);
-        } else {
-            ArrSlotUsed[n_] = 0;
-            frmMain::SetItemEnabled("mnuApriArr", true);
-            frmMain::SetItemEnabled("mnuImportaArri5", true);
-            frmMain::SetItemEnabled("mnuImportaArri30", true);
-        }
-        ArrDocRec& row = ArrDocTab[n_];
-        if (!Closing)
-            row.State = 0;
-        else if (DocByte(Tag, HdrDocConverted) == 1)
-            row.State = 0; // an imported document is not reopened
-        else
-            row.State = static_cast<uint8_t>(ClosingRowState());
-        row.Top = ClampToInt16(TopTwips());
-        row.Left = ClampToInt16(LeftTwips());
-        row.Height = ClampToInt16(HeightTwips());
-        row.Width = ClampToInt16(WidthTwips());
-    }
-
-private:
-    int n_ = 0;
 };
 
 // ---- New arrangement windows (kind 20) ----
@@ -515,11 +423,6 @@ const char* FactoryMenuItem(int kind)
 }
 
 } // namespace
-
-ChildWindow* NewFrmArrU()
-{
-    return new ArrFileStandIn;
-}
 
 ChildWindow* NewFrmArrNew()
 {

@@ -1,0 +1,66 @@
+#pragma once
+// The arrangement editor (frmEditArr, kind 13) as the arrangement file windows reach it: the
+// edit buffer, the editor's flags, the building of the buffer from a row of a window's
+// document, and the editor's operations the windows call (show, refill, store back, close).
+//
+// The editor window registers its operations in ArrEditor while it exists; without an
+// editor they do nothing: ArrEditStore answers 1 (nothing stored) and ArrEditClose true.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace v40 {
+
+// ArrEditBuf, 567 bytes (1-based positions as below):
+//   1..164     the ArrRecord being edited
+//   165..180   the display name of its style, blank padded
+//   181+16t..  the display name of track t's user program (bank 3), blank padded
+//   325        the kind of the source window (19)
+//   326        the arrangement's index in its file (0..63)
+//   327        the source window's number (WinNo)
+//   330..567   the file name of the source document, blank padded
+constexpr int ArrEditBufLen = 567;
+constexpr int ArrEditBufKindPos = 325;
+constexpr int ArrEditBufIndexPos = 326;
+constexpr int ArrEditBufWinNoPos = 327;
+constexpr int ArrEditBufStyleNamePos = 165;
+constexpr int ArrEditBufPrgNamePos = 181; // + 16t
+constexpr int ArrEditBufFileNamePos = 330;
+
+inline QByteArray ArrEditBuf(ArrEditBufLen, ' ');
+// True while the editor is open.
+inline bool ArrEditOpen = false;
+// True after an edit of the buffer not yet stored back (a fill clears it).
+inline bool ArrEditChanged = false;
+
+// Fills ArrEditBuf from arrangement n (0..63) of an arrangement window's document: the
+// record, the style's display name (a user style by its name in the companion style block,
+// or "UserStyle" and its number when the document holds no companion style file), the
+// names of the user programs of the tracks (from the companion program file, or "UserPrg"
+// and the number when there is none; empty for an empty or reference record), the source
+// (kind, index, window number) and the file name.
+void ArrEditBufBuild(const QByteArray& doc, int n);
+// True when the buffer was built from arrangement file window number winNo.
+bool ArrEditBufIsFrom(int winNo);
+
+// The editor window's operations, registered by the editor while it is open.
+struct ArrEditorOps {
+    std::function<void()> show;     // shows the editor, which fills itself from the buffer
+    std::function<void()> fill;     // shows the buffer in the open editor
+    std::function<int()> store;     // writes the buffer back: 0 stored, 1 refused (read only)
+    std::function<bool()> close;    // closes the editor with its own question; false: cancelled
+    std::function<QString()> caption;
+};
+inline ArrEditorOps ArrEditor;
+
+void ArrEditShow();
+void ArrEditFill();
+int ArrEditStore();
+bool ArrEditClose();
+QString ArrEditCaption();
+
+// The keep-changes question of a row change and of "Load Arrang": while the open editor
+// holds changes, MsgYesNo code 2 titled with the editor's caption; Yes stores them back.
+void ArrEditKeepQuestion();
+
+} // namespace v40

@@ -1,0 +1,938 @@
+#include "arrangements/frmarru.h"
+
+#include "arrangements/arrcompanions.h"
+#include "arrangements/arredit.h"
+#include "arrangements/arrlist.h"
+#include "arrangements/arrulayout.h"
+#include "dbarr/dbarr.h"
+#include "files/arrrecord.h"
+#include "files/fileopen.h"
+#include "files/filestate.h"
+#include "files/readers.h"
+#include "files/styblock.h"
+#include "files/stylefile.h"
+#include "mainwin/docslots.h"
+#include "mainwin/frmmain.h"
+#include "mainwin/openers.h"
+#include "mainwin/recentfiles.h"
+#include "mainwin/statusline.h"
+#include "mainwin/windoc.h"
+#include "mainwin/windowclasses.h"
+#include "mainwin/windowsave.h"
+#include "mainwin/winstate.h"
+#include "midi/displaystyle.h"
+#include "midi/midiecho.h"
+#include "midi/mididumps.h"
+#include "midi/midimodes.h"
+#include "midi/midiselect.h"
+#include "midi/midistate.h"
+#include "platform/bytes.h"
+#include "platform/twips.h"
+#include "startup/messages.h"
+#include "startup/pathnames.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace v40 {
+
+namespace {
+
+// Command phases kept in the timers' Interval.
+constexpr int AtRest = 10;
+constexpr int LoadArrPending = 9;
+constexpr int StySending = 20;
+constexpr int StyGroupPause = 1000;
+constexpr int PrgWindowFound = 9;
+constexpr int PrgWindowSend = 8;
+constexpr int PrgFileReadDone = 7;
+constexpr int PrgFileSend = 6;
+constexpr int ListAfterArrLoad = 11;
+constexpr int ListAfterStyLoad = 12;
+constexpr int AddPending = 0;
+// The steps of the find-by-ID chain.
+constexpr int FindFile = 10;
+constexpr int FindStyles = 20;
+constexpr int FindStylesAfterFile = 800;
+constexpr int FindPrograms = 30;
+constexpr int FindProgramsAfterStyles = 820;
+constexpr int FindSelect = 40;
+
+// Texts and messages.
+constexpr int TextClose = 8;
+constexpr int StatusLoadingArr = 3;
+constexpr int StatusLoadingStyle = 2;
+constexpr int StatusLoadingPrg = 4;
+constexpr int StatusUpdate = 8;
+constexpr int ErrReadOnly = 17;
+constexpr int SaveChangesFile = 1;
+constexpr int AnswerYes = 6;
+constexpr int AnswerNo = 7;
+
+QFont ListFont()
+{
+    QFont font(QStringLiteral("arial"));
+    font.setPointSize(10);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+QFont ArialOf(double points)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    return font;
+}
+
+QRect ToPixels(const QRect& twips)
+{
+    return {twipsToPixelsX(twips.x()), twipsToPixelsY(twips.y()), twipsToPixelsX(twips.width()),
+            twipsToPixelsY(twips.height())};
+}
+
+QSize ToTwips(QSize px)
+{
+    return {pixelsToTwipsX(px.width()), pixelsToTwipsY(px.height())};
+}
+
+// The number 1..8 of the open window of a family whose row shows `path` (a minimised window
+// counts as open), or 0.
+template <typename Row, std::size_t N, std::size_t M>
+int OpenWindowOf(const std::array<Row, N>& rows, const std::array<QPointer<ChildWindow>, M>& windows,
+                 const QString& path)
+{
+    for (int n = 1; n <= DocSlotCount; ++n)
+        if (DocRowOpen(rows[n].State) && DocRowPathText(rows[n].Path) == path && ChildOpen(windows[n]))
+            return n;
+    return 0;
+}
+
+void BringToFront(ChildWindow* window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    window->Show();
+}
+
+bool MenuItemEnabled(const char* name)
+{
+    const frmMain* main = frmMain::instance();
+    const QAction* item = main ? main->Item(QLatin1String(name)) : nullptr;
+    return item && item->isEnabled();
+}
+
+// Selects the row on the instrument and shows the eight bytes in the monitor.
+void ArrSelect(int row)
+{
+    if (TxArrSelect(row, WinArrFile))
+        MsgMonitorAdd(MidiHdr);
+}
+
+} // namespace
+
+frmArrU::frmArrU() : ChildWindow(WinArrFile)
+{
+    BuildControls();
+    // Each tick disables its timer, then runs its command.
+    const auto once = [this](CmdTimer id, void (frmArrU::*command)()) {
+        CommandTimer* timer = &AddTimer(id, {});
+        timer->setOnTick([this, timer, command] {
+            timer->setEnabled(false);
+            (this->*command)();
+        });
+        return timer;
+    };
+    TimerLoadArr = once(CmdTimer::TimerLoadArr, &frmArrU::CommLoadArr_Click);
+    TimerLoadPrg = once(CmdTimer::TimerLoadPrg, &frmArrU::CommLoadPrg_Click);
+    TimerShowSty = once(CmdTimer::TimerShowSty, &frmArrU::CommShowSty_Click);
+    TimerShowPrg = once(CmdTimer::TimerShowPrg, &frmArrU::CommShowPrg_Click);
+    TimerEdit = once(CmdTimer::TimerEdit, &frmArrU::CommEdit_Click);
+    TimerLoadSty = &AddTimer(CmdTimer::TimerLoadSty, {});
+    TimerLoadSty->setOnTick([this] {
+        TimerLoadSty->setEnabled(false);
+        CommLoadSty_Click();
+        List1->setFocus();
+    });
+    TimerList1.setInterval(AtRest);
+    TimerList1.setOnTick([this] {
+        TimerList1.setEnabled(false);
+        List1_Click();
+    });
+    for (CommandTimer& timer : TimerTxSty) {
+        timer.setInterval(AtRest);
+        timer.setOnTick([this, &timer] {
+            timer.setEnabled(false);
+            CommLoadSty_Click();
+        });
+    }
+    Timer4.setInterval(AtRest);
+    Timer4.setOnTick([this] {
+        Timer4.setEnabled(false);
+        Timer4.setInterval(AddPending);
+        CommAdd_Click();
+    });
+    TimerFindID.setInterval(FindFile);
+    TimerFindID.setOnTick([this] { TimerFindID_Timer(); });
+}
+
+frmArrU::~frmArrU() = default;
+
+void frmArrU::BuildControls()
+{
+    QWidget* body = Body();
+    List1 = new QListWidget(body);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    List1->setFont(ListFont());
+    List1->installEventFilter(this);
+    connect(List1, &QListWidget::clicked, this, [this] { List1_Click(); });
+    connect(List1, &QListWidget::doubleClicked, this, [this] { List1_DblClick(); });
+
+    const auto button = [&](QPushButton*& b, const char* name, const QString& caption, void (frmArrU::*click)()) {
+        b = new QPushButton(caption, body);
+        b->setObjectName(QLatin1String(name));
+        b->setFont(ArialOf(9));
+        connect(b, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
+    };
+    button(CommClose, "CommClose", QString(), &frmArrU::CommClose_Click);
+    button(CommLoadArr, "CommLoadArr", QStringLiteral("&Load Arrang"), &frmArrU::CommLoadArr_Click);
+    button(CommLoadSty, "CommLoadSty", QStringLiteral("Load &Styles"), &frmArrU::CommLoadSty_Click);
+    button(CommShowSty, "CommShowSty", QStringLiteral("Show Styles"), &frmArrU::CommShowSty_Click);
+    button(CommLoadPrg, "CommLoadPrg", QStringLiteral("Load &Prog"), &frmArrU::CommLoadPrg_Click);
+    button(CommShowPrg, "CommShowPrg", QStringLiteral("Show Prog"), &frmArrU::CommShowPrg_Click);
+    button(CommAdd, "CommAdd", QStringLiteral("+ d40DBArr"), &frmArrU::CommAdd_Click);
+    button(CommEdit, "CommEdit", QStringLiteral("&Edit"), &frmArrU::CommEdit_Click);
+    button(CommArrPlay, "CommArrPlay", QStringLiteral("&ARR PLAY"), &frmArrU::CommArrPlay_Click);
+    button(CommSongPlay, "CommSongPlay", QStringLiteral("SO&NG PLAY"), &frmArrU::CommSongPlay_Click);
+    CommEdit->setEnabled(false);
+
+    const auto box = [&](QLineEdit*& t, const char* name, bool darkGrey) {
+        t = new QLineEdit(body);
+        t->setObjectName(QLatin1String(name));
+        t->setReadOnly(true);
+        t->setAlignment(Qt::AlignCenter);
+        t->setFrame(false);
+        t->setFont(ArialOf(9.75));
+        ApplyDisplayStyle(t, darkGrey);
+        t->installEventFilter(this);
+    };
+    box(Text1, "Text1", false);
+    box(Text2, "Text2", true);
+    Combo1 = new QComboBox(body);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(true);
+    Combo1->lineEdit()->setReadOnly(true);
+    Combo1->setFont(ArialOf(9.75));
+    ApplyDisplayStyle(Combo1);
+    Combo1->installEventFilter(this);
+    Combo1->lineEdit()->installEventFilter(this);
+
+    const char* labels[] = {"ID", "Style", "User/UPPER1"};
+    for (int i = 0; i < 3; ++i) {
+        Label1[i] = new QLabel(QLatin1String(labels[i]), body);
+        Label1[i]->setObjectName(QStringLiteral("Label1(%1)").arg(i));
+        Label1[i]->setFont(ArialOf(9));
+        Label1[i]->adjustSize();
+    }
+}
+
+void frmArrU::PlaceControls()
+{
+    // The letter "A" of the list's font, in whole twips.
+    const QFontMetrics fm(ListFont());
+    const int w = pixelsToTwipsX(fm.horizontalAdvance(QLatin1Char('A')));
+    const int h = pixelsToTwipsY(fm.height());
+    const ArrULayout l = ArrULayoutMake(w, h, ToTwips(Label1[0]->size()), ToTwips(Label1[1]->size()),
+                                        ToTwips(Label1[2]->size()));
+    List1->setGeometry(ToPixels(l.list));
+    QPushButton* column[ColCount] = {CommClose, CommLoadArr, CommLoadSty, CommShowSty,
+                                     CommLoadPrg, CommShowPrg, CommAdd, CommEdit};
+    for (int i = 0; i < ColCount; ++i)
+        column[i]->setGeometry(ToPixels(l.column[i]));
+    Text1->setGeometry(ToPixels(l.idBox));
+    Label1[0]->move(ToPixels(l.idLabel).topLeft());
+    Combo1->setGeometry(ToPixels(l.styleBox));
+    Label1[1]->move(ToPixels(l.styleLabel).topLeft());
+    Text2->setGeometry(ToPixels(l.programBox));
+    Label1[2]->move(ToPixels(l.programLabel).topLeft());
+    CommArrPlay->setGeometry(ToPixels(l.arrPlay));
+    CommSongPlay->setGeometry(ToPixels(l.songPlay));
+    // The window's frame (title bar and borders) comes on top of the inside.
+    const QMargins frame = contentsMargins();
+    natural_ = ToTwips(QSize(twipsToPixelsX(l.inner.width()) + frame.left() + frame.right(),
+                             twipsToPixelsY(l.inner.height()) + frame.top() + frame.bottom()));
+}
+
+QSize frmArrU::NaturalSizeTwips() const
+{
+    return natural_;
+}
+
+void frmArrU::SetCommand(QPushButton* button, const char* menuItem, bool on)
+{
+    button->setEnabled(on);
+    frmMain::SetItemEnabled(menuItem, on);
+}
+
+QString frmArrU::FileName() const
+{
+    return FileNameOnly(DocPathOf(Tag));
+}
+
+bool frmArrU::AddOffered() const
+{
+    // "+ d40DBArr" while the database is not updated automatically; never in the Arrangement
+    // User window.
+    return !DBArrAutoAdd && winNo_ != DocUserSlot;
+}
+
+bool frmArrU::LoadArrOption() const
+{
+    // Preferences > Load Arrangement: its check mark is the option.
+    const frmMain* main = frmMain::instance();
+    const QAction* item = main ? main->Item(QStringLiteral("mnuCaricaArr")) : nullptr;
+    return item ? item->isChecked() : LoadArrOpt;
+}
+
+// ---- Opening and closing ----
+
+void frmArrU::Form_Load()
+{
+    winNo_ = ArrSlot;
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    PlaceControls();
+    KindSizeStoreFirst(natural_);
+
+    // The document row: a free row takes this file at 0, 0 in the natural size; a row being
+    // reopened names the file and gives the place.
+    ArrDocRec& row = ArrDocTab[winNo_];
+    if (row.State != 0) {
+        ArrFileDir = PathOnly(DocRowPathText(row.Path));
+        ArrFileName = FileNameOnly(DocRowPathText(row.Path));
+    } else {
+        row.Path = DocRowPathField(ArrFileDir + QLatin1Char('/') + ArrFileName);
+        row.State = 1;
+        row.Top = 0;
+        row.Left = 0;
+        row.Height = ClampToInt16(natural_.height());
+        row.Width = ClampToInt16(natural_.width());
+    }
+    SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
+
+    CommClose->setText(LangText(TextClose));
+    SetCommand(CommAdd, "mnui40DBArr", AddOffered());
+    Text2->clear();
+
+    ArrFileDocParts parts;
+    parts.arrImage = ArrFileBuf;
+    parts.path = bytes::rtrim(row.Path);
+    parts.winNo = winNo_;
+    parts.readOnly = OpenReadOnly != 0;
+    parts.imported = ImportOldArr;
+    Tag = WinDocArrFile(parts);
+    setWindowTitle(WinCaptionMake(Tag));
+
+    // The database ID; the Arrangement User window shows none.
+    const QString path = DocRowPathText(row.Path);
+    row.DbId = 0;
+    if (winNo_ != DocUserSlot) {
+        row.DbId = static_cast<int16_t>(DBArrLookup(path));
+        Text1->setText(ArrIdText(row.DbId));
+    }
+
+    // The companion files; an imported document has none.
+    const bool companions = !parts.imported;
+    if (companions) {
+        const ArrCompanions c = ArrCompanionsRead(path, windowTitle());
+        parts.prgImage = c.prgImage;
+        parts.prgIsPgg = c.prgIsPgg;
+        parts.styBlock = c.styBlock;
+        parts.styLinked = c.styLinked;
+        if (c.styUnreadable)
+            Files.styKept = FilePath; // never written over nor deleted by this window
+        Tag = WinDocArrFile(parts);
+    }
+    const bool styles = companions && DocByte(Tag, HdrStyLinked) == 2;
+    const bool programs = companions && DocByte(Tag, HdrPrgLinked) == 1;
+    SetCommand(CommLoadSty, "mnuLoadSty", styles);
+    SetCommand(CommShowSty, "mnuShowSty", styles);
+    SetCommand(CommLoadPrg, "mnuLoadPrg", programs);
+    SetCommand(CommShowPrg, "mnuShowPrg", programs);
+
+    // The rows, the style box and Load Arrang.
+    findUserSty_ = findUserPrg_ = false;
+    for (int n = 0; n < ArrRecordCount; ++n) {
+        const ArrRecord r = ArrDocRecord(Tag, n);
+        List1->addItem(QString::fromLatin1(ArrRowText(n, r)));
+        if (FindIDActive && n == FindIDArrIndex) {
+            findUserSty_ = ArrUsesUserStyle(r);
+            findUserPrg_ = ArrNeedsUserPrograms(r);
+        }
+    }
+    SetCommand(CommLoadArr, "mnuLoadArr", ArrDocHasArrangement(Tag));
+    Combo1->addItems(ArrStyleBoxItems(Tag));
+    Combo1->setEditText(QString());
+
+    // Opened by a find by ID: the target row is chosen and the chain starts. The Arrangement
+    // User window is never the target of a find (it reopens while one runs, after a file of
+    // the find was sent).
+    if (FindIDActive && winNo_ != DocUserSlot && FindIDArrIndex >= 0 && FindIDArrIndex < ArrRecordCount) {
+        List1->setCurrentRow(FindIDArrIndex);
+        findChain_ = true;
+        TimerFindID.setInterval(FindFile);
+        TimerFindID.setEnabled(true);
+    }
+
+    SetCommand(CommEdit, "mnuEdit", false);
+    if (winNo_ == DocUserSlot) {
+        Text1->hide();
+        Label1[0]->hide();
+        CommAdd->hide();
+    }
+}
+
+void frmArrU::Form_Activate()
+{
+    ChildWindow::Form_Activate();
+    SetCommand(CommAdd, "mnui40DBArr", AddOffered());
+    const int i = List1->currentRow();
+    if (i >= 0 && ArrRowHoldsArrangement(ListText(i).toLatin1()) && !ArrEditOpen && ListSelected(i))
+        SetCommand(CommEdit, "mnuEdit", true);
+}
+
+void frmArrU::Form_Resize()
+{
+    // Smaller than the natural size, never larger.
+    ClampToKindSize();
+    ArrDocRec& row = ArrDocTab[winNo_];
+    row.Height = ClampToInt16(HeightTwips());
+    row.Width = ClampToInt16(WidthTwips());
+    if (const int state = RowState(); state != 0)
+        row.State = static_cast<uint8_t>(state);
+    ChildWindow::Form_Resize();
+}
+
+bool frmArrU::Form_QueryUnload()
+{
+    // The arrangement editor holding a row of this window closes first, with its own question.
+    if (ArrEditOpen && ArrEditBufIsFrom(winNo_)) {
+        if (!ArrEditClose()) {
+            Closing = false;
+            return false;
+        }
+        ArrEditOpen = false;
+    }
+    if (DocByte(Tag, HdrDocModified) == 0)
+        return true;
+    const int answer = MsgSaveChanges(SaveChangesFile, windowTitle());
+    if (answer == AnswerNo)
+        return true;
+    if (answer == AnswerYes) {
+        // An imported document is saved through Save As. Anything but "written" (a cancelled
+        // dialog, a refused or failed write) keeps the window open with its changes.
+        const bool imported = DocByte(Tag, HdrDocConverted) >= 1;
+        if ((imported ? DocSaveAs(*this) : ArrSaveOnClose(*this)) == 0) {
+            RecentFileAdd(DocPathOf(Tag) + QStringLiteral(".arr"), DocByte(Tag, HdrReadOnly));
+            return true;
+        }
+    }
+    Closing = false;
+    return false;
+}
+
+void frmArrU::Form_Unload()
+{
+    // Nothing of a command still under way outlives the window: a find by ID it was running
+    // is over, and a status text it showed goes.
+    const bool busy = TimerLoadArr->interval() != AtRest || TimerTxSty[0].interval() != AtRest
+                      || TimerLoadPrg->interval() != AtRest || Timer4.isEnabled();
+    for (CommandTimer* timer : {&TimerList1, &TimerFindID, &TimerTxSty[0], &TimerTxSty[1], &Timer4})
+        timer->setEnabled(false);
+    if (busy)
+        StatusMsg(0);
+    FindChainStops();
+
+    if (winNo_ == DocUserSlot) {
+        frmMain::SetItemEnabled("mnuArrU", true);
+    } else {
+        ArrSlotUsed[winNo_] = 0;
+        frmMain::SetItemEnabled("mnuApriArr", true);
+        frmMain::SetItemEnabled("mnuImportaArri5", true);
+        frmMain::SetItemEnabled("mnuImportaArri30", true);
+    }
+    ArrDocRec& row = ArrDocTab[winNo_];
+    if (!Closing)
+        row.State = 0;
+    else if (DocByte(Tag, HdrDocConverted) == 1)
+        row.State = 0; // an imported document is not reopened
+    else
+        row.State = static_cast<uint8_t>(ClosingRowState());
+    row.Top = ClampToInt16(TopTwips());
+    row.Left = ClampToInt16(LeftTwips());
+    row.Height = ClampToInt16(HeightTwips());
+    row.Width = ClampToInt16(WidthTwips());
+    if (!Closing && winNo_ != DocUserSlot)
+        RecentFileGeomSave(Tag, TopTwips(), LeftTwips(), HeightTwips(), WidthTwips());
+}
+
+void frmArrU::CommClose_Click()
+{
+    close();
+}
+
+// ---- Load Arrang ----
+
+void frmArrU::LoadArrStart()
+{
+    StatusMsg(StatusLoadingArr);
+    TimerLoadArr->setInterval(LoadArrPending);
+    TimerLoadArr->setEnabled(true);
+}
+
+void frmArrU::CommLoadArr_Click()
+{
+    ArrEditKeepQuestion();
+    if (TimerLoadArr->interval() == AtRest) {
+        LoadArrStart();
+        return;
+    }
+    // The instrument goes through SONG PLAY into ARR PLAY, then takes the whole bank.
+    TxModeSongPlay();
+    TxModeArrPlay();
+    MsgMonitorAdd({});
+    TxArrBank(Tag);
+    LabelArrShow(Tag);
+    StatusMsg(0);
+    TimerLoadArr->setInterval(AtRest);
+    if (winNo_ != DocUserSlot)
+        ArrUserShow(Tag);
+    if (FindIDActive && findChain_) {
+        TimerFindID.setInterval(FindStylesAfterFile);
+        TimerFindID.setEnabled(true);
+    }
+    if (TimerList1.interval() == ListAfterArrLoad)
+        TimerList1.setEnabled(true);
+}
+
+// ---- Load Styles ----
+
+void frmArrU::CommLoadSty_Click()
+{
+    if (TimerTxSty[0].interval() == AtRest) {
+        // Only a style file read with the window is sent: the empty template that stands in
+        // for a missing or unreadable one never goes over the instrument's user styles.
+        styGroupCount_ = DocByte(Tag, HdrStyLinked) == 2 ? StyDocGrpCount(Tag) : 0;
+        if (styGroupCount_ == 0) {
+            List1->setFocus();
+            FindChainStops();
+            // A row click waiting for the styles goes on and selects its row.
+            if (TimerList1.interval() == ListAfterStyLoad)
+                TimerList1.setEnabled(true);
+            return;
+        }
+        styTxIndex_ = 0;
+        TimerTxSty[1].setInterval(StyGroupPause);
+        StatusMsg(StatusLoadingStyle);
+        TimerTxSty[0].setInterval(StySending);
+        TimerTxSty[0].setEnabled(true);
+        return;
+    }
+    if (styTxIndex_ < styGroupCount_ && TxSty(styTxIndex_, Tag) == 0) {
+        ++styTxIndex_;
+        TimerTxSty[1].setEnabled(true);
+        return;
+    }
+    LoadStyEnd();
+}
+
+void frmArrU::LoadStyEnd()
+{
+    StatusMsg(0);
+    TimerTxSty[0].setInterval(AtRest);
+    TimerTxSty[0].setEnabled(false);
+    TimerTxSty[1].setEnabled(false);
+    LabelStyShow(Tag);
+    ArrSelect(List1->currentRow());
+    if (TimerList1.interval() == ListAfterStyLoad)
+        TimerList1.setEnabled(true);
+    if (FindIDActive && findChain_) {
+        TimerFindID.setInterval(FindProgramsAfterStyles);
+        TimerFindID.setEnabled(true);
+    }
+    List1->setFocus();
+}
+
+// ---- Load Prog ----
+
+void frmArrU::CommLoadPrg_Click()
+{
+    if (TimerLoadPrg->interval() == AtRest) {
+        const QString p = DocPathOf(Tag);
+        prgWindow_ = nullptr;
+        prgDoc_.clear();
+        // The copy in an open program window (with its unsaved edits), else the file.
+        if (const int n = OpenWindowOf(PrgDocTab, FrmPrgUNInst, p); n != 0) {
+            prgWindow_ = FrmPrgUNInst[n];
+            prgExt_ = DocByte(prgWindow_->Tag, HdrPrgIsPgg) != 0 ? QStringLiteral("pgg") : QStringLiteral("prg");
+            TimerLoadPrg->setInterval(PrgWindowFound);
+        } else {
+            const int r = PrgFileOpenByName(p);
+            if (r != ReadOk && r != ReadOkPgg) {
+                List1->setFocus();
+                FindChainStops();
+                return;
+            }
+            PrgFileDocParts parts;
+            parts.prgImage = PrgFileData;
+            parts.path = p.toUtf8();
+            parts.winNo = 0;
+            parts.isPgg = r == ReadOkPgg;
+            prgDoc_ = WinDocPrgFile(parts);
+            prgExt_ = r == ReadOkPgg ? QStringLiteral("pgg") : QStringLiteral("prg");
+            TimerLoadPrg->setInterval(PrgFileReadDone);
+        }
+    }
+    switch (TimerLoadPrg->interval()) {
+    case PrgWindowFound:
+    case PrgFileReadDone:
+        StatusMsg(StatusLoadingPrg);
+        TimerLoadPrg->setEnabled(true);
+        TimerLoadPrg->setInterval(TimerLoadPrg->interval() == PrgWindowFound ? PrgWindowSend : PrgFileSend);
+        return;
+    case PrgWindowSend:
+        // The window may have closed since: then the command ends quietly.
+        if (!ChildOpen(prgWindow_)) {
+            LoadPrgEnd(false);
+            return;
+        }
+        prgDoc_ = prgWindow_->Tag;
+        [[fallthrough]];
+    case PrgFileSend: {
+        const QByteArray doc = prgDoc_;
+        TxPrgBank(doc);
+        LabelPrgShow(doc, prgExt_);
+        PrgUserShow(doc);
+        LoadPrgEnd(true);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void frmArrU::LoadPrgEnd(bool sent)
+{
+    TimerLoadPrg->setInterval(AtRest);
+    StatusMsg(0);
+    prgWindow_ = nullptr;
+    prgDoc_.clear();
+    if (!sent) {
+        FindChainStops();
+    } else if (FindIDActive && findChain_) {
+        TimerFindID.setInterval(FindSelect);
+        TimerFindID.setEnabled(true);
+    }
+    List1->setFocus();
+}
+
+// ---- Show Styles, Show Prog, Edit ----
+
+void frmArrU::CommShowSty_Click()
+{
+    if (DocByte(Tag, HdrStyLinked) == 0)
+        return; // no style block to show
+    const QString p = DocPathOf(Tag);
+    FilePath = p;
+    int n = OpenWindowOf(StyDocTab, FrmStyUNInst, p);
+    if (n != 0 && StyDocTab[n].ArrLinked == 1) {
+        BringToFront(FrmStyUNInst[n]);
+        return;
+    }
+    if (n != 0) {
+        // The same .sty opened on its own gives way to this window's style block; when it
+        // will not close (its changes kept), no second window opens on the file.
+        FrmStyUNInst[n]->close();
+        if (ChildOpen(FrmStyUNInst[n]))
+            return;
+    }
+    n = StyUNSlotFree();
+    if (n == 0)
+        return;
+    StyData = Tag.mid(ArrDocStyPos - 1);
+    StyFileDir = PathOnly(p);
+    StyFileName = FileNameOnly(p);
+    StyDocTab[n].ArrLinked = 1;
+    StySlotUsed[n] = 1;
+    StySlot = n;
+    StyNewSlot = 0;
+    OpenReadOnly = ReadOnlyOpt ? 1 : 0;
+    ShowChild(FrmStyUNInst[n], NewFrmStyUN);
+    if (StyUNSlotFree() == 0)
+        frmMain::SetItemEnabled("mnuApriSty", false);
+    RecentFileAdd(StyFileDir + QLatin1Char('/') + StyFileName + QStringLiteral(".sty"), OpenReadOnly);
+}
+
+void frmArrU::CommShowPrg_Click()
+{
+    const QString p = DocPathOf(Tag);
+    if (const int n = OpenWindowOf(PrgDocTab, FrmPrgUNInst, p); n != 0) {
+        BringToFront(FrmPrgUNInst[n]);
+        return;
+    }
+    OpenReadOnly = ReadOnlyOpt ? 1 : 0;
+    if (PrgWinOpen(p) == 0)
+        RecentFileAdd(p + QLatin1Char('.') + FileExt, OpenReadOnly);
+}
+
+void frmArrU::CommEdit_Click()
+{
+    const int i = List1->currentRow();
+    if (i < 0)
+        return;
+    ArrEditBufBuild(Tag, i);
+    SetCommand(CommEdit, "mnuEdit", false);
+    ArrEditShow();
+}
+
+// ---- + d40DBArr, ARR PLAY, SONG PLAY ----
+
+void frmArrU::CommAdd_Click()
+{
+    if (Timer4.interval() == AtRest) {
+        StatusMsg(StatusUpdate, QStringLiteral("d40DBArr"));
+        Timer4.setEnabled(true);
+        List1->setFocus();
+        return;
+    }
+    Timer4.setInterval(AtRest);
+    const QString p = DocPathOf(Tag);
+    ArrFileDir = PathOnly(p);
+    ArrFileName = FileNameOnly(p);
+    if (DBArrAddSucceeded(DBArrAdd(DBArrKindArrFile))) {
+        Text1->setText(ArrIdText(DBArrID));
+        ArrDocTab[winNo_].DbId = static_cast<int16_t>(DBArrID);
+    }
+    StatusMsg(0);
+    List1->setFocus();
+}
+
+void frmArrU::CommArrPlay_Click()
+{
+    TxModeArrPlay();
+    List1->setFocus();
+}
+
+void frmArrU::CommSongPlay_Click()
+{
+    TxModeSongPlay();
+    List1->setFocus();
+}
+
+// ---- The list ----
+
+void frmArrU::List1_Click()
+{
+    if (SkipListClick) {
+        SkipListClick = false;
+        return;
+    }
+    const int i = List1->currentRow();
+    if (FormLoading || Unloaded() || i < 0)
+        return;
+    if (frmMain* main = frmMain::instance())
+        main->MainMenuAgg();
+
+    if (!ArrRowHoldsArrangement(ListText(i).toLatin1())) {
+        SetCommand(CommEdit, "mnuEdit", false);
+        Combo1->setEditText(QString());
+        Text1->clear();
+        Text2->clear();
+        StatusMsg(0);
+        return;
+    }
+
+    // The Load options: the bank first when another file is in the instrument; the end of
+    // that transfer runs this click again.
+    bool stylesDone = false;
+    switch (TimerList1.interval()) {
+    case AtRest:
+        if (LoadArrOption() && FileName() != ArrLoadedName) {
+            TimerList1.setInterval(ListAfterArrLoad);
+            LoadArrStart();
+            return;
+        }
+        break;
+    case ListAfterArrLoad:
+        TimerList1.setInterval(AtRest);
+        break;
+    case ListAfterStyLoad:
+        TimerList1.setInterval(AtRest);
+        stylesDone = true;
+        break;
+    default:
+        break;
+    }
+
+    const ArrRecord r = ArrDocRecord(Tag, i);
+    if (!stylesDone) {
+        if (ArrEditOpen) {
+            ArrEditKeepQuestion();
+            ArrEditBufBuild(Tag, i);
+            ArrEditFill();
+        } else {
+            SetCommand(CommEdit, "mnuEdit", true);
+        }
+        if (InstrMode != ModeArrPlay)
+            TxModeArrPlay();
+        Text1->setText(ArrFullID(ArrDocTab[winNo_].DbId, i));
+        Text2->setText(ArrProgramBoxText(r));
+        Combo1->setEditText(ArrStyleText(r, Tag));
+        // A user style: the style file first when another one is in the instrument.
+        if (ArrUsesUserStyle(r) && LoadStyOpt && DocByte(Tag, HdrStyLinked) == 2 && FileName() != StyLoadedName) {
+            TimerList1.setInterval(ListAfterStyLoad);
+            CommLoadSty_Click();
+            return;
+        }
+    }
+
+    MidiLogOn = true;
+    ArrSelect(i);
+    StatusMsg(0);
+}
+
+void frmArrU::List1_DblClick()
+{
+    const int i = List1->currentRow();
+    if (i >= 0 && ArrRowHoldsArrangement(ListText(i).toLatin1()))
+        CommEdit_Click();
+}
+
+void frmArrU::List1_KeyDown(int key, Qt::KeyboardModifiers)
+{
+    if (key == Qt::Key_Delete) {
+        if (DocByte(Tag, HdrReadOnly) != 0) {
+            ErrMsg(ErrReadOnly, QString());
+        } else if (frmMain* main = frmMain::instance()) {
+            main->mnuTaglia_Click();
+        }
+        return;
+    }
+    if (key != Qt::Key_Space || !AutoPrgSel || PrgEditOpen || ArrEditOpen)
+        return;
+    // The Program F/User window, opened when it is closed.
+    if (ChildOpen(FrmPrgUNInst[DocUserSlot])) {
+        BringToFront(FrmPrgUNInst[DocUserSlot]);
+    } else {
+        frmMain* main = frmMain::instance();
+        if (!main || !MenuItemEnabled("mnuPrgU"))
+            return;
+        main->mnuPrgU_Click();
+        if (!ChildOpen(FrmPrgUNInst[DocUserSlot]))
+            return;
+    }
+    // It reacts once, as to a click on row AutoPrgNum; this list skips its next click.
+    QListWidget* list = FrmPrgUNInst[DocUserSlot]->List1;
+    SkipListClick = true;
+    if (!list || AutoPrgNum < 0 || AutoPrgNum >= list->count())
+        return;
+    PrgSelByArr = true;
+    list->clearSelection();
+    PrgSelByArr = false;
+    if (list->currentRow() != AutoPrgNum) {
+        list->setCurrentRow(AutoPrgNum, QItemSelectionModel::NoUpdate);
+        PrgSelByArr = true;
+    }
+    list->item(AutoPrgNum)->setSelected(true);
+    PrgSelByArr = false;
+}
+
+bool frmArrU::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && !Unloaded()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == List1) {
+            List1_KeyDown(key->key(), key->modifiers());
+            if (Unloaded())
+                return true;
+            // The list's own handling of the key; a key that moves to another row, and the
+            // space bar, choose the row as a click does.
+            const int before = List1->currentRow();
+            static_cast<QObject*>(List1)->event(event);
+            if (List1->currentRow() != before || key->key() == Qt::Key_Space)
+                List1_Click();
+            return true;
+        }
+        if (watched == Text1 || watched == Text2 || watched == Combo1 || watched == Combo1->lineEdit()) {
+            // The boxes pass every key on to the list.
+            List1->setFocus();
+            List1_KeyDown(key->key(), key->modifiers());
+            return true;
+        }
+    }
+    return ChildWindow::eventFilter(watched, event);
+}
+
+// ---- The find by ID ----
+
+void frmArrU::FindChainStops()
+{
+    if (findChain_) {
+        findChain_ = false;
+        FindIDActive = false;
+    }
+}
+
+void frmArrU::TimerFindID_Timer()
+{
+    TimerFindID.setEnabled(false);
+    FindIDActive = true;
+    const auto next = [this](int step) {
+        TimerFindID.setInterval(step);
+        TimerFindID.setEnabled(true);
+    };
+    switch (TimerFindID.interval()) {
+    case FindFile:
+        findArrName_ = FileName();
+        findStyName_ = StyLoadedName;
+        if (LoadArrOption() && ArrLoadedName != findArrName_)
+            LoadArrStart(); // its end goes on with 800
+        else
+            next(FindStyles);
+        break;
+    case FindStyles:
+    case FindStylesAfterFile:
+        // Without a style file of its own the window has no styles to send.
+        if (LoadStyOpt && findUserSty_ && findStyName_ != findArrName_ && DocByte(Tag, HdrStyLinked) == 2)
+            CommLoadSty_Click(); // its end goes on with 820
+        else
+            next(FindPrograms);
+        break;
+    case FindPrograms:
+    case FindProgramsAfterStyles:
+        if (LoadPrgOpt && findUserPrg_ && PrgLoadedName != findArrName_)
+            CommLoadPrg_Click(); // its end goes on with 40
+        else
+            next(FindSelect);
+        break;
+    case FindSelect:
+        List1_Click();
+        FindIDActive = false;
+        findChain_ = false;
+        TimerFindID.setInterval(FindFile);
+        break;
+    default:
+        break;
+    }
+}
+
+ChildWindow* NewFrmArrU()
+{
+    return new frmArrU;
+}
+
+} // namespace v40

@@ -1,0 +1,136 @@
+#pragma once
+// frmArrU, the window of an arrangement file (kind 19): numbers 1..8, and 9 for the
+// "Arrangement User" window that shows the file last loaded into the instrument. It lists
+// the file's 64 arrangements, shows the style, the full database ID and the program of the
+// chosen row, and keeps in its document the file image with the companion program file
+// (.prg, else .pgg) and style file (.sty) of the same folder and name.
+//
+// Its commands send the bank, the style groups and the program file to the instrument, open
+// the companion style block and program file in their windows, open the arrangement editor,
+// add the file to the arrangement database and select an arrangement on the instrument when
+// a row is clicked. Each command that takes time is a small state machine on one of the
+// window's command timers, whose Interval is the command's phase (10 at rest):
+//   Load Arrang   TimerLoadArr   10 -> 9 (status shown) -> tick: SONG PLAY, ARR PLAY, bank
+//   Load Styles   TimerTxSty(0)  10 -> 20 (first group 20 ms later) -> TimerTxSty(1) 1000 ms
+//                                between groups -> end: the row is selected again
+//   Load Prog     TimerLoadPrg   10 -> 9/8 (an open program window) or 7/6 (the file) -> sent
+//   + d40DBArr    Timer(4)       10 -> tick: Interval 0, the add -> 10
+//   row click     TimerList1     10 -> 11 (bank being sent) / 12 (styles being sent) -> the
+//                                end of that load runs the click again, which selects the row
+//   find by ID    TimerFindID    10 file -> 20/800 styles -> 30/820 programs -> 40 select
+// The buttons' and the Edit menu's relays only arm a timer or run the phase at rest; every
+// later phase runs on a tick, so tests drive them with a manual clock.
+#include "mainwin/childwindow.h"
+
+#include <QPointer>
+#include <array>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace v40 {
+
+class frmArrU : public ChildWindow {
+    Q_OBJECT
+public:
+    frmArrU();
+    ~frmArrU() override;
+
+    // ---- Controls ----
+    QPushButton* CommClose;
+    QPushButton* CommLoadArr;
+    QPushButton* CommLoadSty;
+    QPushButton* CommShowSty;
+    QPushButton* CommLoadPrg;
+    QPushButton* CommShowPrg;
+    QPushButton* CommAdd;
+    QPushButton* CommEdit;
+    QPushButton* CommArrPlay;
+    QPushButton* CommSongPlay;
+    QLineEdit* Text1; // the (full) database ID
+    QComboBox* Combo1; // the style of the chosen row
+    QLineEdit* Text2; // "User" or the Upper1 program
+    std::array<QLabel*, 3> Label1{}; // "ID", "Style", "User/UPPER1"
+
+    // ---- Command timers (those the Edit menu relays start are the base's Timer(id)) ----
+    CommandTimer* TimerLoadArr;
+    CommandTimer* TimerLoadSty;
+    CommandTimer* TimerLoadPrg;
+    CommandTimer* TimerShowSty;
+    CommandTimer* TimerShowPrg;
+    CommandTimer* TimerEdit;
+    CommandTimer TimerList1;
+    CommandTimer TimerFindID;
+    std::array<CommandTimer, 2> TimerTxSty;
+    CommandTimer Timer4; // Timer(4): "+ d40DBArr"
+
+    // The window number (1..9).
+    int WinNo() const { return winNo_; }
+
+    // ---- Events ----
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Resize() override;
+    bool Form_QueryUnload() override;
+    void Form_Unload() override;
+    QSize NaturalSizeTwips() const override;
+
+    // ---- Commands ----
+    void CommClose_Click();
+    void CommLoadArr_Click();
+    void CommLoadSty_Click();
+    void CommLoadPrg_Click();
+    void CommShowSty_Click();
+    void CommShowPrg_Click();
+    void CommEdit_Click();
+    void CommAdd_Click();
+    void CommArrPlay_Click();
+    void CommSongPlay_Click();
+    // A row chosen (by the mouse, a moving key, or the commands that come back to it).
+    void List1_Click();
+    void List1_DblClick();
+    // Delete cuts the selected rows (refused for a read-only document); Space makes the
+    // Program F/User window react once as to a click on row AutoPrgNum.
+    void List1_KeyDown(int key, Qt::KeyboardModifiers shift);
+    // One step of the find-by-ID chain (TimerFindID's tick).
+    void TimerFindID_Timer();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void PlaceControls();
+    void SetCommand(QPushButton* button, const char* menuItem, bool on);
+    // Step 2 of Load Arrang: the status text and the pending tick.
+    void LoadArrStart();
+    // The end of a Load Styles transfer, and of the Load Prog steps.
+    void LoadStyEnd();
+    void LoadPrgEnd(bool sent);
+    // A chain step that ends without re-arming the chain: the find is over.
+    void FindChainStops();
+    // The document's file name (no folder, no extension), as the loaded names compare it.
+    QString FileName() const;
+    bool LoadArrOption() const;
+    bool AddOffered() const;
+
+    int winNo_ = 0;
+    QSize natural_;            // natural size in twips, measured by the load
+    int styGroupCount_ = 0;    // the groups a running Load Styles sends
+    int styTxIndex_ = 0;       // StyTxIndex: the next group to send
+    QPointer<ChildWindow> prgWindow_; // Load Prog: the open program window found
+    QByteArray prgDoc_;        // Load Prog: the program file read, as a program document
+    QString prgExt_;           // Load Prog: "prg" or "pgg"
+    // The find by ID: the target row uses a user style / needs the companion program file;
+    // this window's file name and the loaded style name when the chain started; whether
+    // this window runs a chain.
+    bool findUserSty_ = false;
+    bool findUserPrg_ = false;
+    QString findArrName_;
+    QString findStyName_;
+    bool findChain_ = false;
+};
+
+} // namespace v40
