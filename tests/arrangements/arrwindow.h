@@ -1,0 +1,102 @@
+#pragma once
+// The arrangement file window's tests: the main window with a recording MIDI output, files
+// written into the start folder, and the window opened through File > Open Arr.
+#include "arrangements/arredit.h"
+#include "arrangements/frmarru.h"
+#include "dbarr/dbarr.h"
+#include "files/arrrecord.h"
+#include "mainwin/mainfixture.h"
+#include "mainwin/openers.h"
+#include "midi/mididevices.h"
+#include "support/scriptedfiledialogs.h"
+
+#include <QListWidget>
+
+namespace v40::test {
+
+inline ArrRecord Rec(const QByteArray& name, int styleBank = 0, int style = 0)
+{
+    ArrRecord r;
+    r.setName(name);
+    r.setStyleBank(styleBank);
+    r.setStyleNumber(style);
+    return r;
+}
+
+inline ArrRecord WithTrack(ArrRecord r, int t, int bank, int program)
+{
+    ArrTrackBlock b = r.track(t);
+    b.setBank(bank);
+    b.setProgram(program);
+    r.setTrack(t, b);
+    return r;
+}
+
+// A real-size arrangement file: the header and 64 records, the given ones filled, the others
+// empty.
+inline QByteArray ArrFile(const std::vector<std::pair<int, ArrRecord>>& records)
+{
+    QByteArray image = arrImage();
+    for (int n = 0; n < ArrRecordCount; ++n)
+        ArrRecordStore(image, n, ArrRecord{});
+    for (const auto& [n, r] : records)
+        ArrRecordStore(image, n, r);
+    return image;
+}
+
+class ArrWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        FindIDActive = false;
+        FindIDArrIndex = 0;
+        DBArrID = 0;
+        ArrEditOpen = ArrEditChanged = false;
+        ArrEditor = {};
+    }
+    void TearDown() override
+    {
+        FindIDActive = false;
+        ArrEditOpen = ArrEditChanged = false;
+        ArrEditor = {};
+        MainWindowTest::TearDown();
+    }
+
+    // The main window, and the recording MIDI output open with an empty log.
+    void Start()
+    {
+        OpenMain();
+        midi.outputs = {"Arranger"};
+        MidiOutCountDevices();
+        MidiOutDev = 0;
+        ASSERT_EQ(MidiOutOpen(), 0);
+        midi.clearLog();
+    }
+    // File > Open Arr choosing name.arr in the start folder; the window it opened.
+    frmArrU* Open(const QString& name)
+    {
+        dialogs.queueChoice(stem(name + ".arr"));
+        item("mnuApriArr")->trigger();
+        for (int n = 1; n <= DocSlotCount; ++n)
+            if (ChildOpen(FrmArrUInst[n]) && FrmArrUInst[n]->windowTitle().contains(name + ".arr"))
+                return qobject_cast<frmArrU*>(FrmArrUInst[n].data());
+        return nullptr;
+    }
+    // A mouse click on row `row`.
+    static void Click(frmArrU* w, int row)
+    {
+        w->List1->setCurrentRow(row);
+        emit w->List1->clicked(w->List1->model()->index(row, 0));
+    }
+    std::vector<QByteArray> sent() const { return midi.sent(); }
+    void Option(const char* name, bool on)
+    {
+        if (item(QLatin1String(name))->isChecked() != on)
+            item(QLatin1String(name))->trigger();
+    }
+
+    ScriptedFileDialogs dialogs;
+};
+
+} // namespace v40::test

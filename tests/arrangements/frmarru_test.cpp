@@ -1,0 +1,621 @@
+// The arrangement file window: its document and list, and the message sequences of its
+// commands on the recording MIDI output, driven by the manual clock.
+#include "arrwindow.h"
+
+#include "arrangements/arrulayout.h"
+#include "files/fileerrors.h"
+#include "files/filestate.h"
+#include "files/fileopen.h"
+#include "files/readers.h"
+#include "mainwin/windowclasses.h"
+#include "mainwin/windoc.h"
+#include "midi/mididumps.h"
+#include "midi/midimodes.h"
+#include "midi/midistate.h"
+#include "startup/messages.h"
+#include "support/midifixture.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <cerrno>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace v40;
+using test::Bytes;
+using test::Rec;
+using test::WithTrack;
+
+namespace {
+
+using ArrWindow = test::ArrWindowTest;
+
+// Bank select MSB 0, LSB 1 and the program change of a row on channel ch.
+std::vector<QByteArray> Select(int ch, int row)
+{
+    return {Bytes({0xB0 | ch, 0x00, 0x00}), Bytes({0xB0 | ch, 0x20, 0x01}), Bytes({0xC0 | ch, row})};
+}
+
+std::vector<QByteArray> Tail(const std::vector<QByteArray>& all, size_t from)
+{
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
+}
+
+} // namespace
+
+TEST_F(ArrWindow, DocumentHoldsTheImageAndTheCompanionsAtTheirPlaces)
+{
+    Start();
+    const QByteArray image = test::ArrFile({{0, Rec("Pop")}});
+    file("Bare.arr", image);
+    file("Full.arr", image);
+    const QByteArray block = test::styBlock({test::style("Rock", 100), test::style("Jazz", 120)});
+    file("Full.sty", block);
+    file("Full.prg", test::prgImage(false));
+    file("Full.pgg", test::prgImage(true));
+    file("Pgg.arr", image);
+    file("Pgg.pgg", test::prgImage(true));
+
+    // Without companions: the template stands in for the style file, no program part.
+    frmArrU* bare = Open("Bare");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->Tag.size(), ArrDocBaseLen + StyBuiltinSize);
+    EXPECT_EQ(bare->Tag.mid(DocBodyPos - 1, ArrFileSize), image);
+    EXPECT_EQ(bare->Tag.mid(ArrDocPrgPos - 1, ArrDocPrgLen), QByteArray(ArrDocPrgLen, ' '));
+    EXPECT_EQ(bare->Tag.mid(ArrDocStyPos - 1), StyBuiltinBuf);
+    EXPECT_EQ(DocByte(bare->Tag, HdrStyLinked), 1);
+    EXPECT_EQ(DocByte(bare->Tag, HdrPrgLinked), 0);
+    EXPECT_EQ(DocByte(bare->Tag, HdrWinNo), 1);
+    for (QPushButton* b : {bare->CommLoadSty, bare->CommShowSty, bare->CommLoadPrg, bare->CommShowPrg})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(bare->CommLoadArr->isEnabled());
+    EXPECT_FALSE(bare->CommEdit->isEnabled());
+
+    // Both program files: the .prg is taken; the style file follows the program part.
+    frmArrU* full = Open("Full");
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->Tag.size(), ArrDocBaseLen + block.size());
+    EXPECT_EQ(full->Tag.mid(ArrDocPrgPos - 1, ArrDocPrgLen), test::prgImage(false));
+    EXPECT_EQ(full->Tag.mid(ArrDocStyPos - 1), block);
+    EXPECT_EQ(DocByte(full->Tag, HdrStyLinked), 2);
+    EXPECT_EQ(DocByte(full->Tag, HdrPrgLinked), 1);
+    EXPECT_EQ(DocByte(full->Tag, HdrPrgIsPgg), 0);
+    for (QPushButton* b : {full->CommLoadSty, full->CommShowSty, full->CommLoadPrg, full->CommShowPrg})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+
+    // Only a .pgg: it is taken and marked.
+    frmArrU* pgg = Open("Pgg");
+    ASSERT_TRUE(pgg);
+    EXPECT_EQ(pgg->Tag.mid(ArrDocPrgPos - 1, ArrDocPrgLen), test::prgImage(true));
+    EXPECT_EQ(DocByte(pgg->Tag, HdrPrgIsPgg), 1);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(ArrWindow, RowsStyleBoxAndTheEmptyFile)
+{
+    Start();
+    file("Set.arr", test::ArrFile({{0, Rec("Pop", 0, 5)}, {1, Rec("Own", 1, 1)}, {9, Rec("Pop2", 0, 5)},
+                                   {10, Rec("Beat", 0, 70)}}));
+    file("Set.sty", test::styBlock({test::style("Rock", 100), test::style("Jazz", 120)}));
+    file("Empty.arr", test::ArrFile({}));
+    frmArrU* w = Open("Set");
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->List1->count(), 64);
+    // Label, mark and the 16 name bytes as stored.
+    EXPECT_EQ(w->List1->item(0)->text(), QStringLiteral("11  Pop").leftJustified(20));
+    EXPECT_EQ(w->List1->item(1)->text(), QStringLiteral("12 +Own").leftJustified(20));
+    EXPECT_EQ(w->List1->item(2)->text(), "13  ");
+    EXPECT_EQ(w->List1->item(63)->text(), "88  ");
+    QStringList items;
+    for (int i = 0; i < w->Combo1->count(); ++i)
+        items << w->Combo1->itemText(i);
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_TRUE(items[0].endsWith(" (A16)"));
+    EXPECT_TRUE(items[1].endsWith(" (B17)"));
+    EXPECT_EQ(items[2], "Rock (U11)");
+    EXPECT_EQ(items[3], "Jazz (U12)");
+    EXPECT_EQ(w->Text1->text(), "") << "no database";
+
+    frmArrU* empty = Open("Empty");
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(empty->CommLoadArr->isEnabled());
+    EXPECT_EQ(empty->List1->item(0)->text(), "11  ");
+}
+
+TEST_F(ArrWindow, LoadArrangSendsSongPlayArrPlayThenTheBank)
+{
+    Start();
+    file("Pop.arr", test::ArrFile({{0, Rec("Pop")}, {63, Rec("Last")}}));
+    frmArrU* w = Open("Pop");
+    ASSERT_TRUE(w);
+    w->CommLoadArr->click();
+    EXPECT_TRUE(sent().empty()) << "the status text paints first";
+    EXPECT_EQ(StatusLineText(), "Loading Arrangement");
+    timers.advance(9);
+    const auto dump = ArrBankDumpMsg(w->Tag);
+    ASSERT_TRUE(dump);
+    ASSERT_EQ(dump->size(), 12002);
+    EXPECT_EQ(sent(), (std::vector<QByteArray>{ModeChangeMsg(0x06), ModeChangeMsg(0x0A), *dump}));
+    EXPECT_EQ(StatusLineText(), "");
+    EXPECT_EQ(ArrLoadedName, "Pop");
+    EXPECT_EQ(InstrMode, 0);
+    EXPECT_EQ(ArrUserPath, stem("Pop")) << "the file now in the instrument";
+    EXPECT_EQ(w->TimerLoadArr->interval(), 10);
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(sent().size(), 3u) << "nothing more";
+
+    // Edit > Load Arrang: the relay's tick, then the transfer's.
+    midi.clearLog();
+    item("mnuLoadArr")->trigger();
+    timers.advance(10);
+    EXPECT_TRUE(sent().empty());
+    timers.advance(9);
+    EXPECT_EQ(sent().size(), 3u);
+}
+
+TEST_F(ArrWindow, LoadStylesSendsEveryGroupUpToTheLastNamedOneASecondApart)
+{
+    Start();
+    MidiArrangCh = 5;
+    std::vector<QByteArray> styles;
+    for (int k = 0; k < 16; ++k) // group 1 and group 3 hold only empty styles
+        styles.push_back(test::style(k < 4 ? QByteArray("Rock") + QByteArray::number(k)
+                                     : k >= 8 && k < 12 ? QByteArray("Jazz") + QByteArray::number(k)
+                                                        : QByteArray("- empty -"),
+                                     60 + k));
+    file("Sty.arr", test::ArrFile({{2, Rec("Pop")}}));
+    file("Sty.sty", test::styBlock(styles));
+    frmArrU* w = Open("Sty");
+    ASSERT_TRUE(w);
+    w->List1->setCurrentRow(2);
+    w->CommLoadSty->click();
+    timers.advance(19);
+    EXPECT_TRUE(sent().empty());
+    timers.advance(1);
+    ASSERT_EQ(sent().size(), 1u) << "group 0, 20 ms after the click";
+    EXPECT_EQ(sent()[0], *StyGrpDumpMsg(w->Tag, 0));
+    timers.advance(999);
+    EXPECT_EQ(sent().size(), 1u);
+    timers.advance(1);
+    ASSERT_EQ(sent().size(), 2u) << "the group of empty styles before the last named one";
+    EXPECT_EQ(sent()[1], *StyGrpDumpMsg(w->Tag, 1));
+    timers.advance(1000);
+    ASSERT_EQ(sent().size(), 3u);
+    EXPECT_EQ(sent()[2], *StyGrpDumpMsg(w->Tag, 2));
+    EXPECT_EQ(StyLoadedName, "") << "not before the end";
+    timers.advance(1000);
+    EXPECT_EQ(Tail(sent(), 3), Select(5, 2)) << "the end selects the row again";
+    EXPECT_EQ(StyLoadedName, "Sty");
+    EXPECT_EQ(StatusLineText(), "");
+    EXPECT_EQ(w->TimerTxSty[0].interval(), 10);
+    timers.runUntilIdle(5000);
+    EXPECT_EQ(sent().size(), 6u);
+}
+
+TEST_F(ArrWindow, LoadStylesEndsAtTheFirstGroupTheSenderRefuses)
+{
+    Start();
+    MidiArrangCh = 2;
+    // Group 1 has a style of length 0 before the named style of group 2.
+    std::vector<QByteArray> styles;
+    for (int k = 0; k < 5; ++k)
+        styles.push_back(test::style("Rock", 60));
+    // Entries 5..15 have length 0: their names read as empty, so every group counts, and
+    // group 1 is refused.
+    const QByteArray block = test::styBlock(styles);
+    file("Cut.arr", test::ArrFile({{0, Rec("Pop")}}));
+    file("Cut.sty", block);
+    frmArrU* w = Open("Cut");
+    ASSERT_TRUE(w);
+    ASSERT_GE(StyDocGrpCount(w->Tag), 2);
+    w->List1->setCurrentRow(0);
+    w->CommLoadSty_Click();
+    timers.advance(20);
+    ASSERT_EQ(sent().size(), 1u);
+    timers.advance(1000);
+    EXPECT_EQ(Tail(sent(), 1), Select(2, 0)) << "group 1 refused: the end at once";
+    EXPECT_EQ(StyLoadedName, "Cut");
+    timers.runUntilIdle(5000);
+    EXPECT_EQ(sent().size(), 4u);
+}
+
+TEST_F(ArrWindow, ARowClickSelectsTheArrangementAndFillsTheBoxes)
+{
+    Start();
+    MidiArrangCh = 3;
+    InstrMode = 1;
+    ArrRecord user = WithTrack(Rec("Own", 0, 0), 2, 3, 12);
+    file("Click.arr", test::ArrFile({{0, Rec("Pop", 0, 5)}, {28, user}}));
+    frmArrU* w = Open("Click");
+    ASSERT_TRUE(w);
+    ArrDocTab[1].DbId = 123;
+    Click(w, 28);
+    std::vector<QByteArray> expected = {ModeChangeMsg(0x0A)}; // back to ARR PLAY first
+    for (const QByteArray& m : Select(3, 28))
+        expected.push_back(m);
+    EXPECT_EQ(sent(), expected);
+    EXPECT_EQ(w->Text1->text(), "12345");
+    EXPECT_EQ(w->Text2->text(), "User");
+    EXPECT_TRUE(w->Combo1->currentText().endsWith("(A11)"));
+    EXPECT_TRUE(w->CommEdit->isEnabled());
+
+    // An empty row clears the boxes, disables Edit and sends nothing.
+    midi.clearLog();
+    Click(w, 5);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(w->Text1->text(), "");
+    EXPECT_EQ(w->Text2->text(), "");
+    EXPECT_EQ(w->Combo1->currentText(), "");
+    EXPECT_FALSE(w->CommEdit->isEnabled());
+
+    // A moving key chooses the row as a click does.
+    midi.clearLog();
+    w->List1->setCurrentRow(1);
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->List1, &up);
+    EXPECT_EQ(w->List1->currentRow(), 0);
+    EXPECT_EQ(sent(), Select(3, 0));
+}
+
+TEST_F(ArrWindow, WithLoadArrangementTheBankGoesFirstThenTheRowOneTickLater)
+{
+    Start();
+    Option("mnuCaricaArr", true);
+    file("Opt.arr", test::ArrFile({{0, Rec("Pop")}, {1, Rec("Rock")}}));
+    frmArrU* w = Open("Opt");
+    ASSERT_TRUE(w);
+    Click(w, 1);
+    EXPECT_TRUE(sent().empty());
+    timers.advance(9);
+    ASSERT_EQ(sent().size(), 3u) << "SONG PLAY, ARR PLAY, bank";
+    timers.advance(10);
+    EXPECT_EQ(sent().size(), 3u);
+    timers.advance(1);
+    EXPECT_EQ(Tail(sent(), 3), Select(0, 1));
+    // The file is loaded now: the next row is selected at once.
+    midi.clearLog();
+    Click(w, 0);
+    EXPECT_EQ(sent(), Select(0, 0));
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(sent().size(), 3u);
+}
+
+TEST_F(ArrWindow, WithLoadStyleAUserStyleRowSendsTheStylesThenSelectsTwice)
+{
+    Start();
+    Option("mnuCaricaSty", true);
+    file("Us.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}}));
+    file("Us.sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
+                                   test::style("Funk", 60)}));
+    frmArrU* w = Open("Us");
+    ASSERT_TRUE(w);
+    Click(w, 0);
+    EXPECT_EQ(w->Combo1->currentText(), "Rock (U11)");
+    timers.advance(20);
+    ASSERT_EQ(sent().size(), 1u);
+    timers.advance(1000);
+    EXPECT_EQ(Tail(sent(), 1), Select(0, 0)) << "the end of the style transfer";
+    timers.advance(12);
+    EXPECT_EQ(Tail(sent(), 4), Select(0, 0)) << "and the click's own end";
+    timers.runUntilIdle(5000);
+    EXPECT_EQ(sent().size(), 7u);
+
+    // Without a style file of its own nothing is sent for the styles: the row is selected.
+    file("NoSty.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}}));
+    frmArrU* bare = Open("NoSty");
+    ASSERT_TRUE(bare);
+    midi.clearLog();
+    Click(bare, 0);
+    EXPECT_EQ(sent(), Select(0, 0));
+    timers.runUntilIdle(5000);
+    EXPECT_EQ(sent().size(), 3u);
+}
+
+TEST_F(ArrWindow, LoadProgSendsTheOpenWindowsCopyOrTheFile)
+{
+    Start();
+    file("Prg.arr", test::ArrFile({{0, Rec("Pop")}}));
+    QByteArray pgg = test::prgImage(true);
+    pgg[48] = 1; // program 0 is a reference
+    file("Prg.pgg", pgg);
+    frmArrU* w = Open("Prg");
+    ASSERT_TRUE(w);
+
+    // From the file: a .pgg document, whose references go out zeroed.
+    w->CommLoadPrg->click();
+    EXPECT_EQ(StatusLineText(), "Loading Program");
+    timers.advance(6);
+    ASSERT_EQ(sent().size(), 1u);
+    PrgFileDocParts parts;
+    parts.prgImage = pgg;
+    parts.path = stem("Prg").toUtf8();
+    parts.isPgg = true;
+    EXPECT_EQ(sent()[0], *PrgBankDumpMsg(WinDocPrgFile(parts)));
+    parts.isPgg = false;
+    EXPECT_NE(sent()[0], *PrgBankDumpMsg(WinDocPrgFile(parts))) << "the reference is zeroed";
+    EXPECT_EQ(PrgLoadedName, "Prg");
+    EXPECT_EQ(PrgUserPath, stem("Prg"));
+    EXPECT_EQ(StatusLineText(), "");
+
+    // From an open program window, even minimised, with its edits.
+    dialogs.queueChoice(stem("Prg.pgg"));
+    item("mnuApriPrg")->trigger();
+    ASSERT_TRUE(ChildOpen(FrmPrgUNInst[1]));
+    FrmPrgUNInst[1]->Tag[DocBodyPos + 48 + 172 * 5] = 'E';
+    FrmPrgUNInst[1]->showMinimized();
+    const QByteArray edited = FrmPrgUNInst[1]->Tag;
+    midi.clearLog();
+    w->CommLoadPrg_Click();
+    timers.advance(8);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0], *PrgBankDumpMsg(edited));
+
+    // The window closed before the tick: the command ends quietly.
+    midi.clearLog();
+    w->CommLoadPrg_Click();
+    FrmPrgUNInst[1]->close();
+    timers.advance(8);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(StatusLineText(), "");
+    EXPECT_EQ(w->TimerLoadPrg->interval(), 10);
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // No program file at all: nothing, at once.
+    QFile::remove(stem("Prg.pgg"));
+    w->CommLoadPrg_Click();
+    EXPECT_EQ(StatusLineText(), "");
+    timers.runUntilIdle(1000);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(ArrWindow, ShowStylesAndShowProgNeverOpenASecondWindowOnOneFile)
+{
+    Start();
+    file("Show.arr", test::ArrFile({{0, Rec("Pop")}}));
+    file("Show.sty", test::styBlock({test::style("Rock", 60)}));
+    file("Show.prg", test::prgImage(false));
+    frmArrU* w = Open("Show");
+    ASSERT_TRUE(w);
+
+    w->CommShowSty_Click();
+    ASSERT_TRUE(ChildOpen(FrmStyUNInst[1]));
+    EXPECT_EQ(StyDocTab[1].ArrLinked, 1);
+    EXPECT_EQ(FrmStyUNInst[1]->Tag.mid(StyDocBlockPos - 1), w->Tag.mid(ArrDocStyPos - 1));
+    FrmStyUNInst[1]->showMinimized();
+    w->CommShowSty_Click();
+    EXPECT_FALSE(ChildOpen(FrmStyUNInst[2]));
+    EXPECT_FALSE(FrmStyUNInst[1]->isMinimized()) << "brought to the front";
+
+    w->CommShowPrg_Click();
+    ASSERT_TRUE(ChildOpen(FrmPrgUNInst[1]));
+    FrmPrgUNInst[1]->showMinimized();
+    w->CommShowPrg_Click();
+    EXPECT_FALSE(ChildOpen(FrmPrgUNInst[2]));
+    EXPECT_EQ(PrgWinCount, 1);
+
+    // The same .sty opened on its own gives way to the arrangement's style block.
+    FrmStyUNInst[1]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dialogs.queueChoice(stem("Show.sty"));
+    item("mnuApriSty")->trigger();
+    ASSERT_TRUE(ChildOpen(FrmStyUNInst[1]));
+    EXPECT_EQ(StyDocTab[1].ArrLinked, 0);
+    w->CommShowSty_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(StyWinCount, 1);
+    ASSERT_TRUE(ChildOpen(FrmStyUNInst[1]));
+    EXPECT_EQ(StyDocTab[1].ArrLinked, 1);
+}
+
+TEST_F(ArrWindow, FindByIdWithTheOptionsOffOnlySelectsTheTargetRow)
+{
+    Start();
+    MidiArrangCh = 4;
+    file("Find.arr", test::ArrFile({{0, Rec("Pop")}, {20, Rec("Target")}}));
+    FindIDActive = true;
+    FindIDArrIndex = 20;
+    frmArrU* w = Open("Find");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->List1->currentRow(), 20);
+    EXPECT_TRUE(sent().empty());
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(sent(), Select(4, 20));
+    EXPECT_FALSE(FindIDActive);
+    // A window opened later starts no find of its own.
+    file("Later.arr", test::ArrFile({{0, Rec("Pop")}}));
+    ASSERT_TRUE(Open("Later"));
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(sent().size(), 3u);
+}
+
+TEST_F(ArrWindow, FindByIdLoadsBankAndProgramsAsTheOptionsSay)
+{
+    Start();
+    Option("mnuCaricaArr", true);
+    Option("mnuCaricaPrg", true);
+    file("Chain.arr", test::ArrFile({{3, WithTrack(Rec("Target"), 8, 3, 1)}}));
+    file("Chain.prg", test::prgImage(false));
+    FindIDActive = true;
+    FindIDArrIndex = 3;
+    frmArrU* w = Open("Chain");
+    ASSERT_TRUE(w);
+    timers.runUntilIdle(10000);
+    const auto all = sent();
+    ASSERT_EQ(all.size(), 3u + 1u + 3u);
+    EXPECT_EQ(all[2], *ArrBankDumpMsg(w->Tag));
+    EXPECT_EQ(all[3].size(), 14992) << "the program bank";
+    EXPECT_EQ(Tail(all, 4), Select(0, 3));
+    EXPECT_FALSE(FindIDActive);
+
+    // A program file that cannot be read stops the chain before the selection, and the find
+    // is over.
+    file("Broken.arr", test::ArrFile({{3, WithTrack(Rec("Target"), 8, 3, 1)}}));
+    midi.clearLog();
+    FindIDActive = true;
+    frmArrU* broken = Open("Broken");
+    ASSERT_TRUE(broken);
+    timers.runUntilIdle(10000);
+    EXPECT_EQ(sent().size(), 3u) << "the bank only";
+    EXPECT_FALSE(FindIDActive);
+}
+
+TEST_F(ArrWindow, AddPutsTheFileInTheDatabaseAndShowsItsId)
+{
+    Start();
+    file("Db.arr", test::ArrFile({{0, Rec("Pop")}}));
+    frmArrU* w = Open("Db");
+    ASSERT_TRUE(w);
+    boxes.queueAnswers({6}); // the working folder: Yes
+    w->CommAdd->click();
+    EXPECT_EQ(StatusLineText(), "Update d40DBArr");
+    timers.advance(10);
+    EXPECT_EQ(w->Text1->text(), "3");
+    EXPECT_EQ(ArrDocTab[1].DbId, 3);
+    EXPECT_EQ(StatusLineText(), "");
+    Click(w, 0);
+    EXPECT_EQ(w->Text1->text(), "311");
+
+    // Opened again, the window finds its ID; with the option on the button is off.
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Option("mnuAddi40DBArr", true);
+    frmArrU* again = Open("Db");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Text1->text(), "3");
+    EXPECT_FALSE(again->CommAdd->isEnabled());
+}
+
+TEST_F(ArrWindow, AChangedDocumentStaysOpenUnlessItWasWritten)
+{
+    Start();
+    file("Keep.arr", test::ArrFile({{0, Rec("Pop")}}));
+    frmArrU* w = Open("Keep");
+    ASSERT_TRUE(w);
+    DocSetByte(w->Tag, HdrDocModified, 1);
+    w->Tag[DocBodyPos + 40] = 'X';
+    test::FaultGuard guard;
+    FileFaultHook = [](const QString& path) { return path.endsWith(".arr") ? EIO : 0; };
+    boxes.queueAnswers({6});
+    EXPECT_FALSE(w->close()) << "the write failed";
+    EXPECT_TRUE(ChildOpen(FrmArrUInst[1]));
+    EXPECT_EQ(DocByte(w->Tag, HdrDocModified), 1) << "the changes stay";
+    EXPECT_EQ(folder.read("Keep.arr"), test::ArrFile({{0, Rec("Pop")}}));
+    FileFaultHook = nullptr;
+
+    // Cancel keeps it too, and stops the main window's close.
+    boxes.queueAnswers({2});
+    EXPECT_FALSE(main->close());
+    EXPECT_FALSE(Closing);
+    EXPECT_TRUE(ChildOpen(FrmArrUInst[1]));
+}
+
+TEST_F(ArrWindow, AnImportedDocumentClosesOnlyWhenSaveAsWrote)
+{
+    Start();
+    file("Old.arr", test::ArrFile({{0, Rec("Pop")}}));
+    ASSERT_EQ(ArrFileRead(stem("Old.arr")), 0);
+    ArrFileDir = folder.folder();
+    ArrFileName = "Old";
+    ArrSlot = 1;
+    ArrSlotUsed[1] = 1;
+    ImportOldArr = true;
+    ShowChild(FrmArrUInst[1], NewFrmArrU);
+    ImportOldArr = false;
+    auto* w = qobject_cast<frmArrU*>(FrmArrUInst[1].data());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(DocByte(w->Tag, HdrDocConverted), 1);
+    EXPECT_FALSE(w->CommLoadSty->isEnabled());
+    EXPECT_FALSE(w->CommShowPrg->isEnabled());
+
+    boxes.queueAnswers({6});
+    dialogs.queueCancel();
+    EXPECT_FALSE(w->close()) << "Save As cancelled";
+    boxes.queueAnswers({6});
+    dialogs.queueChoice(stem("New.arr"));
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(QFile::exists(stem("New.arr")));
+}
+
+TEST_F(ArrWindow, LoadArrangAsksTwiceAboutUnkeptEditorChanges)
+{
+    Start();
+    file("Ed.arr", test::ArrFile({{0, Rec("Pop")}}));
+    frmArrU* w = Open("Ed");
+    ASSERT_TRUE(w);
+    int stored = 0;
+    ArrEditor.store = [&] {
+        ++stored;
+        ArrEditChanged = false;
+        return 0;
+    };
+    ArrEditOpen = ArrEditChanged = true;
+    boxes.queueAnswers({7, 7});
+    w->CommLoadArr_Click();
+    timers.advance(9);
+    EXPECT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(stored, 0);
+    EXPECT_EQ(sent().size(), 3u);
+
+    // Yes stores the changes before the bank is sent; no second question.
+    boxes.clear();
+    boxes.queueAnswers({6});
+    w->CommLoadArr_Click();
+    timers.advance(9);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(stored, 1);
+}
+
+TEST_F(ArrWindow, TheWindowNeverGrowsBeyondItsNaturalSize)
+{
+    Start();
+    file("Size.arr", test::ArrFile({{0, Rec("Pop")}}));
+    frmArrU* w = Open("Size");
+    ASSERT_TRUE(w);
+    const QSize natural = w->NaturalSizeTwips();
+    EXPECT_EQ(KindSizeTab[WinArrFile].Width, natural.width());
+    EXPECT_EQ(w->WidthTwips(), natural.width());
+    w->SetGeometryTwips(0, 0, natural.height() + 1500, natural.width() + 1500);
+    EXPECT_LE(w->WidthTwips(), natural.width() + 15);
+    EXPECT_LE(w->HeightTwips(), natural.height() + 15);
+    w->SetGeometryTwips(0, 0, 3000, 4500);
+    EXPECT_EQ(w->WidthTwips(), 4500);
+    EXPECT_EQ(ArrDocTab[1].Width, 4500);
+}
+
+TEST_F(ArrWindow, TheArrangementUserWindowHasNoIdAndNoAdd)
+{
+    Start();
+    file("User.arr", test::ArrFile({{0, Rec("Pop")}}));
+    frmArrU* w = Open("User");
+    ASSERT_TRUE(w);
+    w->CommLoadArr_Click();
+    timers.advance(9);
+    item("mnuArrU")->trigger();
+    auto* user = qobject_cast<frmArrU*>(FrmArrUInst[9].data());
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->WinNo(), 9);
+    EXPECT_TRUE(user->Text1->isHidden());
+    EXPECT_TRUE(user->Label1[0]->isHidden());
+    EXPECT_TRUE(user->CommAdd->isHidden());
+    EXPECT_FALSE(user->CommAdd->isEnabled());
+    EXPECT_EQ(user->windowTitle(), "Arr User - User.arr");
+}
+
+TEST(ArrULayout, ColumnAndBottomRowFollowTheListFont)
+{
+    const ArrULayout l = ArrULayoutMake(135, 240, {150, 200}, {450, 200}, {1100, 200});
+    EXPECT_EQ(l.list, QRect(0, 0, 8640, 4080));
+    EXPECT_EQ(l.inner, QSize(8640 + 1440, 4080 + 523));
+    const int gap = 4080 * 122 / 1000;
+    EXPECT_EQ(l.column[ColClose], QRect(8640 + 172, gap / 4, 1200, 327));
+    EXPECT_EQ(l.column[ColEdit].top(), gap / 4 + 7 * gap);
+    EXPECT_EQ(l.idBox.top(), 4080 + 109);
+    EXPECT_EQ(l.idBox.left(), 0);
+    EXPECT_EQ(l.idLabel.topLeft(), QPoint(546 + 12, 4080 + 109 + 40));
+    EXPECT_EQ(l.arrPlay.right() + 1, 8640 - (8640 - 546 - 2112 - 1788 - 36 - 1700 - 1200) % 3)
+        << "ARR PLAY ends at the list's edge";
+    EXPECT_EQ(l.songPlay.left(), l.column[ColClose].left());
+    EXPECT_LT(l.column[ColEdit].bottom(), l.list.bottom());
+}
