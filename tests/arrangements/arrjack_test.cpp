@@ -1,0 +1,114 @@
+// The road of one request end to end over a JACK server (see support/jackfixture.h): the main
+// window built here, the instrument's JACK port chosen in Preferences > MIDI out device, an
+// arrangement file opened with File > Open Arr, "Load Arrang" pressed; the instrument's port
+// receives SONG PLAY, ARR PLAY and the file's bank dump byte for byte.
+#include "arrangements/frmarru.h"
+#include "files/fixtures.h"
+#include "mainwin/frmmain.h"
+#include "mainwin/mainfixture.h"
+#include "mainwin/openers.h"
+#include "midi/midistate.h"
+#include "startup/progpaths.h"
+#include "support/jackfixture.h"
+#include "support/manualtimerengine.h"
+#include "support/scriptedfiledialogs.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace v40;
+
+namespace {
+
+// The 7-bit packing of the dumps, written out here: each group of up to seven bytes is led
+// by a byte holding their top bits.
+QByteArray Packed(const QByteArray& data)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < data.size(); i += 7) {
+        const QByteArray group = data.mid(i, 7);
+        char top = 0;
+        for (qsizetype k = 0; k < group.size(); ++k)
+            if (static_cast<uint8_t>(group[k]) & 0x80)
+                top = static_cast<char>(top | (1 << k));
+        out += top;
+        for (const char c : group)
+            out += static_cast<char>(c & 0x7F);
+    }
+    return out;
+}
+
+QByteArray Sysex(int channel, std::initializer_list<int> head, const QByteArray& body = {})
+{
+    QByteArray m = test::Bytes({0xF0, 0x42, 0x30 | channel, 0x4D});
+    for (const int b : head)
+        m += static_cast<char>(b);
+    return m + body + test::Bytes({0xF7});
+}
+
+struct JackArrWindow : test::JackFixture {
+    test::TempFolder folder;
+    test::ManualTimerEngine timers;
+    test::ScriptedFileDialogs dialogs;
+    QPointer<frmMain> main;
+
+    void SetUp() override
+    {
+        JackFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        test::ResetWindowState();
+        BuildProgPaths(folder.folder());
+        folder.write(QStringLiteral("d40ArrA"), test::arrImage());
+        folder.write(QStringLiteral("d40ArrB"), test::arrImage());
+        folder.write(QStringLiteral("d40Sty"), test::templateImage());
+        StartupBusy = true;
+        main = new frmMain;
+        main->Show();
+        StartupBusy = false;
+    }
+    void TearDown() override
+    {
+        delete main.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::ResetWindowState();
+        JackFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(JackArrWindow, OpenArrAndLoadArrangPutTheExactDumpOnTheWire)
+{
+    MidiGlobalCh = 2;
+    // Preferences > MIDI out device: the instrument's port.
+    const int id = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
+    ASSERT_GE(id, 0) << listed(MidiOutCaps, MidiOutCount);
+    main->Item("mnuDevMIDIOut", id)->trigger();
+    ASSERT_TRUE(MidiOutIsOpen);
+
+    // A real-size file with bytes of every value in its records.
+    QByteArray image = test::arrImage();
+    for (int i = 32; i < image.size(); ++i)
+        image[i] = static_cast<char>((i * 31 + 7) & 0xFF);
+    image[32] = 'S'; // the first arrangement is not empty
+    const QString path = folder.write(QStringLiteral("Stage.arr"), image);
+    dialogs.queueChoice(path);
+    main->Item(QStringLiteral("mnuApriArr"))->trigger();
+    auto* window = qobject_cast<frmArrU*>(FrmArrUInst[1].data());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->CommLoadArr->isEnabled());
+
+    instrument->clear();
+    window->CommLoadArr->click();
+    timers.advance(9);
+
+    const QByteArray expected = Sysex(2, {0x4E, 0x06}) + Sysex(2, {0x4E, 0x0A}) + Sysex(2, {0x64}, Packed(image.mid(32)));
+    ASSERT_EQ(expected.size(), 7 + 7 + 12002);
+    const QByteArray got = instrument->waitFor(static_cast<int>(expected.size()), 15000);
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "the bytes received differ from the file's dump";
+    EXPECT_TRUE(boxes.shown().empty());
+}
