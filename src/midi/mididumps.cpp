@@ -6,6 +6,7 @@
 #include "files/gblblock.h"
 #include "files/prgrecord.h"
 #include "files/styblock.h"
+#include "mainwin/windoc.h"
 #include "midi/midisend.h"
 #include "midi/midistate.h"
 #include "startup/messages.h"
@@ -62,7 +63,7 @@ std::optional<QByteArray> PrgBankDumpMsg(const QByteArray& doc)
         return std::nullopt;
     // A .pgg file keeps references to factory programs in its slots; the instrument's bank
     // takes them as programs, so their leading bytes (the reference itself) go out as zero.
-    const bool pgg = static_cast<uint8_t>(doc[DocPrgIsPggPos - 1]) == 1;
+    const bool pgg = DocByte(doc, HdrPrgIsPgg) == 1;
     if (pgg) {
         for (int k = 0; k < PrgRecordCount; ++k) {
             if (PrgRecordOf(doc, k, DocImagePos).isReference())

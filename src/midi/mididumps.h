@@ -17,13 +17,9 @@
 
 namespace v40 {
 
-// Document character 19: 1 when the program document is a .pgg file (it may hold program
-// references).
-constexpr int DocPrgIsPggPos = 19;
-
 // The dump messages; std::nullopt when the document does not hold the data.
 std::optional<QByteArray> ArrBankDumpMsg(const QByteArray& doc);
-// Of a .pgg document (char 19 = 1) every program reference (a record whose first byte is 1)
+// Of a .pgg document (header character HdrPrgIsPgg, 19, is 1) every program reference (a record whose first byte is 1)
 // goes out with its first 20 bytes zero.
 std::optional<QByteArray> PrgBankDumpMsg(const QByteArray& doc);
 // Style group g (0..3) of a style document (kinds 23, 24) or of an arrangement document's

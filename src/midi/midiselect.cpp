@@ -3,6 +3,7 @@
 #include "arrangements/arrpick.h"
 #include "files/filemagic.h"
 #include "files/prgrecord.h"
+#include "mainwin/windoc.h"
 #include "midi/midiecho.h"
 #include "midi/midimodes.h"
 #include "midi/midisend.h"
@@ -11,21 +12,6 @@
 namespace v40 {
 
 namespace {
-
-// The window kinds of the lists that select on the instrument.
-constexpr int WinArrA = 2;
-constexpr int WinArrB = 3;
-constexpr int WinPrgA = 4;
-constexpr int WinPrgE = 8;
-constexpr int WinDrum = 9;
-constexpr int WinPerc = 10;
-constexpr int WinArrFile = 19;
-constexpr int WinArrNew = 20;
-constexpr int WinPrgFile = 21;
-constexpr int WinPrgNew = 22;
-
-// Header character of a factory bank's or kit list's own channel.
-constexpr int DocWinChannelPos = 16;
 
 constexpr int ListRows = 64;
 constexpr int KitRows = static_cast<int>(DrumKitPrgTab.size());
@@ -47,11 +33,6 @@ constexpr std::array<MidiChanRow, 9> PartChannelOfField = {
     ChanDrum, ChanPerc, ChanBass, ChanAcc1, ChanAcc2, ChanAcc3, ChanUpper1, ChanUpper2, ChanLower,
 };
 
-int docKind(const QByteArray& doc)
-{
-    return doc.isEmpty() ? 0 : static_cast<uint8_t>(doc[0]);
-}
-
 bool inRows(int row, int rows)
 {
     return row >= 0 && row < rows;
@@ -62,9 +43,7 @@ int listChannel(const QByteArray& doc, int kind)
 {
     if (kind == WinPrgFile || kind == WinPrgNew)
         return PrgImageChannel(doc, DocImagePos);
-    if (doc.size() < DocWinChannelPos)
-        return 0;
-    const int channel = static_cast<uint8_t>(doc[DocWinChannelPos - 1]);
+    const int channel = DocByte(doc, HdrWinChannel);
     return channel < MidiChannels ? channel : 0;
 }
 
@@ -120,7 +99,7 @@ std::optional<BankSelect> ArrBankLsbOf(int kind, int row)
 
 std::optional<BankSelect> PrgBankLsbOf(const QByteArray& listDoc, int row)
 {
-    const int kind = docKind(listDoc);
+    const int kind = DocKind(listDoc);
     if (kind >= WinPrgA && kind <= WinPrgE) {
         if (!inRows(row, ListRows))
             return std::nullopt;
@@ -146,7 +125,7 @@ std::optional<BankSelect> PrgBankLsbOf(const QByteArray& listDoc, int row)
 
 int PrgSelectChannel(const QByteArray& listDoc)
 {
-    int channel = listChannel(listDoc, docKind(listDoc));
+    int channel = listChannel(listDoc, DocKind(listDoc));
     if (UsePrgModeChannel && InstrMode == ModeProgram)
         channel = MidiGlobalCh;
     if (const int part = pickChannel(); part >= 0)

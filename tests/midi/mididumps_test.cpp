@@ -22,6 +22,8 @@ constexpr int KindPrgFile = 21;
 constexpr int KindStyFile = 23;
 constexpr int KindGblFile = 25;
 constexpr int KindBsqFile = 26;
+// Header character 19: 1 for a .pgg program document.
+constexpr int PggFlagPos = 19;
 // The 19 list cells in front of a style document's block.
 constexpr int StyCellsSize = 19 * 21;
 // An arrangement document: arrangement image, list cells, program image, then the block.
@@ -105,17 +107,17 @@ TEST_F(DumpTest, ProgramBankZeroesReferencesOfPggFilesOnly)
         expectedPgg.replace(172 * k, 20, QByteArray(20, '\0'));
     const QByteArray extra = image.mid(23096, 2104);
 
-    const auto pgg = PrgBankDumpMsg(Doc(KindPrgFile, image, DocPrgIsPggPos, 1));
+    const auto pgg = PrgBankDumpMsg(Doc(KindPrgFile, image, PggFlagPos, 1));
     ASSERT_TRUE(pgg);
     EXPECT_EQ(pgg->size(), 14992);
     EXPECT_EQ(Unpack7(bodyOf(*pgg, 0x4C)), expectedPgg + extra);
 
-    const auto prg = PrgBankDumpMsg(Doc(KindPrgFile, image, DocPrgIsPggPos, 0));
+    const auto prg = PrgBankDumpMsg(Doc(KindPrgFile, image, PggFlagPos, 0));
     ASSERT_TRUE(prg);
     EXPECT_EQ(prg->size(), 14992);
     EXPECT_EQ(Unpack7(bodyOf(*prg, 0x4C)), image.mid(48, 11008) + extra);
 
-    EXPECT_TRUE(TxPrgBank(Doc(KindPrgFile, image, DocPrgIsPggPos, 1)));
+    EXPECT_TRUE(TxPrgBank(Doc(KindPrgFile, image, PggFlagPos, 1)));
     EXPECT_EQ(midi.sent(), std::vector<QByteArray>{*pgg});
 }
 
