@@ -116,8 +116,11 @@ TEST_F(SelectTest, ProgramListsByKind)
         EXPECT_TRUE(TxPrgSelect(c.doc, c.row)) << c.list;
         EXPECT_EQ(midi.sent(), Select(0, c.lsb, c.program)) << c.list << " row " << c.row;
     }
-    for (int r = 0; r < 16; ++r)
-        EXPECT_EQ(PrgBankLsbOf(ListDoc(10), r)->program, DrumKitPrgTab[r]);
+    // Every kit of both kit lists, against the instrument's numbers.
+    const int kitPrograms[16] = {0, 1, 8, 16, 24, 25, 26, 32, 40, 48, 64, 65, 66, 56, 72, 73};
+    for (const int kind : {9, 10})
+        for (int r = 0; r < 16; ++r)
+            EXPECT_EQ(PrgBankLsbOf(ListDoc(kind), r), (BankSelect{4, kitPrograms[r]})) << kind << " row " << r;
 }
 
 TEST_F(SelectTest, NoRowOrNoTableSendsNothing)
@@ -236,6 +239,17 @@ TEST_F(SelectTest, PickInProgressUsesThePartChannel)
     }
     ArrPartSel = {};
     EXPECT_EQ(PrgSelectChannel(drums), MidiGlobalCh);
+
+    // Only the first highlighted field counts: a bank field before a program field keeps the
+    // channel, and of two program fields the lower one gives it.
+    ArrPartSel = {};
+    ArrPartSel[3] = 1;
+    ArrPartSel[6] = 1;
+    EXPECT_EQ(PrgSelectChannel(drums), MidiGlobalCh);
+    ArrPartSel = {};
+    ArrPartSel[6] = 1;
+    ArrPartSel[18] = 1;
+    EXPECT_EQ(PrgSelectChannel(drums), MidiBassCh);
 
     // Without an armed pick the highlight does not count.
     PickPrg = false;
