@@ -20,6 +20,7 @@ namespace {
 constexpr int KindArrFile = 19;
 constexpr int KindPrgFile = 21;
 constexpr int KindStyFile = 23;
+constexpr int KindStyNew = 24;
 constexpr int KindGblFile = 25;
 constexpr int KindBsqFile = 26;
 // Header character 19: 1 for a .pgg program document.
@@ -60,9 +61,9 @@ QByteArray StyleBlock(const std::vector<int>& lengths)
     return header + Pattern(total, 9);
 }
 
-QByteArray StyDoc(const std::vector<int>& lengths)
+QByteArray StyDoc(const std::vector<int>& lengths, int kind = KindStyFile)
 {
-    return Doc(KindStyFile, QByteArray(StyCellsSize, '\0') + StyleBlock(lengths));
+    return Doc(kind, QByteArray(StyCellsSize, '\0') + StyleBlock(lengths));
 }
 
 QByteArray ArrDocWithBlock(const std::vector<int>& lengths)
@@ -160,10 +161,13 @@ TEST_F(DumpTest, StyleGroupOfFourFullStylesInAnArrangementDocument)
 
 TEST_F(DumpTest, StyleGroupTwoStartsAfterEightStyles)
 {
-    const QByteArray doc = StyDoc({10, 20, 30, 40, 50, 60, 70, 80, 5, 6, 7, 8});
-    const auto message = StyGrpDumpMsg(doc, 2);
-    ASSERT_TRUE(message);
-    EXPECT_EQ(Unpack7(bodyOf(*message, 0x65)).mid(24), doc.mid(670 - 1 + 224 + 360, 26));
+    // A new style window (kind 24) keeps its block where a style file window does.
+    for (const int kind : {KindStyFile, KindStyNew}) {
+        const QByteArray doc = StyDoc({10, 20, 30, 40, 50, 60, 70, 80, 5, 6, 7, 8}, kind);
+        const auto message = StyGrpDumpMsg(doc, 2);
+        ASSERT_TRUE(message) << kind;
+        EXPECT_EQ(Unpack7(bodyOf(*message, 0x65)).mid(24), doc.mid(670 - 1 + 224 + 360, 26)) << kind;
+    }
 }
 
 TEST_F(DumpTest, StyleLengthsAreUnsignedAndOffsetsMayReach65535)
