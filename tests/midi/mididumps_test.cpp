@@ -198,7 +198,7 @@ TEST_F(DumpTest, StyleGroupsThatCannotGoOutAreRefused)
         {"group 4", good, 4},
         {"last offset 65536", StyDoc({30000, 30000, 5512, 1}), 0},
         {"data one byte short", good.left(good.size() - 1), 3},
-        {"block cut inside its header", good.left(670 + 100), 0},
+        {"block cut inside its length table", good.left(670 - 1 + 30), 0}, // lengths of styles 0, 1 only
         {"no document", QByteArray(), 0},
     };
     for (const Case& c : cases) {
