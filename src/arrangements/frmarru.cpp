@@ -748,6 +748,9 @@ void frmArrU::List1_Click()
         main->MainMenuAgg();
 
     if (!ArrRowHoldsArrangement(ListText(i).toLatin1())) {
+        // A load that an earlier click started no longer comes back to this click: left
+        // pending, it would make the next click skip its Load options and its boxes.
+        TimerList1.setInterval(AtRest);
         SetCommand(CommEdit, "mnuEdit", false);
         Combo1->setEditText(QString());
         Text1->clear();

@@ -313,6 +313,29 @@ TEST_F(ArrWindow, WithLoadStyleAUserStyleRowSendsTheStylesThenSelectsTwice)
     EXPECT_EQ(sent().size(), 3u);
 }
 
+TEST_F(ArrWindow, AClickOnAnEmptyRowDuringARowsStyleLoadLeavesNothingPending)
+{
+    Start();
+    Option("mnuCaricaSty", true);
+    file("Gap.arr", test::ArrFile({{0, Rec("Own", 1, 0)}, {1, Rec("Pop", 0, 5)}}));
+    file("Gap.sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
+                                    test::style("Funk", 60)}));
+    frmArrU* w = Open("Gap");
+    ASSERT_TRUE(w);
+    Click(w, 0);
+    timers.advance(500); // the styles are being sent
+    Click(w, 5);
+    timers.runUntilIdle(5000);
+    EXPECT_EQ(w->TimerList1.interval(), 10);
+
+    // The next click is a click of its own: its boxes are filled and its row selected.
+    midi.clearLog();
+    Click(w, 1);
+    EXPECT_TRUE(w->Combo1->currentText().endsWith("(A16)"));
+    EXPECT_EQ(w->Text2->text(), "Piano 1 (A11)");
+    EXPECT_EQ(sent(), Select(0, 1));
+}
+
 TEST_F(ArrWindow, LoadProgSendsTheOpenWindowsCopyOrTheFile)
 {
     Start();
