@@ -885,6 +885,10 @@ bool frmArrU::eventFilter(QObject* watched, QEvent* event)
 void frmArrU::FindChainStops()
 {
     if (findChain_) {
+        // A step still waiting on the timer would set the find going again, and nothing
+        // would end it then.
+        TimerFindID.setEnabled(false);
+        TimerFindID.setInterval(FindFile);
         findChain_ = false;
         FindIDActive = false;
     }

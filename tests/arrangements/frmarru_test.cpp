@@ -484,6 +484,33 @@ TEST_F(ArrWindow, FindByIdLoadsBankAndProgramsAsTheOptionsSay)
     EXPECT_FALSE(FindIDActive);
 }
 
+TEST_F(ArrWindow, AFindStoppedWhileItsNextStepWaitsStaysStopped)
+{
+    Start();
+    Option("mnuCaricaArr", true);
+    Option("mnuCaricaSty", true);
+    std::vector<QByteArray> empty(16, test::style("- empty -", 60)); // no group to send
+    file("Stop.arr", test::ArrFile({{3, Rec("Target", 1, 0)}}));
+    file("Stop.sty", test::styBlock(empty));
+    FindIDActive = true;
+    FindIDArrIndex = 3;
+    frmArrU* w = Open("Stop");
+    ASSERT_TRUE(w);
+    timers.advance(19);
+    ASSERT_EQ(sent().size(), 3u) << "the bank; the style step waits";
+    // A click on the row asks for its styles: there are none to send, so the find is over.
+    Click(w, 3);
+    timers.runUntilIdle(10000);
+    EXPECT_FALSE(FindIDActive);
+
+    // A file opened later is only shown.
+    file("Later.arr", test::ArrFile({{3, Rec("Other")}}));
+    midi.clearLog();
+    ASSERT_TRUE(Open("Later"));
+    timers.runUntilIdle(10000);
+    EXPECT_TRUE(sent().empty());
+}
+
 TEST_F(ArrWindow, AddPutsTheFileInTheDatabaseAndShowsItsId)
 {
     Start();
