@@ -336,6 +336,35 @@ TEST_F(ArrWindow, AClickOnAnEmptyRowDuringARowsStyleLoadLeavesNothingPending)
     EXPECT_EQ(sent(), Select(0, 1));
 }
 
+TEST_F(ArrWindow, AClickWhileARowsStylesAreSentIsAClickOfItsOwn)
+{
+    Start();
+    Option("mnuCaricaSty", true);
+    file("Two.arr", test::ArrFile({{0, Rec("Own", 1, 0)}, {1, Rec("Pop", 0, 5)}, {2, Rec("Own2", 1, 1)}}));
+    file("Two.sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
+                                    test::style("Funk", 60)}));
+    frmArrU* w = Open("Two");
+    ASSERT_TRUE(w);
+    Click(w, 0);
+    timers.advance(20);
+    ASSERT_EQ(sent().size(), 1u) << "group 0";
+
+    // Another row while group 1 is due: its own boxes, selected at once.
+    midi.clearLog();
+    Click(w, 1);
+    EXPECT_TRUE(w->Combo1->currentText().endsWith("(A16)"));
+    EXPECT_EQ(sent(), Select(0, 1));
+    // A user-style row: its boxes too, and no second transfer of the styles under way.
+    midi.clearLog();
+    Click(w, 2);
+    EXPECT_EQ(w->Combo1->currentText(), "Jazz (U12)");
+    EXPECT_EQ(sent(), Select(0, 2));
+    timers.runUntilIdle(5000);
+    EXPECT_EQ(Tail(sent(), 3), Select(0, 2)) << "the end of the transfer selects the row again";
+    EXPECT_EQ(sent().size(), 6u);
+    EXPECT_EQ(StyLoadedName, "Two");
+}
+
 TEST_F(ArrWindow, LoadProgSendsTheOpenWindowsCopyOrTheFile)
 {
     Start();
