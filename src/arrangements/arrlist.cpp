@@ -2,6 +2,7 @@
 
 #include "files/filemagic.h"
 #include "files/styblock.h"
+#include "mainwin/windoc.h"
 #include "platform/bytes.h"
 #include "startup/factorytables.h"
 #include "startup/pathnames.h"
@@ -10,18 +11,12 @@ namespace v40 {
 
 namespace {
 
-constexpr int StyLinkedPos = 9;     // document character: 2 = the companion style file
-constexpr int StyLinkedFile = 2;
+constexpr int StyLinkedFile = 2; // StyLinked: the companion style file
 constexpr int UserProgramCount = 64;
 
 bool playsUserProgram(const ArrTrackBlock& t)
 {
     return t.bank() == PrgBankUser && t.program() < UserProgramCount;
-}
-
-int docByte(const QByteArray& doc, int pos)
-{
-    return pos >= 1 && pos <= doc.size() ? bytes::at(doc, pos) : 0;
 }
 
 QString userStyleItem(const QByteArray& name, int u)
@@ -88,7 +83,7 @@ QStringList ArrStyleBoxItems(const QByteArray& doc)
         if (!items.contains(item))
             items.append(item);
     }
-    if (docByte(doc, StyLinkedPos) == StyLinkedFile) {
+    if (DocByte(doc, HdrStyLinked) == StyLinkedFile) {
         for (int u = 0; u < StyEntryCount && ArrDocStyEntryLen(u, doc) != 0; ++u)
             items.append(userStyleItem(StyDocEntryName(u, doc), u));
     }

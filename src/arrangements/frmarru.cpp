@@ -161,7 +161,9 @@ frmArrU::frmArrU() : ChildWindow(WinArrFile)
     TimerList1.setInterval(AtRest);
     TimerList1.setOnTick([this] {
         TimerList1.setEnabled(false);
+        listClickResumed_ = true;
         List1_Click();
+        listClickResumed_ = false;
     });
     for (CommandTimer& timer : TimerTxSty) {
         timer.setInterval(AtRest);
@@ -748,6 +750,9 @@ void frmArrU::List1_Click()
         main->MainMenuAgg();
 
     if (!ArrRowHoldsArrangement(ListText(i).toLatin1())) {
+        // A load that an earlier click started no longer comes back to this click: left
+        // pending, it would make the next click skip its Load options and its boxes.
+        TimerList1.setInterval(AtRest);
         SetCommand(CommEdit, "mnuEdit", false);
         Combo1->setEditText(QString());
         Text1->clear();
@@ -758,7 +763,8 @@ void frmArrU::List1_Click()
 
     // The Load options: the bank first when another file is in the instrument; the end of
     // that transfer runs this click again.
-    bool stylesDone = false;
+    bool stylesDone = false;    // this is the click that waited for its styles
+    bool stylesSending = false; // another click of this window has its styles on the way
     switch (TimerList1.interval()) {
     case AtRest:
         if (LoadArrOption() && FileName() != ArrLoadedName) {
@@ -771,8 +777,12 @@ void frmArrU::List1_Click()
         TimerList1.setInterval(AtRest);
         break;
     case ListAfterStyLoad:
+        // Only the tick that the end of the style transfer arms resumes the waiting click; a
+        // click made meanwhile is a click of its own, with its own boxes, and does not start
+        // the styles a second time.
         TimerList1.setInterval(AtRest);
-        stylesDone = true;
+        stylesDone = listClickResumed_;
+        stylesSending = !listClickResumed_;
         break;
     default:
         break;
@@ -793,7 +803,8 @@ void frmArrU::List1_Click()
         Text2->setText(ArrProgramBoxText(r));
         Combo1->setEditText(ArrStyleText(r, Tag));
         // A user style: the style file first when another one is in the instrument.
-        if (ArrUsesUserStyle(r) && LoadStyOpt && DocByte(Tag, HdrStyLinked) == 2 && FileName() != StyLoadedName) {
+        if (!stylesSending && ArrUsesUserStyle(r) && LoadStyOpt && DocByte(Tag, HdrStyLinked) == 2
+            && FileName() != StyLoadedName) {
             TimerList1.setInterval(ListAfterStyLoad);
             CommLoadSty_Click();
             return;
@@ -882,6 +893,10 @@ bool frmArrU::eventFilter(QObject* watched, QEvent* event)
 void frmArrU::FindChainStops()
 {
     if (findChain_) {
+        // A step still waiting on the timer would set the find going again, and nothing
+        // would end it then.
+        TimerFindID.setEnabled(false);
+        TimerFindID.setInterval(FindFile);
         findChain_ = false;
         FindIDActive = false;
     }

@@ -120,6 +120,7 @@ private:
     QSize natural_;            // natural size in twips, measured by the load
     int styGroupCount_ = 0;    // the groups a running Load Styles sends
     int styTxIndex_ = 0;       // StyTxIndex: the next group to send
+    bool listClickResumed_ = false; // List1_Click runs from TimerList1's tick
     QPointer<ChildWindow> prgWindow_; // Load Prog: the open program window found
     QByteArray prgDoc_;        // Load Prog: the program file read, as a program document
     QString prgExt_;           // Load Prog: "prg" or "pgg"

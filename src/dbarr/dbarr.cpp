@@ -12,6 +12,7 @@
 #include "startup/pathnames.h"
 #include "startup/progpaths.h"
 
+#include <array>
 #include <cerrno>
 
 namespace v40 {
@@ -62,6 +63,21 @@ bool writeDatabase(const QByteArray& image)
         return true;
     ErrMsg(err == EACCES ? ReadOnlyMsg : ReadingErrorMsg, MsgTitle);
     return false;
+}
+
+// The lowest ID that the use table marks free and no listed entry holds. A damaged table
+// that marks an entry's ID free would otherwise give that ID to a second file, and the find
+// by ID could no longer tell the two apart.
+int unusedId(const QByteArray& image)
+{
+    std::array<bool, DBArrIdLast + 1> held{};
+    for (int k = DBArrSlotFirst; k <= DBArrSlotLast && !DBArrSlotIsEmpty(image, k); ++k)
+        if (const int id = DBArrSlotId(image, k); id >= DBArrIdFirst && id <= DBArrIdLast)
+            held[id] = true;
+    for (int id = DBArrFirstFreeId(image); id != 0 && id <= DBArrIdLast; ++id)
+        if (!held[id] && !DBArrIdInUse(image, id))
+            return id;
+    return 0;
 }
 
 DBArrAddResult failed(DBArrAddResult r)
@@ -131,7 +147,7 @@ DBArrInsertOutcome DBArrInsertName(QByteArray& image, const QByteArray& name)
     const int slot = DBArrInsertSlot(image, name);
     if (slot == 0)
         return {DBArrInsertOutcome::Full};
-    const int id = DBArrFirstFreeId(image);
+    const int id = unusedId(image);
     if (id == 0)
         return {DBArrInsertOutcome::NoFreeId, slot};
 

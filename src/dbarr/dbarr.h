@@ -104,8 +104,8 @@ struct DBArrInsertOutcome {
     int id = 0;
 };
 // Finds `name` (compared in capitals) or puts it in its sorted place: later entries move up
-// one slot, the name is written blank padded to 24 bytes, the lowest free ID is taken and
-// marked in use. `image` must be a whole database (27221 bytes), `name` at most 24 bytes.
+// one slot, the name is written blank padded to 24 bytes, the lowest free ID that no entry
+// holds is taken and marked in use. `image` must be a whole database (27221 bytes), `name` at most 24 bytes.
 DBArrInsertOutcome DBArrInsertName(QByteArray& image, const QByteArray& name);
 
 } // namespace v40

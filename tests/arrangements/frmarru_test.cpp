@@ -313,6 +313,58 @@ TEST_F(ArrWindow, WithLoadStyleAUserStyleRowSendsTheStylesThenSelectsTwice)
     EXPECT_EQ(sent().size(), 3u);
 }
 
+TEST_F(ArrWindow, AClickOnAnEmptyRowDuringARowsStyleLoadLeavesNothingPending)
+{
+    Start();
+    Option("mnuCaricaSty", true);
+    file("Gap.arr", test::ArrFile({{0, Rec("Own", 1, 0)}, {1, Rec("Pop", 0, 5)}}));
+    file("Gap.sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
+                                    test::style("Funk", 60)}));
+    frmArrU* w = Open("Gap");
+    ASSERT_TRUE(w);
+    Click(w, 0);
+    timers.advance(500); // the styles are being sent
+    Click(w, 5);
+    timers.runUntilIdle(5000);
+    EXPECT_EQ(w->TimerList1.interval(), 10);
+
+    // The next click is a click of its own: its boxes are filled and its row selected.
+    midi.clearLog();
+    Click(w, 1);
+    EXPECT_TRUE(w->Combo1->currentText().endsWith("(A16)"));
+    EXPECT_EQ(w->Text2->text(), "Piano 1 (A11)");
+    EXPECT_EQ(sent(), Select(0, 1));
+}
+
+TEST_F(ArrWindow, AClickWhileARowsStylesAreSentIsAClickOfItsOwn)
+{
+    Start();
+    Option("mnuCaricaSty", true);
+    file("Two.arr", test::ArrFile({{0, Rec("Own", 1, 0)}, {1, Rec("Pop", 0, 5)}, {2, Rec("Own2", 1, 1)}}));
+    file("Two.sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
+                                    test::style("Funk", 60)}));
+    frmArrU* w = Open("Two");
+    ASSERT_TRUE(w);
+    Click(w, 0);
+    timers.advance(20);
+    ASSERT_EQ(sent().size(), 1u) << "group 0";
+
+    // Another row while group 1 is due: its own boxes, selected at once.
+    midi.clearLog();
+    Click(w, 1);
+    EXPECT_TRUE(w->Combo1->currentText().endsWith("(A16)"));
+    EXPECT_EQ(sent(), Select(0, 1));
+    // A user-style row: its boxes too, and no second transfer of the styles under way.
+    midi.clearLog();
+    Click(w, 2);
+    EXPECT_EQ(w->Combo1->currentText(), "Jazz (U12)");
+    EXPECT_EQ(sent(), Select(0, 2));
+    timers.runUntilIdle(5000);
+    EXPECT_EQ(Tail(sent(), 3), Select(0, 2)) << "the end of the transfer selects the row again";
+    EXPECT_EQ(sent().size(), 6u);
+    EXPECT_EQ(StyLoadedName, "Two");
+}
+
 TEST_F(ArrWindow, LoadProgSendsTheOpenWindowsCopyOrTheFile)
 {
     Start();
@@ -459,6 +511,33 @@ TEST_F(ArrWindow, FindByIdLoadsBankAndProgramsAsTheOptionsSay)
     timers.runUntilIdle(10000);
     EXPECT_EQ(sent().size(), 3u) << "the bank only";
     EXPECT_FALSE(FindIDActive);
+}
+
+TEST_F(ArrWindow, AFindStoppedWhileItsNextStepWaitsStaysStopped)
+{
+    Start();
+    Option("mnuCaricaArr", true);
+    Option("mnuCaricaSty", true);
+    std::vector<QByteArray> empty(16, test::style("- empty -", 60)); // no group to send
+    file("Stop.arr", test::ArrFile({{3, Rec("Target", 1, 0)}}));
+    file("Stop.sty", test::styBlock(empty));
+    FindIDActive = true;
+    FindIDArrIndex = 3;
+    frmArrU* w = Open("Stop");
+    ASSERT_TRUE(w);
+    timers.advance(19);
+    ASSERT_EQ(sent().size(), 3u) << "the bank; the style step waits";
+    // A click on the row asks for its styles: there are none to send, so the find is over.
+    Click(w, 3);
+    timers.runUntilIdle(10000);
+    EXPECT_FALSE(FindIDActive);
+
+    // A file opened later is only shown.
+    file("Later.arr", test::ArrFile({{3, Rec("Other")}}));
+    midi.clearLog();
+    ASSERT_TRUE(Open("Later"));
+    timers.runUntilIdle(10000);
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(ArrWindow, AddPutsTheFileInTheDatabaseAndShowsItsId)

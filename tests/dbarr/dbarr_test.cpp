@@ -248,6 +248,28 @@ TEST_F(DBArr, ADamagedUseTableIsReportedAndNothingIsWritten)
     EXPECT_EQ(boxes.shown()[0].text, "File d40DBArrdata error");
 }
 
+TEST_F(DBArr, AnIdHeldByAnEntryIsNeverGivenAgainWhenTheUseTableLostIt)
+{
+    QByteArray image = dbWith(arrDir, {{"Alpha", 3}, {"Gamma", 5}});
+    image[DBArrIdTableOffset + 3 - 3] = 0; // Alpha's ID marked free
+    writeDb(image);
+
+    EXPECT_EQ(add(QStringLiteral("Beta")), DBArrAddResult::Added);
+    EXPECT_EQ(DBArrID, 4);
+    EXPECT_EQ(add(QStringLiteral("Delta")), DBArrAddResult::Added);
+    EXPECT_EQ(DBArrID, 6);
+    EXPECT_EQ(listed(db()), (std::vector<std::pair<QByteArray, int>>{
+                                {"Alpha", 3}, {"Beta", 4}, {"Delta", 6}, {"Gamma", 5}}));
+
+    // Every free ID held by an entry: the use table is damaged, nothing is written.
+    QByteArray full = dbWith(arrDir, {{"Alpha", 3}});
+    full.replace(DBArrIdTableOffset + 1, 996, QByteArray(996, '\1'));
+    full[DBArrIdTableOffset] = 0;
+    writeDb(full);
+    EXPECT_EQ(add(QStringLiteral("Beta")), DBArrAddResult::Damaged);
+    EXPECT_EQ(db(), full);
+}
+
 TEST_F(DBArr, AnIdOutsideThreeToNineHundredNinetyNineIsNoId)
 {
     const QByteArray image = dbWith(arrDir, {{"Alpha", 0}, {"Beta", 1000}, {"Gamma", 2}});
