@@ -14,6 +14,7 @@
 #include "startup/pathnames.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <cerrno>
 #include <functional>
@@ -201,6 +202,12 @@ int CompanionStyDelete(const QByteArray& doc, const DocFileState& files, Reporte
     return Delete(reporter, file);
 }
 
+// A program file's twin: the file of the same path with the other program extension.
+QString TwinOf(const QString& file, const QString& otherExt)
+{
+    return FindWithExt(WithoutExt(file), otherExt);
+}
+
 // The program image (30480 bytes from position 271) written to file, and the twin with
 // the other extension deleted. 0, or 1 when either failed (the image may be written).
 struct PrgWrite {
@@ -212,8 +219,19 @@ PrgWrite WritePrgFiles(const QByteArray& doc, const QString& file, const QString
     PrgFileData = bytes::mid(doc, DocBodyPos, PrgDocImageLen);
     if (Write(reporter, file, PrgFileData) != 0)
         return {false, 1};
-    const QString twin = FindWithExt(WithoutExt(file), otherExt);
-    return {true, Delete(reporter, twin)};
+    return {true, Delete(reporter, TwinOf(file, otherExt))};
+}
+
+// Save As replaces only what the user agreed to. The dialog asked about the name it
+// returned; any other existing file the save would replace or delete (the name given its
+// format's extension, a program file's twin) is asked about here. False when the answer to
+// one of them is No: nothing is written.
+bool ReplaceAgreed(const QString& chosen, const QStringList& files)
+{
+    for (const QString& file : files)
+        if (PathExists(file) && !SameFile(file, chosen) && !ConfirmReplace(LangText(TextSaveAs), file))
+            return false;
+    return true;
 }
 
 // ---- Save As: the dialog by kind ----
@@ -320,7 +338,7 @@ SaveOutcome SaveAsArr(const QByteArray& doc, const DocFileState& files, const QS
 {
     SaveOutcome out{1, doc, files, false};
     const QString file = NameWithExt(name, ExtArr);
-    if (!PathCheck(WithoutExt(file), MsgTitle))
+    if (!PathCheck(WithoutExt(file), MsgTitle) || !ReplaceAgreed(name, {file}))
         return out;
     ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
     if (Write(Reporter::SaveAs, file, ArrFileBuf) != 0)
@@ -352,6 +370,8 @@ SaveOutcome SaveAsSty(const QByteArray& doc, const DocFileState& files, const QS
         ErrMsg(BadFormatMsg, AppTitle, FileNameOnly(file));
         return out;
     }
+    if (!ReplaceAgreed(name, {file}))
+        return out;
     QByteArray renamed = doc;
     DocSetPath(renamed, stem.toUtf8());
     const StySaveOutcome written = StyFileSave(renamed);
@@ -372,9 +392,10 @@ SaveOutcome SaveAsPrg(const QByteArray& doc, const DocFileState& files, const QS
     const bool pgg = DocByte(doc, HdrPrgIsPgg) != 0;
     LastPrgDir = PathOnly(name);
     const QString file = NameWithExt(name, FileExt);
-    if (!PathCheck(WithoutExt(file), MsgTitle))
+    const QString otherExt = pgg ? ExtPrg : ExtPgg;
+    if (!PathCheck(WithoutExt(file), MsgTitle) || !ReplaceAgreed(name, {file, TwinOf(file, otherExt)}))
         return out;
-    const PrgWrite w = WritePrgFiles(doc, file, pgg ? ExtPrg : ExtPgg, Reporter::SaveAs);
+    const PrgWrite w = WritePrgFiles(doc, file, otherExt, Reporter::SaveAs);
     if (!w.written)
         return out;
     out.result = w.result;
@@ -389,7 +410,7 @@ SaveOutcome SaveAsGbl(const QByteArray& doc, const DocFileState& files, const QS
 {
     SaveOutcome out{1, doc, files, false};
     const QString file = NameWithExt(name, ExtGbl);
-    if (!PathCheck(WithoutExt(file), MsgTitle))
+    if (!PathCheck(WithoutExt(file), MsgTitle) || !ReplaceAgreed(name, {file}))
         return out;
     GblFileBuf = bytes::mid(doc, DocBodyPos, GblDocImageLen);
     if (Write(Reporter::SaveAs, file, GblFileBuf) != 0)

@@ -430,6 +430,58 @@ TEST_F(Save, SaveAsNamesGetTheExtensionOfTheirFormat)
     EXPECT_EQ(out.files.file, dir.path("Loud.ARR"));
 }
 
+TEST_F(Save, SaveAsAsksBeforeReplacingAFileTheDialogDidNotName)
+{
+    // The dialog asked only about the name it returned. A file of the user's that the save
+    // would put something else in place of, or delete beside it, is asked about here; No
+    // writes nothing and answers as a cancel does.
+    struct Case {
+        QByteArray doc;
+        QString chosen; // the name the dialog returned (no such file)
+        int filter;
+        QString mine;   // the user's file the save would replace or delete
+    };
+    const std::vector<Case> cases = {
+        {arrDoc("Song"), "Mix.bak", SaveArr, "Mix.arr"},          // given the format's extension
+        {prgDoc("Lead", true), "Keys.prg", SavePrg, "Keys.pgg"},   // a .pgg document stays .pgg
+        {prgDoc("Lead", true), "Pads.pgg", SavePgg, "Pads.prg"},   // the twin it deletes
+        {WinDocGbl(WinGblFile, test::gblImage(), stem("Setup"), 1, false), "Setup.old", SaveGbl, "Setup.gbl"},
+        {WinDocStyFile(WinStyFile, UserBlock, stem("Set"), 1, false), "Beat.bak", SaveSty, "Beat.sty"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.mine.toStdString();
+        dir.write(c.mine, "mine");
+        const QByteArray doc = modified(c.doc, {HdrDocModified, HdrPrgModified, HdrStyModified});
+        boxes.clear();
+        boxes.queueAnswers({AnswerNo});
+        dialogs.queueChoice(dir.path(c.chosen), c.filter);
+        const SaveOutcome refused = DocSaveAs(doc);
+        EXPECT_EQ(refused.result, 1) << name;
+        EXPECT_EQ(refused.doc, doc) << name;
+        EXPECT_EQ(dir.read(c.mine), "mine") << name;
+        EXPECT_EQ(QDir(dir.folder()).entryList(QDir::Files).size(), 1) << name;
+        ASSERT_EQ(boxes.shown().size(), 1u) << name;
+        EXPECT_EQ(boxes.shown()[0].style, MsgYesNoExclamation);
+        EXPECT_EQ(boxes.shown()[0].title, "Save file as");
+        EXPECT_EQ(boxes.shown()[0].text, c.mine + " already exists.\nDo you want to replace it?");
+
+        boxes.queueAnswers({AnswerYes});
+        dialogs.queueChoice(dir.path(c.chosen), c.filter);
+        EXPECT_EQ(DocSaveAs(doc).result, 0) << name;
+        EXPECT_NE(dir.read(c.mine), "mine") << name;
+        for (const QString& f : QDir(dir.folder()).entryList(QDir::Files))
+            QFile::remove(dir.path(f));
+    }
+
+    // A .pgg document saved as the .prg name the dialog asked about: no further question.
+    dir.write("Keys.prg", test::prgImage());
+    boxes.clear();
+    dialogs.queueChoice(dir.path("Keys.prg"), SavePrg);
+    EXPECT_EQ(DocSaveAs(prgDoc("Lead", true)).result, 0);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(dir.exists("Keys.prg"));
+}
+
 TEST_F(Save, SaveAsErrorsAreRetriedOrReported)
 {
     // A full disk: message 19, then the write runs again and succeeds.
