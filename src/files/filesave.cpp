@@ -146,6 +146,18 @@ QString NameWithExt(const QString& name, const QString& ext)
     return name + QLatin1Char('.') + ext;
 }
 
+// The file a Save As writes for a chosen name: the name with its format's extension, or an
+// existing file whose extension differs from that only in letter case, which is then
+// replaced under its own name instead of getting a second file beside it.
+QString SaveAsFile(const QString& name, const QString& ext)
+{
+    const QString file = NameWithExt(name, ext);
+    if (PathExists(file))
+        return file;
+    const QString found = FindWithExt(WithoutExt(file), ext);
+    return PathExists(found) ? found : file;
+}
+
 QString SavingTitle(const QString& file)
 {
     return LangText(TextSaving) + FileNameOnly(file);
@@ -337,7 +349,7 @@ void TakeNewPath(SaveOutcome& out, const QString& file)
 SaveOutcome SaveAsArr(const QByteArray& doc, const DocFileState& files, const QString& name)
 {
     SaveOutcome out{1, doc, files, false};
-    const QString file = NameWithExt(name, ExtArr);
+    const QString file = SaveAsFile(name, ExtArr);
     if (!PathCheck(WithoutExt(file), MsgTitle) || !ReplaceAgreed(name, {file}))
         return out;
     ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
@@ -391,7 +403,7 @@ SaveOutcome SaveAsPrg(const QByteArray& doc, const DocFileState& files, const QS
     // The document keeps its own format whichever program filter was chosen.
     const bool pgg = DocByte(doc, HdrPrgIsPgg) != 0;
     LastPrgDir = PathOnly(name);
-    const QString file = NameWithExt(name, FileExt);
+    const QString file = SaveAsFile(name, FileExt);
     const QString otherExt = pgg ? ExtPrg : ExtPgg;
     if (!PathCheck(WithoutExt(file), MsgTitle) || !ReplaceAgreed(name, {file, TwinOf(file, otherExt)}))
         return out;
@@ -409,7 +421,7 @@ SaveOutcome SaveAsPrg(const QByteArray& doc, const DocFileState& files, const QS
 SaveOutcome SaveAsGbl(const QByteArray& doc, const DocFileState& files, const QString& name)
 {
     SaveOutcome out{1, doc, files, false};
-    const QString file = NameWithExt(name, ExtGbl);
+    const QString file = SaveAsFile(name, ExtGbl);
     if (!PathCheck(WithoutExt(file), MsgTitle) || !ReplaceAgreed(name, {file}))
         return out;
     GblFileBuf = bytes::mid(doc, DocBodyPos, GblDocImageLen);

@@ -428,6 +428,23 @@ TEST_F(Save, SaveAsNamesGetTheExtensionOfTheirFormat)
     out = DocSaveAs(arrDoc("Song"));
     EXPECT_TRUE(dir.exists("Loud.ARR"));
     EXPECT_EQ(out.files.file, dir.path("Loud.ARR"));
+
+    // A file whose extension differs only in letter case is that file: it is replaced (after
+    // the question) under its own name, and no second file appears beside it.
+    dir.write("Band.ARR", "old");
+    dir.write("Keys.PGG", "old");
+    dialogs.queueChoice(dir.path("Band.arr"), SaveArr);
+    out = DocSaveAs(arrDoc("Song"));
+    EXPECT_EQ(dir.read("Band.ARR"), test::arrImage());
+    EXPECT_FALSE(dir.exists("Band.arr"));
+    EXPECT_EQ(out.files.file, dir.path("Band.ARR"));
+    dialogs.queueChoice(dir.path("Keys.prg"), SavePrg);
+    out = DocSaveAs(prgDoc("Lead", true));
+    EXPECT_EQ(dir.read("Keys.PGG"), test::prgImage(true));
+    EXPECT_FALSE(dir.exists("Keys.pgg"));
+    EXPECT_EQ(out.files.file, dir.path("Keys.PGG"));
+    EXPECT_EQ(boxes.shown().size(), 2u) << "each asked about by the name it has on disk";
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith("Band.ARR already exists"));
 }
 
 TEST_F(Save, SaveAsAsksBeforeReplacingAFileTheDialogDidNotName)
