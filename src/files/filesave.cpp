@@ -94,7 +94,8 @@ int Write(Reporter reporter, const QString& path, const QByteArray& data)
     return RunStep(reporter, [&] { return SafeWriteBytes(path, data); });
 }
 
-// Deletes path when something is there.
+// Deletes path when something is there. A write-protected file is refused as "Read only
+// file", as a write over it would be: the user has marked it to be kept.
 int Delete(Reporter reporter, const QString& path)
 {
     if (!PathExists(path))
@@ -102,6 +103,8 @@ int Delete(Reporter reporter, const QString& path)
     return RunStep(reporter, [&] {
         if (const int fault = FileFault(path))
             return fault;
+        if (IsReadOnlyFile(path))
+            return EACCES;
         if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
             return errno;
         return 0;

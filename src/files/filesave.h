@@ -52,7 +52,8 @@ enum SaveKind : int {
 // file, 21 (31; 22 once saved under a name) the .prg or .pgg with its twin deleted, 23 (24
 // once saved) the .sty, 25 the .gbl; any other kind writes nothing (result 0). A document
 // never saved (DocUntitled 1) goes through DocSaveAs. Errors are shown through
-// FileErrReport (a read-only file: ErrMsg 17), titled "Saving " and the file name.
+// FileErrReport (a read-only file: ErrMsg 17), titled "Saving " and the file name; a
+// write-protected file is neither written over nor deleted (17 too), in every save here.
 SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files = {});
 
 // The Save As dialog with the filter and name proposed for the document's kind; writes the

@@ -183,6 +183,31 @@ TEST_F(Save, AWriteProtectedFileIsRefusedWithMessage17)
     EXPECT_EQ(boxes.shown()[0].title, AppTitle);
 }
 
+TEST_F(Save, AWriteProtectedTwinOrCompanionIsNotDeleted)
+{
+    const auto protect = [](const QString& file) {
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    };
+    // Save of a .pgg document beside a write-protected .prg: the .pgg is written, the .prg
+    // stays, and the result tells the caller.
+    protect(dir.write("Lead.prg", test::prgImage()));
+    const SaveOutcome prg = DocSave(modified(prgDoc("Lead", true), {HdrPrgModified}));
+    EXPECT_EQ(prg.result, 1);
+    EXPECT_EQ(dir.read("Lead.pgg"), test::prgImage(true));
+    EXPECT_EQ(dir.read("Lead.prg"), test::prgImage());
+    EXPECT_EQ(texts(), std::vector<QString>{"Read only file"});
+
+    // The close save of a window with the template block, beside a write-protected template
+    // companion.
+    boxes.clear();
+    ASSERT_EQ(DocSave(arrDoc("T", 1, StyBuiltinBuf)).result, 0);
+    protect(dir.path("T.sty"));
+    const SaveOutcome arr = ArrSaveOnClose(modified(arrDoc("T", 1, StyBuiltinBuf), {HdrDocModified}));
+    EXPECT_EQ(arr.result, 1);
+    EXPECT_TRUE(dir.exists("T.sty"));
+    EXPECT_EQ(texts(), std::vector<QString>{"Read only file"});
+}
+
 TEST_F(Save, ANewArrangementDeletesOnlyATemplateCompanion)
 {
     // A saved new arrangement (untitled no more) with the template block.
