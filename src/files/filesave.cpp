@@ -197,6 +197,16 @@ QByteArray TemplateStyImage()
     return StyFileImage(doc);
 }
 
+// True when the style file holds exactly the template's block as a save writes it.
+bool HoldsJustTemplate(const QString& file)
+{
+    const QByteArray expected = TemplateStyImage();
+    if (expected.isEmpty())
+        return false;
+    const RawFile raw = ReadFileHead(file, expected.size() + 1, MsgTitle, true);
+    return raw.status == ReadStatus::Read && raw.bytes == expected;
+}
+
 // The companion style file deleted where the save would leave a stale template behind:
 // only a file holding exactly the template as a save writes it; any other file is the
 // user's and stays. 0 deleted or left, 1 failed.
@@ -206,15 +216,21 @@ int CompanionStyDelete(const QByteArray& doc, const DocFileState& files, Reporte
     if (stem.isEmpty())
         return 0;
     const QString file = FindWithExt(stem, ExtSty);
-    if (!PathExists(file) || IsKept(file, files))
-        return 0;
-    const QByteArray expected = TemplateStyImage();
-    if (expected.isEmpty())
-        return 0;
-    const RawFile raw = ReadFileHead(file, expected.size() + 1, MsgTitle, true);
-    if (raw.status != ReadStatus::Read || raw.bytes != expected)
+    if (!PathExists(file) || IsKept(file, files) || !HoldsJustTemplate(file))
         return 0;
     return Delete(reporter, file);
+}
+
+// True when a block that is still the untouched template (StyLinked 1, not modified) would be
+// written over a style file of the user's: one that has appeared under the document's name
+// since the window found none there (saved from a style window, copied in). That file is
+// left alone; the template adds nothing to it.
+bool TemplateWouldReplaceUsersFile(const QByteArray& doc)
+{
+    if (DocByte(doc, HdrStyLinked) != 1 || DocByte(doc, HdrStyModified) != 0)
+        return false;
+    const QString file = FindWithExt(DocPathOf(doc), ExtSty);
+    return PathExists(file) && !HoldsJustTemplate(file);
 }
 
 // A program file's twin: the file of the same path with the other program extension.
@@ -471,7 +487,7 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files)
         const int styLinked = DocByte(doc, HdrStyLinked);
         if (kind == WinArrFile) {
             DocSetByte(out.doc, HdrDocConverted, 0);
-            if (styLinked == 1 || styLinked == 2)
+            if ((styLinked == 1 || styLinked == 2) && !TemplateWouldReplaceUsersFile(out.doc))
                 out.result = CompanionStyWrite(out.doc, out.files);
         } else if (styLinked == 2) {
             out.result = CompanionStyWrite(out.doc, out.files);

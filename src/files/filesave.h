@@ -49,7 +49,8 @@ enum SaveKind : int {
 };
 
 // Saves to the document's own file by its kind: 19 and 20 the .arr and the companion style
-// file, 21 (31; 22 once saved under a name) the .prg or .pgg with its twin deleted, 23 (24
+// file (never the untouched template over a style file of the user's that has appeared
+// under the document's name), 21 (31; 22 once saved under a name) the .prg or .pgg with its twin deleted, 23 (24
 // once saved) the .sty, 25 the .gbl; any other kind writes nothing (result 0). A document
 // never saved (DocUntitled 1) goes through DocSaveAs. Errors are shown through
 // FileErrReport (a read-only file: ErrMsg 17), titled "Saving " and the file name; a

@@ -102,6 +102,25 @@ TEST_F(Save, AnArrangementIsWrittenWithItsCompanionStyleFile)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+TEST_F(Save, TheUntouchedTemplateIsNotWrittenOverAStyleFileOfTheUsers)
+{
+    // The window found no companion and holds the template; a style file of that name has
+    // appeared since (saved there from a style window). Save writes the .arr and leaves it.
+    dir.write("Song.sty", UserBlock);
+    const SaveOutcome out = DocSave(modified(arrDoc("Song", 1, StyBuiltinBuf), {HdrDocModified}));
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(dir.read("Song.arr"), test::arrImage());
+    EXPECT_EQ(dir.read("Song.sty"), UserBlock);
+    EXPECT_EQ(DocByte(out.doc, HdrDocModified), 0);
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // A block whose styles were cut (modified) is the user's own and is written.
+    QByteArray cut = arrDoc("Song", 1, StyBuiltinBuf);
+    DocSetByte(cut, HdrStyModified, 1);
+    EXPECT_EQ(DocSave(cut).result, 0);
+    EXPECT_EQ(dir.read("Song.sty"), StyBuiltinBuf);
+}
+
 TEST_F(Save, ProgramFilesReplaceTheirTwin)
 {
     // A .pgg document whose folder also holds a .prg of the same name: the .prg is gone.
