@@ -67,6 +67,14 @@ QString Joined(const QString& folder, const QString& name, const QString& ext)
     return folder + QLatin1Char('/') + name + QLatin1Char('.') + ext;
 }
 
+// The window just opened on the file FileOpenDlg read remembers that file as named on disk,
+// so its Save writes it again (never another file differing only in the extension's case).
+void RemembersOpenedFile(ChildWindow* window)
+{
+    if (window)
+        window->Files.file = OpenedFile;
+}
+
 // A recent entry without geometry (a new entry, or one whose window never closed) opens
 // its window as a new document does: at 0, 0 in its natural size.
 bool HasGeometry(const RecentFileRec& entry)
@@ -157,7 +165,7 @@ void frmMain::mnuApriArr_Click()
     ArrSlotUsed[n] = 1;
     // The window takes the file just read, never a row still waiting to be reopened.
     ArrDocTab[n].State = 0;
-    ShowChild(FrmArrUInst[n], NewFrmArrU);
+    RemembersOpenedFile(ShowChild(FrmArrUInst[n], NewFrmArrU));
     ArrAutoPrgOpen();
     if (ArrUSlotFree() == 0)
         SetItemEnabled("mnuApriArr", false);
@@ -180,7 +188,7 @@ void frmMain::mnuApriSty_Click()
     SetItemEnabled("mnuWindow", true);
     StyDocTab[n].ArrLinked = 0;
     StyNewSlot = 0;
-    ShowChild(FrmStyUNInst[n], NewFrmStyUN);
+    RemembersOpenedFile(ShowChild(FrmStyUNInst[n], NewFrmStyUN));
     if (StyUNSlotFree() == 0)
         SetItemEnabled("mnuApriSty", false);
     RecentFileAdd(Joined(StyFileDir, StyFileName, QStringLiteral("sty")), OpenReadOnly);
@@ -202,6 +210,7 @@ void frmMain::mnuApriPrg_Click()
     PrgSlotUsed[n] = 1;
     PrgWinKind = WinPrgFile;
     PrgWinShow(WinPrgFile);
+    RemembersOpenedFile(FrmPrgUNInst[n]);
     RecentFileAdd(file, OpenReadOnly);
     if (PrgUNSlotFree() == 0)
         SetItemEnabled("mnuApriPrg", false);
@@ -216,7 +225,7 @@ void frmMain::mnuApriGbl_Click()
         ShowOpenRefusal(r);
         return;
     }
-    ShowChild(FrmGblInst[GblSlot], NewFrmGbl);
+    RemembersOpenedFile(ShowChild(FrmGblInst[GblSlot], NewFrmGbl));
     RecentFileAdd(Joined(GblFileDir, GblFileName, QStringLiteral("gbl")), OpenReadOnly);
     if (!GblRowFree())
         SetItemEnabled("mnuApriGbl", false);
@@ -233,7 +242,7 @@ void frmMain::mnuApriBSQ_Click()
         ShowOpenRefusal(r);
         return;
     }
-    ShowChild(FrmBsqInst[n], NewFrmBsq);
+    RemembersOpenedFile(ShowChild(FrmBsqInst[n], NewFrmBsq));
     if (BsqSlotFree() == 0)
         SetItemEnabled("mnuApriBSQ", false);
     RecentFileAdd(Joined(BsqFileDir, BsqFileName, QStringLiteral("bsq")), OpenReadOnly);

@@ -117,6 +117,32 @@ TEST_F(FileMenu, AnArrangementOpenedAndSavedUnchangedIsByteIdentical)
     EXPECT_EQ(dialogs.saveRequests().size(), 0u);
 }
 
+TEST_F(FileMenu, SaveWritesTheFileThatWasOpenedBesideOneDifferingOnlyInCase)
+{
+    OpenMain();
+    file("Song.arr", Arrangement('a'));
+    OpenArr(file("Song.ARR", Arrangement('B')));
+    ChildWindow* arr = FrmArrUInst[1];
+    ASSERT_TRUE(ChildOpen(arr));
+    ASSERT_EQ(DocByte(arr->Tag, DocBodyPos + 32), 'B');
+    DocSetByte(arr->Tag, DocBodyPos + 32, 'C');
+    item("mnuSalva")->trigger();
+    EXPECT_EQ(folder.read("Song.ARR"), Arrangement('C'));
+    EXPECT_EQ(folder.read("Song.arr"), Arrangement('a')) << "the other file is not touched";
+
+    QByteArray lower = test::prgImage(), upper = test::prgImage();
+    lower[48] = 'l';
+    upper[48] = 'U';
+    file("Lead.prg", lower);
+    dialogs.queueChoice(file("Lead.PRG", upper));
+    item("mnuApriPrg")->trigger();
+    ASSERT_TRUE(ChildOpen(FrmPrgUNInst[1]));
+    item("mnuSalva")->trigger();
+    EXPECT_EQ(folder.read("Lead.PRG"), upper);
+    EXPECT_EQ(folder.read("Lead.prg"), lower);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(FileMenu, ACompanionStyleFileThatCannotBeReadIsKeptByTheWindow)
 {
     OpenMain();
