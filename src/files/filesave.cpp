@@ -408,11 +408,13 @@ SaveOutcome SaveAsSty(const QByteArray& doc, const DocFileState& files, const QS
     const StySaveOutcome written = StyFileSave(renamed);
     if (written.result != 0)
         return out;
-    out.result = 0;
     out.doc = written.doc;
     DocSetByte(out.doc, HdrDocConverted, 0);
     DocSetByte(out.doc, HdrStyModified, 0);
     TakeNewPath(out, file);
+    // An arrangement window has written only its style block: changed arrangements are still
+    // unsaved, and a close question that asked for a save keeps the window open on them.
+    out.result = IsArrWindow(DocKind(doc)) && DocByte(out.doc, HdrDocModified) != 0 ? 1 : 0;
     return out;
 }
 

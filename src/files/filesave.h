@@ -62,7 +62,9 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files = {});
 // arrangement filter, and the style filter for their companion block; style windows: styles;
 // program windows: either program filter, written with the document's own extension; global
 // windows: global). Cancel, an empty name, "All files" or a filter of another kind write
-// nothing and give 1. The file written is the chosen name with the format's extension; when
+// nothing and give 1; so does the style filter of an arrangement window whose arrangements
+// are changed (the block is written and the path taken, the arrangements stay unsaved). The
+// file written is the chosen name with the format's extension; when
 // that, or a program file's twin the save deletes, is another existing file than the name
 // the dialog returned, the overwrite question is asked for it, and No writes nothing (1).
 // Errors are shown titled AppTitle: a read-only file 17, a full disk 19 and a disk that is

@@ -285,7 +285,7 @@ TEST_F(Save, ACompanionThatCouldNotBeReadIsNeverReplaced)
     EXPECT_EQ(texts(), std::vector<QString>{ErrMsgText(4, "Song.sty")});
     // Another name is written as usual.
     dialogs.queueChoice(dir.path("Other.sty"), SaveSty);
-    EXPECT_EQ(DocSaveAs(doc, files).result, 0);
+    EXPECT_EQ(DocSaveAs(arrDoc("Song", 1, StyBuiltinBuf), files).result, 0);
     EXPECT_TRUE(dir.exists("Other.sty"));
 }
 
@@ -371,6 +371,14 @@ TEST_F(Save, SaveAsWritesTheFormatOfTheFilter)
     EXPECT_EQ(DocPathOf(out.doc), dir.path("Blocks"));
     EXPECT_EQ(dir.read("Blocks.sty").left(UserBlock.size()), UserBlock);
     EXPECT_FALSE(dir.exists("Blocks.arr"));
+    // With changed arrangements the answer is "not saved": a window that asked to close on
+    // them stays open.
+    dialogs.queueChoice(dir.path("Blocks2.sty"), SaveSty);
+    out = DocSaveAs(modified(arrDoc("Song", 2, UserBlock), {HdrDocModified}));
+    EXPECT_EQ(out.result, 1);
+    EXPECT_TRUE(dir.exists("Blocks2.sty"));
+    EXPECT_EQ(DocByte(out.doc, HdrDocModified), 1);
+    EXPECT_EQ(DocPathOf(out.doc), dir.path("Blocks2"));
 
     // A .pgg document under the .prg filter is written as .pgg; the .prg of that name goes.
     dir.write("Keys.prg", test::prgImage());
