@@ -76,10 +76,11 @@ void RemembersOpenedFile(ChildWindow* window)
 }
 
 // A recent entry without geometry (a new entry, or one whose window never closed) opens
-// its window as a new document does: at 0, 0 in its natural size.
+// its window as a new document does: at 0, 0 in its natural size. So does one whose size
+// is not a size at all (a damaged settings file), never as a window of no size.
 bool HasGeometry(const RecentFileRec& entry)
 {
-    return entry.Width != 0 && entry.Height != 0;
+    return entry.Width > 0 && entry.Height > 0;
 }
 
 } // namespace

@@ -351,4 +351,13 @@ TEST_F(FileMenu, ClosingAWindowRecordsItsGeometryInItsRecentEntry)
     ASSERT_TRUE(ChildOpen(FrmArrUInst[1]));
     EXPECT_EQ(FrmArrUInst[1]->TopTwips(), 600);
     EXPECT_EQ(FrmArrUInst[1]->WidthTwips(), 3600);
+
+    // A size that is no size (a damaged settings file) opens at the natural size.
+    Close(FrmArrUInst[1]);
+    RecentFiles[1].Height = -2400;
+    item("mnuRecentFile", 1)->trigger();
+    ASSERT_TRUE(ChildOpen(FrmArrUInst[1]));
+    EXPECT_EQ(FrmArrUInst[1]->TopTwips(), 0);
+    EXPECT_EQ(FrmArrUInst[1]->HeightTwips(), KindSizeTab[WinArrFile].Height);
+    EXPECT_EQ(FrmArrUInst[1]->WidthTwips(), KindSizeTab[WinArrFile].Width);
 }
