@@ -33,7 +33,6 @@ constexpr int ErrBadFormat = 4;    // "Error reading _"
 constexpr int ErrFileNotFoundX = 5; // "File _ not found"
 constexpr int ErrAlreadyOpen = 16; // "File already open"
 constexpr int ErrNotFound = 27;    // "File not found"
-constexpr int TextOpening = 111;
 
 // FileOpenDlg's results 2 and 3 become the caller's messages, titled as the dialog left
 // MsgTitle ("Opening " and the chosen file's name).
@@ -293,7 +292,7 @@ void frmMain::mnuRecentFile_Click(int index)
         return;
     FilePath = stem;
     FileExt = ext;
-    const QString title = LangText(TextOpening) + FileNameOnly(stem) + QLatin1Char('.') + ext;
+    const QString title = OpeningTitle(stem + QLatin1Char('.') + ext);
     MsgTitle = title;
     LastDir = PathOnly(stem);
     const QString file = FindWithExt(stem, ext);
