@@ -402,7 +402,9 @@ void frmMain::mnuRecentFile_Click(int index)
     case FileKindGbl: {
         if (GblSlotFree() == 0)
             return;
-        if (GblDocIsOpen(stem) == 1) {
+        // The test takes a file name with its extension: it drops the last four characters
+        // of whatever it is given, so a bare "Gig.v01" would be tested as "Gig".
+        if (GblDocIsOpen(file) == 1) {
             ErrMsg(ErrAlreadyOpen, title);
             return;
         }

@@ -334,6 +334,20 @@ TEST_F(FileMenu, RecentFilesReopenInTheirFamily)
     EXPECT_FALSE(ChildOpen(FrmArrUInst[2]));
 }
 
+TEST_F(FileMenu, AGlobalFileWithADotInItsNameIsOpenOnlyOnce)
+{
+    OpenMain();
+    file("Gig.v01.gbl", test::gblImage());
+    RecentFileAdd(stem("Gig.v01") + ".gbl", 0);
+    item("mnuRecentFile", 1)->trigger();
+    ASSERT_TRUE(ChildOpen(FrmGblInst[1]));
+    item("mnuRecentFile", 1)->trigger();
+    EXPECT_FALSE(ChildOpen(FrmGblInst[2]));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "File already open");
+    EXPECT_EQ(boxes.shown()[0].title, "Opening Gig.v01.gbl");
+}
+
 TEST_F(FileMenu, ClosingAWindowRecordsItsGeometryInItsRecentEntry)
 {
     OpenMain();
