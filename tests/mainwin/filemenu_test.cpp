@@ -279,6 +279,19 @@ TEST_F(FileMenu, SaveAsGivesTheWindowItsNewNameEverywhere)
     EXPECT_EQ(PathOf(RecentFiles[3].Path), stem("Bass2"));
     EXPECT_EQ(RecentFiles[3].Kind, FileKindPrg);
     EXPECT_TRUE(enabled("mnuSalva"));
+    EXPECT_EQ(PrgDocIsOpen(stem("Bass2")), 1);
+    EXPECT_EQ(PrgDocIsOpen(stem("Bass")), 0);
+
+    // A style file window: its row follows too.
+    dialogs.queueChoice(file("Rock.sty", test::styBlock({test::style("Rock", 100)})));
+    item("mnuApriSty")->trigger();
+    ASSERT_TRUE(ChildOpen(FrmStyUNInst[1]));
+    dialogs.queueChoice(folder.path("Rock2.sty"), 2);
+    item("mnuSalvaAs")->trigger();
+    EXPECT_TRUE(folder.exists("Rock2.sty"));
+    EXPECT_EQ(StyDocIsOpen(stem("Rock2")), 1);
+    EXPECT_EQ(StyDocIsOpen(stem("Rock")), 0);
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(FileMenu, RecentFilesReopenInTheirFamily)
