@@ -234,6 +234,7 @@ QString OpenInitialFolder(int filterIndex)
 
 int FileOpenDlg(int code)
 {
+    OpenedFile.clear();
     if (code == OpenPrgNew)
         return NewProgramFromTemplate();
     // The imports of i30 and old i-series files read their files with readers of their own.
@@ -267,20 +268,29 @@ int FileOpenDlg(int code)
     if (!BranchFits(code, branch))
         return Refuse(path);
 
+    int result = OpenNothing; // the PCG branch belongs to the PCG import
     switch (branch) {
     case FilterArr:
-        return OpenArrBranch(path);
+        result = OpenArrBranch(path);
+        break;
     case FilterSty:
-        return OpenStyBranch(path);
+        result = OpenStyBranch(path);
+        break;
     case FilterPrg:
-        return OpenPrgBranch(path);
+        result = OpenPrgBranch(path);
+        break;
     case FilterGbl:
-        return OpenGblBranch(path);
+        result = OpenGblBranch(path);
+        break;
     case FilterBsq:
-        return OpenBsqBranch(path);
+        result = OpenBsqBranch(path);
+        break;
     default:
-        return OpenNothing; // the PCG branch belongs to the PCG import
+        break;
     }
+    if (result == OpenDone)
+        OpenedFile = path;
+    return result;
 }
 
 } // namespace v40

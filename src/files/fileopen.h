@@ -50,6 +50,12 @@ enum OpenFilter : int {
 inline bool ImportOldArr = false;
 inline bool ImportPcg = false;
 
+// The file FileOpenDlg read with its last result 0, as named on disk ("" after File > New
+// Prg). The window opened on it remembers it (DocFileState::file), so that its Save writes
+// this file again, also where another file differs from it only in the case of its
+// extension.
+inline QString OpenedFile;
+
 // The filter the dialog starts on for an open-kind code.
 int OpenFilterIndexOf(int code);
 // The dialog's initial folder for a filter index: LastDir, else LastPrgDir (arrangements,

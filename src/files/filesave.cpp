@@ -14,6 +14,7 @@
 #include "startup/pathnames.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <cerrno>
 #include <functional>
@@ -93,7 +94,8 @@ int Write(Reporter reporter, const QString& path, const QByteArray& data)
     return RunStep(reporter, [&] { return SafeWriteBytes(path, data); });
 }
 
-// Deletes path when something is there.
+// Deletes path when something is there. A write-protected file is refused as "Read only
+// file", as a write over it would be: the user has marked it to be kept.
 int Delete(Reporter reporter, const QString& path)
 {
     if (!PathExists(path))
@@ -101,6 +103,8 @@ int Delete(Reporter reporter, const QString& path)
     return RunStep(reporter, [&] {
         if (const int fault = FileFault(path))
             return fault;
+        if (IsReadOnlyFile(path))
+            return EACCES;
         if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
             return errno;
         return 0;
@@ -145,6 +149,18 @@ QString NameWithExt(const QString& name, const QString& ext)
     return name + QLatin1Char('.') + ext;
 }
 
+// The file a Save As writes for a chosen name: the name with its format's extension, or an
+// existing file whose extension differs from that only in letter case, which is then
+// replaced under its own name instead of getting a second file beside it.
+QString SaveAsFile(const QString& name, const QString& ext)
+{
+    const QString file = NameWithExt(name, ext);
+    if (PathExists(file))
+        return file;
+    const QString found = FindWithExt(WithoutExt(file), ext);
+    return PathExists(found) ? found : file;
+}
+
 QString SavingTitle(const QString& file)
 {
     return LangText(TextSaving) + FileNameOnly(file);
@@ -181,6 +197,16 @@ QByteArray TemplateStyImage()
     return StyFileImage(doc);
 }
 
+// True when the style file holds exactly the template's block as a save writes it.
+bool HoldsJustTemplate(const QString& file)
+{
+    const QByteArray expected = TemplateStyImage();
+    if (expected.isEmpty())
+        return false;
+    const RawFile raw = ReadFileHead(file, expected.size() + 1, MsgTitle, true);
+    return raw.status == ReadStatus::Read && raw.bytes == expected;
+}
+
 // The companion style file deleted where the save would leave a stale template behind:
 // only a file holding exactly the template as a save writes it; any other file is the
 // user's and stays. 0 deleted or left, 1 failed.
@@ -190,15 +216,27 @@ int CompanionStyDelete(const QByteArray& doc, const DocFileState& files, Reporte
     if (stem.isEmpty())
         return 0;
     const QString file = FindWithExt(stem, ExtSty);
-    if (!PathExists(file) || IsKept(file, files))
-        return 0;
-    const QByteArray expected = TemplateStyImage();
-    if (expected.isEmpty())
-        return 0;
-    const RawFile raw = ReadFileHead(file, expected.size() + 1, MsgTitle, true);
-    if (raw.status != ReadStatus::Read || raw.bytes != expected)
+    if (!PathExists(file) || IsKept(file, files) || !HoldsJustTemplate(file))
         return 0;
     return Delete(reporter, file);
+}
+
+// True when a block that is still the untouched template (StyLinked 1, not modified) would be
+// written over a style file of the user's: one that has appeared under the document's name
+// since the window found none there (saved from a style window, copied in). That file is
+// left alone; the template adds nothing to it.
+bool TemplateWouldReplaceUsersFile(const QByteArray& doc)
+{
+    if (DocByte(doc, HdrStyLinked) != 1 || DocByte(doc, HdrStyModified) != 0)
+        return false;
+    const QString file = FindWithExt(DocPathOf(doc), ExtSty);
+    return PathExists(file) && !HoldsJustTemplate(file);
+}
+
+// A program file's twin: the file of the same path with the other program extension.
+QString TwinOf(const QString& file, const QString& otherExt)
+{
+    return FindWithExt(WithoutExt(file), otherExt);
 }
 
 // The program image (30480 bytes from position 271) written to file, and the twin with
@@ -212,8 +250,19 @@ PrgWrite WritePrgFiles(const QByteArray& doc, const QString& file, const QString
     PrgFileData = bytes::mid(doc, DocBodyPos, PrgDocImageLen);
     if (Write(reporter, file, PrgFileData) != 0)
         return {false, 1};
-    const QString twin = FindWithExt(WithoutExt(file), otherExt);
-    return {true, Delete(reporter, twin)};
+    return {true, Delete(reporter, TwinOf(file, otherExt))};
+}
+
+// Save As replaces only what the user agreed to. The dialog asked about the name it
+// returned; any other existing file the save would replace or delete (the name given its
+// format's extension, a program file's twin) is asked about here. False when the answer to
+// one of them is No: nothing is written.
+bool ReplaceAgreed(const QString& chosen, const QStringList& files)
+{
+    for (const QString& file : files)
+        if (PathExists(file) && !SameFile(file, chosen) && !ConfirmReplace(LangText(TextSaveAs), file))
+            return false;
+    return true;
 }
 
 // ---- Save As: the dialog by kind ----
@@ -319,8 +368,8 @@ void TakeNewPath(SaveOutcome& out, const QString& file)
 SaveOutcome SaveAsArr(const QByteArray& doc, const DocFileState& files, const QString& name)
 {
     SaveOutcome out{1, doc, files, false};
-    const QString file = NameWithExt(name, ExtArr);
-    if (!PathCheck(WithoutExt(file), MsgTitle))
+    const QString file = SaveAsFile(name, ExtArr);
+    if (!PathCheck(WithoutExt(file), MsgTitle) || !ReplaceAgreed(name, {file}))
         return out;
     ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
     if (Write(Reporter::SaveAs, file, ArrFileBuf) != 0)
@@ -352,16 +401,20 @@ SaveOutcome SaveAsSty(const QByteArray& doc, const DocFileState& files, const QS
         ErrMsg(BadFormatMsg, AppTitle, FileNameOnly(file));
         return out;
     }
+    if (!ReplaceAgreed(name, {file}))
+        return out;
     QByteArray renamed = doc;
     DocSetPath(renamed, stem.toUtf8());
     const StySaveOutcome written = StyFileSave(renamed);
     if (written.result != 0)
         return out;
-    out.result = 0;
     out.doc = written.doc;
     DocSetByte(out.doc, HdrDocConverted, 0);
     DocSetByte(out.doc, HdrStyModified, 0);
     TakeNewPath(out, file);
+    // An arrangement window has written only its style block: changed arrangements are still
+    // unsaved, and a close question that asked for a save keeps the window open on them.
+    out.result = IsArrWindow(DocKind(doc)) && DocByte(out.doc, HdrDocModified) != 0 ? 1 : 0;
     return out;
 }
 
@@ -371,10 +424,11 @@ SaveOutcome SaveAsPrg(const QByteArray& doc, const DocFileState& files, const QS
     // The document keeps its own format whichever program filter was chosen.
     const bool pgg = DocByte(doc, HdrPrgIsPgg) != 0;
     LastPrgDir = PathOnly(name);
-    const QString file = NameWithExt(name, FileExt);
-    if (!PathCheck(WithoutExt(file), MsgTitle))
+    const QString file = SaveAsFile(name, FileExt);
+    const QString otherExt = pgg ? ExtPrg : ExtPgg;
+    if (!PathCheck(WithoutExt(file), MsgTitle) || !ReplaceAgreed(name, {file, TwinOf(file, otherExt)}))
         return out;
-    const PrgWrite w = WritePrgFiles(doc, file, pgg ? ExtPrg : ExtPgg, Reporter::SaveAs);
+    const PrgWrite w = WritePrgFiles(doc, file, otherExt, Reporter::SaveAs);
     if (!w.written)
         return out;
     out.result = w.result;
@@ -388,8 +442,8 @@ SaveOutcome SaveAsPrg(const QByteArray& doc, const DocFileState& files, const QS
 SaveOutcome SaveAsGbl(const QByteArray& doc, const DocFileState& files, const QString& name)
 {
     SaveOutcome out{1, doc, files, false};
-    const QString file = NameWithExt(name, ExtGbl);
-    if (!PathCheck(WithoutExt(file), MsgTitle))
+    const QString file = SaveAsFile(name, ExtGbl);
+    if (!PathCheck(WithoutExt(file), MsgTitle) || !ReplaceAgreed(name, {file}))
         return out;
     GblFileBuf = bytes::mid(doc, DocBodyPos, GblDocImageLen);
     if (Write(Reporter::SaveAs, file, GblFileBuf) != 0)
@@ -435,7 +489,7 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files)
         const int styLinked = DocByte(doc, HdrStyLinked);
         if (kind == WinArrFile) {
             DocSetByte(out.doc, HdrDocConverted, 0);
-            if (styLinked == 1 || styLinked == 2)
+            if ((styLinked == 1 || styLinked == 2) && !TemplateWouldReplaceUsersFile(out.doc))
                 out.result = CompanionStyWrite(out.doc, out.files);
         } else if (styLinked == 2) {
             out.result = CompanionStyWrite(out.doc, out.files);

@@ -49,10 +49,12 @@ enum SaveKind : int {
 };
 
 // Saves to the document's own file by its kind: 19 and 20 the .arr and the companion style
-// file, 21 (31; 22 once saved under a name) the .prg or .pgg with its twin deleted, 23 (24
+// file (never the untouched template over a style file of the user's that has appeared
+// under the document's name), 21 (31; 22 once saved under a name) the .prg or .pgg with its twin deleted, 23 (24
 // once saved) the .sty, 25 the .gbl; any other kind writes nothing (result 0). A document
 // never saved (DocUntitled 1) goes through DocSaveAs. Errors are shown through
-// FileErrReport (a read-only file: ErrMsg 17), titled "Saving " and the file name.
+// FileErrReport (a read-only file: ErrMsg 17), titled "Saving " and the file name; a
+// write-protected file is neither written over nor deleted (17 too), in every save here.
 SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files = {});
 
 // The Save As dialog with the filter and name proposed for the document's kind; writes the
@@ -60,8 +62,13 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files = {});
 // arrangement filter, and the style filter for their companion block; style windows: styles;
 // program windows: either program filter, written with the document's own extension; global
 // windows: global). Cancel, an empty name, "All files" or a filter of another kind write
-// nothing and give 1. Errors are shown titled AppTitle: a read-only file 17, a full disk 19
-// and a disk that is not ready 28 (each tried again), any other 29.
+// nothing and give 1; so does the style filter of an arrangement window whose arrangements
+// are changed (the block is written and the path taken, the arrangements stay unsaved). The
+// file written is the chosen name with the format's extension; when
+// that, or a program file's twin the save deletes, is another existing file than the name
+// the dialog returned, the overwrite question is asked for it, and No writes nothing (1).
+// Errors are shown titled AppTitle: a read-only file 17, a full disk 19 and a disk that is
+// not ready 28 (each tried again), any other 29.
 SaveOutcome DocSaveAs(const QByteArray& doc, const DocFileState& files = {});
 
 // The close save of an arrangement file window: the .arr; with the template block

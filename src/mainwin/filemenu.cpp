@@ -33,7 +33,6 @@ constexpr int ErrBadFormat = 4;    // "Error reading _"
 constexpr int ErrFileNotFoundX = 5; // "File _ not found"
 constexpr int ErrAlreadyOpen = 16; // "File already open"
 constexpr int ErrNotFound = 27;    // "File not found"
-constexpr int TextOpening = 111;
 
 // FileOpenDlg's results 2 and 3 become the caller's messages, titled as the dialog left
 // MsgTitle ("Opening " and the chosen file's name).
@@ -67,11 +66,20 @@ QString Joined(const QString& folder, const QString& name, const QString& ext)
     return folder + QLatin1Char('/') + name + QLatin1Char('.') + ext;
 }
 
+// The window just opened on the file FileOpenDlg read remembers that file as named on disk,
+// so its Save writes it again (never another file differing only in the extension's case).
+void RemembersOpenedFile(ChildWindow* window)
+{
+    if (window)
+        window->Files.file = OpenedFile;
+}
+
 // A recent entry without geometry (a new entry, or one whose window never closed) opens
-// its window as a new document does: at 0, 0 in its natural size.
+// its window as a new document does: at 0, 0 in its natural size. So does one whose size
+// is not a size at all (a damaged settings file), never as a window of no size.
 bool HasGeometry(const RecentFileRec& entry)
 {
-    return entry.Width != 0 && entry.Height != 0;
+    return entry.Width > 0 && entry.Height > 0;
 }
 
 } // namespace
@@ -157,7 +165,7 @@ void frmMain::mnuApriArr_Click()
     ArrSlotUsed[n] = 1;
     // The window takes the file just read, never a row still waiting to be reopened.
     ArrDocTab[n].State = 0;
-    ShowChild(FrmArrUInst[n], NewFrmArrU);
+    RemembersOpenedFile(ShowChild(FrmArrUInst[n], NewFrmArrU));
     ArrAutoPrgOpen();
     if (ArrUSlotFree() == 0)
         SetItemEnabled("mnuApriArr", false);
@@ -180,7 +188,7 @@ void frmMain::mnuApriSty_Click()
     SetItemEnabled("mnuWindow", true);
     StyDocTab[n].ArrLinked = 0;
     StyNewSlot = 0;
-    ShowChild(FrmStyUNInst[n], NewFrmStyUN);
+    RemembersOpenedFile(ShowChild(FrmStyUNInst[n], NewFrmStyUN));
     if (StyUNSlotFree() == 0)
         SetItemEnabled("mnuApriSty", false);
     RecentFileAdd(Joined(StyFileDir, StyFileName, QStringLiteral("sty")), OpenReadOnly);
@@ -202,6 +210,7 @@ void frmMain::mnuApriPrg_Click()
     PrgSlotUsed[n] = 1;
     PrgWinKind = WinPrgFile;
     PrgWinShow(WinPrgFile);
+    RemembersOpenedFile(FrmPrgUNInst[n]);
     RecentFileAdd(file, OpenReadOnly);
     if (PrgUNSlotFree() == 0)
         SetItemEnabled("mnuApriPrg", false);
@@ -216,7 +225,7 @@ void frmMain::mnuApriGbl_Click()
         ShowOpenRefusal(r);
         return;
     }
-    ShowChild(FrmGblInst[GblSlot], NewFrmGbl);
+    RemembersOpenedFile(ShowChild(FrmGblInst[GblSlot], NewFrmGbl));
     RecentFileAdd(Joined(GblFileDir, GblFileName, QStringLiteral("gbl")), OpenReadOnly);
     if (!GblRowFree())
         SetItemEnabled("mnuApriGbl", false);
@@ -233,7 +242,7 @@ void frmMain::mnuApriBSQ_Click()
         ShowOpenRefusal(r);
         return;
     }
-    ShowChild(FrmBsqInst[n], NewFrmBsq);
+    RemembersOpenedFile(ShowChild(FrmBsqInst[n], NewFrmBsq));
     if (BsqSlotFree() == 0)
         SetItemEnabled("mnuApriBSQ", false);
     RecentFileAdd(Joined(BsqFileDir, BsqFileName, QStringLiteral("bsq")), OpenReadOnly);
@@ -283,7 +292,7 @@ void frmMain::mnuRecentFile_Click(int index)
         return;
     FilePath = stem;
     FileExt = ext;
-    const QString title = LangText(TextOpening) + FileNameOnly(stem) + QLatin1Char('.') + ext;
+    const QString title = OpeningTitle(stem + QLatin1Char('.') + ext);
     MsgTitle = title;
     LastDir = PathOnly(stem);
     const QString file = FindWithExt(stem, ext);
@@ -393,7 +402,9 @@ void frmMain::mnuRecentFile_Click(int index)
     case FileKindGbl: {
         if (GblSlotFree() == 0)
             return;
-        if (GblDocIsOpen(stem) == 1) {
+        // The test takes a file name with its extension: it drops the last four characters
+        // of whatever it is given, so a bare "Gig.v01" would be tested as "Gig".
+        if (GblDocIsOpen(file) == 1) {
             ErrMsg(ErrAlreadyOpen, title);
             return;
         }

@@ -4,9 +4,9 @@
 #include "mainwin/windoc.h"
 #include "mainwin/winstate.h"
 #include "platform/bytes.h"
+#include "platform/twips.h"
 #include "startup/pathnames.h"
 
-#include <algorithm>
 
 namespace v40 {
 
@@ -143,14 +143,13 @@ void RecentFileGeomSave(const QByteArray& doc, int top, int left, int height, in
     if (kind == FileKindNone)
         return;
     const QByteArray path = DocPathBytes(doc);
-    const auto clamp16 = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
     for (int n = 1; n <= RecentFileCount; ++n) {
         RecentFileRec& row = RecentFiles[n];
         if (row.Kind == kind && bytes::rtrim(row.Path) == path) {
-            row.Top = clamp16(top);
-            row.Left = clamp16(left);
-            row.Height = clamp16(height);
-            row.Width = clamp16(width);
+            row.Top = ClampToInt16(top);
+            row.Left = ClampToInt16(left);
+            row.Height = ClampToInt16(height);
+            row.Width = ClampToInt16(width);
             return;
         }
     }

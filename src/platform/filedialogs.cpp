@@ -78,6 +78,14 @@ QString WithDefaultExtension(const QString& path, const QString& defaultExtensio
     return path.endsWith(QLatin1Char('.')) ? path + ext : path + QLatin1Char('.') + ext;
 }
 
+bool ConfirmReplace(const QString& title, const QString& path)
+{
+    return messageBoxes().show(MsgYesNoExclamation, title,
+                               QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                   .arg(QFileInfo(path).fileName()))
+           == AnswerYes;
+}
+
 namespace {
 
 // Qt's widget-based file dialog set up from a request, with the read-only box added to its
@@ -166,11 +174,7 @@ protected:
                                         .arg(QDir::toNativeSeparators(info.absolutePath())));
                 return;
             }
-            if (overwritePrompt_ && info.exists()
-                && messageBoxes().show(MsgYesNoExclamation, windowTitle(),
-                                       QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                           .arg(info.fileName()))
-                       != AnswerYes)
+            if (overwritePrompt_ && info.exists() && !ConfirmReplace(windowTitle(), path))
                 return;
         }
         chosenPath_ = QDir::cleanPath(path);

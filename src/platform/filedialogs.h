@@ -39,6 +39,11 @@ QString QtNameFilter(const FileFilter& filter);
 // extension of its own add nothing.
 QString WithDefaultExtension(const QString& path, const QString& defaultExtension, const FileFilter* chosen);
 
+// The question Save asks before an existing file is replaced: "<file name> already
+// exists.\nDo you want to replace it?" with Yes and No, titled `title`, through the message-box
+// layer. True for Yes.
+bool ConfirmReplace(const QString& title, const QString& path);
+
 // What both dialogs are given.
 struct FileDialogRequest {
     QString title;          // empty: the toolkit's "Open" / "Save As"

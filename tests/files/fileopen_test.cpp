@@ -218,6 +218,24 @@ TEST_F(FileOpen, AFilterOfAnotherKindIsRefusedBeforeAnythingChanges)
     EXPECT_EQ(FileOpenDlg(OpenArr), OpenNothing);
     EXPECT_EQ(texts(), std::vector<QString>{ErrMsgText(4, "")}) << "the reader's own message";
 
+    // Every command refuses the filter of every other kind, whatever the file holds.
+    const std::vector<std::pair<int, int>> commands = {
+        {OpenArr, FilterArr}, {OpenSty, FilterSty}, {OpenPrg, FilterPrg}, {OpenGbl, FilterGbl}, {OpenBsq, FilterBsq}};
+    const QString any = dir.write("Any.arr", test::arrImage());
+    ArrFileBuf = PrgFileData = StyData = GblFileBuf = BsqData = "before";
+    for (const auto& [code, own] : commands) {
+        for (int filter : {int(FilterArr), int(FilterSty), int(FilterPrg), int(FilterGbl), int(FilterBsq), int(FilterPcg)}) {
+            if (filter == own)
+                continue;
+            boxes.clear();
+            dialogs.queueChoice(any, filter);
+            EXPECT_EQ(FileOpenDlg(code), OpenNothing) << code << " " << filter;
+            EXPECT_EQ(boxes.shown().size(), 1u) << code << " " << filter;
+        }
+    }
+    for (const QByteArray* buffer : {&ArrFileBuf, &PrgFileData, &StyData, &GblFileBuf, &BsqData})
+        EXPECT_EQ(*buffer, "before");
+
     // The program filter with another extension: refused after LastPrgDir changed.
     boxes.clear();
     LastPrgDir = QStringLiteral("/before");
@@ -257,6 +275,20 @@ TEST_F(FileOpen, AnOpenDocumentIsRefusedBeforeAnyFolderOrBufferChanges)
     dialogs.queueChoice(dir.write("Setup.gbl", test::gblImage()));
     EXPECT_EQ(FileOpenDlg(OpenGbl), OpenAlready);
     EXPECT_EQ(LastGblDir, "/before");
+
+    LastDir = QStringLiteral("/before");
+    StyData = BsqData = "before";
+    StyDocTab[4].Path = bytes::padRight(dir.path("Rock").toUtf8(), DocPathLen);
+    StyDocTab[4].State = 1;
+    dialogs.queueChoice(dir.write("Rock.sty", test::styBlock({test::style("Rock", 100)})));
+    EXPECT_EQ(FileOpenDlg(OpenSty), OpenAlready);
+    BsqDocTab[8].Path = bytes::padRight(dir.path("Songs").toUtf8(), DocPathLen);
+    BsqDocTab[8].State = 1;
+    dialogs.queueChoice(dir.write("Songs.bsq", test::bsqImage()));
+    EXPECT_EQ(FileOpenDlg(OpenBsq), OpenAlready);
+    EXPECT_EQ(LastDir, "/before");
+    EXPECT_EQ(StyData, "before");
+    EXPECT_EQ(BsqData, "before");
 }
 
 TEST_F(FileOpen, CancelAndMissingFiles)

@@ -102,6 +102,25 @@ TEST_F(Save, AnArrangementIsWrittenWithItsCompanionStyleFile)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+TEST_F(Save, TheUntouchedTemplateIsNotWrittenOverAStyleFileOfTheUsers)
+{
+    // The window found no companion and holds the template; a style file of that name has
+    // appeared since (saved there from a style window). Save writes the .arr and leaves it.
+    dir.write("Song.sty", UserBlock);
+    const SaveOutcome out = DocSave(modified(arrDoc("Song", 1, StyBuiltinBuf), {HdrDocModified}));
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(dir.read("Song.arr"), test::arrImage());
+    EXPECT_EQ(dir.read("Song.sty"), UserBlock);
+    EXPECT_EQ(DocByte(out.doc, HdrDocModified), 0);
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // A block whose styles were cut (modified) is the user's own and is written.
+    QByteArray cut = arrDoc("Song", 1, StyBuiltinBuf);
+    DocSetByte(cut, HdrStyModified, 1);
+    EXPECT_EQ(DocSave(cut).result, 0);
+    EXPECT_EQ(dir.read("Song.sty"), StyBuiltinBuf);
+}
+
 TEST_F(Save, ProgramFilesReplaceTheirTwin)
 {
     // A .pgg document whose folder also holds a .prg of the same name: the .prg is gone.
@@ -183,6 +202,31 @@ TEST_F(Save, AWriteProtectedFileIsRefusedWithMessage17)
     EXPECT_EQ(boxes.shown()[0].title, AppTitle);
 }
 
+TEST_F(Save, AWriteProtectedTwinOrCompanionIsNotDeleted)
+{
+    const auto protect = [](const QString& file) {
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    };
+    // Save of a .pgg document beside a write-protected .prg: the .pgg is written, the .prg
+    // stays, and the result tells the caller.
+    protect(dir.write("Lead.prg", test::prgImage()));
+    const SaveOutcome prg = DocSave(modified(prgDoc("Lead", true), {HdrPrgModified}));
+    EXPECT_EQ(prg.result, 1);
+    EXPECT_EQ(dir.read("Lead.pgg"), test::prgImage(true));
+    EXPECT_EQ(dir.read("Lead.prg"), test::prgImage());
+    EXPECT_EQ(texts(), std::vector<QString>{"Read only file"});
+
+    // The close save of a window with the template block, beside a write-protected template
+    // companion.
+    boxes.clear();
+    ASSERT_EQ(DocSave(arrDoc("T", 1, StyBuiltinBuf)).result, 0);
+    protect(dir.path("T.sty"));
+    const SaveOutcome arr = ArrSaveOnClose(modified(arrDoc("T", 1, StyBuiltinBuf), {HdrDocModified}));
+    EXPECT_EQ(arr.result, 1);
+    EXPECT_TRUE(dir.exists("T.sty"));
+    EXPECT_EQ(texts(), std::vector<QString>{"Read only file"});
+}
+
 TEST_F(Save, ANewArrangementDeletesOnlyATemplateCompanion)
 {
     // A saved new arrangement (untitled no more) with the template block.
@@ -241,7 +285,7 @@ TEST_F(Save, ACompanionThatCouldNotBeReadIsNeverReplaced)
     EXPECT_EQ(texts(), std::vector<QString>{ErrMsgText(4, "Song.sty")});
     // Another name is written as usual.
     dialogs.queueChoice(dir.path("Other.sty"), SaveSty);
-    EXPECT_EQ(DocSaveAs(doc, files).result, 0);
+    EXPECT_EQ(DocSaveAs(arrDoc("Song", 1, StyBuiltinBuf), files).result, 0);
     EXPECT_TRUE(dir.exists("Other.sty"));
 }
 
@@ -327,6 +371,14 @@ TEST_F(Save, SaveAsWritesTheFormatOfTheFilter)
     EXPECT_EQ(DocPathOf(out.doc), dir.path("Blocks"));
     EXPECT_EQ(dir.read("Blocks.sty").left(UserBlock.size()), UserBlock);
     EXPECT_FALSE(dir.exists("Blocks.arr"));
+    // With changed arrangements the answer is "not saved": a window that asked to close on
+    // them stays open.
+    dialogs.queueChoice(dir.path("Blocks2.sty"), SaveSty);
+    out = DocSaveAs(modified(arrDoc("Song", 2, UserBlock), {HdrDocModified}));
+    EXPECT_EQ(out.result, 1);
+    EXPECT_TRUE(dir.exists("Blocks2.sty"));
+    EXPECT_EQ(DocByte(out.doc, HdrDocModified), 1);
+    EXPECT_EQ(DocPathOf(out.doc), dir.path("Blocks2"));
 
     // A .pgg document under the .prg filter is written as .pgg; the .prg of that name goes.
     dir.write("Keys.prg", test::prgImage());
@@ -428,6 +480,75 @@ TEST_F(Save, SaveAsNamesGetTheExtensionOfTheirFormat)
     out = DocSaveAs(arrDoc("Song"));
     EXPECT_TRUE(dir.exists("Loud.ARR"));
     EXPECT_EQ(out.files.file, dir.path("Loud.ARR"));
+
+    // A file whose extension differs only in letter case is that file: it is replaced (after
+    // the question) under its own name, and no second file appears beside it.
+    dir.write("Band.ARR", "old");
+    dir.write("Keys.PGG", "old");
+    dialogs.queueChoice(dir.path("Band.arr"), SaveArr);
+    out = DocSaveAs(arrDoc("Song"));
+    EXPECT_EQ(dir.read("Band.ARR"), test::arrImage());
+    EXPECT_FALSE(dir.exists("Band.arr"));
+    EXPECT_EQ(out.files.file, dir.path("Band.ARR"));
+    dialogs.queueChoice(dir.path("Keys.prg"), SavePrg);
+    out = DocSaveAs(prgDoc("Lead", true));
+    EXPECT_EQ(dir.read("Keys.PGG"), test::prgImage(true));
+    EXPECT_FALSE(dir.exists("Keys.pgg"));
+    EXPECT_EQ(out.files.file, dir.path("Keys.PGG"));
+    EXPECT_EQ(boxes.shown().size(), 2u) << "each asked about by the name it has on disk";
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith("Band.ARR already exists"));
+}
+
+TEST_F(Save, SaveAsAsksBeforeReplacingAFileTheDialogDidNotName)
+{
+    // The dialog asked only about the name it returned. A file of the user's that the save
+    // would put something else in place of, or delete beside it, is asked about here; No
+    // writes nothing and answers as a cancel does.
+    struct Case {
+        QByteArray doc;
+        QString chosen; // the name the dialog returned (no such file)
+        int filter;
+        QString mine;   // the user's file the save would replace or delete
+    };
+    const std::vector<Case> cases = {
+        {arrDoc("Song"), "Mix.bak", SaveArr, "Mix.arr"},          // given the format's extension
+        {prgDoc("Lead", true), "Keys.prg", SavePrg, "Keys.pgg"},   // a .pgg document stays .pgg
+        {prgDoc("Lead", true), "Pads.pgg", SavePgg, "Pads.prg"},   // the twin it deletes
+        {WinDocGbl(WinGblFile, test::gblImage(), stem("Setup"), 1, false), "Setup.old", SaveGbl, "Setup.gbl"},
+        {WinDocStyFile(WinStyFile, UserBlock, stem("Set"), 1, false), "Beat.bak", SaveSty, "Beat.sty"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.mine.toStdString();
+        dir.write(c.mine, "mine");
+        const QByteArray doc = modified(c.doc, {HdrDocModified, HdrPrgModified, HdrStyModified});
+        boxes.clear();
+        boxes.queueAnswers({AnswerNo});
+        dialogs.queueChoice(dir.path(c.chosen), c.filter);
+        const SaveOutcome refused = DocSaveAs(doc);
+        EXPECT_EQ(refused.result, 1) << name;
+        EXPECT_EQ(refused.doc, doc) << name;
+        EXPECT_EQ(dir.read(c.mine), "mine") << name;
+        EXPECT_EQ(QDir(dir.folder()).entryList(QDir::Files).size(), 1) << name;
+        ASSERT_EQ(boxes.shown().size(), 1u) << name;
+        EXPECT_EQ(boxes.shown()[0].style, MsgYesNoExclamation);
+        EXPECT_EQ(boxes.shown()[0].title, "Save file as");
+        EXPECT_EQ(boxes.shown()[0].text, c.mine + " already exists.\nDo you want to replace it?");
+
+        boxes.queueAnswers({AnswerYes});
+        dialogs.queueChoice(dir.path(c.chosen), c.filter);
+        EXPECT_EQ(DocSaveAs(doc).result, 0) << name;
+        EXPECT_NE(dir.read(c.mine), "mine") << name;
+        for (const QString& f : QDir(dir.folder()).entryList(QDir::Files))
+            QFile::remove(dir.path(f));
+    }
+
+    // A .pgg document saved as the .prg name the dialog asked about: no further question.
+    dir.write("Keys.prg", test::prgImage());
+    boxes.clear();
+    dialogs.queueChoice(dir.path("Keys.prg"), SavePrg);
+    EXPECT_EQ(DocSaveAs(prgDoc("Lead", true)).result, 0);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(dir.exists("Keys.prg"));
 }
 
 TEST_F(Save, SaveAsErrorsAreRetriedOrReported)

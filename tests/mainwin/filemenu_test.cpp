@@ -117,6 +117,32 @@ TEST_F(FileMenu, AnArrangementOpenedAndSavedUnchangedIsByteIdentical)
     EXPECT_EQ(dialogs.saveRequests().size(), 0u);
 }
 
+TEST_F(FileMenu, SaveWritesTheFileThatWasOpenedBesideOneDifferingOnlyInCase)
+{
+    OpenMain();
+    file("Song.arr", Arrangement('a'));
+    OpenArr(file("Song.ARR", Arrangement('B')));
+    ChildWindow* arr = FrmArrUInst[1];
+    ASSERT_TRUE(ChildOpen(arr));
+    ASSERT_EQ(DocByte(arr->Tag, DocBodyPos + 32), 'B');
+    DocSetByte(arr->Tag, DocBodyPos + 32, 'C');
+    item("mnuSalva")->trigger();
+    EXPECT_EQ(folder.read("Song.ARR"), Arrangement('C'));
+    EXPECT_EQ(folder.read("Song.arr"), Arrangement('a')) << "the other file is not touched";
+
+    QByteArray lower = test::prgImage(), upper = test::prgImage();
+    lower[48] = 'l';
+    upper[48] = 'U';
+    file("Lead.prg", lower);
+    dialogs.queueChoice(file("Lead.PRG", upper));
+    item("mnuApriPrg")->trigger();
+    ASSERT_TRUE(ChildOpen(FrmPrgUNInst[1]));
+    item("mnuSalva")->trigger();
+    EXPECT_EQ(folder.read("Lead.PRG"), upper);
+    EXPECT_EQ(folder.read("Lead.prg"), lower);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(FileMenu, ACompanionStyleFileThatCannotBeReadIsKeptByTheWindow)
 {
     OpenMain();
@@ -253,6 +279,19 @@ TEST_F(FileMenu, SaveAsGivesTheWindowItsNewNameEverywhere)
     EXPECT_EQ(PathOf(RecentFiles[3].Path), stem("Bass2"));
     EXPECT_EQ(RecentFiles[3].Kind, FileKindPrg);
     EXPECT_TRUE(enabled("mnuSalva"));
+    EXPECT_EQ(PrgDocIsOpen(stem("Bass2")), 1);
+    EXPECT_EQ(PrgDocIsOpen(stem("Bass")), 0);
+
+    // A style file window: its row follows too.
+    dialogs.queueChoice(file("Rock.sty", test::styBlock({test::style("Rock", 100)})));
+    item("mnuApriSty")->trigger();
+    ASSERT_TRUE(ChildOpen(FrmStyUNInst[1]));
+    dialogs.queueChoice(folder.path("Rock2.sty"), 2);
+    item("mnuSalvaAs")->trigger();
+    EXPECT_TRUE(folder.exists("Rock2.sty"));
+    EXPECT_EQ(StyDocIsOpen(stem("Rock2")), 1);
+    EXPECT_EQ(StyDocIsOpen(stem("Rock")), 0);
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(FileMenu, RecentFilesReopenInTheirFamily)
@@ -308,6 +347,20 @@ TEST_F(FileMenu, RecentFilesReopenInTheirFamily)
     EXPECT_FALSE(ChildOpen(FrmArrUInst[2]));
 }
 
+TEST_F(FileMenu, AGlobalFileWithADotInItsNameIsOpenOnlyOnce)
+{
+    OpenMain();
+    file("Gig.v01.gbl", test::gblImage());
+    RecentFileAdd(stem("Gig.v01") + ".gbl", 0);
+    item("mnuRecentFile", 1)->trigger();
+    ASSERT_TRUE(ChildOpen(FrmGblInst[1]));
+    item("mnuRecentFile", 1)->trigger();
+    EXPECT_FALSE(ChildOpen(FrmGblInst[2]));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "File already open");
+    EXPECT_EQ(boxes.shown()[0].title, "Opening Gig.v01.gbl");
+}
+
 TEST_F(FileMenu, ClosingAWindowRecordsItsGeometryInItsRecentEntry)
 {
     OpenMain();
@@ -325,4 +378,13 @@ TEST_F(FileMenu, ClosingAWindowRecordsItsGeometryInItsRecentEntry)
     ASSERT_TRUE(ChildOpen(FrmArrUInst[1]));
     EXPECT_EQ(FrmArrUInst[1]->TopTwips(), 600);
     EXPECT_EQ(FrmArrUInst[1]->WidthTwips(), 3600);
+
+    // A size that is no size (a damaged settings file) opens at the natural size.
+    Close(FrmArrUInst[1]);
+    RecentFiles[1].Height = -2400;
+    item("mnuRecentFile", 1)->trigger();
+    ASSERT_TRUE(ChildOpen(FrmArrUInst[1]));
+    EXPECT_EQ(FrmArrUInst[1]->TopTwips(), 0);
+    EXPECT_EQ(FrmArrUInst[1]->HeightTwips(), KindSizeTab[WinArrFile].Height);
+    EXPECT_EQ(FrmArrUInst[1]->WidthTwips(), KindSizeTab[WinArrFile].Width);
 }
