@@ -51,6 +51,19 @@ bool parseAddress(const QString& address, snd_seq_addr_t& addr)
     return true;
 }
 
+// Fills `sub` with the subscription from port `from` to port `to`; false when an address is
+// not a "client:port" pair.
+bool setSubscription(snd_seq_port_subscribe_t* sub, const MidiPortName& from, const MidiPortName& to)
+{
+    snd_seq_addr_t sender;
+    snd_seq_addr_t dest;
+    if (!parseAddress(from.address, sender) || !parseAddress(to.address, dest))
+        return false;
+    snd_seq_port_subscribe_set_sender(sub, &sender);
+    snd_seq_port_subscribe_set_dest(sub, &dest);
+    return true;
+}
+
 constexpr unsigned int WritableCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
 constexpr unsigned int ReadableCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
 
@@ -218,15 +231,11 @@ int AlsaMidiBackend::checkInput(const MidiPortName& port)
 int AlsaMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& to, bool& made)
 {
     std::lock_guard lock(mutex_);
-    snd_seq_addr_t sender;
-    snd_seq_addr_t dest;
-    if (!seq_ || !parseAddress(from.address, sender) || !parseAddress(to.address, dest))
-        return MidiErrNoDevice;
+    made = false;
     snd_seq_port_subscribe_t* sub = nullptr;
     snd_seq_port_subscribe_alloca(&sub);
-    snd_seq_port_subscribe_set_sender(sub, &sender);
-    snd_seq_port_subscribe_set_dest(sub, &dest);
-    made = false;
+    if (!seq_ || !setSubscription(sub, from, to))
+        return MidiErrNoDevice;
     if (snd_seq_get_port_subscription(seq_, sub) == 0)
         return MidiOk; // already connected by someone else: used as it is, never removed
     const int err = snd_seq_subscribe_port(seq_, sub);
@@ -239,14 +248,10 @@ int AlsaMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& t
 int AlsaMidiBackend::disconnectThru(const MidiPortName& from, const MidiPortName& to)
 {
     std::lock_guard lock(mutex_);
-    snd_seq_addr_t sender;
-    snd_seq_addr_t dest;
-    if (!seq_ || !parseAddress(from.address, sender) || !parseAddress(to.address, dest))
-        return MidiErrNoDevice;
     snd_seq_port_subscribe_t* sub = nullptr;
     snd_seq_port_subscribe_alloca(&sub);
-    snd_seq_port_subscribe_set_sender(sub, &sender);
-    snd_seq_port_subscribe_set_dest(sub, &dest);
+    if (!seq_ || !setSubscription(sub, from, to))
+        return MidiErrNoDevice;
     return resultOf(snd_seq_unsubscribe_port(seq_, sub));
 }
 

@@ -91,14 +91,18 @@ public:
 
     ~JackMidiOutput() override
     {
-        // Let the process thread take what is still in the ring, then withdraw the port from
-        // it before it goes away.
-        if (state_.alive())
+        // Let the process thread take what is still in the ring and run one whole cycle more
+        // with the port in place, which clears the port's buffer: the receiver reads that
+        // buffer in every cycle, and a buffer nobody clears would hand it the last events
+        // again until the port is gone. Then withdraw the port from the process thread before
+        // it goes away.
+        if (state_.alive()) {
             waitFor([this] { return jack_ringbuffer_read_space(slot_.ring) == 0 || state_.gone.load(); }, 500);
+            waitCycles(2);
+        }
         jack_port_t* port = slot_.port.exchange(nullptr, std::memory_order_acq_rel);
         if (state_.alive()) {
-            const uint64_t seen = state_.cycles.load();
-            waitFor([&] { return state_.cycles.load() >= seen + 2 || state_.gone.load(); }, 200);
+            waitCycles(2);
             jack_port_unregister(state_.client, port);
         }
         jack_ringbuffer_free(slot_.ring);
@@ -122,6 +126,14 @@ public:
     }
 
 private:
+    // Waits until `count` process cycles have ended since the call (the first may have begun
+    // before it); a server that stalls is given up on after a second.
+    void waitCycles(uint64_t count)
+    {
+        const uint64_t seen = state_.cycles.load();
+        waitFor([&] { return state_.cycles.load() >= seen + count || state_.gone.load(); }, 1000);
+    }
+
     JackMidiBackend::State& state_;
     JackSlot& slot_;
 };

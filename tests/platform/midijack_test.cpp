@@ -9,6 +9,8 @@
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 using namespace v40;
 
@@ -65,4 +67,18 @@ TEST_F(JackEndToEnd, ModeChangeBankDumpAndThru)
     // Closing the input removes the connection the program made.
     ASSERT_EQ(MidiInClose(), 0);
     EXPECT_TRUE(instrument->becomes(false, instrument->srcName(), instrument->sinkName()));
+}
+
+TEST_F(JackEndToEnd, OutputClosedRightAfterASendDeliversItOnce)
+{
+    // The receiver reads the output port's buffer in every cycle until the port is gone: the
+    // last events must not be handed over again while the output closes.
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    MidiShortMsg = 0x403C90;
+    MidiTxShort();
+    ASSERT_EQ(MidiOutClose(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // about ten cycles
+    EXPECT_EQ(instrument->received().toHex(' '), QByteArray("90 3c 40"));
 }

@@ -51,6 +51,14 @@ int RecordingMidiSystem::record(MidiCallRecord rec)
     return rec.result;
 }
 
+int RecordingMidiSystem::recordOnHandle(MidiCallRecord rec, bool handlesOpen)
+{
+    const int result = record(std::move(rec));
+    if (result == 0 && !handlesOpen)
+        return log_.back().result = MidiErrInvalidHandle;
+    return result;
+}
+
 std::vector<MidiCallRecord> RecordingMidiSystem::calls(MidiCall call) const
 {
     std::vector<MidiCallRecord> found;
@@ -102,10 +110,12 @@ int RecordingMidiSystem::inDevName(int id, QString& name)
 
 int RecordingMidiSystem::outOpen(int id, MidiHandle& handle)
 {
-    const int result = record(callOf(MidiCall::OutOpen, id));
+    int result = record(callOf(MidiCall::OutOpen, id));
+    if (result == 0 && (id < 0 || id >= outputs.size()))
+        result = log_.back().result = MidiErrBadDeviceId;
     if (result == 0) {
         handle = nextHandle_++;
-        openOutputs_.push_back(handle);
+        openOutputs_.insert(handle);
         log_.back().handle = handle;
     }
     return result;
@@ -113,8 +123,8 @@ int RecordingMidiSystem::outOpen(int id, MidiHandle& handle)
 
 int RecordingMidiSystem::outClose(MidiHandle handle, MidiSendFailures& failures)
 {
-    const int result = record(callOf(MidiCall::OutClose, -1, handle));
-    std::erase(openOutputs_, handle);
+    const int result = recordOnHandle(callOf(MidiCall::OutClose, -1, handle), openOutputs_.count(handle) != 0);
+    openOutputs_.erase(handle);
     if (failures.shortResult == 0)
         failures.shortResult = drainFailures.shortResult;
     if (failures.longResult == 0)
@@ -128,14 +138,14 @@ int RecordingMidiSystem::outShortMsg(MidiHandle handle, uint32_t message)
     MidiCallRecord rec = callOf(MidiCall::OutShortMsg, -1, handle);
     rec.shortMsg = message;
     rec.bytes = ShortMsgBytes(message);
-    return record(rec);
+    return recordOnHandle(rec, openOutputs_.count(handle) != 0);
 }
 
 int RecordingMidiSystem::outLongMsg(MidiHandle handle, const QByteArray& data)
 {
     MidiCallRecord rec = callOf(MidiCall::OutLongMsg, -1, handle);
     rec.bytes = QByteArray(data.constData(), data.size()); // a deep copy
-    return record(rec);
+    return recordOnHandle(rec, openOutputs_.count(handle) != 0);
 }
 
 MidiSendFailures RecordingMidiSystem::outTakeFailures(MidiHandle handle)
@@ -148,10 +158,12 @@ MidiSendFailures RecordingMidiSystem::outTakeFailures(MidiHandle handle)
 
 int RecordingMidiSystem::inOpen(int id, MidiHandle& handle)
 {
-    const int result = record(callOf(MidiCall::InOpen, id));
+    int result = record(callOf(MidiCall::InOpen, id));
+    if (result == 0 && (id < 0 || id >= inputs.size()))
+        result = log_.back().result = MidiErrBadDeviceId;
     if (result == 0) {
         handle = nextHandle_++;
-        openInputs_.push_back(handle);
+        openInputs_.insert(handle);
         log_.back().handle = handle;
     }
     return result;
@@ -159,29 +171,31 @@ int RecordingMidiSystem::inOpen(int id, MidiHandle& handle)
 
 int RecordingMidiSystem::inClose(MidiHandle handle)
 {
-    const int result = record(callOf(MidiCall::InClose, -1, handle));
-    std::erase(openInputs_, handle);
+    const int result = recordOnHandle(callOf(MidiCall::InClose, -1, handle), openInputs_.count(handle) != 0);
+    openInputs_.erase(handle);
     return result;
 }
 
 int RecordingMidiSystem::inStart(MidiHandle handle)
 {
-    return record(callOf(MidiCall::InStart, -1, handle));
+    return recordOnHandle(callOf(MidiCall::InStart, -1, handle), openInputs_.count(handle) != 0);
 }
 
 int RecordingMidiSystem::inStop(MidiHandle handle)
 {
-    return record(callOf(MidiCall::InStop, -1, handle));
+    return recordOnHandle(callOf(MidiCall::InStop, -1, handle), openInputs_.count(handle) != 0);
 }
 
 int RecordingMidiSystem::thruConnect(MidiHandle input, MidiHandle output)
 {
-    return record(callOf(MidiCall::ThruConnect, -1, input, output));
+    return recordOnHandle(callOf(MidiCall::ThruConnect, -1, input, output),
+                          openInputs_.count(input) != 0 && openOutputs_.count(output) != 0);
 }
 
 int RecordingMidiSystem::thruDisconnect(MidiHandle input, MidiHandle output)
 {
-    return record(callOf(MidiCall::ThruDisconnect, -1, input, output));
+    return recordOnHandle(callOf(MidiCall::ThruDisconnect, -1, input, output),
+                          openInputs_.count(input) != 0 && openOutputs_.count(output) != 0);
 }
 
 } // namespace v40::test

@@ -1,7 +1,10 @@
 #pragma once
 // Test double of the MIDI layer: scripted device lists and results, and a log of every call
 // with copies of the bytes. Sends are logged as the caller made them (a pause is a long
-// message of zero bytes), so tests compare whole message sequences.
+// message of zero bytes), so tests compare whole message sequences. Like the real layer it
+// refuses an id that is not listed (MidiErrBadDeviceId) and a handle that is not open
+// (MidiErrInvalidHandle), so a test sees the fault of code that sends on, or closes, a device
+// it no longer has; a scripted failure comes first.
 #include "platform/midisystem.h"
 
 #include <QByteArray>
@@ -9,6 +12,7 @@
 #include <QStringList>
 #include <deque>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace v40::test {
@@ -74,12 +78,14 @@ public:
 private:
     int nextResult(MidiCall call);
     int record(MidiCallRecord rec);
+    // record() for a call on handles: 0 becomes MidiErrInvalidHandle unless they are open.
+    int recordOnHandle(MidiCallRecord rec, bool handlesOpen);
 
     std::map<MidiCall, std::deque<int>> queued_;
     std::map<MidiCall, int> defaults_;
     std::vector<MidiCallRecord> log_;
-    std::vector<MidiHandle> openOutputs_;
-    std::vector<MidiHandle> openInputs_;
+    std::set<MidiHandle> openOutputs_;
+    std::set<MidiHandle> openInputs_;
     MidiHandle nextHandle_ = 1;
 };
 
