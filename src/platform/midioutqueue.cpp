@@ -25,10 +25,14 @@ int64_t MidiOutQueue::dueMicros(const Message& m) const
 {
     if (m.sent > 0 || !lastHanded_)
         return m.sent > 0 ? wireFree_ : m.handedMicros;
-    // The previous message was still queued or on the wire when this one was handed over:
-    // keep the time between the two hand-overs as a pause after the previous one has left.
+    // Keep the time between the two hand-overs as a pause after the previous message has
+    // left: after a dump always (up to MidiKeptPauseMax), after a smaller message only when it
+    // was still queued or on the wire at this hand-over.
+    const int64_t gap = std::max<int64_t>(0, m.handedMicros - *lastHanded_);
+    if (lastWasDump_)
+        return std::max(m.handedMicros, wireFree_ + std::min(gap, MidiKeptPauseMax));
     if (m.handedMicros < wireFree_)
-        return wireFree_ + std::max<int64_t>(0, m.handedMicros - *lastHanded_);
+        return wireFree_ + gap;
     return m.handedMicros;
 }
 
@@ -55,8 +59,10 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
             step.untilMicros = due;
             return step;
         }
-        if (m.sent == 0)
+        if (m.sent == 0) {
             lastHanded_ = m.handedMicros;
+            lastWasDump_ = m.kind == MidiMsgKind::Long && m.bytes.size() >= MidiPieceMax;
+        }
         if (m.kind == MidiMsgKind::Pause) {
             wireFree_ = nowMicros + m.bytes.size() * MidiWireMicrosPerByte;
             messages_.pop_front();

@@ -10,9 +10,14 @@
 // - The wire model: a piece of n bytes occupies the wire for n * 320 us (3125 bytes a second);
 //   the next piece starts no earlier than the previous one has fully left, so over any stretch
 //   of time no more than 3125 bytes a second go out, on average.
-// - Pauses kept: when a message is queued t us after the previous one and the previous one has
-//   not fully left by then, it starts no earlier than t us after the previous one has fully
-//   left. When the wire was idle at hand-over, the message starts at once.
+// - Pauses kept: the program spaces its dumps with timers (a style group every second), as if
+//   a send returned only once the message had left. So after a dump (a long message of at
+//   least MidiPieceMax bytes) handed over t us before the next message, the next message
+//   starts no earlier than min(t, MidiKeptPauseMax) after the dump has fully left. After a
+//   smaller message the same holds only when the next one was handed over before it had
+//   left; on an idle wire a message starts at once. The cap and the size limit keep the delay
+//   from growing: a stream of small messages (a slider) is never held back by their own wire
+//   time, and a message handed long after a dump is not delayed by it.
 // - A pause message (zero bytes only) occupies the wire for its length and writes nothing.
 // - Closing: messages may still start until a deadline of the queued bytes at 3125 bytes a
 //   second plus 1 s; a message that has started is always finished; the others are dropped
@@ -29,6 +34,8 @@
 namespace v40 {
 
 constexpr int MidiPieceMax = 256;
+// The longest pause kept after a dump (the program's longest rest between dumps).
+constexpr int64_t MidiKeptPauseMax = 1000000;
 // Grace added to the drain time of a closing output.
 constexpr int64_t MidiDrainGraceMicros = 1000000;
 
@@ -96,6 +103,8 @@ private:
     int64_t wireFree_ = 0;
     // Hand-over time of the last message that started; none before the first.
     std::optional<int64_t> lastHanded_;
+    // Whether that message was a dump (its pause is kept even when the wire fell idle).
+    bool lastWasDump_ = false;
     bool shortFailed_ = false;
     bool longFailed_ = false;
     MidiSendFailures failures_;
