@@ -91,8 +91,7 @@ QFont ArialOf(double points)
 
 QRect ToPixels(const QRect& twips)
 {
-    return {twipsToPixelsX(twips.x()), twipsToPixelsY(twips.y()), twipsToPixelsX(twips.width()),
-            twipsToPixelsY(twips.height())};
+    return TwipsRect(twips.x(), twips.y(), twips.width(), twips.height());
 }
 
 QSize ToTwips(QSize px)

@@ -129,7 +129,7 @@ void ChildWindow::SetGeometryTwips(int top, int left, int height, int width)
     const bool wasNormal = !isMinimized() && !isMaximized();
     if (!wasNormal)
         showNormal();
-    setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+    setGeometry(TwipsRect(left, top, width, height));
     normal_ = geometry();
 }
 

@@ -153,7 +153,7 @@ QLabel* StatusLabel(QWidget* parent, const char* name, const QColor& back)
 
 void PlaceTwips(QWidget* w, int top, int left, int height, int width)
 {
-    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+    w->setGeometry(TwipsRect(left, top, width, height));
 }
 
 } // namespace
@@ -561,8 +561,7 @@ void frmMain::MDIForm_Load()
     // A row never measured, or of an unknown state, keeps the designed size.
     const WinLayoutRec& row = WinLayout[WinKindMain];
     if (row.State <= MainStateMaximised && row.Width > 0 && row.Height > 0)
-        setGeometry(twipsToPixelsX(row.Left), twipsToPixelsY(row.Top), twipsToPixelsX(row.Width),
-                    twipsToPixelsY(row.Height));
+        setGeometry(TwipsRect(row.Left, row.Top, row.Width, row.Height));
     else
         resize(800, 600);
 

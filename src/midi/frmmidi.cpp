@@ -43,11 +43,6 @@ constexpr std::array<ChannelRow, MidiChanCount> Rows = {{
 
 constexpr int ChannelEntries = 16;
 
-QRect TwipsRect(int left, int top, int width, int height)
-{
-    return {twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height)};
-}
-
 } // namespace
 
 frmMIDI::frmMIDI()

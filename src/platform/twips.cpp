@@ -27,6 +27,11 @@ int twipsToPixels(int twips, double dpi)
     return static_cast<int>(std::lround(twips * dpi / TwipsPerInch));
 }
 
+QRect TwipsRect(int left, int top, int width, int height)
+{
+    return {twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height)};
+}
+
 int pixelsToTwips(int pixels, double dpi)
 {
     return static_cast<int>(std::lround(pixels * TwipsPerInch / dpi));

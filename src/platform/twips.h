@@ -2,6 +2,7 @@
 // Window geometry is kept in twips (1440 per inch), as the layout tables and the settings
 // file store it; Qt places windows in pixels. 15 twips make a pixel at 96 dots per inch.
 
+#include <QRect>
 #include <cstdint>
 
 namespace v40 {
@@ -22,5 +23,8 @@ inline int twipsToPixelsX(int twips) { return twipsToPixels(twips, screenDpiX())
 inline int twipsToPixelsY(int twips) { return twipsToPixels(twips, screenDpiY()); }
 inline int pixelsToTwipsX(int pixels) { return pixelsToTwips(pixels, screenDpiX()); }
 inline int pixelsToTwipsY(int pixels) { return pixelsToTwips(pixels, screenDpiY()); }
+
+// A rectangle given in twips (as the window designs give their controls), in pixels.
+QRect TwipsRect(int left, int top, int width, int height);
 
 } // namespace v40

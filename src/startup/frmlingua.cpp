@@ -17,7 +17,7 @@ LanguageDialog* installed = nullptr;
 // Places a control by its design position and size in twips.
 void placeTwips(QWidget* w, int left, int top, int width, int height)
 {
-    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+    w->setGeometry(TwipsRect(left, top, width, height));
 }
 
 } // namespace
