@@ -317,11 +317,7 @@ void frmArrU::Form_Load()
         ArrFileName = FileNameOnly(DocRowPathText(row.Path));
     } else {
         row.Path = DocRowPathField(ArrFileDir + QLatin1Char('/') + ArrFileName);
-        row.State = 1;
-        row.Top = 0;
-        row.Left = 0;
-        row.Height = ClampToInt16(natural_.height());
-        row.Width = ClampToInt16(natural_.width());
+        RowOpenAtNaturalSize(row, natural_);
     }
     SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
 

@@ -18,6 +18,7 @@
 #include "files/filesave.h"
 #include "mainwin/menuagg.h"
 #include "platform/commandtimer.h"
+#include "platform/twips.h"
 
 #include <QByteArray>
 #include <QMdiSubWindow>
@@ -137,6 +138,16 @@ public:
     // ---- Placement ----
     // The natural size of the window in twips, measured from its controls.
     virtual QSize NaturalSizeTwips() const;
+    // Marks a free document row open for a window shown at 0, 0 in its natural size (twips).
+    template <typename Row>
+    static void RowOpenAtNaturalSize(Row& row, QSize natural)
+    {
+        row.State = 1;
+        row.Top = 0;
+        row.Left = 0;
+        row.Height = ClampToInt16(natural.height());
+        row.Width = ClampToInt16(natural.width());
+    }
     // Stores `natural` as the kind's size in KindSizeTab when the kind has none yet (Width 0
     // or less); returns true when it did.
     bool KindSizeStoreFirst(QSize natural);

@@ -192,13 +192,8 @@ public:
             row.Channel = static_cast<uint8_t>(DocByte(PrgFileData, PrgChannelOffset + 1));
             row.ReadOnly = static_cast<uint8_t>(OpenReadOnly != 0 ? 1 : 0);
             row.Pgg = pgg ? 1 : 0;
-            if (row.State == 0) {
-                row.State = 1;
-                row.Top = 0;
-                row.Left = 0;
-                row.Height = ClampToInt16(natural.height());
-                row.Width = ClampToInt16(natural.width());
-            }
+            if (row.State == 0)
+                RowOpenAtNaturalSize(row, natural);
             SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
             parts.path = bytes::rtrim(row.Path);
             parts.readOnly = row.ReadOnly != 0;
@@ -372,11 +367,7 @@ public:
         BsqDocRec& row = BsqDocTab[n_];
         if (row.State == 0 || row.State == ' ') {
             row.Path = DocRowPathField(BsqFileDir + QLatin1Char('/') + BsqFileName);
-            row.State = 1;
-            row.Top = 0;
-            row.Left = 0;
-            row.Height = ClampToInt16(natural.height());
-            row.Width = ClampToInt16(natural.width());
+            RowOpenAtNaturalSize(row, natural);
         } else {
             BsqFileDir = PathOnly(DocRowPathText(row.Path));
             BsqFileName = FileNameOnly(DocRowPathText(row.Path));
