@@ -5,8 +5,8 @@
 #include "files/filestate.h"
 #include "files/readers.h"
 #include "files/stylefile.h"
-#include "startup/messages.h"
-#include "startup/pathnames.h"
+#include "base/messages.h"
+#include "base/pathnames.h"
 
 namespace v40 {
 

@@ -4,10 +4,10 @@
 #include "files/arrrecord.h"
 #include "files/prgrecord.h"
 #include "files/styblock.h"
-#include "mainwin/windoc.h"
+#include "files/windoc.h"
 #include "platform/bytes.h"
-#include "startup/factorytables.h"
-#include "startup/messages.h"
+#include "base/factorytables.h"
+#include "base/messages.h"
 
 namespace v40 {
 

@@ -2,10 +2,10 @@
 
 #include "files/filemagic.h"
 #include "files/styblock.h"
-#include "mainwin/windoc.h"
+#include "files/windoc.h"
 #include "platform/bytes.h"
-#include "startup/factorytables.h"
-#include "startup/pathnames.h"
+#include "base/factorytables.h"
+#include "base/pathnames.h"
 
 namespace v40 {
 

@@ -2,8 +2,8 @@
 
 #include "files/listtext.h"
 #include "files/prgrecord.h"
-#include "startup/factorytables.h"
-#include "startup/pathnames.h"
+#include "base/factorytables.h"
+#include "base/pathnames.h"
 
 namespace v40 {
 

@@ -1,6 +1,6 @@
 #include "files/fileerrors.h"
 
-#include "startup/messages.h"
+#include "base/messages.h"
 
 #include <cerrno>
 

@@ -6,12 +6,12 @@
 #include "files/prgrecord.h"
 #include "files/readers.h"
 #include "files/stylefile.h"
-#include "mainwin/docslots.h"
-#include "mainwin/winstate.h"
+#include "files/docslots.h"
+#include "base/winstate.h"
 #include "platform/filedialogs.h"
-#include "startup/messages.h"
-#include "startup/pathnames.h"
-#include "startup/progpaths.h"
+#include "base/messages.h"
+#include "base/pathnames.h"
+#include "base/progpaths.h"
 
 namespace v40 {
 

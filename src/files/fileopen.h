@@ -4,7 +4,7 @@
 // selected (under "All files" from the file's extension) which kind of file was chosen,
 // refuses a document that is already open and a choice that does not fit the command, reads
 // the file with the reader of its kind and leaves the folder, the file name and the
-// read-only choice in the shared variables (files/filestate.h, mainwin/winstate.h). It opens
+// read-only choice in the shared variables (files/filestate.h, base/winstate.h). It opens
 // no window: after result 0 the caller opens the window on the kind's buffer.
 #include <QString>
 

@@ -6,12 +6,12 @@
 #include "files/pathcheck.h"
 #include "files/safewrite.h"
 #include "files/stylefile.h"
-#include "mainwin/windoc.h"
-#include "mainwin/winstate.h"
+#include "files/windoc.h"
+#include "base/winstate.h"
 #include "platform/bytes.h"
 #include "platform/filedialogs.h"
-#include "startup/messages.h"
-#include "startup/pathnames.h"
+#include "base/messages.h"
+#include "base/pathnames.h"
 
 #include <QFile>
 #include <QStringList>

@@ -2,8 +2,8 @@
 // The shared working variables of the file routines: the path at hand, and one image buffer
 // with its folder and file name per file kind. A reader fills its kind's buffer; the window
 // that opens the document copies the buffer into its own document string; a writer puts a
-// document's image into the buffer before it writes. FileExt lives in startup/pathnames.h,
-// MsgTitle in startup/messages.h; FileLastError (the errno of the last failed file step) in
+// document's image into the buffer before it writes. FileExt lives in base/pathnames.h,
+// MsgTitle in base/messages.h; FileLastError (the errno of the last failed file step) in
 // files/fileerrors.h.
 #include <QByteArray>
 #include <QString>

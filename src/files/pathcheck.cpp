@@ -1,7 +1,7 @@
 #include "files/pathcheck.h"
 
-#include "startup/messages.h"
-#include "startup/pathnames.h"
+#include "base/messages.h"
+#include "base/pathnames.h"
 
 namespace v40 {
 

@@ -3,7 +3,7 @@
 // 172 bytes (a slot may hold a PrgRefRecord, a reference to a factory program), reserved
 // ranges and the PrgExtraBlock, all carried unchanged; and the texts of the program fields.
 #include "files/record.h"
-#include "startup/multisample.h" // MultisampleCount, the size of the name table
+#include "base/multisample.h" // MultisampleCount, the size of the name table
 
 #include <QString>
 

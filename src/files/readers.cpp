@@ -5,9 +5,9 @@
 #include "files/filestate.h"
 #include "files/prgrecord.h"
 #include "platform/bytes.h"
-#include "startup/messages.h"
-#include "startup/pathnames.h"
-#include "startup/progpaths.h"
+#include "base/messages.h"
+#include "base/pathnames.h"
+#include "base/progpaths.h"
 
 #include <functional>
 

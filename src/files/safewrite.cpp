@@ -1,7 +1,7 @@
 #include "files/safewrite.h"
 
 #include "files/fileerrors.h"
-#include "startup/messages.h"
+#include "base/messages.h"
 
 #include <QFile>
 #include <QFileInfo>

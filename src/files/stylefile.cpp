@@ -8,8 +8,8 @@
 #include "files/safewrite.h"
 #include "files/styblock.h"
 #include "platform/bytes.h"
-#include "startup/messages.h"
-#include "startup/pathnames.h"
+#include "base/messages.h"
+#include "base/pathnames.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #include "mainwin/childwindow.h"
 
 #include "mainwin/frmmain.h"
-#include "mainwin/windoc.h"
-#include "mainwin/winstate.h"
+#include "files/windoc.h"
+#include "base/winstate.h"
 #include "platform/twips.h"
 
 #include <QAbstractButton>

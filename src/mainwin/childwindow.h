@@ -53,7 +53,7 @@ CmdTimer TimerLoadStyGrp(int g);
 // The interval every command timer starts with.
 constexpr int CmdTimerInterval = 10;
 
-// The open-window counter of a window kind (mainwin/winstate.h), nullptr for the kinds
+// The open-window counter of a window kind (base/winstate.h), nullptr for the kinds
 // counted in none (the arrangement and program editors, and kind 0: a child window without a
 // kind, such as the MIDI channel window).
 int* OpenWindowCounter(int kind);

@@ -2,7 +2,7 @@
 // (Close and Exit, and the other menus, are in mainwin/frmmain.cpp.)
 #include "mainwin/frmmain.h"
 
-#include "dbarr/dbarr.h"
+#include "files/dbarr.h"
 #include "files/arrrecord.h"
 #include "files/fileio.h"
 #include "files/filemagic.h"
@@ -11,17 +11,17 @@
 #include "files/readers.h"
 #include "files/stylefile.h"
 #include "mainwin/childwindow.h"
-#include "mainwin/docslots.h"
+#include "files/docslots.h"
 #include "mainwin/openers.h"
 #include "mainwin/recentfiles.h"
-#include "mainwin/windoc.h"
+#include "files/windoc.h"
 #include "mainwin/windowclasses.h"
 #include "mainwin/windowsave.h"
-#include "mainwin/winstate.h"
+#include "base/winstate.h"
 #include "platform/bytes.h"
-#include "startup/messages.h"
-#include "startup/pathnames.h"
-#include "startup/progpaths.h"
+#include "base/messages.h"
+#include "base/pathnames.h"
+#include "base/progpaths.h"
 
 #include <array>
 

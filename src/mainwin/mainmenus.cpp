@@ -1,6 +1,6 @@
 #include "mainwin/mainmenus.h"
 
-#include "startup/messages.h"
+#include "base/messages.h"
 
 namespace v40 {
 

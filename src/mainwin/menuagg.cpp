@@ -1,7 +1,7 @@
 #include "mainwin/menuagg.h"
 
-#include "mainwin/windoc.h"
-#include "mainwin/winstate.h"
+#include "files/windoc.h"
+#include "base/winstate.h"
 
 namespace v40 {
 

@@ -45,7 +45,7 @@ struct MenuAggResult {
 };
 
 // The refresh while the main window is not closing. Reads the open-window counters,
-// KindSizeTab, ClipData, ClipKind and PerfEditOpen (mainwin/winstate.h). `active` is the
+// KindSizeTab, ClipData, ClipKind and PerfEditOpen (base/winstate.h). `active` is the
 // active child window, nullptr when there is none; readOnlyTicked is the check mark of
 // Preferences > Read only file.
 MenuAggResult MainMenuAggDecide(const MenuAggWindow* active, bool readOnlyTicked);

@@ -6,14 +6,14 @@
 #include "files/readers.h"
 #include "files/stylefile.h"
 #include "mainwin/childwindow.h"
-#include "mainwin/docslots.h"
+#include "files/docslots.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/recentfiles.h"
-#include "mainwin/windoc.h"
+#include "files/windoc.h"
 #include "mainwin/windowclasses.h"
-#include "mainwin/winstate.h"
+#include "base/winstate.h"
 #include "platform/bytes.h"
-#include "startup/pathnames.h"
+#include "base/pathnames.h"
 
 namespace v40 {
 

@@ -3,7 +3,7 @@
 // them, and the reopening of documents at start.
 //
 // Every opener hands the window its number and kind through the shared values of
-// mainwin/winstate.h (ArrSlot, PrgSlot with PrgWinKind, BsqSlot, GblSlot, ArrABBank, ...),
+// base/winstate.h (ArrSlot, PrgSlot with PrgWinKind, BsqSlot, GblSlot, ArrABBank, ...),
 // then shows the window object of that number: created on first use (through the window
 // class's creator, mainwin/windowclasses.h), brought to the front when it is open already.
 #include <QByteArray>

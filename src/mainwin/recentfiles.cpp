@@ -1,11 +1,11 @@
 #include "mainwin/recentfiles.h"
 
 #include "files/pathcheck.h"
-#include "mainwin/windoc.h"
-#include "mainwin/winstate.h"
+#include "files/windoc.h"
+#include "base/winstate.h"
 #include "platform/bytes.h"
 #include "platform/twips.h"
-#include "startup/pathnames.h"
+#include "base/pathnames.h"
 
 
 namespace v40 {

@@ -1,5 +1,5 @@
 #pragma once
-// The recent-file list (RecentFiles, mainwin/winstate.h): its captions in the File menu and
+// The recent-file list (RecentFiles, base/winstate.h): its captions in the File menu and
 // the adding of a file. The main window registers a hook that shows the list in its menu.
 #include <QByteArray>
 #include <QString>

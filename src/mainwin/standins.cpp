@@ -14,12 +14,12 @@
 #include "mainwin/childwindow.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/recentfiles.h"
-#include "mainwin/windoc.h"
-#include "mainwin/winstate.h"
+#include "files/windoc.h"
+#include "base/winstate.h"
 #include "platform/bytes.h"
 #include "platform/twips.h"
-#include "startup/factorytables.h"
-#include "startup/pathnames.h"
+#include "base/factorytables.h"
+#include "base/pathnames.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "files/stylefile.h"
 #include "mainwin/frmmain.h"
-#include "mainwin/winstate.h"
-#include "startup/pathnames.h"
+#include "base/winstate.h"
+#include "base/pathnames.h"
 
 #include <QLabel>
 

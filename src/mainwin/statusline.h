@@ -1,6 +1,6 @@
 #pragma once
 // The file names of the status line: after a file was sent to the instrument its short name
-// becomes the loaded name kept in the settings file (mainwin/winstate.h) and shows in the
+// becomes the loaded name kept in the settings file (base/winstate.h) and shows in the
 // main window's LabelArr, LabelSty or LabelPrg.
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // The creators of the child window classes the openers show (mainwin/openers.h). Each
 // creates a new, not yet loaded window of its class; the window's Form_Load reads the number
-// and kind its opener handed over (mainwin/winstate.h) and the file buffers of the readers
+// and kind its opener handed over (base/winstate.h) and the file buffers of the readers
 // (files/filestate.h). A class defines its creator beside its window; the classes not built
 // yet are stand-ins (mainwin/standins.cpp) that keep the documents, rows, numbers and menus
 // exactly as the windows will, with a plain list in place of their controls.
@@ -19,7 +19,7 @@ ChildWindow* NewFrmArrAB();    // factory arrangement bank ArrABBank (2, 3)
 ChildWindow* NewFrmPcgAE();    // factory program bank PrgWinKind (4..8)
 ChildWindow* NewFrmDrum();     // drum or percussion list PrgWinKind (9, 10)
 ChildWindow* NewFrmStyAB();    // factory style list StyABKind (17, 18)
-ChildWindow* NewFrmMsgEx();    // the message monitor, kind 16 (midi/frmmsgex.h)
-ChildWindow* NewFrmMIDI();     // the MIDI channel window, no kind (midi/frmmidi.h)
+ChildWindow* NewFrmMsgEx();    // the message monitor, kind 16 (mainwin/frmmsgex.h)
+ChildWindow* NewFrmMIDI();     // the MIDI channel window, no kind (mainwin/frmmidi.h)
 
 } // namespace v40

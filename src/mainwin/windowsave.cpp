@@ -3,8 +3,8 @@
 #include "files/filesave.h"
 #include "mainwin/childwindow.h"
 #include "mainwin/frmmain.h"
-#include "mainwin/windoc.h"
-#include "mainwin/winstate.h"
+#include "files/windoc.h"
+#include "base/winstate.h"
 #include "platform/bytes.h"
 
 namespace v40 {

@@ -2,7 +2,7 @@
 
 #include "midi/midistate.h"
 #include "platform/midisystem.h"
-#include "startup/messages.h"
+#include "base/messages.h"
 
 #include <algorithm>
 

@@ -6,10 +6,10 @@
 #include "files/gblblock.h"
 #include "files/prgrecord.h"
 #include "files/styblock.h"
-#include "mainwin/windoc.h"
+#include "files/windoc.h"
 #include "midi/midisend.h"
 #include "midi/midistate.h"
-#include "startup/messages.h"
+#include "base/messages.h"
 
 namespace v40 {
 

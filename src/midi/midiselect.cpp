@@ -1,9 +1,9 @@
 #include "midi/midiselect.h"
 
-#include "arrangements/arrpick.h"
+#include "base/arrpick.h"
 #include "files/filemagic.h"
 #include "files/prgrecord.h"
-#include "mainwin/windoc.h"
+#include "files/windoc.h"
 #include "midi/midiecho.h"
 #include "midi/midimodes.h"
 #include "midi/midisend.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The two-language text table: ids 1..154 hold the Italian texts, the English text of id n
-// is stored under n + 200. Callers normally go through LangText (startup/messages.h), which
+// is stored under n + 200. Callers normally go through LangText (base/messages.h), which
 // adds the run's LangOffset.
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "files/filemagic.h"
 #include "files/styblock.h"
 #include "platform/bytes.h"
-#include "startup/multisample.h"
+#include "base/multisample.h"
 
 namespace v40 {
 

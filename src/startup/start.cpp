@@ -1,14 +1,14 @@
 #include "startup/start.h"
 
 #include "mainwin/frmmain.h"
-#include "mainwin/winstate.h"
+#include "base/winstate.h"
 #include "midi/mididevices.h"
 #include "midi/midistate.h"
 #include "startup/frmlingua.h"
-#include "startup/messages.h"
-#include "startup/multisample.h"
-#include "startup/progpaths.h"
-#include "startup/settingsfile.h"
+#include "base/messages.h"
+#include "base/multisample.h"
+#include "base/progpaths.h"
+#include "mainwin/settingsfile.h"
 
 #include <QDir>
 
@@ -114,7 +114,7 @@ void StartupLoad()
     }
 
     // The multisample names are the one factory table read from a file; the others are
-    // constants (startup/factorytables.h). A missing file leaves every name empty.
+    // constants (base/factorytables.h). A missing file leaves every name empty.
     MultisampleNamesRead(MultisampleFile);
 }
 

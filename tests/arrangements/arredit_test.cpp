@@ -4,9 +4,9 @@
 #include "files/arrrecord.h"
 #include "files/fixtures.h"
 #include "files/prgrecord.h"
-#include "mainwin/windoc.h"
+#include "files/windoc.h"
 #include "platform/bytes.h"
-#include "startup/factorytables.h"
+#include "base/factorytables.h"
 
 #include <gtest/gtest.h>
 

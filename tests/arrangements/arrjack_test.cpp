@@ -8,7 +8,7 @@
 #include "mainwin/mainfixture.h"
 #include "mainwin/openers.h"
 #include "midi/midistate.h"
-#include "startup/progpaths.h"
+#include "base/progpaths.h"
 #include "support/jackfixture.h"
 #include "support/manualtimerengine.h"
 #include "support/scriptedfiledialogs.h"

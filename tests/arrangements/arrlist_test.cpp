@@ -3,7 +3,7 @@
 #include "files/filemagic.h"
 #include "files/fixtures.h"
 #include "files/styblock.h"
-#include "startup/pathnames.h"
+#include "base/pathnames.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // written into the start folder, and the window opened through File > Open Arr.
 #include "arrangements/arredit.h"
 #include "arrangements/frmarru.h"
-#include "dbarr/dbarr.h"
+#include "files/dbarr.h"
 #include "files/arrrecord.h"
 #include "mainwin/mainfixture.h"
 #include "mainwin/openers.h"

@@ -8,11 +8,11 @@
 #include "files/fileopen.h"
 #include "files/readers.h"
 #include "mainwin/windowclasses.h"
-#include "mainwin/windoc.h"
+#include "files/windoc.h"
 #include "midi/mididumps.h"
 #include "midi/midimodes.h"
 #include "midi/midistate.h"
-#include "startup/messages.h"
+#include "base/messages.h"
 #include "support/midifixture.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "files/readers.h"
 #include "files/stylefile.h"
 #include "fixtures.h"
-#include "startup/messages.h"
+#include "base/messages.h"
 #include "support/recordingmessageboxes.h"
 
 #include <cerrno>

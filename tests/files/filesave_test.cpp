@@ -3,10 +3,10 @@
 #include "files/stylefile.h"
 #include "fixtures.h"
 #include "mainwin/mainfixture.h"
-#include "mainwin/windoc.h"
-#include "mainwin/winstate.h"
+#include "files/windoc.h"
+#include "base/winstate.h"
 #include "platform/bytes.h"
-#include "startup/messages.h"
+#include "base/messages.h"
 #include "support/recordingmessageboxes.h"
 #include "support/scriptedfiledialogs.h"
 

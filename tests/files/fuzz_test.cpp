@@ -11,7 +11,7 @@
 #include "files/styblock.h"
 #include "files/stylefile.h"
 #include "fixtures.h"
-#include "startup/progpaths.h"
+#include "base/progpaths.h"
 #include "support/recordingmessageboxes.h"
 
 #include <random>

@@ -2,9 +2,9 @@
 #include "files/readers.h"
 #include "files/stylefile.h"
 #include "fixtures.h"
-#include "startup/messages.h"
-#include "startup/pathnames.h"
-#include "startup/progpaths.h"
+#include "base/messages.h"
+#include "base/pathnames.h"
+#include "base/progpaths.h"
 #include "support/recordingmessageboxes.h"
 
 #include <QFile>

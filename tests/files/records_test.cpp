@@ -3,8 +3,8 @@
 #include "files/gblblock.h"
 #include "files/prgrecord.h"
 #include "fixtures.h"
-#include "startup/factorytables.h"
-#include "startup/multisample.h"
+#include "base/factorytables.h"
+#include "base/multisample.h"
 
 using namespace v40;
 

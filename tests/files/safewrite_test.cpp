@@ -1,7 +1,7 @@
 #include "files/fileio.h"
 #include "files/safewrite.h"
 #include "fixtures.h"
-#include "startup/messages.h"
+#include "base/messages.h"
 #include "support/recordingmessageboxes.h"
 
 #include <QDir>

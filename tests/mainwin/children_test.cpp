@@ -1,6 +1,6 @@
 #include "mainfixture.h"
 #include "mainwin/menuagg.h"
-#include "mainwin/windoc.h"
+#include "files/windoc.h"
 #include "platform/twips.h"
 
 #include <QContextMenuEvent>

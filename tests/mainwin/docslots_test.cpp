@@ -1,8 +1,8 @@
 #include "files/fixtures.h"
-#include "mainwin/docslots.h"
+#include "files/docslots.h"
 #include "mainwin/recentfiles.h"
-#include "mainwin/windoc.h"
-#include "mainwin/winstate.h"
+#include "files/windoc.h"
+#include "base/winstate.h"
 #include "mainfixture.h"
 #include "platform/bytes.h"
 

@@ -2,12 +2,12 @@
 #include "files/filestate.h"
 #include "files/stylefile.h"
 #include "mainfixture.h"
-#include "mainwin/docslots.h"
+#include "files/docslots.h"
 #include "mainwin/openers.h"
 #include "mainwin/recentfiles.h"
-#include "mainwin/windoc.h"
+#include "files/windoc.h"
 #include "platform/bytes.h"
-#include "startup/pathnames.h"
+#include "base/pathnames.h"
 #include "support/scriptedfiledialogs.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #include "mainfixture.h"
 #include "mainwin/mainmenus.h"
 #include "mainwin/statusline.h"
-#include "mainwin/windoc.h"
+#include "files/windoc.h"
 #include "midi/midimodes.h"
 #include "platform/twips.h"
 #include "startup/start.h"

@@ -10,11 +10,11 @@
 #include "support/recordingmessageboxes.h"
 #include "support/recordingmidisystem.h"
 #include "mainwin/openers.h"
-#include "mainwin/winstate.h"
+#include "base/winstate.h"
 #include "midi/midistate.h"
-#include "startup/messages.h"
-#include "startup/progpaths.h"
-#include "startup/settingsfile.h"
+#include "base/messages.h"
+#include "base/progpaths.h"
+#include "mainwin/settingsfile.h"
 
 #include <QAction>
 #include <QString>

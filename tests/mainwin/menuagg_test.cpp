@@ -1,10 +1,10 @@
 #include "files/fixtures.h"
 #include "mainfixture.h"
 #include "mainwin/menuagg.h"
-#include "mainwin/windoc.h"
-#include "startup/pathnames.h"
-#include "mainwin/winstate.h"
-#include "startup/pathnames.h"
+#include "files/windoc.h"
+#include "base/pathnames.h"
+#include "base/winstate.h"
+#include "base/pathnames.h"
 
 #include <gtest/gtest.h>
 #include <functional>

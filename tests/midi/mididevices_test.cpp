@@ -3,7 +3,7 @@
 #include "midi/mididevices.h"
 #include "midi/midimenu.h"
 #include "midi/midistate.h"
-#include "startup/messages.h"
+#include "base/messages.h"
 #include "support/memorymidimenu.h"
 #include "support/midifixture.h"
 

@@ -3,7 +3,7 @@
 #include "midi/mididumps.h"
 #include "midi/midisend.h"
 #include "midi/midistate.h"
-#include "startup/messages.h"
+#include "base/messages.h"
 #include "support/midifixture.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 #include "midi/mididevices.h"
 #include "midi/midisend.h"
 #include "midi/midistate.h"
-#include "startup/messages.h"
+#include "base/messages.h"
 #include "support/midifixture.h"
 
 using namespace v40;

@@ -3,7 +3,7 @@
 #include "files/stylefile.h"
 #include "platform/bytes.h"
 #include "startup/builtinfiles.h"
-#include "startup/multisample.h"
+#include "base/multisample.h"
 #include "support/recordingmessageboxes.h"
 
 #include <QFile>

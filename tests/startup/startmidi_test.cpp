@@ -1,5 +1,5 @@
 #include "midi/midistate.h"
-#include "startup/messages.h"
+#include "base/messages.h"
 #include "startup/start.h"
 #include "support/midifixture.h"
 

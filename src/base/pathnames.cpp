@@ -1,7 +1,7 @@
-#include "startup/pathnames.h"
+#include "base/pathnames.h"
 
 #include "platform/bytes.h"
-#include "startup/factorytables.h"
+#include "base/factorytables.h"
 
 namespace v40 {
 

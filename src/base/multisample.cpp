@@ -1,4 +1,4 @@
-#include "startup/multisample.h"
+#include "base/multisample.h"
 
 #include <QFile>
 

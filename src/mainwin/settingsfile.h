@@ -5,7 +5,7 @@
 // block and the names last sent to the instrument.
 //
 // The codec works on the whole file image and has no window: SettingsDecode fills the
-// settings state (mainwin/winstate.h, midi/midistate.h, the language) from an image,
+// settings state (base/winstate.h, midi/midistate.h, the language) from an image,
 // SettingsEncode builds an image from the state. Reading never stops half-way: a value
 // out of its range falls back to its default and the rest is still read.
 //

@@ -3,7 +3,7 @@
 // the options of the Preferences menu, the place and size of every window kind, the
 // open-document rows, the recent files, the last folders of the file dialogs, the names of
 // the files last sent to the instrument and the instrument's global block. The settings file
-// (startup/settingsfile.h) reads these at start and writes them when the main window closes;
+// (mainwin/settingsfile.h) reads these at start and writes them when the main window closes;
 // the windows change them in between. The saved MIDI values (devices, thru, mode, channels,
 // keyboard bytes) live in midi/midistate.h.
 //

@@ -1,5 +1,5 @@
 #pragma once
-// Window numbers and the open-document tables (mainwin/winstate.h): the first free number
+// Window numbers and the open-document tables (base/winstate.h): the first free number
 // of each family, whether a file is open already, the window of a file name, and where a
 // song starts in a backing-sequence document. None of them opens or changes a window; path
 // comparisons are exact and case-sensitive, on the full path without extension.

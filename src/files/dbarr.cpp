@@ -1,16 +1,16 @@
-#include "dbarr/dbarr.h"
+#include "files/dbarr.h"
 
 #include "files/dbarrfile.h"
 #include "files/fileio.h"
 #include "files/filemagic.h"
 #include "files/filestate.h"
 #include "files/safewrite.h"
-#include "mainwin/winstate.h"
+#include "base/winstate.h"
 #include "platform/bytes.h"
 #include "platform/messageboxes.h"
-#include "startup/messages.h"
-#include "startup/pathnames.h"
-#include "startup/progpaths.h"
+#include "base/messages.h"
+#include "base/pathnames.h"
+#include "base/progpaths.h"
 
 #include <array>
 #include <cerrno>

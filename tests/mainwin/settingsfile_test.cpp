@@ -1,8 +1,8 @@
-#include "mainwin/winstate.h"
+#include "base/winstate.h"
 #include "midi/midistate.h"
 #include "platform/bytes.h"
-#include "startup/messages.h"
-#include "startup/settingsfile.h"
+#include "base/messages.h"
+#include "mainwin/settingsfile.h"
 
 #include <QFile>
 #include <QFileInfo>

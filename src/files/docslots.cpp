@@ -1,10 +1,10 @@
-#include "mainwin/docslots.h"
+#include "files/docslots.h"
 
 #include "files/bsqfile.h"
-#include "mainwin/windoc.h"
-#include "mainwin/winstate.h"
+#include "files/windoc.h"
+#include "base/winstate.h"
 #include "platform/bytes.h"
-#include "startup/pathnames.h"
+#include "base/pathnames.h"
 
 namespace v40 {
 

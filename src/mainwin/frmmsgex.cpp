@@ -1,11 +1,11 @@
-#include "midi/frmmsgex.h"
+#include "mainwin/frmmsgex.h"
 
 #include "mainwin/frmmain.h"
-#include "mainwin/windoc.h"
-#include "mainwin/winstate.h"
+#include "files/windoc.h"
+#include "base/winstate.h"
 #include "mainwin/windowclasses.h"
 #include "platform/twips.h"
-#include "startup/messages.h"
+#include "base/messages.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>

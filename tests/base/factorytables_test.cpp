@@ -1,4 +1,4 @@
-#include "startup/factorytables.h"
+#include "base/factorytables.h"
 
 #include <gtest/gtest.h>
 #include <set>

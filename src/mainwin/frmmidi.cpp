@@ -1,4 +1,4 @@
-#include "midi/frmmidi.h"
+#include "mainwin/frmmidi.h"
 
 #include "midi/displaystyle.h"
 #include "mainwin/windowclasses.h"

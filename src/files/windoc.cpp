@@ -1,10 +1,10 @@
-#include "mainwin/windoc.h"
+#include "files/windoc.h"
 
 #include "files/stylefile.h"
-#include "mainwin/winstate.h"
+#include "base/winstate.h"
 #include "platform/bytes.h"
-#include "startup/messages.h"
-#include "startup/pathnames.h"
+#include "base/messages.h"
+#include "base/pathnames.h"
 
 namespace v40 {
 

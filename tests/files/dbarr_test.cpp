@@ -1,14 +1,14 @@
-#include "dbarr/dbarr.h"
+#include "files/dbarr.h"
 #include "files/dbarrfile.h"
 #include "files/fileerrors.h"
 #include "files/filemagic.h"
 #include "files/filestate.h"
 #include "files/fixtures.h"
-#include "mainwin/winstate.h"
+#include "base/winstate.h"
 #include "platform/bytes.h"
 #include "platform/messageboxes.h"
-#include "startup/messages.h"
-#include "startup/progpaths.h"
+#include "base/messages.h"
+#include "base/progpaths.h"
 #include "support/recordingmessageboxes.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "startup/settingsfile.h"
+#include "mainwin/settingsfile.h"
 
-#include "mainwin/winstate.h"
+#include "base/winstate.h"
 #include "midi/mididevices.h"
 #include "midi/midistate.h"
 #include "files/safewrite.h"
 #include "platform/bytes.h"
-#include "startup/messages.h"
+#include "base/messages.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "startup/pathnames.h"
+#include "base/pathnames.h"
 
 #include <gtest/gtest.h>
 

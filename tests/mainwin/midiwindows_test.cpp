@@ -2,9 +2,9 @@
 // shows of the messages sent (and what it never shows), its menu item, its size rules, and
 // the channel lists with their picks stored at once.
 #include "mainwin/mainfixture.h"
-#include "mainwin/windoc.h"
-#include "midi/frmmidi.h"
-#include "midi/frmmsgex.h"
+#include "files/windoc.h"
+#include "mainwin/frmmidi.h"
+#include "mainwin/frmmsgex.h"
 #include "midi/midiecho.h"
 #include "midi/midimodes.h"
 #include "midi/midiselect.h"

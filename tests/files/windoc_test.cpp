@@ -1,9 +1,9 @@
 #include "files/fixtures.h"
-#include "mainwin/windoc.h"
+#include "files/windoc.h"
 #include "platform/bytes.h"
-#include "startup/factorytables.h"
-#include "startup/messages.h"
-#include "startup/pathnames.h"
+#include "base/factorytables.h"
+#include "base/messages.h"
+#include "base/pathnames.h"
 
 #include <gtest/gtest.h>
 
