@@ -1,12 +1,12 @@
 #include "arrangements/arrcompanions.h"
 
+#include "base/messages.h"
+#include "base/pathnames.h"
 #include "files/fileio.h"
 #include "files/filemagic.h"
 #include "files/filestate.h"
 #include "files/readers.h"
 #include "files/stylefile.h"
-#include "base/messages.h"
-#include "base/pathnames.h"
 
 namespace v40 {
 

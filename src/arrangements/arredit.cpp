@@ -1,13 +1,13 @@
 #include "arrangements/arredit.h"
 
 #include "arrangements/arrlist.h"
+#include "base/factorytables.h"
+#include "base/messages.h"
 #include "files/arrrecord.h"
 #include "files/prgrecord.h"
 #include "files/styblock.h"
 #include "files/windoc.h"
 #include "platform/bytes.h"
-#include "base/factorytables.h"
-#include "base/messages.h"
 
 namespace v40 {
 
@@ -108,5 +108,9 @@ void ArrEditKeepQuestion()
     if (ArrEditOpen && ArrEditChanged && MsgYesNo(KeepChangesQuestion, ArrEditCaption()) == 6)
         ArrEditStore();
 }
+
+// Filled in with the editor's picks.
+void ArrEditStySet(int, const QByteArray&) {}
+void ArrEditPartPrgSet(int, const QByteArray&) {}
 
 } // namespace v40

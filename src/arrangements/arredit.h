@@ -59,6 +59,13 @@ int ArrEditStore();
 bool ArrEditClose();
 QString ArrEditCaption();
 
+// The picks of the list windows while the editor waits for one (arrpick.h): row r of the
+// style list or program list whose document is `doc` goes into the edited arrangement and
+// shows in the editor. The caller then sets ArrEditChanged (and a program list selects the
+// program on the instrument).
+void ArrEditStySet(int r, const QByteArray& doc);
+void ArrEditPartPrgSet(int r, const QByteArray& doc);
+
 // The keep-changes question of a row change and of "Load Arrang": while the open editor
 // holds changes, MsgYesNo code 2 titled with the editor's caption; Yes stores them back.
 void ArrEditKeepQuestion();

@@ -1,11 +1,11 @@
 #include "arrangements/arrlist.h"
 
+#include "base/factorytables.h"
+#include "base/pathnames.h"
 #include "files/filemagic.h"
 #include "files/styblock.h"
 #include "files/windoc.h"
 #include "platform/bytes.h"
-#include "base/factorytables.h"
-#include "base/pathnames.h"
 
 namespace v40 {
 

@@ -4,32 +4,33 @@
 #include "arrangements/arredit.h"
 #include "arrangements/arrlist.h"
 #include "arrangements/arrulayout.h"
-#include "files/dbarr.h"
+#include "base/messages.h"
+#include "base/pathnames.h"
+#include "base/winstate.h"
 #include "files/arrrecord.h"
+#include "files/dbarr.h"
+#include "files/docslots.h"
 #include "files/fileopen.h"
 #include "files/filestate.h"
 #include "files/readers.h"
 #include "files/styblock.h"
 #include "files/stylefile.h"
-#include "files/docslots.h"
+#include "files/windoc.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/openers.h"
 #include "mainwin/recentfiles.h"
 #include "mainwin/statusline.h"
-#include "files/windoc.h"
+#include "mainwin/windesign.h"
 #include "mainwin/windowclasses.h"
 #include "mainwin/windowsave.h"
-#include "base/winstate.h"
 #include "midi/displaystyle.h"
-#include "midi/midiecho.h"
 #include "midi/mididumps.h"
+#include "midi/midiecho.h"
 #include "midi/midimodes.h"
 #include "midi/midiselect.h"
 #include "midi/midistate.h"
 #include "platform/bytes.h"
 #include "platform/twips.h"
-#include "base/messages.h"
-#include "base/pathnames.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -73,57 +74,6 @@ constexpr int ErrReadOnly = 17;
 constexpr int SaveChangesFile = 1;
 constexpr int AnswerYes = 6;
 constexpr int AnswerNo = 7;
-
-QFont ListFont()
-{
-    QFont font(QStringLiteral("arial"));
-    font.setPointSize(10);
-    font.setWeight(QFont::Normal);
-    return font;
-}
-
-QFont ArialOf(double points)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    return font;
-}
-
-QRect ToPixels(const QRect& twips)
-{
-    return TwipsRect(twips.x(), twips.y(), twips.width(), twips.height());
-}
-
-QSize ToTwips(QSize px)
-{
-    return {pixelsToTwipsX(px.width()), pixelsToTwipsY(px.height())};
-}
-
-// The number 1..8 of the open window of a family whose row shows `path` (a minimised window
-// counts as open), or 0.
-template <typename Row, std::size_t N, std::size_t M>
-int OpenWindowOf(const std::array<Row, N>& rows, const std::array<QPointer<ChildWindow>, M>& windows,
-                 const QString& path)
-{
-    for (int n = 1; n <= DocSlotCount; ++n)
-        if (DocRowOpen(rows[n].State) && DocRowPathText(rows[n].Path) == path && ChildOpen(windows[n]))
-            return n;
-    return 0;
-}
-
-void BringToFront(ChildWindow* window)
-{
-    if (window->isMinimized())
-        window->showNormal();
-    window->Show();
-}
-
-bool MenuItemEnabled(const char* name)
-{
-    const frmMain* main = frmMain::instance();
-    const QAction* item = main ? main->Item(QLatin1String(name)) : nullptr;
-    return item && item->isEnabled();
-}
 
 // Selects the row on the instrument and shows the eight bytes in the monitor.
 void ArrSelect(int row)

@@ -18,5 +18,7 @@ constexpr int ArrPickFieldFirstProgram = 2;
 inline std::array<int, ArrPickFieldCount> ArrPartSel{};
 // On while the editor waits for a program to be picked.
 inline bool PickPrg = false;
+// On while the editor waits for a style to be picked.
+inline bool PickStyle = false;
 
 } // namespace v40

@@ -1,7 +1,7 @@
 #include "base/pathnames.h"
 
-#include "platform/bytes.h"
 #include "base/factorytables.h"
+#include "platform/bytes.h"
 
 namespace v40 {
 
@@ -69,6 +69,18 @@ QString NoteName(int note)
     const int octave = (note >= 0 ? note / 12 : (note - 11) / 12);
     const int step = note - octave * 12;
     return QString::fromLatin1(names[step]) + QString::number(octave - 1);
+}
+
+QString NoteNameSharpLast(int note)
+{
+    // Sharps share the letter of the note below them; the "#" follows the octave.
+    static const char* const letters[12] = {"C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B"};
+    static const bool sharp[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
+    const int x = note - 36;
+    const int octave = (x >= 0 ? x / 12 : (x - 11) / 12);
+    const int step = x - octave * 12;
+    return QString::fromLatin1(letters[step]) + QString::number(octave + 2) +
+           (sharp[step] ? QStringLiteral("#") : QString());
 }
 
 SlotLabel ArrSlotName(int n)

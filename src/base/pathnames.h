@@ -33,6 +33,10 @@ int FileKindOfName(const QString& name);
 
 // Note name and octave: 60 -> "C4", 0 -> "C-1", 127 -> "G9".
 QString NoteName(int note);
+// The instrument's form of a split note: letter, octave, then "#" for a sharp: 36 -> "C2",
+// 60 -> "C4", 61 -> "C4#", 96 -> "C7". The arrangement editor's split label and the
+// on-screen keyboard's split text both write it.
+QString NoteNameSharpLast(int note);
 
 // A slot or program label together with the number as the caller continues with it: for
 // the second bank of a pair the number comes back lowered by 64.

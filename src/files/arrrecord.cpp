@@ -1,9 +1,9 @@
 #include "files/arrrecord.h"
 
-#include "files/listtext.h"
-#include "files/prgrecord.h"
 #include "base/factorytables.h"
 #include "base/pathnames.h"
+#include "files/listtext.h"
+#include "files/prgrecord.h"
 
 namespace v40 {
 

@@ -1,16 +1,16 @@
 #include "files/dbarr.h"
 
+#include "base/messages.h"
+#include "base/pathnames.h"
+#include "base/progpaths.h"
+#include "base/winstate.h"
 #include "files/dbarrfile.h"
 #include "files/fileio.h"
 #include "files/filemagic.h"
 #include "files/filestate.h"
 #include "files/safewrite.h"
-#include "base/winstate.h"
 #include "platform/bytes.h"
 #include "platform/messageboxes.h"
-#include "base/messages.h"
-#include "base/pathnames.h"
-#include "base/progpaths.h"
 
 #include <array>
 #include <cerrno>

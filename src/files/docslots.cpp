@@ -1,10 +1,10 @@
 #include "files/docslots.h"
 
+#include "base/pathnames.h"
+#include "base/winstate.h"
 #include "files/bsqfile.h"
 #include "files/windoc.h"
-#include "base/winstate.h"
 #include "platform/bytes.h"
-#include "base/pathnames.h"
 
 namespace v40 {
 

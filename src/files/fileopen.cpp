@@ -1,17 +1,17 @@
 #include "files/fileopen.h"
 
+#include "base/messages.h"
+#include "base/pathnames.h"
+#include "base/progpaths.h"
+#include "base/winstate.h"
+#include "files/docslots.h"
 #include "files/filemagic.h"
 #include "files/filestate.h"
 #include "files/pathcheck.h"
 #include "files/prgrecord.h"
 #include "files/readers.h"
 #include "files/stylefile.h"
-#include "files/docslots.h"
-#include "base/winstate.h"
 #include "platform/filedialogs.h"
-#include "base/messages.h"
-#include "base/pathnames.h"
-#include "base/progpaths.h"
 
 namespace v40 {
 

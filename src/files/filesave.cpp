@@ -1,5 +1,8 @@
 #include "files/filesave.h"
 
+#include "base/messages.h"
+#include "base/pathnames.h"
+#include "base/winstate.h"
 #include "files/fileerrors.h"
 #include "files/fileio.h"
 #include "files/filestate.h"
@@ -7,11 +10,8 @@
 #include "files/safewrite.h"
 #include "files/stylefile.h"
 #include "files/windoc.h"
-#include "base/winstate.h"
 #include "platform/bytes.h"
 #include "platform/filedialogs.h"
-#include "base/messages.h"
-#include "base/pathnames.h"
 
 #include <QFile>
 #include <QStringList>

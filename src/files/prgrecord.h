@@ -2,8 +2,8 @@
 // The program file (.prg, .pgg, the template "d40Prg"): a 48-byte header, 64 PrgRecords of
 // 172 bytes (a slot may hold a PrgRefRecord, a reference to a factory program), reserved
 // ranges and the PrgExtraBlock, all carried unchanged; and the texts of the program fields.
-#include "files/record.h"
 #include "base/multisample.h" // MultisampleCount, the size of the name table
+#include "files/record.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
 #include "files/readers.h"
 
+#include "base/messages.h"
+#include "base/pathnames.h"
+#include "base/progpaths.h"
 #include "files/fileio.h"
 #include "files/filemagic.h"
 #include "files/filestate.h"
 #include "files/prgrecord.h"
 #include "platform/bytes.h"
-#include "base/messages.h"
-#include "base/pathnames.h"
-#include "base/progpaths.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "files/safewrite.h"
 
-#include "files/fileerrors.h"
 #include "base/messages.h"
+#include "files/fileerrors.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,7 @@
 #include "files/stylefile.h"
 
+#include "base/messages.h"
+#include "base/pathnames.h"
 #include "files/fileerrors.h"
 #include "files/fileio.h"
 #include "files/filemagic.h"
@@ -8,8 +10,6 @@
 #include "files/safewrite.h"
 #include "files/styblock.h"
 #include "platform/bytes.h"
-#include "base/messages.h"
-#include "base/pathnames.h"
 
 #include <QFile>
 

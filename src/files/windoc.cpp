@@ -1,10 +1,10 @@
 #include "files/windoc.h"
 
-#include "files/stylefile.h"
-#include "base/winstate.h"
-#include "platform/bytes.h"
 #include "base/messages.h"
 #include "base/pathnames.h"
+#include "base/winstate.h"
+#include "files/stylefile.h"
+#include "platform/bytes.h"
 
 namespace v40 {
 

@@ -1,8 +1,8 @@
 #include "mainwin/childwindow.h"
 
-#include "mainwin/frmmain.h"
-#include "files/windoc.h"
 #include "base/winstate.h"
+#include "files/windoc.h"
+#include "mainwin/frmmain.h"
 #include "platform/twips.h"
 
 #include <QAbstractButton>

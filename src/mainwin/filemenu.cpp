@@ -2,26 +2,26 @@
 // (Close and Exit, and the other menus, are in mainwin/frmmain.cpp.)
 #include "mainwin/frmmain.h"
 
-#include "files/dbarr.h"
+#include "base/messages.h"
+#include "base/pathnames.h"
+#include "base/progpaths.h"
+#include "base/winstate.h"
 #include "files/arrrecord.h"
+#include "files/dbarr.h"
+#include "files/docslots.h"
 #include "files/fileio.h"
 #include "files/filemagic.h"
 #include "files/fileopen.h"
 #include "files/filestate.h"
 #include "files/readers.h"
 #include "files/stylefile.h"
+#include "files/windoc.h"
 #include "mainwin/childwindow.h"
-#include "files/docslots.h"
 #include "mainwin/openers.h"
 #include "mainwin/recentfiles.h"
-#include "files/windoc.h"
 #include "mainwin/windowclasses.h"
 #include "mainwin/windowsave.h"
-#include "base/winstate.h"
 #include "platform/bytes.h"
-#include "base/messages.h"
-#include "base/pathnames.h"
-#include "base/progpaths.h"
 
 #include <array>
 

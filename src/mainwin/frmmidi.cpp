@@ -1,7 +1,7 @@
 #include "mainwin/frmmidi.h"
 
-#include "midi/displaystyle.h"
 #include "mainwin/windowclasses.h"
+#include "midi/displaystyle.h"
 #include "platform/twips.h"
 
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "mainwin/frmmsgex.h"
 
-#include "mainwin/frmmain.h"
-#include "files/windoc.h"
+#include "base/messages.h"
 #include "base/winstate.h"
+#include "files/windoc.h"
+#include "mainwin/frmmain.h"
 #include "mainwin/windowclasses.h"
 #include "platform/twips.h"
-#include "base/messages.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #include "mainwin/menuagg.h"
 
-#include "files/windoc.h"
 #include "base/winstate.h"
+#include "files/windoc.h"
 
 namespace v40 {
 

@@ -1,19 +1,19 @@
 #include "mainwin/openers.h"
 
-#include "files/filemagic.h"
+#include "base/pathnames.h"
+#include "base/winstate.h"
+#include "files/docslots.h"
 #include "files/fileio.h"
+#include "files/filemagic.h"
 #include "files/filestate.h"
 #include "files/readers.h"
 #include "files/stylefile.h"
+#include "files/windoc.h"
 #include "mainwin/childwindow.h"
-#include "files/docslots.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/recentfiles.h"
-#include "files/windoc.h"
 #include "mainwin/windowclasses.h"
-#include "base/winstate.h"
 #include "platform/bytes.h"
-#include "base/pathnames.h"
 
 namespace v40 {
 

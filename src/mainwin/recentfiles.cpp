@@ -1,11 +1,11 @@
 #include "mainwin/recentfiles.h"
 
+#include "base/pathnames.h"
+#include "base/winstate.h"
 #include "files/pathcheck.h"
 #include "files/windoc.h"
-#include "base/winstate.h"
 #include "platform/bytes.h"
 #include "platform/twips.h"
-#include "base/pathnames.h"
 
 
 namespace v40 {

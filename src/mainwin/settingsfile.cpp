@@ -1,11 +1,11 @@
 #include "mainwin/settingsfile.h"
 
+#include "base/messages.h"
 #include "base/winstate.h"
+#include "files/safewrite.h"
 #include "midi/mididevices.h"
 #include "midi/midistate.h"
-#include "files/safewrite.h"
 #include "platform/bytes.h"
-#include "base/messages.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,20 +6,20 @@
 // creator (mainwin/windowclasses.h) and removing the stand-in here.
 #include "mainwin/windowclasses.h"
 
+#include "base/factorytables.h"
+#include "base/pathnames.h"
+#include "base/winstate.h"
 #include "files/arrrecord.h"
 #include "files/fileopen.h"
 #include "files/filestate.h"
 #include "files/prgrecord.h"
 #include "files/styblock.h"
+#include "files/windoc.h"
 #include "mainwin/childwindow.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/recentfiles.h"
-#include "files/windoc.h"
-#include "base/winstate.h"
 #include "platform/bytes.h"
 #include "platform/twips.h"
-#include "base/factorytables.h"
-#include "base/pathnames.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
 #include "mainwin/statusline.h"
 
+#include "base/pathnames.h"
+#include "base/winstate.h"
 #include "files/stylefile.h"
 #include "mainwin/frmmain.h"
-#include "base/winstate.h"
-#include "base/pathnames.h"
 
 #include <QLabel>
 

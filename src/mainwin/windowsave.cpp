@@ -1,10 +1,10 @@
 #include "mainwin/windowsave.h"
 
+#include "base/winstate.h"
 #include "files/filesave.h"
+#include "files/windoc.h"
 #include "mainwin/childwindow.h"
 #include "mainwin/frmmain.h"
-#include "files/windoc.h"
-#include "base/winstate.h"
 #include "platform/bytes.h"
 
 namespace v40 {

@@ -14,4 +14,13 @@ void ApplyDisplayStyle(QWidget* field, bool darkGrey)
                              .arg(back));
 }
 
+ValueLabel::ValueLabel(QWidget* parent, bool display) : QLabel(parent)
+{
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    setAlignment(Qt::AlignCenter);
+    if (display)
+        ApplyDisplayStyle(this);
+}
+
 } // namespace v40

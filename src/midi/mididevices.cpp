@@ -1,8 +1,8 @@
 #include "midi/mididevices.h"
 
+#include "base/messages.h"
 #include "midi/midistate.h"
 #include "platform/midisystem.h"
-#include "base/messages.h"
 
 #include <algorithm>
 

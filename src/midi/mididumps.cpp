@@ -1,5 +1,6 @@
 #include "midi/mididumps.h"
 
+#include "base/messages.h"
 #include "files/arrrecord.h"
 #include "files/bsqfile.h"
 #include "files/filemagic.h"
@@ -9,7 +10,6 @@
 #include "files/windoc.h"
 #include "midi/midisend.h"
 #include "midi/midistate.h"
-#include "base/messages.h"
 
 namespace v40 {
 

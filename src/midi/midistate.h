@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace v40 {
 
@@ -46,6 +47,19 @@ inline int& MidiAcc3Ch = MidiChanTab[ChanAcc3];
 inline constexpr std::array<uint8_t, 17> KbdSettingsDefaults = {0, 0, 1, 0, 2, 100, 64, 64, 64, 0,
                                                                  0, 64, 0, 0, 0, 0, 60};
 inline std::array<uint8_t, 17> KbdSettings = KbdSettingsDefaults;
+
+// True while the on-screen keyboard window is open.
+inline bool KbdOpen = false;
+// The keyboard window's split slider, registered by the window while it is open: setting it
+// to a note 36..96 runs the keyboard's own split handling (text, marker, split message).
+// The arrangement editor's split slider calls KbdSplitSet while KbdOpen is set; without a
+// registered window it does nothing.
+inline std::function<void(int note)> KbdSplitSetter;
+inline void KbdSplitSet(int note)
+{
+    if (KbdSplitSetter)
+        KbdSplitSetter(note);
+}
 
 // ---- Runtime state of the devices (mididevices.h) and senders (midisend.h) ----
 

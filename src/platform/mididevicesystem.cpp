@@ -1,8 +1,8 @@
 #include "platform/mididevicesystem.h"
 
+#include "platform/messageboxes.h"
 #include "platform/midialsa.h"
 #include "platform/midijack.h"
-#include "platform/messageboxes.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "startup/builtinfiles.h"
 
+#include "base/multisample.h"
 #include "files/filemagic.h"
 #include "files/styblock.h"
 #include "platform/bytes.h"
-#include "base/multisample.h"
 
 namespace v40 {
 

@@ -1,14 +1,14 @@
 #include "startup/start.h"
 
-#include "mainwin/frmmain.h"
-#include "base/winstate.h"
-#include "midi/mididevices.h"
-#include "midi/midistate.h"
-#include "startup/frmlingua.h"
 #include "base/messages.h"
 #include "base/multisample.h"
 #include "base/progpaths.h"
+#include "base/winstate.h"
+#include "mainwin/frmmain.h"
 #include "mainwin/settingsfile.h"
+#include "midi/mididevices.h"
+#include "midi/midistate.h"
+#include "startup/frmlingua.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "arrangements/arrcompanions.h"
+#include "base/messages.h"
 #include "files/filestate.h"
 #include "files/fixtures.h"
-#include "base/messages.h"
 #include "support/recordingmessageboxes.h"
 
 #include <gtest/gtest.h>

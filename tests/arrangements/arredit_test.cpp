@@ -1,12 +1,12 @@
 // The arrangement editor's buffer as the arrangement file window builds it for Edit and for a
 // row click while the editor is open.
 #include "arrangements/arredit.h"
+#include "base/factorytables.h"
 #include "files/arrrecord.h"
 #include "files/fixtures.h"
 #include "files/prgrecord.h"
 #include "files/windoc.h"
 #include "platform/bytes.h"
-#include "base/factorytables.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // arrangement file opened with File > Open Arr, "Load Arrang" pressed; the instrument's port
 // receives SONG PLAY, ARR PLAY and the file's bank dump byte for byte.
 #include "arrangements/frmarru.h"
+#include "base/progpaths.h"
 #include "files/fixtures.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/mainfixture.h"
 #include "mainwin/openers.h"
 #include "midi/midistate.h"
-#include "base/progpaths.h"
 #include "support/jackfixture.h"
 #include "support/manualtimerengine.h"
 #include "support/scriptedfiledialogs.h"

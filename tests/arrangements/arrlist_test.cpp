@@ -1,9 +1,9 @@
 #include "arrangements/arrlist.h"
+#include "base/pathnames.h"
 #include "files/arrrecord.h"
 #include "files/filemagic.h"
 #include "files/fixtures.h"
 #include "files/styblock.h"
-#include "base/pathnames.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // written into the start folder, and the window opened through File > Open Arr.
 #include "arrangements/arredit.h"
 #include "arrangements/frmarru.h"
-#include "files/dbarr.h"
 #include "files/arrrecord.h"
+#include "files/dbarr.h"
 #include "mainwin/mainfixture.h"
 #include "mainwin/openers.h"
 #include "midi/mididevices.h"

@@ -3,16 +3,16 @@
 #include "arrwindow.h"
 
 #include "arrangements/arrulayout.h"
+#include "base/messages.h"
 #include "files/fileerrors.h"
-#include "files/filestate.h"
 #include "files/fileopen.h"
+#include "files/filestate.h"
 #include "files/readers.h"
-#include "mainwin/windowclasses.h"
 #include "files/windoc.h"
+#include "mainwin/windowclasses.h"
 #include "midi/mididumps.h"
 #include "midi/midimodes.h"
 #include "midi/midistate.h"
-#include "base/messages.h"
 #include "support/midifixture.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "resources/texttable.h"
 #include "base/messages.h"
+#include "resources/texttable.h"
 #include "support/recordingmessageboxes.h"
 
 #include <gtest/gtest.h>

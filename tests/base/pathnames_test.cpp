@@ -57,6 +57,15 @@ TEST(PathNames, NoteNames)
     EXPECT_EQ(NoteName(11), "B-1");
 }
 
+TEST(PathNames, SplitNotesWriteTheSharpAfterTheOctave)
+{
+    const std::pair<int, const char*> cases[] = {
+        {36, "C2"}, {37, "C2#"}, {47, "B2"}, {59, "B3"}, {60, "C4"}, {61, "C4#"}, {66, "F4#"}, {96, "C7"},
+    };
+    for (const auto& [note, text] : cases)
+        EXPECT_EQ(NoteNameSharpLast(note), text) << note;
+}
+
 TEST(PathNames, ArrangementSlotNames)
 {
     struct Case {

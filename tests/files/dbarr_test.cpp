@@ -1,14 +1,14 @@
+#include "base/messages.h"
+#include "base/progpaths.h"
+#include "base/winstate.h"
 #include "files/dbarr.h"
 #include "files/dbarrfile.h"
 #include "files/fileerrors.h"
 #include "files/filemagic.h"
 #include "files/filestate.h"
 #include "files/fixtures.h"
-#include "base/winstate.h"
 #include "platform/bytes.h"
 #include "platform/messageboxes.h"
-#include "base/messages.h"
-#include "base/progpaths.h"
 #include "support/recordingmessageboxes.h"
 
 #include <QDir>

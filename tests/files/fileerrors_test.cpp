@@ -1,9 +1,9 @@
+#include "base/messages.h"
 #include "files/fileerrors.h"
 #include "files/filestate.h"
 #include "files/readers.h"
 #include "files/stylefile.h"
 #include "fixtures.h"
-#include "base/messages.h"
 #include "support/recordingmessageboxes.h"
 
 #include <cerrno>

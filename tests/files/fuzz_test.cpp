@@ -1,6 +1,7 @@
 // Random and damaged images of every kind are read and every record accessed. The point is
 // that nothing crashes and nothing is read or written outside its string; the sanitizer
 // build of this test program (scripts/test.sh) turns any stray access into a failure.
+#include "base/progpaths.h"
 #include "files/arrrecord.h"
 #include "files/bsqfile.h"
 #include "files/dbarrfile.h"
@@ -11,7 +12,6 @@
 #include "files/styblock.h"
 #include "files/stylefile.h"
 #include "fixtures.h"
-#include "base/progpaths.h"
 #include "support/recordingmessageboxes.h"
 
 #include <random>

@@ -1,8 +1,8 @@
+#include "base/messages.h"
+#include "base/pathnames.h"
 #include "files/filestate.h"
 #include "files/readers.h"
 #include "fixtures.h"
-#include "base/messages.h"
-#include "base/pathnames.h"
 #include "support/recordingmessageboxes.h"
 
 using namespace v40;

@@ -1,10 +1,10 @@
+#include "base/messages.h"
+#include "base/pathnames.h"
+#include "base/progpaths.h"
 #include "files/filestate.h"
 #include "files/readers.h"
 #include "files/stylefile.h"
 #include "fixtures.h"
-#include "base/messages.h"
-#include "base/pathnames.h"
-#include "base/progpaths.h"
 #include "support/recordingmessageboxes.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
+#include "base/factorytables.h"
+#include "base/multisample.h"
 #include "files/arrrecord.h"
 #include "files/filemagic.h"
 #include "files/gblblock.h"
 #include "files/prgrecord.h"
 #include "fixtures.h"
-#include "base/factorytables.h"
-#include "base/multisample.h"
 
 using namespace v40;
 

@@ -1,7 +1,7 @@
+#include "base/messages.h"
 #include "files/fileio.h"
 #include "files/safewrite.h"
 #include "fixtures.h"
-#include "base/messages.h"
 #include "support/recordingmessageboxes.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
+#include "base/messages.h"
 #include "files/filestate.h"
 #include "files/stylefile.h"
 #include "fixtures.h"
-#include "base/messages.h"
 #include "support/recordingmessageboxes.h"
 
 #include <QDir>

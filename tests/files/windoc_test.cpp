@@ -1,9 +1,9 @@
-#include "files/fixtures.h"
-#include "files/windoc.h"
-#include "platform/bytes.h"
 #include "base/factorytables.h"
 #include "base/messages.h"
 #include "base/pathnames.h"
+#include "files/fixtures.h"
+#include "files/windoc.h"
+#include "platform/bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "files/windoc.h"
 #include "mainfixture.h"
 #include "mainwin/menuagg.h"
-#include "files/windoc.h"
 #include "platform/twips.h"
 
 #include <QContextMenuEvent>

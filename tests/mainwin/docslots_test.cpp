@@ -1,9 +1,9 @@
-#include "files/fixtures.h"
-#include "files/docslots.h"
-#include "mainwin/recentfiles.h"
-#include "files/windoc.h"
 #include "base/winstate.h"
+#include "files/docslots.h"
+#include "files/fixtures.h"
+#include "files/windoc.h"
 #include "mainfixture.h"
+#include "mainwin/recentfiles.h"
 #include "platform/bytes.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
+#include "base/pathnames.h"
+#include "files/docslots.h"
 #include "files/fileopen.h"
 #include "files/filestate.h"
 #include "files/stylefile.h"
+#include "files/windoc.h"
 #include "mainfixture.h"
-#include "files/docslots.h"
 #include "mainwin/openers.h"
 #include "mainwin/recentfiles.h"
-#include "files/windoc.h"
 #include "platform/bytes.h"
-#include "base/pathnames.h"
 #include "support/scriptedfiledialogs.h"
 
 #include <QCoreApplication>

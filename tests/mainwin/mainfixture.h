@@ -2,19 +2,19 @@
 // The main window's tests: a start folder with the built-in files, the recording MIDI system
 // and message boxes, a manual timer clock, and the window-state tables back at their
 // start values. OpenMain builds and shows the main window as Main does.
+#include "base/messages.h"
+#include "base/progpaths.h"
+#include "base/winstate.h"
 #include "files/fixtures.h"
 #include "mainwin/childwindow.h"
 #include "mainwin/frmmain.h"
+#include "mainwin/openers.h"
+#include "mainwin/settingsfile.h"
+#include "midi/midistate.h"
 #include "support/manualtimerengine.h"
 #include "support/midifixture.h"
 #include "support/recordingmessageboxes.h"
 #include "support/recordingmidisystem.h"
-#include "mainwin/openers.h"
-#include "base/winstate.h"
-#include "midi/midistate.h"
-#include "base/messages.h"
-#include "base/progpaths.h"
-#include "mainwin/settingsfile.h"
 
 #include <QAction>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "files/fixtures.h"
-#include "mainfixture.h"
-#include "mainwin/menuagg.h"
-#include "files/windoc.h"
+#include "base/pathnames.h"
 #include "base/pathnames.h"
 #include "base/winstate.h"
-#include "base/pathnames.h"
+#include "files/fixtures.h"
+#include "files/windoc.h"
+#include "mainfixture.h"
+#include "mainwin/menuagg.h"
 
 #include <gtest/gtest.h>
 #include <functional>

@@ -1,10 +1,10 @@
 // The message monitor and the MIDI channel window inside the main window: what the monitor
 // shows of the messages sent (and what it never shows), its menu item, its size rules, and
 // the channel lists with their picks stored at once.
-#include "mainwin/mainfixture.h"
 #include "files/windoc.h"
 #include "mainwin/frmmidi.h"
 #include "mainwin/frmmsgex.h"
+#include "mainwin/mainfixture.h"
 #include "midi/midiecho.h"
 #include "midi/midimodes.h"
 #include "midi/midiselect.h"

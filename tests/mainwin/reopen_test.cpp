@@ -1,8 +1,8 @@
-#include "files/filestate.h"
-#include "mainfixture.h"
 #include "files/docslots.h"
-#include "mainwin/openers.h"
+#include "files/filestate.h"
 #include "files/windoc.h"
+#include "mainfixture.h"
+#include "mainwin/openers.h"
 #include "platform/bytes.h"
 #include "platform/twips.h"
 

@@ -1,8 +1,8 @@
+#include "base/messages.h"
 #include "base/winstate.h"
+#include "mainwin/settingsfile.h"
 #include "midi/midistate.h"
 #include "platform/bytes.h"
-#include "base/messages.h"
-#include "mainwin/settingsfile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // MIDI devices and thru: the operations, their messages, device counting, and the device and
 // thru menu handlers.
+#include "base/messages.h"
 #include "midi/mididevices.h"
 #include "midi/midimenu.h"
 #include "midi/midistate.h"
-#include "base/messages.h"
 #include "support/memorymidimenu.h"
 #include "support/midifixture.h"
 

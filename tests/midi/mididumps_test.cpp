@@ -1,9 +1,9 @@
 // The dumps, byte for byte on small synthetic documents, and what their senders send.
+#include "base/messages.h"
 #include "docs.h"
 #include "midi/mididumps.h"
 #include "midi/midisend.h"
 #include "midi/midistate.h"
-#include "base/messages.h"
 #include "support/midifixture.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 // Arrangement and program selection: the bank tables of every list kind, the channel rules
 // (list channel, PROGRAM mode, a pick in progress) and what is echoed.
-#include "docs.h"
 #include "base/arrpick.h"
+#include "docs.h"
 #include "files/filemagic.h"
 #include "midi/midimodes.h"
 #include "midi/midiselect.h"

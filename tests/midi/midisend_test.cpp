@@ -1,8 +1,8 @@
 // Short and System Exclusive output: packing, frames, the echo and the send permissions.
+#include "base/messages.h"
 #include "midi/mididevices.h"
 #include "midi/midisend.h"
 #include "midi/midistate.h"
-#include "base/messages.h"
 #include "support/midifixture.h"
 
 using namespace v40;

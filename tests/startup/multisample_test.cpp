@@ -1,9 +1,9 @@
+#include "base/multisample.h"
 #include "files/filestate.h"
 #include "files/readers.h"
 #include "files/stylefile.h"
 #include "platform/bytes.h"
 #include "startup/builtinfiles.h"
-#include "base/multisample.h"
 #include "support/recordingmessageboxes.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "midi/midistate.h"
 #include "base/messages.h"
+#include "midi/midistate.h"
 #include "startup/start.h"
 #include "support/midifixture.h"
 

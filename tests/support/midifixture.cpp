@@ -1,11 +1,11 @@
 #include "support/midifixture.h"
 
 #include "base/arrpick.h"
+#include "base/messages.h"
 #include "midi/mididevices.h"
 #include "midi/midiecho.h"
 #include "midi/midimodes.h"
 #include "midi/midistate.h"
-#include "base/messages.h"
 
 namespace v40::test {
 

@@ -1,0 +1,46 @@
+#pragma once
+// Helpers that every child window uses to lay out its design and to reach the main window:
+// the designs' fonts (measured in Arial), twips rectangles to pixels and back, bringing an
+// open window to the front, finding the open window of a document family that shows a path,
+// and reading a main-menu item's enabled state.
+#include "base/winstate.h"
+#include "mainwin/childwindow.h"
+#include "mainwin/openers.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <array>
+
+namespace v40 {
+
+// The list font of the arrangement, style and program lists: Arial 10 points, regular.
+QFont ListFont();
+// Arial at a point size of a window design (9, 9.75, 8.25, ...).
+QFont ArialOf(double points);
+// A rectangle given in twips, in pixels of the screen.
+QRect ToPixels(const QRect& twips);
+// A size in pixels, in twips.
+QSize ToTwips(QSize px);
+
+// Shows a window that is open (restoring it when minimised) and activates it.
+void BringToFront(ChildWindow* window);
+
+// The enabled state of the main menu item named `name`; false without a main window.
+bool MenuItemEnabled(const char* name);
+
+// The number 1..8 of the open window of a family whose document row shows `path` (a
+// minimised window counts as open), or 0.
+template <typename Row, std::size_t N, std::size_t M>
+int OpenWindowOf(const std::array<Row, N>& rows, const std::array<QPointer<ChildWindow>, M>& windows,
+                 const QString& path)
+{
+    for (int n = 1; n <= DocSlotCount; ++n)
+        if (DocRowOpen(rows[n].State) && DocRowPathText(rows[n].Path) == path && ChildOpen(windows[n]))
+            return n;
+    return 0;
+}
+
+} // namespace v40
