@@ -13,6 +13,10 @@
 #include <chrono>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace v40::test {
 
 namespace {
@@ -28,6 +32,9 @@ QString JackServer::start()
     const QString jackd = QStandardPaths::findExecutable(QStringLiteral("jackd"));
     if (jackd.isEmpty())
         return QStringLiteral("skip");
+    lockFd_ = ::open("/tmp/varudor40-jackd-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lockFd_ >= 0)
+        ::flock(lockFd_, LOCK_EX);
     // The probes below fail until the server is up; the library would say so each time.
     jack_set_error_function(silent);
     jack_set_info_function(silent);
@@ -65,13 +72,15 @@ QString JackServer::start()
 
 JackServer::~JackServer()
 {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(3000)) {
-        process.kill();
-        process.waitForFinished(1000);
+    if (process.state() != QProcess::NotRunning) {
+        process.terminate();
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(1000);
+        }
     }
+    if (lockFd_ >= 0)
+        ::close(lockFd_); // releases the lock
 }
 
 JackTestClient::JackTestClient(const QByteArray& server)

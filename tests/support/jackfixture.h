@@ -30,6 +30,11 @@ public:
     // Empty when the server runs; "skip" when jackd is not installed; otherwise why not.
     QString start();
     ~JackServer();
+
+private:
+    // A lock file held while the server runs, so test runs of other build folders on the
+    // same machine never start a second server at the same time.
+    int lockFd_ = -1;
 };
 
 // The instrument and the keyboard as one JACK client of the test server.
