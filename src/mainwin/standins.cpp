@@ -12,7 +12,6 @@
 #include "files/arrrecord.h"
 #include "files/fileopen.h"
 #include "files/filestate.h"
-#include "files/prgrecord.h"
 #include "files/styblock.h"
 #include "files/windoc.h"
 #include "mainwin/childwindow.h"
@@ -76,7 +75,7 @@ protected:
     }
 };
 
-// ---- Factory lists: arrangement banks, program banks, drum lists, style lists ----
+// ---- Factory lists: arrangement banks, style lists ----
 
 class FactoryListStandIn : public StandIn {
 public:
@@ -85,7 +84,6 @@ public:
     void Form_Load() override
     {
         const int kind = Kind();
-        const int channel = WinLayout[kind].Extra & 0x0F;
         QStringList rows;
         if (kind == WinArrA || kind == WinArrB) {
             Tag = WinDocArrBank(kind, ArrFileBuf);
@@ -93,17 +91,6 @@ public:
                 const ArrRecord r = ArrRecordOf(ArrFileBuf, n);
                 rows << FileRow(n, "  ", r.name(), r.isEmpty());
             }
-        } else if (kind >= WinPrgA && kind <= WinPrgE) {
-            QList<QByteArray> texts;
-            for (int n = 0; n < ListRowsPerFile; ++n)
-                texts << ArrRowLabel(n).toLatin1() + "  " + PrgNameField(kind, n);
-            Tag = WinDocPrgBank(kind, texts, channel);
-            for (const QByteArray& t : texts)
-                rows << QString::fromLatin1(t);
-        } else if (kind == WinDrum || kind == WinPerc) {
-            Tag = WinDocDrum(kind, DrumKitNames(), channel);
-            for (int k = 0; k < 16; ++k)
-                rows << QString::fromLatin1(DrumKitName(k));
         } else {
             Tag = WinDocStyBank(kind);
             const int first = kind == WinStyB ? 64 : 0;
@@ -159,92 +146,6 @@ public:
         ArrNewUsed[n_] = 0;
         ArrNewTab[n_] = 0;
         frmMain::SetItemEnabled("mnuNuovoArr", true);
-    }
-
-private:
-    int n_ = 0;
-};
-
-// ---- Program windows (kinds 21, 22) ----
-
-class PrgFileStandIn : public StandIn {
-public:
-    explicit PrgFileStandIn(int kind) : StandIn(kind) {}
-
-    void Form_Load() override
-    {
-        n_ = PrgSlot;
-        const QSize natural = NaturalSizeTwips();
-        KindSizeStoreFirst(natural);
-        const bool pgg = PrgFileData.startsWith("KPGG");
-        PrgFileDocParts parts;
-        parts.kind = Kind();
-        parts.prgImage = PrgFileData;
-        parts.winNo = n_;
-        parts.isPgg = pgg;
-        if (Kind() == WinPrgFile) {
-            QString name = PrgFileName;
-            if (name.endsWith(QLatin1String(".prg"), Qt::CaseInsensitive) ||
-                name.endsWith(QLatin1String(".pgg"), Qt::CaseInsensitive))
-                name.chop(4);
-            PrgDocRec& row = PrgDocTab[n_];
-            row.Path = DocRowPathField(PrgFileDir + QLatin1Char('/') + name);
-            row.Channel = static_cast<uint8_t>(DocByte(PrgFileData, PrgChannelOffset + 1));
-            row.ReadOnly = static_cast<uint8_t>(OpenReadOnly != 0 ? 1 : 0);
-            row.Pgg = pgg ? 1 : 0;
-            if (row.State == 0)
-                RowOpenAtNaturalSize(row, natural);
-            SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
-            parts.path = bytes::rtrim(row.Path);
-            parts.readOnly = row.ReadOnly != 0;
-        } else {
-            PrgNewUsed[n_] = 1;
-            SetGeometryTwips(0, 0, natural.height(), natural.width());
-        }
-        Tag = WinDocPrgFile(parts);
-        QStringList rows;
-        for (int n = 0; n < ListRowsPerFile; ++n) {
-            const PrgRecord r(PrgFileData.mid(PrgHeaderSize + 172 * n, 172));
-            const QByteArray name = r.isReference() ? r.text(3, 16) : r.name();
-            rows << FileRow(n, r.isReference() ? " *" : "  ", name, r.isEmpty());
-        }
-        Fill(rows);
-        Caption();
-    }
-    void Form_Resize() override
-    {
-        const int state = RowState();
-        if (state != 0) {
-            if (Kind() == WinPrgFile)
-                PrgDocTab[n_].State = static_cast<uint8_t>(state);
-            else
-                PrgNewUsed[n_] = static_cast<uint8_t>(state);
-        }
-        ChildWindow::Form_Resize();
-    }
-    void Form_Unload() override
-    {
-        if (Kind() == WinPrgNew) {
-            PrgNewUsed[n_] = 0;
-            frmMain::SetItemEnabled("mnuNuovoPrg", true);
-            return;
-        }
-        if (n_ == DocUserSlot) {
-            frmMain::SetItemEnabled("mnuPrgU", true);
-        } else {
-            RecentFileGeomSave(Tag, TopTwips(), LeftTwips(), HeightTwips(), WidthTwips());
-            PrgSlotUsed[n_] = 0;
-            frmMain::SetItemEnabled("mnuApriPrg", true);
-        }
-        PrgDocRec& row = PrgDocTab[n_];
-        if (!Closing)
-            row.State = 0;
-        else
-            row.State = static_cast<uint8_t>(ClosingRowState());
-        row.Top = ClampToInt16(TopTwips());
-        row.Left = ClampToInt16(LeftTwips());
-        row.Height = ClampToInt16(HeightTwips());
-        row.Width = ClampToInt16(WidthTwips());
     }
 
 private:
@@ -407,8 +308,7 @@ private:
 const char* FactoryMenuItem(int kind)
 {
     static constexpr const char* Items[] = {
-        "", "", "mnuArrA", "mnuArrB", "mnuWProgA", "mnuWProgB", "mnuWProgC", "mnuWProgD",
-        "mnuWProgE", "mnuDrum", "mnuPerc", "", "", "", "", "", "", "mnuStyA", "mnuStyB",
+        "", "", "mnuArrA", "mnuArrB", "", "", "", "", "", "", "", "", "", "", "", "", "", "mnuStyA", "mnuStyB",
     };
     return kind >= 0 && kind < static_cast<int>(std::size(Items)) ? Items[kind] : "";
 }
@@ -418,11 +318,6 @@ const char* FactoryMenuItem(int kind)
 ChildWindow* NewFrmArrNew()
 {
     return new ArrNewStandIn;
-}
-
-ChildWindow* NewFrmPrgUN()
-{
-    return new PrgFileStandIn(PrgWinKind == WinPrgNew ? WinPrgNew : WinPrgFile);
 }
 
 ChildWindow* NewFrmStyUN()
@@ -443,16 +338,6 @@ ChildWindow* NewFrmBsq()
 ChildWindow* NewFrmArrAB()
 {
     return new FactoryListStandIn(ArrABBank, FactoryMenuItem(ArrABBank));
-}
-
-ChildWindow* NewFrmPcgAE()
-{
-    return new FactoryListStandIn(PrgWinKind, FactoryMenuItem(PrgWinKind));
-}
-
-ChildWindow* NewFrmDrum()
-{
-    return new FactoryListStandIn(PrgWinKind, FactoryMenuItem(PrgWinKind));
 }
 
 ChildWindow* NewFrmStyAB()
