@@ -393,6 +393,7 @@ void frmPrgUN::CommSongPlay_Click()
 
 void frmPrgUN::List1_Click()
 {
+    codeClickRow_ = -1;
     if (PrgSelByArr || FormLoading || Unloaded())
         return;
     const int i = List1->currentRow();
@@ -444,10 +445,25 @@ void frmPrgUN::List1_DblClick()
     CommEdit_Click();
 }
 
-void frmPrgUN::List1_SelectionByCode()
+void frmPrgUN::List1_ChangedByCode(bool currentRow)
 {
-    if (!PrgSelByArr)
+    if (PrgSelByArr)
+        return;
+    const int i = List1->currentRow();
+    if (currentRow) {
+        // A move that also selects the row reports the selection first (the current row is
+        // already the new one then): that change has been answered.
+        if (i == codeClickRow_) {
+            codeClickRow_ = -1;
+            return;
+        }
         List1_Click();
+    } else if (i >= 0 && ListSelected(i)) {
+        // A selection change answers once the current row is selected; one that only clears
+        // rows is no click.
+        List1_Click();
+        codeClickRow_ = i;
+    }
 }
 
 void frmPrgUN::TimerList1_Timer()

@@ -16,9 +16,11 @@
 // (programs/prgedit.h) and, while the arrangement editor waits for a pick, gives the
 // program to the picked part.
 //
-// The arrangement windows' Space key moves the Program F/User window's list by code: the
-// window answers a selection change made by code as a click (List1_SelectionByCode), and
-// ignores it while PrgSelByArr is set.
+// A change made by code answers as one click (List1_ChangedByCode): a change of the current
+// row, or a change of the selection that leaves the current row selected; a move that
+// selects the new row as well clicks once. Both are ignored while PrgSelByArr is set: that
+// is how the arrangement windows' Space key moves the Program F/User window to row
+// AutoPrgNum with one select.
 #include "platform/commandtimer.h"
 #include "programs/prglistwindow.h"
 
@@ -63,7 +65,7 @@ public:
     void List1_Click() override;
     void List1_DblClick() override;
     void List1_KeyDown(QKeyEvent* e) override;
-    void List1_SelectionByCode() override;
+    void List1_ChangedByCode(bool currentRow) override;
     void TimerList1_Timer();
 
 protected:
@@ -75,6 +77,7 @@ private:
     QString FileExtOfDoc() const;
 
     int winNo_ = 0;
+    int codeClickRow_ = -1; // the row a selection change by code has just clicked
 };
 
 } // namespace v40

@@ -36,9 +36,14 @@ PrgListBox::PrgListBox(QWidget* parent) : QListWidget(parent)
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
-        if (userAction_ == 0 && onSelectionByCode)
-            onSelectionByCode();
+        if (userAction_ == 0 && onChangedByCode)
+            onChangedByCode(false);
+    });
+    connect(this, &QListWidget::currentRowChanged, this, [this] {
+        if (userAction_ == 0 && onChangedByCode)
+            onChangedByCode(true);
     });
 }
 
@@ -125,9 +130,9 @@ PrgListWindow::PrgListWindow(int kind, const QString& labelText, QAbstractItemVi
         if (!FormLoading && !Unloaded())
             List1_KeyDown(e);
     };
-    List->onSelectionByCode = [this] {
+    List->onChangedByCode = [this](bool currentRow) {
         if (!FormLoading && !Unloaded())
-            List1_SelectionByCode();
+            List1_ChangedByCode(currentRow);
     };
 
     Combo1 = new QComboBox(body);
@@ -196,7 +201,7 @@ PrgListWindow::~PrgListWindow()
     List->onClick = {};
     List->onDblClick = {};
     List->onKeyDown = {};
-    List->onSelectionByCode = {};
+    List->onChangedByCode = {};
 }
 
 void PrgListWindow::FillList(const QList<QByteArray>& rows)

@@ -9,8 +9,8 @@
 //   Click      a left mouse click released on a row, and a key that moves the current row
 //   DblClick   a left double click on a row (the release that ends it is no second Click)
 //   KeyDown    every key, before the list's own handling
-// A selection change made by code (not while the user works the list) raises
-// SelectionByCode, for the window that reacts to it as to a click (frmPrgUN).
+// A change of the current row or of the selection made by code (not while the user works
+// the list) raises ChangedByCode, for the window that reacts to it as to a click (frmPrgUN).
 #include "mainwin/childwindow.h"
 
 #include <QListWidget>
@@ -32,7 +32,8 @@ public:
     std::function<void()> onClick;
     std::function<void()> onDblClick;
     std::function<void(QKeyEvent*)> onKeyDown;
-    std::function<void()> onSelectionByCode;
+    // currentRow: true for a change of the current row, false for one of the selection.
+    std::function<void(bool currentRow)> onChangedByCode;
 
     // True while a mouse or key action of the user is handled.
     bool UserAction() const { return userAction_ > 0; }
@@ -63,7 +64,7 @@ public:
     virtual void List1_Click() = 0;
     virtual void List1_DblClick() {}
     virtual void List1_KeyDown(QKeyEvent*) {}
-    virtual void List1_SelectionByCode() {}
+    virtual void List1_ChangedByCode(bool /*currentRow*/) {}
     // The channel chosen by the user (never raised by code).
     virtual void Combo1_Click() = 0;
 
