@@ -195,7 +195,7 @@ public:
             if (row.State == 0)
                 RowOpenAtNaturalSize(row, natural);
             SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
-            parts.path = bytes::rtrim(row.Path);
+            parts.path = DocRowPathBytes(row.Path);
             parts.readOnly = row.ReadOnly != 0;
         } else {
             PrgNewUsed[n_] = 1;
@@ -268,7 +268,7 @@ public:
             row.State = 1;
             row.Top = 0;
             row.Left = 0;
-            path = bytes::rtrim(row.Path);
+            path = DocRowPathBytes(row.Path);
         } else {
             StyNewUsed[n_] = 1;
         }
@@ -331,7 +331,7 @@ public:
             LayoutLoad();
         else
             PlaceNatural();
-        Tag = WinDocGbl(Kind(), n_ == 0 ? GblText : GblFileBuf, path.toUtf8(), n_, row.ReadOnly != 0);
+        Tag = WinDocGbl(Kind(), n_ == 0 ? GblText : GblFileBuf, PathToNative(path), n_, row.ReadOnly != 0);
         Fill({path});
         Caption();
     }
@@ -373,7 +373,7 @@ public:
             BsqFileName = FileNameOnly(DocRowPathText(row.Path));
         }
         SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
-        Tag = WinDocBsq(BsqData, bytes::rtrim(row.Path), n_);
+        Tag = WinDocBsq(BsqData, DocRowPathBytes(row.Path), n_);
         Fill({DocRowPathText(row.Path)});
         Caption();
     }
