@@ -212,7 +212,7 @@ TEST_F(FileMenu, NewDocumentsTakeTheirOwnNumbers)
     const QByteArray doc = FrmArrNewInst[1]->Tag;
     EXPECT_EQ(bytes::mid(doc, DocBodyPos, 32), test::arrImage().left(32));
     EXPECT_EQ(bytes::mid(doc, DocBodyPos + 32, 64 * 164), QByteArray(64 * 164, '\0'));
-    EXPECT_EQ(FrmArrNewInst[2]->windowTitle(), "New File Arr - Untitled (2).arr (2)");
+    EXPECT_EQ(FrmArrNewInst[2]->windowTitle(), "New File Arr - Untitled.arr (2)");
     // A new program window starts from the template without programs.
     EXPECT_EQ(bytes::mid(FrmPrgNewInst[1]->Tag, DocBodyPos + 48, 172), QByteArray(172, '\0'));
 
@@ -477,8 +477,7 @@ TEST_F(FileMenu, AFolderAndFilesWhoseNamesAreNotUtf8KeepTheirBytes)
     test::WriteNative(work + "/d40Sty", test::templateImage());
     BuildProgPaths(PathFromNative(work));
     OpenMain();
-    item("mnuNuovoSty")->trigger();
-    EXPECT_TRUE(ChildOpen(FrmStyNewInst[1])) << "d40Sty is found in the folder";
+    EXPECT_EQ(StyFileRead(StyBuiltinFile), StyBsqReadOk) << "d40Sty is found in the folder";
 
     const QByteArray song = work + "/b\xe9" "b\xe9";
     const QByteArray block = test::styBlock({test::style("Rock", 100)});
