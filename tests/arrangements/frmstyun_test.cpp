@@ -284,11 +284,14 @@ TEST_F(StyFixture, RowClicksSetLoadStyleAndGiveTheEditorItsPick)
     EXPECT_TRUE(enabled("mnuLoadSty"));
     EXPECT_FALSE(ArrEditChanged) << "no pick while the editor waits for none";
 
-    // The editor waits for a style: row "15" is taken, the pick stays armed.
+    // The editor waits for a style: row "15" gives user style 4, the pick stays armed.
+    ArrEditBuf = QByteArray(ArrEditBufLen, ' ');
     PickStyle = true;
     Click(w, 5);
     EXPECT_TRUE(ArrEditChanged);
     EXPECT_TRUE(PickStyle);
+    EXPECT_EQ(DocByte(ArrEditBuf, 18), 4) << "record byte 17: the style number";
+    EXPECT_EQ(DocByte(ArrEditBuf, 19), 1) << "record byte 18: a user style";
     ArrEditChanged = false;
     Click(w, 9);
     EXPECT_FALSE(ArrEditChanged) << "a separator gives nothing";
@@ -297,9 +300,11 @@ TEST_F(StyFixture, RowClicksSetLoadStyleAndGiveTheEditorItsPick)
     // Style.
     frmStyUN* n = NewSty();
     ASSERT_TRUE(n);
+    const QByteArray picked = ArrEditBuf;
     Click(n, 0);
     EXPECT_TRUE(enabled("mnuLoadSty"));
     EXPECT_FALSE(ArrEditChanged);
+    EXPECT_EQ(ArrEditBuf, picked);
     Click(n, 5);
     EXPECT_FALSE(enabled("mnuLoadSty"));
 
