@@ -3,6 +3,7 @@
 #include "arrangements/arrcompanions.h"
 #include "arrangements/arredit.h"
 #include "arrangements/arrlist.h"
+#include "arrangements/arrspacekey.h"
 #include "arrangements/arrulayout.h"
 #include "base/messages.h"
 #include "base/pathnames.h"
@@ -503,7 +504,9 @@ void frmArrU::LoadStyEnd()
     TimerTxSty[0].setInterval(AtRest);
     TimerTxSty[0].setEnabled(false);
     TimerTxSty[1].setEnabled(false);
-    LabelStyShow(Tag);
+    // The file counts as the one in the instrument only once one of its groups went over.
+    if (styTxIndex_ > 0)
+        LabelStyShow(Tag);
     ArrSelect(List1->currentRow());
     if (TimerList1.interval() == ListAfterStyLoad)
         TimerList1.setEnabled(true);
@@ -778,33 +781,8 @@ void frmArrU::List1_KeyDown(int key, Qt::KeyboardModifiers)
         }
         return;
     }
-    if (key != Qt::Key_Space || !AutoPrgSel || PrgEditOpen || ArrEditOpen)
-        return;
-    // The Program F/User window, opened when it is closed.
-    if (ChildOpen(FrmPrgUNInst[DocUserSlot])) {
-        BringToFront(FrmPrgUNInst[DocUserSlot]);
-    } else {
-        frmMain* main = frmMain::instance();
-        if (!main || !MenuItemEnabled("mnuPrgU"))
-            return;
-        main->mnuPrgU_Click();
-        if (!ChildOpen(FrmPrgUNInst[DocUserSlot]))
-            return;
-    }
-    // It reacts once, as to a click on row AutoPrgNum; this list skips its next click.
-    QListWidget* list = FrmPrgUNInst[DocUserSlot]->List1;
-    SkipListClick = true;
-    if (!list || AutoPrgNum < 0 || AutoPrgNum >= list->count())
-        return;
-    PrgSelByArr = true;
-    list->clearSelection();
-    PrgSelByArr = false;
-    if (list->currentRow() != AutoPrgNum) {
-        list->setCurrentRow(AutoPrgNum, QItemSelectionModel::NoUpdate);
-        PrgSelByArr = true;
-    }
-    list->item(AutoPrgNum)->setSelected(true);
-    PrgSelByArr = false;
+    if (key == Qt::Key_Space)
+        ArrListSpaceKey();
 }
 
 bool frmArrU::eventFilter(QObject* watched, QEvent* event)
