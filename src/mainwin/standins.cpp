@@ -12,7 +12,6 @@
 #include "files/arrrecord.h"
 #include "files/fileopen.h"
 #include "files/filestate.h"
-#include "files/styblock.h"
 #include "files/windoc.h"
 #include "mainwin/childwindow.h"
 #include "mainwin/frmmain.h"
@@ -27,15 +26,6 @@ namespace v40 {
 
 namespace {
 
-
-// A list row of a file: its label, a two-character mark and the name up to its first zero
-// byte; an empty record shows its label only.
-QString FileRow(int n, const QByteArray& mark, const QByteArray& name, bool empty)
-{
-    if (empty)
-        return ArrRowLabel(n);
-    return QString::fromLatin1(ArrRowLabel(n).toLatin1() + mark + bytes::untilZero(name));
-}
 
 // The common part: a list filling the window, whose clicks refresh the main menus.
 class StandIn : public ChildWindow {
@@ -75,7 +65,7 @@ protected:
     }
 };
 
-// ---- Factory lists: arrangement banks, style lists ----
+// ---- Factory lists: style lists ----
 
 class FactoryListStandIn : public StandIn {
 public:
@@ -85,18 +75,10 @@ public:
     {
         const int kind = Kind();
         QStringList rows;
-        if (kind == WinArrA || kind == WinArrB) {
-            Tag = WinDocArrBank(kind, ArrFileBuf);
-            for (int n = 0; n < ListRowsPerFile; ++n) {
-                const ArrRecord r = ArrRecordOf(ArrFileBuf, n);
-                rows << FileRow(n, "  ", r.name(), r.isEmpty());
-            }
-        } else {
-            Tag = WinDocStyBank(kind);
-            const int first = kind == WinStyB ? 64 : 0;
-            for (int n = 0; n < 64; ++n)
-                rows << QString::fromLatin1(ArrRowLabel(n).toLatin1() + "  " + StyleNames(first + n));
-        }
+        Tag = WinDocStyBank(kind);
+        const int first = kind == WinStyB ? 64 : 0;
+        for (int n = 0; n < 64; ++n)
+            rows << QString::fromLatin1(ArrRowLabel(n).toLatin1() + "  " + StyleNames(first + n));
         Fill(rows);
         Caption();
         LayoutLoad();
@@ -117,228 +99,15 @@ private:
     const char* menuItem_;
 };
 
-// ---- New arrangement windows (kind 20) ----
-
-class ArrNewStandIn : public StandIn {
-public:
-    ArrNewStandIn() : StandIn(WinArrNew) {}
-
-    void Form_Load() override
-    {
-        n_ = ArrNewSlot;
-        PlaceNatural();
-        Tag = WinDocArrNew(ArrFileBuf, StyBuiltinBuf, n_);
-        QStringList rows;
-        for (int n = 0; n < ListRowsPerFile; ++n)
-            rows << ArrRowLabel(n);
-        Fill(rows);
-        Caption();
-        ArrNewTab[n_] = 1;
-    }
-    void Form_Resize() override
-    {
-        if (const int state = RowState(); state != 0)
-            ArrNewTab[n_] = static_cast<uint8_t>(state);
-        ChildWindow::Form_Resize();
-    }
-    void Form_Unload() override
-    {
-        ArrNewUsed[n_] = 0;
-        ArrNewTab[n_] = 0;
-        frmMain::SetItemEnabled("mnuNuovoArr", true);
-    }
-
-private:
-    int n_ = 0;
-};
-
-// ---- Style windows (kinds 23, 24) ----
-
-class StyFileStandIn : public StandIn {
-public:
-    explicit StyFileStandIn(int kind) : StandIn(kind) {}
-
-    void Form_Load() override
-    {
-        n_ = Kind() == WinStyNew ? StyNewSlot : StySlot;
-        PlaceNatural();
-        QByteArray path;
-        if (Kind() == WinStyFile) {
-            StyDocRec& row = StyDocTab[n_];
-            row.Path = DocRowPathField(StyFileDir + QLatin1Char('/') + StyFileName);
-            row.State = 1;
-            row.Top = 0;
-            row.Left = 0;
-            path = bytes::rtrim(row.Path);
-        } else {
-            StyNewUsed[n_] = 1;
-        }
-        Tag = WinDocStyFile(Kind(), StyData, path, n_, OpenReadOnly != 0);
-        QStringList rows;
-        for (int i = 0; i < StyDocListRows; ++i) {
-            if (i % 5 == 4) {
-                rows << QString();
-                continue;
-            }
-            const int k = i - i / 5;
-            const QByteArray name = StyBlkEntryLen(k, StyData) > 0 ? StyBlkEntryName(k, StyData) : StyEmptyName;
-            rows << QString::fromLatin1(ArrRowLabel(k).toLatin1() + "  " + name);
-        }
-        Fill(rows);
-        Caption();
-    }
-    void Form_Resize() override
-    {
-        if (const int state = RowState(); state != 0) {
-            if (Kind() == WinStyFile)
-                StyDocTab[n_].State = static_cast<uint8_t>(state);
-            else
-                StyNewUsed[n_] = static_cast<uint8_t>(state);
-        }
-        ChildWindow::Form_Resize();
-    }
-    void Form_Unload() override
-    {
-        if (Kind() == WinStyNew) {
-            StyNewUsed[n_] = 0;
-            frmMain::SetItemEnabled("mnuNuovoSty", true);
-            return;
-        }
-        if (!Closing)
-            RecentFileGeomSave(Tag, TopTwips(), LeftTwips(), HeightTwips(), WidthTwips());
-        StySlotUsed[n_] = 0;
-        StyDocTab[n_].State = 0;
-        frmMain::SetItemEnabled("mnuApriSty", true);
-    }
-
-private:
-    int n_ = 0;
-};
-
-// ---- Global windows (kinds 14, 25) ----
-
-class GblStandIn : public StandIn {
-public:
-    explicit GblStandIn(int n) : StandIn(n == 0 ? WinGblInstr : WinGblFile), n_(n) {}
-
-    void Form_Load() override
-    {
-        GblDocRec& row = GblDocTab[n_];
-        const QString path = n_ == 0 ? QStringLiteral("Global Parameters") : GblFileDir + QLatin1Char('/') + GblFileName;
-        row.Path = DocRowPathField(path);
-        row.State = 1;
-        row.ReadOnly = static_cast<uint8_t>(OpenReadOnly != 0 ? 1 : 0);
-        if (Kind() == WinGblInstr)
-            LayoutLoad();
-        else
-            PlaceNatural();
-        Tag = WinDocGbl(Kind(), n_ == 0 ? GblText : GblFileBuf, path.toUtf8(), n_, row.ReadOnly != 0);
-        Fill({path});
-        Caption();
-    }
-    void Form_Resize() override
-    {
-        if (Kind() == WinGblInstr)
-            LayoutResize();
-        ChildWindow::Form_Resize();
-    }
-    void Form_Unload() override
-    {
-        if (Kind() == WinGblInstr)
-            LayoutUnload();
-        GblDocTab[n_].State = 0;
-        frmMain::SetItemEnabled(n_ == 0 ? "mnuGlobalParam" : "mnuApriGbl", true);
-    }
-
-private:
-    int n_;
-};
-
-// ---- Backing-sequence windows (kind 26) ----
-
-class BsqStandIn : public StandIn {
-public:
-    BsqStandIn() : StandIn(WinBsqFile) {}
-
-    void Form_Load() override
-    {
-        n_ = BsqSlot;
-        const QSize natural = NaturalSizeTwips();
-        KindSizeStoreFirst(natural);
-        BsqDocRec& row = BsqDocTab[n_];
-        if (row.State == 0 || row.State == ' ') {
-            row.Path = DocRowPathField(BsqFileDir + QLatin1Char('/') + BsqFileName);
-            RowOpenAtNaturalSize(row, natural);
-        } else {
-            BsqFileDir = PathOnly(DocRowPathText(row.Path));
-            BsqFileName = FileNameOnly(DocRowPathText(row.Path));
-        }
-        SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
-        Tag = WinDocBsq(BsqData, bytes::rtrim(row.Path), n_);
-        Fill({DocRowPathText(row.Path)});
-        Caption();
-    }
-    void Form_Resize() override
-    {
-        BsqDocRec& row = BsqDocTab[n_];
-        if (const int state = RowState(); state != 0)
-            row.State = static_cast<uint8_t>(state);
-        row.Height = ClampToInt16(HeightTwips());
-        row.Width = ClampToInt16(WidthTwips());
-        ChildWindow::Form_Resize();
-    }
-    void Form_Unload() override
-    {
-        BsqDocRec& row = BsqDocTab[n_];
-        if (Closing) {
-            row.State = static_cast<uint8_t>(ClosingRowState());
-            row.Top = ClampToInt16(TopTwips());
-            row.Left = ClampToInt16(LeftTwips());
-        } else {
-            row.State = 0;
-            RecentFileGeomSave(Tag, TopTwips(), LeftTwips(), HeightTwips(), WidthTwips());
-        }
-        frmMain::SetItemEnabled("mnuApriBSQ", true);
-    }
-
-private:
-    int n_ = 0;
-};
-
 const char* FactoryMenuItem(int kind)
 {
     static constexpr const char* Items[] = {
-        "", "", "mnuArrA", "mnuArrB", "", "", "", "", "", "", "", "", "", "", "", "", "", "mnuStyA", "mnuStyB",
+        "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "mnuStyA", "mnuStyB",
     };
     return kind >= 0 && kind < static_cast<int>(std::size(Items)) ? Items[kind] : "";
 }
 
 } // namespace
-
-ChildWindow* NewFrmArrNew()
-{
-    return new ArrNewStandIn;
-}
-
-ChildWindow* NewFrmStyUN()
-{
-    return new StyFileStandIn(StyNewSlot > 0 ? WinStyNew : WinStyFile);
-}
-
-ChildWindow* NewFrmGbl()
-{
-    return new GblStandIn(GblSlot);
-}
-
-ChildWindow* NewFrmBsq()
-{
-    return new BsqStandIn;
-}
-
-ChildWindow* NewFrmArrAB()
-{
-    return new FactoryListStandIn(ArrABBank, FactoryMenuItem(ArrABBank));
-}
 
 ChildWindow* NewFrmStyAB()
 {

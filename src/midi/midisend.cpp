@@ -88,6 +88,11 @@ int MidiTxSysEx()
     return MidiResult;
 }
 
+bool MidiOutDrained()
+{
+    return !MidiOutIsOpen || midiSystem().outPendingMicros(hMidiOut) <= 0;
+}
+
 void TxNoteOn(int channel, int note, int velocity)
 {
     txNote(0x90, channel, note, velocity);
@@ -96,6 +101,21 @@ void TxNoteOn(int channel, int note, int velocity)
 void TxNoteOff(int channel, int note, int velocity)
 {
     txNote(0x80, channel, note, velocity);
+}
+
+void TxAllNotesOff(int channel)
+{
+    constexpr uint32_t AllNotesOff = 0x7B;
+    if (MidiLogOn)
+        MsgMonitorAdd({});
+    const auto s = static_cast<uint32_t>(0xB0 | (channel & 0x0F));
+    MidiShortMsg = s | AllNotesOff << 8;
+    MidiTxShort();
+    MidiHdr = QByteArray();
+    MidiHdr.append(static_cast<char>(s));
+    MidiHdr.append(static_cast<char>(AllNotesOff));
+    if (MidiLogOn)
+        MsgMonitorAdd(MidiHdr);
 }
 
 QByteArray SysExHdr()

@@ -30,11 +30,20 @@ void MidiTxShort();
 // Both senders first show the failures of earlier messages that came back since (see
 // MidiFailuresToReport).
 int MidiTxSysEx();
+// True once everything sent has left for the instrument: the output is closed, or every
+// message queued on it has left the wire. A transfer keeps its status text until then, as a
+// send that returned only once its data had left would (the windows ask on a timer tick and
+// never wait).
+bool MidiOutDrained();
 
 // Note On 9n kk vv and Note Off 8n kk vv through MidiTxShort; nothing at all while the
 // output is closed. With MidiLogOn the monitor shows the three bytes, sent or not.
 void TxNoteOn(int channel, int note, int velocity);
 void TxNoteOff(int channel, int note, int velocity);
+// All Notes Off, Bn 7B 00 (controller 123), through MidiTxShort, also while the output is
+// closed (the sender then skips it). With MidiLogOn the monitor is cleared and shows the two
+// bytes Bn 7B, which MidiHdr holds afterwards. Nothing more is sent: no Note Off per key.
+void TxAllNotesOff(int channel);
 
 // F0 42 (30h | MidiGlobalCh) 4D, from MidiGlobalCh as it is now.
 QByteArray SysExHdr();

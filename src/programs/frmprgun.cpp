@@ -151,14 +151,14 @@ void frmPrgUN::Form_Load()
             row.Width = ClampToInt16(natural.width());
         }
         SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
-        parts.path = path.toUtf8();
+        row.Path = DocRowPathField(path);
+        parts.path = DocRowPathBytes(row.Path);
         parts.readOnly = OpenReadOnly != 0;
         // The file's own format: the reader has matched its tag to its extension, and the
         // saves write the extension this flag names, so the two never part.
         parts.isPgg = !PrgFileData.startsWith("KORG");
         parts.imported = ImportI30Prg;
         Tag = WinDocPrgFile(parts);
-        row.Path = DocRowPathField(path);
         row.Channel = static_cast<uint8_t>(DocByte(Tag, PrgDocChannelPos));
         row.Pgg = parts.isPgg ? 1 : 0;
         row.ReadOnly = parts.readOnly ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "programs/prgedit.h"
 
 #include "base/messages.h"
+#include "base/pathnames.h"
 #include "base/winstate.h"
 #include "files/prgrecord.h"
 #include "files/windoc.h"
@@ -57,7 +58,7 @@ void PrgEditBufLoad(const QByteArray& doc, int n)
         for (int osc = 0; osc < 2; ++osc)
             PerfOrigValues[slot][osc] = DocByte(buf, PerfOrigByte[slot][osc] + 1);
     const QByteArray path = DocPathBytes(doc);
-    bytes::putBytes(buf, PrgEditBufFileNamePos, path.mid(path.lastIndexOf('/') + 1).left(FileNameRoom));
+    bytes::putBytes(buf, PrgEditBufFileNamePos, PaddedPath(path.mid(path.lastIndexOf('/') + 1), FileNameRoom));
     DocSetByte(buf, PrgEditBufKindPos, DocByte(doc, HdrWinKind));
     DocSetByte(buf, PrgEditBufIndexPos, n);
     DocSetByte(buf, PrgEditBufWinNoPos, DocByte(doc, HdrWinNo));
@@ -74,8 +75,8 @@ bool PrgEditBufIsFrom(int kind, int winNo)
 
 QString PrgEditFileName()
 {
-    const QByteArray name = bytes::rtrim(bytes::mid(PrgEditBuf, PrgEditBufFileNamePos, FileNameRoom));
-    return QString::fromUtf8(name).left(PrgEditCaptionNameLen);
+    const QByteArray name = PaddedPathBytes(bytes::mid(PrgEditBuf, PrgEditBufFileNamePos, FileNameRoom));
+    return PathForDisplay(PathFromNative(name)).left(PrgEditCaptionNameLen);
 }
 
 QString PrgEditFileExt()
