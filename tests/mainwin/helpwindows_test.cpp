@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
 #include <cerrno>
 
 using namespace v40;
@@ -248,7 +249,8 @@ TEST(ShippedGuides, EveryContentsLineJumpsToItsHeading)
             const int matchLine = static_cast<int>(text.left(jump->caret).count(QLatin1Char('\n')));
             EXPECT_EQ(text.mid(lineStart, lineEnd - lineStart), line.trimmed()) << "lands on the heading itself";
             EXPECT_TRUE(matchLine + 1 < lines.size() && IsUnderline(lines[matchLine + 1])) << line.toStdString();
-            EXPECT_EQ(jump->topLine, matchLine) << "the heading at the top";
+            const int lastLine = static_cast<int>(lines.size()) - 1;
+            EXPECT_EQ(jump->topLine, std::min(matchLine, lastLine - 29)) << "the heading at the top, as far as the text allows";
             offset += line.size() + 1;
         }
         EXPECT_EQ(contents, headings) << "the contents list every chapter, in order";
