@@ -3,6 +3,7 @@
 #include "arrangements/arrcompanions.h"
 #include "arrangements/arredit.h"
 #include "arrangements/arrlist.h"
+#include "arrangements/arrspacekey.h"
 #include "arrangements/arrulayout.h"
 #include "base/messages.h"
 #include "base/pathnames.h"
@@ -28,6 +29,7 @@
 #include "midi/midiecho.h"
 #include "midi/midimodes.h"
 #include "midi/midiselect.h"
+#include "midi/midisend.h"
 #include "midi/midistate.h"
 #include "platform/bytes.h"
 #include "platform/twips.h"
@@ -56,6 +58,10 @@ constexpr int PrgFileSend = 6;
 constexpr int ListAfterArrLoad = 11;
 constexpr int ListAfterStyLoad = 12;
 constexpr int AddPending = 0;
+// Load Arrang, Load Styles and Load Prog have sent and wait for their data to leave the
+// output (their timers' Interval); TimerTxWait looks every 100 ms.
+constexpr int DataLeaving = 100;
+constexpr int TxWaitPoll = 100;
 // The steps of the find-by-ID chain.
 constexpr int FindFile = 10;
 constexpr int FindStyles = 20;
@@ -129,6 +135,8 @@ frmArrU::frmArrU() : ChildWindow(WinArrFile)
     });
     TimerFindID.setInterval(FindFile);
     TimerFindID.setOnTick([this] { TimerFindID_Timer(); });
+    TimerTxWait.setInterval(TxWaitPoll);
+    TimerTxWait.setOnTick([this] { TimerTxWait_Timer(); });
 }
 
 frmArrU::~frmArrU() = default;
@@ -366,6 +374,12 @@ void frmArrU::Form_Resize()
 
 bool frmArrU::Form_QueryUnload()
 {
+    // A window whose data is still leaving closes once it has left, as a close asked for
+    // during a send that returned only then would.
+    if (!Closing && DataLeavingAny()) {
+        closeAfterTx_ = true;
+        return false;
+    }
     // The arrangement editor holding a row of this window closes first, with its own question.
     if (ArrEditOpen && ArrEditBufIsFrom(winNo_)) {
         if (!ArrEditClose()) {
@@ -398,8 +412,16 @@ void frmArrU::Form_Unload()
     // is over, and a status text it showed goes.
     const bool busy = TimerLoadArr->interval() != AtRest || TimerTxSty[0].interval() != AtRest
                       || TimerLoadPrg->interval() != AtRest || Timer4.isEnabled();
-    for (CommandTimer* timer : {&TimerList1, &TimerFindID, &TimerTxSty[0], &TimerTxSty[1], &Timer4})
+    for (CommandTimer* timer : {&TimerList1, &TimerFindID, &TimerTxSty[0], &TimerTxSty[1], &Timer4, &TimerTxWait})
         timer->setEnabled(false);
+    // Data sent and still leaving while the main window closes: it leaves before the output
+    // closes, so its file counts as loaded.
+    if (TimerLoadArr->interval() == DataLeaving)
+        LabelArrShow(Tag);
+    if (TimerTxSty[0].interval() == DataLeaving)
+        LabelStyShow(Tag);
+    if (TimerLoadPrg->interval() == DataLeaving)
+        LabelPrgShow(prgDoc_, prgExt_);
     if (busy)
         StatusMsg(0);
     FindChainStops();
@@ -436,6 +458,9 @@ void frmArrU::CommClose_Click()
 
 void frmArrU::LoadArrStart()
 {
+    // A bank of this window still leaving: its end resumes the click or the find waiting.
+    if (TimerLoadArr->interval() == DataLeaving)
+        return;
     StatusMsg(StatusLoadingArr);
     TimerLoadArr->setInterval(LoadArrPending);
     TimerLoadArr->setEnabled(true);
@@ -443,6 +468,9 @@ void frmArrU::LoadArrStart()
 
 void frmArrU::CommLoadArr_Click()
 {
+    // The same bank is still leaving: nothing to send again.
+    if (TimerLoadArr->interval() == DataLeaving)
+        return;
     ArrEditKeepQuestion();
     if (TimerLoadArr->interval() == AtRest) {
         LoadArrStart();
@@ -453,6 +481,12 @@ void frmArrU::CommLoadArr_Click()
     TxModeArrPlay();
     MsgMonitorAdd({});
     TxArrBank(Tag);
+    if (!TxLeaving(*TimerLoadArr, StatusLoadingArr))
+        LoadArrEnd();
+}
+
+void frmArrU::LoadArrEnd()
+{
     LabelArrShow(Tag);
     StatusMsg(0);
     TimerLoadArr->setInterval(AtRest);
@@ -470,6 +504,9 @@ void frmArrU::CommLoadArr_Click()
 
 void frmArrU::CommLoadSty_Click()
 {
+    // Every group has been sent and is still leaving: the end comes with the last byte.
+    if (TimerTxSty[0].interval() == DataLeaving)
+        return;
     if (TimerTxSty[0].interval() == AtRest) {
         // Only a style file read with the window is sent: the empty template that stands in
         // for a missing or unreadable one never goes over the instrument's user styles.
@@ -494,7 +531,8 @@ void frmArrU::CommLoadSty_Click()
         TimerTxSty[1].setEnabled(true);
         return;
     }
-    LoadStyEnd();
+    if (!TxLeaving(TimerTxSty[0], StatusLoadingStyle))
+        LoadStyEnd();
 }
 
 void frmArrU::LoadStyEnd()
@@ -503,7 +541,9 @@ void frmArrU::LoadStyEnd()
     TimerTxSty[0].setInterval(AtRest);
     TimerTxSty[0].setEnabled(false);
     TimerTxSty[1].setEnabled(false);
-    LabelStyShow(Tag);
+    // The file counts as the one in the instrument only once one of its groups went over.
+    if (styTxIndex_ > 0)
+        LabelStyShow(Tag);
     ArrSelect(List1->currentRow());
     if (TimerList1.interval() == ListAfterStyLoad)
         TimerList1.setEnabled(true);
@@ -559,17 +599,23 @@ void frmArrU::CommLoadPrg_Click()
         }
         prgDoc_ = prgWindow_->Tag;
         [[fallthrough]];
-    case PrgFileSend: {
-        const QByteArray doc = prgDoc_;
-        TxPrgBank(doc);
-        LabelPrgShow(doc, prgExt_);
-        PrgUserShow(doc);
-        LoadPrgEnd(true);
+    case PrgFileSend:
+        TxPrgBank(prgDoc_);
+        if (!TxLeaving(*TimerLoadPrg, StatusLoadingPrg))
+            LoadPrgSent();
         return;
-    }
     default:
+        // DataLeaving included: the file sent is still leaving.
         return;
     }
+}
+
+void frmArrU::LoadPrgSent()
+{
+    const QByteArray doc = prgDoc_;
+    LabelPrgShow(doc, prgExt_);
+    PrgUserShow(doc);
+    LoadPrgEnd(true);
 }
 
 void frmArrU::LoadPrgEnd(bool sent)
@@ -585,6 +631,44 @@ void frmArrU::LoadPrgEnd(bool sent)
         TimerFindID.setEnabled(true);
     }
     List1->setFocus();
+}
+
+// ---- The data leaving ----
+
+bool frmArrU::TxLeaving(CommandTimer& command, int status)
+{
+    if (MidiOutDrained())
+        return false;
+    command.setInterval(DataLeaving);
+    txStatus_ = status;
+    TimerTxWait.setEnabled(true);
+    return true;
+}
+
+bool frmArrU::DataLeavingAny() const
+{
+    return TimerLoadArr->interval() == DataLeaving || TimerTxSty[0].interval() == DataLeaving
+           || TimerLoadPrg->interval() == DataLeaving;
+}
+
+void frmArrU::TimerTxWait_Timer()
+{
+    if (!MidiOutDrained()) {
+        // The text stays while the data leaves, whatever cleared it meanwhile.
+        StatusMsg(txStatus_);
+        return;
+    }
+    TimerTxWait.setEnabled(false);
+    if (TimerLoadArr->interval() == DataLeaving)
+        LoadArrEnd();
+    if (TimerTxSty[0].interval() == DataLeaving)
+        LoadStyEnd();
+    if (TimerLoadPrg->interval() == DataLeaving)
+        LoadPrgSent();
+    if (closeAfterTx_ && !DataLeavingAny()) {
+        closeAfterTx_ = false;
+        close();
+    }
 }
 
 // ---- Show Styles, Show Prog, Edit ----
@@ -778,33 +862,8 @@ void frmArrU::List1_KeyDown(int key, Qt::KeyboardModifiers)
         }
         return;
     }
-    if (key != Qt::Key_Space || !AutoPrgSel || PrgEditOpen || ArrEditOpen)
-        return;
-    // The Program F/User window, opened when it is closed.
-    if (ChildOpen(FrmPrgUNInst[DocUserSlot])) {
-        BringToFront(FrmPrgUNInst[DocUserSlot]);
-    } else {
-        frmMain* main = frmMain::instance();
-        if (!main || !MenuItemEnabled("mnuPrgU"))
-            return;
-        main->mnuPrgU_Click();
-        if (!ChildOpen(FrmPrgUNInst[DocUserSlot]))
-            return;
-    }
-    // It reacts once, as to a click on row AutoPrgNum; this list skips its next click.
-    QListWidget* list = FrmPrgUNInst[DocUserSlot]->List1;
-    SkipListClick = true;
-    if (!list || AutoPrgNum < 0 || AutoPrgNum >= list->count())
-        return;
-    PrgSelByArr = true;
-    list->clearSelection();
-    PrgSelByArr = false;
-    if (list->currentRow() != AutoPrgNum) {
-        list->setCurrentRow(AutoPrgNum, QItemSelectionModel::NoUpdate);
-        PrgSelByArr = true;
-    }
-    list->item(AutoPrgNum)->setSelected(true);
-    PrgSelByArr = false;
+    if (key == Qt::Key_Space)
+        ArrListSpaceKey();
 }
 
 bool frmArrU::eventFilter(QObject* watched, QEvent* event)

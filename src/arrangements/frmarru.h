@@ -18,6 +18,11 @@
 //   row click     TimerList1     10 -> 11 (bank being sent) / 12 (styles being sent) -> the
 //                                end of that load runs the click again, which selects the row
 //   find by ID    TimerFindID    10 file -> 20/800 styles -> 30/820 programs -> 40 select
+// Load Arrang, Load Styles and Load Prog end only once their data has left the output
+// (MidiOutDrained): until then their timer holds 100 (DataLeaving), TimerTxWait looks every
+// 100 ms and keeps the status text, and the loaded name, the Arrangement User and Program
+// F/User records, the waiting row click and the find go on at the end. A start of the same
+// command meanwhile sends nothing more, and a close waits for the end.
 // The buttons' and the Edit menu's relays only arm a timer or run the phase at rest; every
 // later phase runs on a tick, so tests drive them with a manual clock.
 #include "mainwin/childwindow.h"
@@ -65,6 +70,8 @@ public:
     CommandTimer TimerFindID;
     std::array<CommandTimer, 2> TimerTxSty;
     CommandTimer Timer4; // Timer(4): "+ d40DBArr"
+    // Every 100 ms while data sent by Load Arrang, Load Styles or Load Prog is still leaving.
+    CommandTimer TimerTxWait;
 
     // The window number (1..9).
     int WinNo() const { return winNo_; }
@@ -96,6 +103,9 @@ public:
     void List1_KeyDown(int key, Qt::KeyboardModifiers shift);
     // One step of the find-by-ID chain (TimerFindID's tick).
     void TimerFindID_Timer();
+    // TimerTxWait's tick: keeps the status text while the data leaves, then ends the
+    // transfers that were waiting for it.
+    void TimerTxWait_Timer();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,9 +116,16 @@ private:
     void SetCommand(QPushButton* button, const char* menuItem, bool on);
     // Step 2 of Load Arrang: the status text and the pending tick.
     void LoadArrStart();
-    // The end of a Load Styles transfer, and of the Load Prog steps.
+    // The ends of the transfers once their data has left: Load Arrang, Load Styles, the
+    // program file sent by Load Prog, and the end of every Load Prog.
+    void LoadArrEnd();
     void LoadStyEnd();
+    void LoadPrgSent();
     void LoadPrgEnd(bool sent);
+    // After a send: false when the data has already left (the caller ends the command
+    // now); else the command waits in phase DataLeaving, showing `status`.
+    bool TxLeaving(CommandTimer& command, int status);
+    bool DataLeavingAny() const;
     // A chain step that ends without re-arming the chain: the find is over.
     void FindChainStops();
     // The document's file name (no folder, no extension), as the loaded names compare it.
@@ -121,6 +138,8 @@ private:
     int styGroupCount_ = 0;    // the groups a running Load Styles sends
     int styTxIndex_ = 0;       // StyTxIndex: the next group to send
     bool listClickResumed_ = false; // List1_Click runs from TimerList1's tick
+    int txStatus_ = 0;         // the status text kept while data leaves
+    bool closeAfterTx_ = false; // a close asked for while data was leaving
     QPointer<ChildWindow> prgWindow_; // Load Prog: the open program window found
     QByteArray prgDoc_;        // Load Prog: the program file read, as a program document
     QString prgExt_;           // Load Prog: "prg" or "pgg"

@@ -184,6 +184,12 @@ inline std::array<uint8_t, 9> ArrNewUsed{};
 inline std::array<uint8_t, 9> StyNewUsed{};
 inline std::array<uint8_t, 9> PrgNewUsed{};
 inline std::array<uint8_t, 9> ArrNewTab{};
+// The path (without extension, UTF-8) a new window of each family was given by Save As;
+// empty while it is untitled. The opener of a new window clears it; while the window is
+// open (its busy mark set) the already-open checks count it as open for that file.
+inline std::array<QByteArray, 9> ArrNewPath{};
+inline std::array<QByteArray, 9> StyNewPath{};
+inline std::array<QByteArray, 9> PrgNewPath{};
 
 // The number (and kind) of the window being opened, handed from the opener to the window's
 // load. A style window is a new one when StyNewSlot is above 0. The factory lists take their

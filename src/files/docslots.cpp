@@ -29,6 +29,17 @@ int IsOpenIn(const Table& table, const QString& path)
     return 0;
 }
 
+// A saved new window (its number taken, its Save As path set) has that file open.
+template <typename Marks>
+int IsOpenNew(const Marks& used, const std::array<QByteArray, 9>& paths, const QString& path)
+{
+    const QByteArray wanted = path.toUtf8();
+    for (int n = 1; n <= DocSlotCount; ++n)
+        if (used[n] != 0 && !paths[n].isEmpty() && paths[n] == wanted)
+            return 1;
+    return 0;
+}
+
 template <typename Table>
 int SlotOfName(const Table& table, const QString& name)
 {
@@ -77,17 +88,17 @@ int GblSlotFree()
 
 int ArrDocIsOpen(const QString& path)
 {
-    return IsOpenIn(ArrDocTab, path);
+    return IsOpenIn(ArrDocTab, path) | IsOpenNew(ArrNewUsed, ArrNewPath, path);
 }
 
 int StyDocIsOpen(const QString& path)
 {
-    return IsOpenIn(StyDocTab, path);
+    return IsOpenIn(StyDocTab, path) | IsOpenNew(StyNewUsed, StyNewPath, path);
 }
 
 int PrgDocIsOpen(const QString& path)
 {
-    return IsOpenIn(PrgDocTab, path);
+    return IsOpenIn(PrgDocTab, path) | IsOpenNew(PrgNewUsed, PrgNewPath, path);
 }
 
 int BsqDocIsOpen(const QString& path)

@@ -17,8 +17,10 @@ int BsqSlotFree();
 // Sets GblSlot to the lowest n in 1..8 whose GblDocTab row is closed, or 0; returns it.
 int GblSlotFree();
 
-// 1 when a row 1..8 of the family is open (State 1 or 2) with this path, else 0. Rows 9 are
-// not searched: a file shown in a user window does not count as open.
+// 1 when a row 1..8 of the family is open (State 1 or 2) with this path, or (arrangement,
+// style and program files) an open new window of the family was saved under it by Save As
+// (ArrNewPath, StyNewPath, PrgNewPath); else 0. Rows 9 are not searched: a file shown in a
+// user window does not count as open.
 int ArrDocIsOpen(const QString& path);
 int StyDocIsOpen(const QString& path);
 int PrgDocIsOpen(const QString& path);

@@ -100,6 +100,7 @@ void frmMain::mnuNuovoArr_Click()
     if (n != 0) {
         SetItemEnabled("mnuWindow", true);
         ArrNewUsed[n] = 1;
+        ArrNewPath[n].clear();
         ShowChild(FrmArrNewInst[n], NewFrmArrNew);
     }
     if (FirstFree(ArrNewUsed) == 0)
@@ -124,6 +125,7 @@ void frmMain::mnuNuovoSty_Click()
         }
         SetItemEnabled("mnuWindow", true);
         StyNewUsed[n] = 1;
+        StyNewPath[n].clear();
         StySlot = 0;
         ShowChild(FrmStyNewInst[n], NewFrmStyUN);
     }
@@ -142,6 +144,7 @@ void frmMain::mnuNuovoPrg_Click()
         if (r != OpenDone)
             return;
         PrgNewUsed[n] = 1;
+        PrgNewPath[n].clear();
         PrgWinKind = WinPrgNew;
         PrgWinShow(WinPrgNew);
     }

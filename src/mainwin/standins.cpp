@@ -13,7 +13,6 @@
 #include "files/fileopen.h"
 #include "files/filestate.h"
 #include "files/prgrecord.h"
-#include "files/styblock.h"
 #include "files/windoc.h"
 #include "mainwin/childwindow.h"
 #include "mainwin/frmmain.h"
@@ -76,7 +75,7 @@ protected:
     }
 };
 
-// ---- Factory lists: arrangement banks, program banks, drum lists, style lists ----
+// ---- Factory lists: program banks, drum lists, style lists ----
 
 class FactoryListStandIn : public StandIn {
 public:
@@ -87,13 +86,7 @@ public:
         const int kind = Kind();
         const int channel = WinLayout[kind].Extra & 0x0F;
         QStringList rows;
-        if (kind == WinArrA || kind == WinArrB) {
-            Tag = WinDocArrBank(kind, ArrFileBuf);
-            for (int n = 0; n < ListRowsPerFile; ++n) {
-                const ArrRecord r = ArrRecordOf(ArrFileBuf, n);
-                rows << FileRow(n, "  ", r.name(), r.isEmpty());
-            }
-        } else if (kind >= WinPrgA && kind <= WinPrgE) {
+        if (kind >= WinPrgA && kind <= WinPrgE) {
             QList<QByteArray> texts;
             for (int n = 0; n < ListRowsPerFile; ++n)
                 texts << ArrRowLabel(n).toLatin1() + "  " + PrgNameField(kind, n);
@@ -128,41 +121,6 @@ public:
 
 private:
     const char* menuItem_;
-};
-
-// ---- New arrangement windows (kind 20) ----
-
-class ArrNewStandIn : public StandIn {
-public:
-    ArrNewStandIn() : StandIn(WinArrNew) {}
-
-    void Form_Load() override
-    {
-        n_ = ArrNewSlot;
-        PlaceNatural();
-        Tag = WinDocArrNew(ArrFileBuf, StyBuiltinBuf, n_);
-        QStringList rows;
-        for (int n = 0; n < ListRowsPerFile; ++n)
-            rows << ArrRowLabel(n);
-        Fill(rows);
-        Caption();
-        ArrNewTab[n_] = 1;
-    }
-    void Form_Resize() override
-    {
-        if (const int state = RowState(); state != 0)
-            ArrNewTab[n_] = static_cast<uint8_t>(state);
-        ChildWindow::Form_Resize();
-    }
-    void Form_Unload() override
-    {
-        ArrNewUsed[n_] = 0;
-        ArrNewTab[n_] = 0;
-        frmMain::SetItemEnabled("mnuNuovoArr", true);
-    }
-
-private:
-    int n_ = 0;
 };
 
 // ---- Program windows (kinds 21, 22) ----
@@ -245,69 +203,6 @@ public:
         row.Left = ClampToInt16(LeftTwips());
         row.Height = ClampToInt16(HeightTwips());
         row.Width = ClampToInt16(WidthTwips());
-    }
-
-private:
-    int n_ = 0;
-};
-
-// ---- Style windows (kinds 23, 24) ----
-
-class StyFileStandIn : public StandIn {
-public:
-    explicit StyFileStandIn(int kind) : StandIn(kind) {}
-
-    void Form_Load() override
-    {
-        n_ = Kind() == WinStyNew ? StyNewSlot : StySlot;
-        PlaceNatural();
-        QByteArray path;
-        if (Kind() == WinStyFile) {
-            StyDocRec& row = StyDocTab[n_];
-            row.Path = DocRowPathField(StyFileDir + QLatin1Char('/') + StyFileName);
-            row.State = 1;
-            row.Top = 0;
-            row.Left = 0;
-            path = bytes::rtrim(row.Path);
-        } else {
-            StyNewUsed[n_] = 1;
-        }
-        Tag = WinDocStyFile(Kind(), StyData, path, n_, OpenReadOnly != 0);
-        QStringList rows;
-        for (int i = 0; i < StyDocListRows; ++i) {
-            if (i % 5 == 4) {
-                rows << QString();
-                continue;
-            }
-            const int k = i - i / 5;
-            const QByteArray name = StyBlkEntryLen(k, StyData) > 0 ? StyBlkEntryName(k, StyData) : StyEmptyName;
-            rows << QString::fromLatin1(ArrRowLabel(k).toLatin1() + "  " + name);
-        }
-        Fill(rows);
-        Caption();
-    }
-    void Form_Resize() override
-    {
-        if (const int state = RowState(); state != 0) {
-            if (Kind() == WinStyFile)
-                StyDocTab[n_].State = static_cast<uint8_t>(state);
-            else
-                StyNewUsed[n_] = static_cast<uint8_t>(state);
-        }
-        ChildWindow::Form_Resize();
-    }
-    void Form_Unload() override
-    {
-        if (Kind() == WinStyNew) {
-            StyNewUsed[n_] = 0;
-            frmMain::SetItemEnabled("mnuNuovoSty", true);
-            return;
-        }
-        if (!Closing)
-            RecentFileGeomSave(Tag, TopTwips(), LeftTwips(), HeightTwips(), WidthTwips());
-        StySlotUsed[n_] = 0;
-        StyDocTab[n_].State = 0;
-        frmMain::SetItemEnabled("mnuApriSty", true);
     }
 
 private:
@@ -415,19 +310,9 @@ const char* FactoryMenuItem(int kind)
 
 } // namespace
 
-ChildWindow* NewFrmArrNew()
-{
-    return new ArrNewStandIn;
-}
-
 ChildWindow* NewFrmPrgUN()
 {
     return new PrgFileStandIn(PrgWinKind == WinPrgNew ? WinPrgNew : WinPrgFile);
-}
-
-ChildWindow* NewFrmStyUN()
-{
-    return new StyFileStandIn(StyNewSlot > 0 ? WinStyNew : WinStyFile);
 }
 
 ChildWindow* NewFrmGbl()
@@ -438,11 +323,6 @@ ChildWindow* NewFrmGbl()
 ChildWindow* NewFrmBsq()
 {
     return new BsqStandIn;
-}
-
-ChildWindow* NewFrmArrAB()
-{
-    return new FactoryListStandIn(ArrABBank, FactoryMenuItem(ArrABBank));
 }
 
 ChildWindow* NewFrmPcgAE()

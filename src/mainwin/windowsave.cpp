@@ -12,7 +12,8 @@ namespace v40 {
 namespace {
 
 // The open-document row of a file window follows a new path (windows 1..8; the user
-// windows' rows name the files in the instrument and stay).
+// windows' rows name the files in the instrument and stay); a new window records the path it
+// was saved under.
 void RowFollows(const QByteArray& doc)
 {
     const int n = DocByte(doc, HdrWinNo);
@@ -32,6 +33,16 @@ void RowFollows(const QByteArray& doc)
         break;
     case WinGblFile:
         GblDocTab[n].Path = path;
+        break;
+    // A new window saved under a name has that file open from now on.
+    case WinArrNew:
+        ArrNewPath[n] = DocPathBytes(doc);
+        break;
+    case WinStyNew:
+        StyNewPath[n] = DocPathBytes(doc);
+        break;
+    case WinPrgNew:
+        PrgNewPath[n] = DocPathBytes(doc);
         break;
     default:
         break;

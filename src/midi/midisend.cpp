@@ -88,6 +88,11 @@ int MidiTxSysEx()
     return MidiResult;
 }
 
+bool MidiOutDrained()
+{
+    return !MidiOutIsOpen || midiSystem().outPendingMicros(hMidiOut) <= 0;
+}
+
 void TxNoteOn(int channel, int note, int velocity)
 {
     txNote(0x90, channel, note, velocity);

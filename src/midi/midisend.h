@@ -30,6 +30,11 @@ void MidiTxShort();
 // Both senders first show the failures of earlier messages that came back since (see
 // MidiFailuresToReport).
 int MidiTxSysEx();
+// True once everything sent has left for the instrument: the output is closed, or every
+// message queued on it has left the wire. A transfer keeps its status text until then, as a
+// send that returned only once its data had left would (the windows ask on a timer tick and
+// never wait).
+bool MidiOutDrained();
 
 // Note On 9n kk vv and Note Off 8n kk vv through MidiTxShort; nothing at all while the
 // output is closed. With MidiLogOn the monitor shows the three bytes, sent or not.

@@ -152,6 +152,12 @@ MidiSendFailures DeviceMidiSystem::outTakeFailures(MidiHandle handle)
     return it == openOutputs_.end() ? MidiSendFailures{} : it->second.sender->takeFailures();
 }
 
+int64_t DeviceMidiSystem::outPendingMicros(MidiHandle handle)
+{
+    const auto it = openOutputs_.find(handle);
+    return it == openOutputs_.end() ? 0 : it->second.sender->pendingMicros();
+}
+
 int DeviceMidiSystem::inOpen(int id, MidiHandle& handle)
 {
     if (id < 0 || id >= static_cast<int>(inputs_.size()))

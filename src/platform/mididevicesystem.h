@@ -41,6 +41,7 @@ public:
     int outShortMsg(MidiHandle handle, uint32_t message) override;
     int outLongMsg(MidiHandle handle, const QByteArray& data) override;
     MidiSendFailures outTakeFailures(MidiHandle handle) override;
+    int64_t outPendingMicros(MidiHandle handle) override;
 
     int inOpen(int id, MidiHandle& handle) override;
     int inClose(MidiHandle handle) override;

@@ -111,6 +111,14 @@ MidiSendFailures MidiOutQueue::takeFailures()
     return taken;
 }
 
+int64_t MidiOutQueue::pendingMicros(int64_t nowMicros) const
+{
+    if (messages_.empty())
+        return std::max<int64_t>(0, wireFree_ - nowMicros);
+    const int64_t start = std::max(nowMicros, std::max(wireFree_, dueMicros(messages_.front())));
+    return start - nowMicros + queuedBytes() * MidiWireMicrosPerByte;
+}
+
 int64_t MidiOutQueue::queuedBytes() const
 {
     int64_t total = 0;

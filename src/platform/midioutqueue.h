@@ -83,6 +83,11 @@ public:
     // one being sent), messages dropped so far.
     int64_t queuedBytes() const;
     int queuedMessages() const { return static_cast<int>(messages_.size()); }
+    // Microseconds from `nowMicros` until every message queued has left the wire: 0 exactly
+    // when none is left and the last piece written has left. Otherwise an estimate: the wait
+    // before the next piece may start (the rest of the piece on the wire, or a kept pause),
+    // plus the bytes still queued at the wire rate; later kept pauses are not counted.
+    int64_t pendingMicros(int64_t nowMicros) const;
     int droppedMessages() const { return dropped_; }
     // When the wire is free again after the last piece written.
     int64_t wireFreeMicros() const { return wireFree_; }

@@ -42,6 +42,12 @@ int64_t MidiSender::queuedBytes()
     return queue_.queuedBytes();
 }
 
+int64_t MidiSender::pendingMicros()
+{
+    std::lock_guard lock(mutex_);
+    return queue_.pendingMicros(MidiClockMicros());
+}
+
 MidiSendFailures MidiSender::closeAndDrain()
 {
     {

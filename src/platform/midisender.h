@@ -29,6 +29,8 @@ public:
     void push(MidiMsgKind kind, const QByteArray& bytes);
     MidiSendFailures takeFailures();
     int64_t queuedBytes();
+    // MidiOutQueue::pendingMicros at the steady clock's now.
+    int64_t pendingMicros();
 
     // Lets the queue drain within its deadline, stops the thread and returns the failures not
     // taken yet, including those met while draining.

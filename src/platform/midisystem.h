@@ -66,6 +66,15 @@ public:
     virtual int outLongMsg(MidiHandle handle, const QByteArray& data) = 0;
     // Returns and forgets the failures the output's sender met since the last call.
     virtual MidiSendFailures outTakeFailures(MidiHandle handle) = 0;
+    // Microseconds until every message queued on the output has left the wire: 0 once they
+    // all have (or were dropped), and for a handle that is not open; otherwise an estimate
+    // (see MidiOutQueue::pendingMicros). A system without a queue of its own has nothing
+    // waiting.
+    virtual int64_t outPendingMicros(MidiHandle handle)
+    {
+        (void)handle;
+        return 0;
+    }
 
     virtual int inOpen(int id, MidiHandle& handle) = 0;
     virtual int inClose(MidiHandle handle) = 0;

@@ -3,6 +3,7 @@
 // arrangement file opened with File > Open Arr, "Load Arrang" pressed; the instrument's port
 // receives SONG PLAY, ARR PLAY and the file's bank dump byte for byte.
 #include "arrangements/frmarru.h"
+#include "base/messages.h"
 #include "base/progpaths.h"
 #include "files/fixtures.h"
 #include "mainwin/frmmain.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace v40;
@@ -104,11 +106,22 @@ TEST_F(JackArrWindow, OpenArrAndLoadArrangPutTheExactDumpOnTheWire)
     instrument->clear();
     window->CommLoadArr->click();
     timers.advance(9);
+    // The bank takes about 4 s on the wire: the status text stays and the file is not named
+    // loaded before its last byte has left.
+    timers.advance(100);
+    EXPECT_EQ(StatusLineText(), "Loading Arrangement");
+    EXPECT_EQ(ArrLoadedName, "");
 
     const QByteArray expected = Sysex(2, {0x4E, 0x06}) + Sysex(2, {0x4E, 0x0A}) + Sysex(2, {0x64}, Packed(image.mid(32)));
     ASSERT_EQ(expected.size(), 7 + 7 + 12002);
     const QByteArray got = instrument->waitFor(static_cast<int>(expected.size()), 15000);
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected) << "the bytes received differ from the file's dump";
+    for (int i = 0; i < 100 && ArrLoadedName.isEmpty(); ++i) {
+        QThread::msleep(10);
+        timers.advance(100);
+    }
+    EXPECT_EQ(ArrLoadedName, "Stage");
+    EXPECT_EQ(StatusLineText(), "");
     EXPECT_TRUE(boxes.shown().empty());
 }

@@ -422,6 +422,138 @@ TEST_F(ArrWindow, LoadProgSendsTheOpenWindowsCopyOrTheFile)
     EXPECT_TRUE(sent().empty());
 }
 
+TEST_F(ArrWindow, TransfersKeepTheirStatusTextAndNameTheFileOnlyOnceTheDataHasLeft)
+{
+    Start();
+    MidiArrangCh = 3;
+    file("Gig.arr", test::ArrFile({{0, Rec("Pop")}, {1, Rec("Rock")}}));
+    file("Gig.prg", test::prgImage());
+    file("Gig.sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
+                                    test::style("Funk", 60)}));
+    frmArrU* w = Open("Gig");
+    ASSERT_TRUE(w);
+    w->List1->setCurrentRow(0);
+    midi.clearLog();
+
+    // Load Arrang: the bank is handed over on the tick, and leaves in about 4 s.
+    midi.pendingMicros = 3900000;
+    w->CommLoadArr->click();
+    timers.advance(9);
+    ASSERT_EQ(sent().size(), 3u);
+    EXPECT_EQ(StatusLineText(), "Loading Arrangement");
+    EXPECT_EQ(ArrLoadedName, "");
+    EXPECT_EQ(main->LabelArr->text(), ".arr");
+    EXPECT_EQ(ArrUserPath, "");
+    timers.advance(2000);
+    EXPECT_EQ(StatusLineText(), "Loading Arrangement") << "kept, not one tick only";
+    // The window answers meanwhile; a row click's own status clear does not end the text,
+    // and a second Load Arrang sends the bank no second time.
+    Click(w, 1);
+    EXPECT_EQ(Tail(sent(), 3), Select(3, 1));
+    timers.advance(100);
+    EXPECT_EQ(StatusLineText(), "Loading Arrangement");
+    w->CommLoadArr->click();
+    item("mnuLoadArr")->trigger();
+    timers.advance(1000);
+    EXPECT_EQ(sent().size(), 6u);
+    midi.pendingMicros = 0;
+    timers.advance(100);
+    EXPECT_EQ(StatusLineText(), "");
+    EXPECT_EQ(ArrLoadedName, "Gig");
+    EXPECT_EQ(main->LabelArr->text(), "Gig.arr");
+    EXPECT_EQ(ArrUserPath, stem("Gig"));
+    EXPECT_EQ(w->TimerLoadArr->interval(), 10);
+    timers.runUntilIdle(2000);
+    EXPECT_EQ(sent().size(), 6u);
+
+    // Load Prog: the same.
+    midi.clearLog();
+    w->CommLoadPrg->click();
+    midi.pendingMicros = 4800000;
+    timers.advance(6);
+    ASSERT_EQ(sent().size(), 1u);
+    timers.advance(3000);
+    EXPECT_EQ(StatusLineText(), "Loading Program");
+    EXPECT_EQ(PrgLoadedName, "");
+    EXPECT_EQ(main->LabelPrg->text(), ".prg");
+    midi.pendingMicros = 0;
+    timers.advance(100);
+    EXPECT_EQ(StatusLineText(), "");
+    EXPECT_EQ(PrgLoadedName, "Gig");
+    EXPECT_EQ(main->LabelPrg->text(), "Gig.prg");
+    EXPECT_EQ(PrgUserPath, stem("Gig"));
+
+    // Load Styles: the last group is still leaving a second after it was handed over; the
+    // row is selected again only once it has left.
+    midi.clearLog();
+    w->CommLoadSty->click();
+    timers.advance(20);
+    ASSERT_EQ(sent().size(), 1u);
+    midi.pendingMicros = 1500000;
+    timers.advance(1000);
+    timers.advance(1000);
+    EXPECT_EQ(sent().size(), 1u);
+    EXPECT_EQ(StatusLineText(), "Loading Style");
+    EXPECT_EQ(StyLoadedName, "");
+    w->CommLoadSty->click();
+    EXPECT_EQ(StyLoadedName, "") << "a click meanwhile does not end the transfer";
+    midi.pendingMicros = 0;
+    timers.advance(100);
+    EXPECT_EQ(Tail(sent(), 1), Select(3, 1));
+    EXPECT_EQ(StyLoadedName, "Gig");
+    EXPECT_EQ(main->LabelSty->text(), "Gig.sty");
+    EXPECT_EQ(StatusLineText(), "");
+    timers.runUntilIdle(5000);
+    EXPECT_EQ(sent().size(), 4u);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(ArrWindow, WhatWaitsOnALeavingBankGoesOnOnceItHasLeft)
+{
+    Start();
+    Option("mnuCaricaArr", true);
+    file("Opt.arr", test::ArrFile({{0, Rec("Pop")}, {1, Rec("Rock")}}));
+    frmArrU* w = Open("Opt");
+    ASSERT_TRUE(w);
+
+    // The row click that sent the bank selects its row once the bank has left.
+    midi.pendingMicros = 3900000;
+    Click(w, 1);
+    timers.advance(9);
+    ASSERT_EQ(sent().size(), 3u);
+    timers.advance(2000);
+    EXPECT_EQ(sent().size(), 3u);
+    midi.pendingMicros = 0;
+    timers.advance(100);
+    EXPECT_EQ(ArrLoadedName, "Opt");
+    timers.advance(11);
+    EXPECT_EQ(Tail(sent(), 3), Select(0, 1));
+
+    // Another row while the bank leaves: the file does not count as loaded yet, but the bank
+    // is not sent again; the row is selected, behind the bank on the wire.
+    ArrLoadedName.clear();
+    midi.clearLog();
+    midi.pendingMicros = 3900000;
+    Click(w, 1);
+    timers.advance(9);
+    ASSERT_EQ(sent().size(), 3u);
+    Click(w, 0);
+    EXPECT_EQ(Tail(sent(), 3), Select(0, 0));
+    timers.advance(1000);
+    EXPECT_EQ(sent().size(), 6u);
+
+    // A close asked for meanwhile waits for the end.
+    w->close();
+    EXPECT_TRUE(ChildOpen(FrmArrUInst[1]));
+    midi.pendingMicros = 0;
+    timers.advance(100);
+    EXPECT_EQ(ArrLoadedName, "Opt");
+    EXPECT_FALSE(ChildOpen(FrmArrUInst[1])) << "closed at the end";
+    EXPECT_EQ(StatusLineText(), "");
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(sent().size(), 6u);
+}
+
 TEST_F(ArrWindow, ShowStylesAndShowProgNeverOpenASecondWindowOnOneFile)
 {
     Start();

@@ -209,7 +209,7 @@ TEST_F(FileMenu, NewDocumentsTakeTheirOwnNumbers)
     const QByteArray doc = FrmArrNewInst[1]->Tag;
     EXPECT_EQ(bytes::mid(doc, DocBodyPos, 32), test::arrImage().left(32));
     EXPECT_EQ(bytes::mid(doc, DocBodyPos + 32, 64 * 164), QByteArray(64 * 164, '\0'));
-    EXPECT_EQ(FrmArrNewInst[2]->windowTitle(), "New File Arr - Untitled (2).arr (2)");
+    EXPECT_EQ(FrmArrNewInst[2]->windowTitle(), "New File Arr - Untitled.arr (2)");
     // A new program window starts from the template without programs.
     EXPECT_EQ(bytes::mid(FrmPrgNewInst[1]->Tag, DocBodyPos + 48, 172), QByteArray(172, '\0'));
 

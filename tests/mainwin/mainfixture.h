@@ -43,6 +43,8 @@ inline void ResetWindowState()
     StyNewUsed.fill(0);
     PrgNewUsed.fill(0);
     ArrNewTab.fill(0);
+    for (auto* paths : {&ArrNewPath, &StyNewPath, &PrgNewPath})
+        paths->fill(QByteArray());
     ArrSlot = ArrNewSlot = StySlot = StyNewSlot = PrgSlot = PrgWinKind = BsqSlot = GblSlot = 0;
     ArrABBank = StyABKind = 0;
     OpenReadOnly = 0;

@@ -182,3 +182,17 @@ TEST_F(MidiFixture, SendsWithTheOutputClosedAreSilent)
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_TRUE(monitor.empty());
 }
+
+TEST_F(MidiFixture, TheOutputHasDrainedWhenClosedOrWhenNothingQueuedIsLeft)
+{
+    EXPECT_TRUE(MidiOutDrained()) << "no output open";
+    midi.outputs = {"Arranger"};
+    MidiOutCountDevices();
+    MidiOutDev = 0;
+    ASSERT_EQ(MidiOutOpen(), 0);
+    EXPECT_TRUE(MidiOutDrained());
+    midi.pendingMicros = 3840000; // a bank dump still leaving
+    EXPECT_FALSE(MidiOutDrained());
+    midi.pendingMicros = 0;
+    EXPECT_TRUE(MidiOutDrained());
+}

@@ -178,6 +178,32 @@ TEST_F(DeviceSystemFixture, MessagesLeaveInOrderAndCloseWaitsForThem)
     EXPECT_FALSE(boxes.busy());
 }
 
+TEST_F(DeviceSystemFixture, PendingTimeEndsOnlyOnceTheDumpHasLeftTheWire)
+{
+    MidiHandle out = 0;
+    ASSERT_EQ(system->outOpen(0, out), 0);
+    EXPECT_EQ(system->outPendingMicros(out), 0);
+    QByteArray dump(600, 0x11);
+    dump[0] = char(0xF0);
+    dump[599] = char(0xF7);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(system->outLongMsg(out, dump), 0);
+    const int64_t first = system->outPendingMicros(out);
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, 600 * MidiWireMicrosPerByte);
+    int64_t pending = first;
+    for (int i = 0; i < 400 && pending > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pending = system->outPendingMicros(out);
+    }
+    EXPECT_EQ(pending, 0);
+    EXPECT_GE(timer.elapsed(), 600 * MidiWireMicrosPerByte / 1000) << "not before its wire time";
+    MidiSendFailures failures;
+    ASSERT_EQ(system->outClose(out, failures), 0);
+    EXPECT_EQ(system->outPendingMicros(out), 0) << "a handle that is not open";
+}
+
 TEST_F(DeviceSystemFixture, SenderFailuresComeBackToTheCaller)
 {
     MidiHandle out = 0;

@@ -125,6 +125,7 @@ int RecordingMidiSystem::outClose(MidiHandle handle, MidiSendFailures& failures)
 {
     const int result = recordOnHandle(callOf(MidiCall::OutClose, -1, handle), openOutputs_.count(handle) != 0);
     openOutputs_.erase(handle);
+    pendingMicros = 0;
     if (failures.shortResult == 0)
         failures.shortResult = drainFailures.shortResult;
     if (failures.longResult == 0)
@@ -154,6 +155,11 @@ MidiSendFailures RecordingMidiSystem::outTakeFailures(MidiHandle handle)
     const MidiSendFailures taken = pendingFailures;
     pendingFailures = {};
     return taken;
+}
+
+int64_t RecordingMidiSystem::outPendingMicros(MidiHandle handle)
+{
+    return openOutputs_.count(handle) != 0 ? pendingMicros : 0;
 }
 
 int RecordingMidiSystem::inOpen(int id, MidiHandle& handle)

@@ -50,6 +50,9 @@ public:
     MidiSendFailures pendingFailures;
     // Failures the next outClose reports as met while draining.
     MidiSendFailures drainFailures;
+    // What outPendingMicros answers for an open output (not logged): above 0 the queued
+    // messages have not all left yet. Closing the output drains it back to 0.
+    int64_t pendingMicros = 0;
 
     const std::vector<MidiCallRecord>& log() const { return log_; }
     void clearLog() { log_.clear(); }
@@ -68,6 +71,7 @@ public:
     int outShortMsg(MidiHandle handle, uint32_t message) override;
     int outLongMsg(MidiHandle handle, const QByteArray& data) override;
     MidiSendFailures outTakeFailures(MidiHandle handle) override;
+    int64_t outPendingMicros(MidiHandle handle) override;
     int inOpen(int id, MidiHandle& handle) override;
     int inClose(MidiHandle handle) override;
     int inStart(MidiHandle handle) override;

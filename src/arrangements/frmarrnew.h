@@ -1,0 +1,69 @@
+#pragma once
+// frmArrNew, the new arrangement window (kind 20, numbers 1..8): the document File > New Arr
+// prepared (the header of d40ArrA, 64 empty arrangements and the template style block),
+// which paste fills and Save As gives a name. Its commands are those of the arrangement
+// file window without what concerns a file on disk, a program file, the editor or the
+// database; each is a small state machine on a command timer whose Interval is its phase:
+//   Load Arr      TimerLoadArr  10 -> 9 (status shown) -> tick: the bank
+//   Load Styles   TimerLoadSty  10 -> 20 (first group 20 ms later) -> 800 between groups
+//                               -> end: the row is selected again
+//   row click     TimerList1    10 -> 11 (bank being sent) / 12 (styles being sent) -> the
+//                               end of that load runs the click again, which selects the row
+#include "mainwin/childwindow.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace v40 {
+
+class frmArrNew : public ChildWindow {
+    Q_OBJECT
+public:
+    frmArrNew();
+    ~frmArrNew() override;
+
+    // ---- Controls ----
+    QComboBox* Combo1; // the style of the chosen row (its list stays empty)
+    QLabel* Label1;    // "Style"
+    QPushButton* CommLoadArr;
+    QPushButton* CommLoadSty;
+    QPushButton* CommArrPlay;
+    QPushButton* CommClose;
+    // The Edit menu's relays start these; their Interval is the command's phase.
+    CommandTimer* TimerLoadArr;
+    CommandTimer* TimerLoadSty;
+    CommandTimer TimerList1;
+
+    int WinNo() const { return winNo_; }
+
+    // ---- Events ----
+    void Form_Load() override;
+    void Form_Resize() override;
+    bool Form_QueryUnload() override;
+    void Form_Unload() override;
+    QSize NaturalSizeTwips() const override;
+
+    // ---- Commands ----
+    void CommLoadArr_Click();
+    void CommLoadSty_Click();
+    void CommArrPlay_Click();
+    void CommClose_Click();
+    void List1_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void PlaceControls();
+    void LoadStyEnd();
+    QString FileName() const;
+
+    int winNo_ = 0;
+    QSize natural_;
+    int styTxCount_ = 0;  // StyTxCount: the groups a running Load Styles sends
+    int styTxIndex_ = 0;  // StyTxIndex: the next group to send
+    bool listClickResumed_ = false; // List1_Click runs from TimerList1's tick
+};
+
+} // namespace v40
