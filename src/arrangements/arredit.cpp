@@ -1,6 +1,8 @@
 #include "arrangements/arredit.h"
 
+#include "arrangements/arreditmap.h"
 #include "arrangements/arrlist.h"
+#include "base/arrpick.h"
 #include "base/factorytables.h"
 #include "base/messages.h"
 #include "files/arrrecord.h"
@@ -17,6 +19,8 @@ constexpr int NameLen = 16;
 constexpr int FileNameLen = ArrEditBufLen - ArrEditBufFileNamePos + 1;
 constexpr int KeepChangesQuestion = 2;
 constexpr int UserProgramCount = 64;
+constexpr int ArrStylePos = 18; // style number, then the style bank
+constexpr int ArrTrackPos = 40; // track 0's program, then its bank
 
 void put(int pos, const QByteArray& text, int maxLen)
 {
@@ -109,8 +113,45 @@ void ArrEditKeepQuestion()
         ArrEditStore();
 }
 
-// Filled in with the editor's picks.
-void ArrEditStySet(int, const QByteArray&) {}
-void ArrEditPartPrgSet(int, const QByteArray&) {}
+void ArrEditStySet(int r, const QByteArray& doc)
+{
+    if (!PickStyle)
+        return;
+    const ArrStylePick p = ArrEditStyPick(r, doc);
+    if (!p.ok)
+        return;
+    // Only the style's number and bank change; the style name of the buffer stays.
+    DocSetByte(ArrEditBuf, ArrStylePos, p.number);
+    DocSetByte(ArrEditBuf, ArrStylePos + 1, p.bank);
+    ArrEditChanged = true;
+    if (ArrEditor.fieldText)
+        ArrEditor.fieldText(ArrPickFieldStyle, p.text);
+    if (ArrEditor.styleLabel)
+        ArrEditor.styleLabel(p.label);
+}
+
+void ArrEditPartPrgSet(int r, const QByteArray& doc)
+{
+    if (!PickPrg)
+        return;
+    int field = -1;
+    for (int i = 0; i < ArrPickFieldCount && field < 0; ++i)
+        if (ArrPartSel[i] == 1)
+            field = i;
+    if (field < ArrPickFieldFirstProgram || field % 2 != 0)
+        return;
+    const ArrProgramPick p = ArrEditPrgPick(r, doc);
+    if (!p.ok)
+        return;
+    const int t = (field - ArrPickFieldFirstProgram) / 2;
+    DocSetByte(ArrEditBuf, ArrTrackPos + 8 * t, p.program);
+    DocSetByte(ArrEditBuf, ArrTrackPos + 8 * t + 1, p.bank);
+    put(ArrEditBufPrgNamePos + NameLen * t, p.name, NameLen);
+    ArrEditChanged = true;
+    if (ArrEditor.fieldText) {
+        ArrEditor.fieldText(field, QString::fromLatin1(p.name));
+        ArrEditor.fieldText(field + 1, p.bankText);
+    }
+}
 
 } // namespace v40

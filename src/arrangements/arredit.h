@@ -50,6 +50,10 @@ struct ArrEditorOps {
     std::function<int()> store;     // writes the buffer back: 0 stored, 1 refused (read only)
     std::function<bool()> close;    // closes the editor with its own question; false: cancelled
     std::function<QString()> caption;
+    // A pick's texts: editor text field i (1 the style, 2 + 2t a program, 3 + 2t its bank)
+    // and the style label.
+    std::function<void(int field, const QString& text)> fieldText;
+    std::function<void(const QString& text)> styleLabel;
 };
 inline ArrEditorOps ArrEditor;
 
@@ -60,9 +64,11 @@ bool ArrEditClose();
 QString ArrEditCaption();
 
 // The picks of the list windows while the editor waits for one (arrpick.h): row r of the
-// style list or program list whose document is `doc` goes into the edited arrangement and
-// shows in the editor. The caller then sets ArrEditChanged (and a program list selects the
-// program on the instrument).
+// style list (kinds 17, 18, 23) or program list (kinds 4..10, 21, 22) whose document is
+// `doc` goes into the edited arrangement and shows in the editor; a style while PickStyle
+// is on, a program into the track of the highlighted program field while PickPrg is on.
+// Nothing is sent. A pick written sets ArrEditChanged (the caller sets it too, and a
+// program list then selects the program on the instrument).
 void ArrEditStySet(int r, const QByteArray& doc);
 void ArrEditPartPrgSet(int r, const QByteArray& doc);
 

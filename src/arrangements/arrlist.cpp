@@ -90,6 +90,35 @@ QStringList ArrStyleBoxItems(const QByteArray& doc)
     return items;
 }
 
+StyComboFillResult StyComboFillItems(const QByteArray& doc, int firstSelected)
+{
+    StyComboFillResult fill;
+    for (int u = 0; u < StyEntryCount && ArrDocStyEntryLen(u, doc) != 0; ++u)
+        fill.items.append(userStyleItem(StyDocEntryName(u, doc), u));
+    for (int n = 0; n < ArrRecordCount; ++n) {
+        const ArrRecord r = ArrDocRecord(doc, n);
+        if (r.isEmpty() || r.factoryStyle() < 0)
+            continue;
+        const QString name = QString::fromLatin1(bytes::rtrim(StyleNames(r.factoryStyle())));
+        if (!fill.items.contains(name))
+            fill.items.append(name);
+    }
+    if (firstSelected < 0 || firstSelected >= ArrRecordCount)
+        return fill;
+    const ArrRecord r = ArrDocRecord(doc, firstSelected);
+    if (r.isEmpty())
+        return fill;
+    QString text;
+    if (const int s = r.factoryStyle(); s >= 0)
+        text = QString::fromLatin1(bytes::rtrim(StyleNames(s)));
+    else if (const int u = r.userStyle(); u >= 0)
+        text = userStyleItem(StyDocEntryName(u, doc), u);
+    else
+        return fill;
+    fill.index = static_cast<int>(fill.items.indexOf(text));
+    return fill;
+}
+
 QString ArrProgramBoxText(const ArrRecord& r)
 {
     for (int t = ArrTrackDrum; t <= ArrTrackUpper2; ++t)

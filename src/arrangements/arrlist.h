@@ -42,6 +42,17 @@ QString ArrStyleText(const ArrRecord& r, const QByteArray& doc);
 // file (StyLinked 2), its user styles up to the first of length 0.
 QStringList ArrStyleBoxItems(const QByteArray& doc);
 
+// The style box after a store-back, a paste or a cut (StyComboFill): the items, the user
+// styles of the document's companion block first (each its name and " (U11)" .. " (U28)",
+// up to the first entry of length 0), then the bare names of the factory styles the
+// non-empty records use, each once; and the item that shows the style of the first
+// selected row `firstSelected` (-1: none selected), -1 when no item does.
+struct StyComboFillResult {
+    QStringList items;
+    int index = -1;
+};
+StyComboFillResult StyComboFillItems(const QByteArray& doc, int firstSelected);
+
 // The program box after a row click: "User" when one of the tracks Drum .. Upper2 plays a
 // user program (bank 3, program 0..63), otherwise the label of the Upper1 program.
 QString ArrProgramBoxText(const ArrRecord& r);

@@ -4,6 +4,8 @@
 #include "files/filemagic.h"
 #include "files/fixtures.h"
 #include "files/styblock.h"
+#include "base/factorytables.h"
+#include "platform/bytes.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -109,6 +111,31 @@ TEST(ArrList, StyleBoxListsFactoryStylesOnceThenTheCompanionUserStyles)
     EXPECT_EQ(ArrStyleText(record("D", 1, 16), linked), "");
     EXPECT_EQ(ArrStyleText(record("D", 2, 1), linked), "");
     EXPECT_EQ(ArrStyleText(record("E", 0, 128), linked), "");
+}
+
+TEST(ArrList, StyComboFillPutsUserStylesFirstThenBareFactoryNames)
+{
+    const QByteArray block = test::styBlock({test::style("Swing One", 40), test::style("Waltz", 30)});
+    const std::vector<std::pair<int, ArrRecord>> records = {
+        {0, record("A", 0, 5)},  {1, record("B", 0, 70)},  {2, record("C", 0, 5)},
+        {3, record("D", 1, 1)},  {4, record("E", 0, 200)}, // a factory number past the list adds nothing
+        {5, record("F", 1, 20)}, // a user number past the block
+        {6, record(QByteArray(16, '\0'), 0, 9)},             // empty: its style is not used
+    };
+    const QByteArray doc = arrDoc(records, 2, block);
+    const QString a16 = QString::fromLatin1(bytes::rtrim(StyleNames(5)));
+    const QString b17 = QString::fromLatin1(bytes::rtrim(StyleNames(70)));
+    const QStringList items{"Swing One (U11)", "Waltz (U12)", a16, b17};
+
+    // The first selected row's style is selected; rows without a showable style select none.
+    const std::vector<std::pair<int, int>> cases = {{0, 2}, {1, 3}, {3, 1}, {4, -1}, {5, -1}, {6, -1}, {9, -1}, {-1, -1}};
+    for (const auto& [row, index] : cases) {
+        const StyComboFillResult fill = StyComboFillItems(doc, row);
+        EXPECT_EQ(fill.items, items) << row;
+        EXPECT_EQ(fill.index, index) << row;
+    }
+    // Without a block: the factory names only.
+    EXPECT_EQ(StyComboFillItems(arrDoc(records, 0, {}), 0).items, QStringList({a16, b17}));
 }
 
 TEST(ArrList, UserStylesAfterTheFirstOfLengthZeroAreNotListed)
