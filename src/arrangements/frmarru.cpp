@@ -418,7 +418,7 @@ void frmArrU::Form_Unload()
     // closes, so its file counts as loaded.
     if (TimerLoadArr->interval() == DataLeaving)
         LabelArrShow(Tag);
-    if (TimerTxSty[0].interval() == DataLeaving)
+    if (TimerTxSty[0].interval() == DataLeaving && styTxIndex_ > 0)
         LabelStyShow(Tag);
     if (TimerLoadPrg->interval() == DataLeaving)
         LabelPrgShow(prgDoc_, prgExt_);
