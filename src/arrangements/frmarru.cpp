@@ -285,7 +285,7 @@ void frmArrU::Form_Load()
 
     ArrFileDocParts parts;
     parts.arrImage = ArrFileBuf;
-    parts.path = bytes::rtrim(row.Path);
+    parts.path = DocRowPathBytes(row.Path);
     parts.winNo = winNo_;
     parts.readOnly = OpenReadOnly != 0;
     parts.imported = ImportOldArr;
@@ -576,7 +576,7 @@ void frmArrU::CommLoadPrg_Click()
             }
             PrgFileDocParts parts;
             parts.prgImage = PrgFileData;
-            parts.path = p.toUtf8();
+            parts.path = PathToNative(p);
             parts.winNo = 0;
             parts.isPgg = r == ReadOkPgg;
             prgDoc_ = WinDocPrgFile(parts);

@@ -193,7 +193,7 @@ void frmBsq::Form_Load()
     }
     row.State = 1;
 
-    Tag = WinDocBsq(BsqData, bytes::rtrim(row.Path), winNo_);
+    Tag = WinDocBsq(BsqData, DocRowPathBytes(row.Path), winNo_);
     setWindowTitle(WinCaptionMake(Tag));
     TimerList1.setEnabled(true);
 }

@@ -537,7 +537,7 @@ void frmGbl::Form_Load()
     row.State = 1;
     row.ReadOnly = readOnly ? 1 : 0;
 
-    const QByteArray doc = WinDocGbl(Kind(), winNo_ == 0 ? GblText : GblFileBuf, path.toUtf8(), winNo_, readOnly);
+    const QByteArray doc = WinDocGbl(Kind(), winNo_ == 0 ? GblText : GblFileBuf, PathToNative(path), winNo_, readOnly);
     Tag = doc;
     GblAggFrm();
     // After the fill the document is the image read, unchanged.

@@ -153,7 +153,7 @@ public:
             if (row.State == 0)
                 RowOpenAtNaturalSize(row, natural);
             SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
-            parts.path = bytes::rtrim(row.Path);
+            parts.path = DocRowPathBytes(row.Path);
             parts.readOnly = row.ReadOnly != 0;
         } else {
             PrgNewUsed[n_] = 1;
