@@ -194,67 +194,63 @@ void frmEditArr::BuildControls()
         Frames[f] = frame;
     }
 
-    // General.
+    // General: four rows of fields, the tempo slider at the right of the first three.
     QGroupBox* g = Frames[0];
-    caption(g, QStringLiteral("Arrangement"), 90, 180);
+    caption(g, QStringLiteral("Arrangement"), 90, 240);
     Text1[0] = textBox(g, indexed("Text1", 0), false);
     Text1[0]->setReadOnly(false);
     Text1[0]->setMaxLength(16);
     // The name is 8-bit text in the file: only characters of Latin-1 can be typed.
     Text1[0]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\x{20}-\\x{7E}\\x{A0}-\\x{FF}]*")), Text1[0]));
-    place(Text1[0], 90, 390, 1800, 285);
-    StyleLabel = caption(g, QStringLiteral("Style"), 1980, 180, 1800, 210);
+    place(Text1[0], 90, 450, 1800, 285);
+    StyleLabel = caption(g, QStringLiteral("Style"), 1980, 240, 1800, 210);
     StyleLabel->setObjectName(QStringLiteral("Label(1)"));
     Text1[1] = textBox(g, indexed("Text1", 1), false);
-    place(Text1[1], 1980, 390, 1800, 285);
-    caption(g, QStringLiteral("Tempo"), 4050, 180);
+    place(Text1[1], 1980, 450, 1800, 285);
+    caption(g, QStringLiteral("Tempo"), 4020, 240);
     Label1[0] = valueLabel(g, indexed("Label1", 0));
-    place(Label1[0], 3990, 420, 540, 255);
+    place(Label1[0], 3960, 465, 540, 255);
     VScroll1[0] = scrollBar(g, indexed("VScroll1", 0), Qt::Vertical, ArrEditVScrollRange(0), 10);
-    place(VScroll1[0], 4650, 180, 255, 2250);
+    place(VScroll1[0], 4650, 240, 255, 1590);
 
     const auto combo1 = [&](int i, const QString& label, int left, int labelTop, int width) {
         caption(g, label, left, labelTop);
         Combo1[i] = comboBox(g, indexed("Combo1", i), ArrEditCombo1Entries(i));
         place(Combo1[i], left, labelTop + 210, width, 300);
     };
-    combo1(0, QStringLiteral("Keyboard Assign"), 90, 780, 1200);
-    combo1(1, QStringLiteral("Fill 1"), 1380, 780, 900);
-    combo1(2, QStringLiteral("Fill 2"), 2370, 780, 900);
-    combo1(3, QStringLiteral("Init. Var."), 3360, 780, 600);
-    caption(g, QStringLiteral("Split Point"), 90, 1380);
+    combo1(0, QStringLiteral("Keyboard Assign"), 90, 765, 1200);
+    combo1(1, QStringLiteral("Fill 1"), 1380, 765, 900);
+    combo1(2, QStringLiteral("Fill 2"), 2370, 765, 900);
+    combo1(3, QStringLiteral("Init. Var."), 3360, 765, 600);
+    caption(g, QStringLiteral("Split Point"), 90, 1320);
     HScroll1[0] = scrollBar(g, indexed("HScroll1", 0), Qt::Horizontal, ArrEditHScrollRange(0), 12);
-    place(HScroll1[0], 90, 1605, 1980, 255);
+    place(HScroll1[0], 90, 1545, 1980, 255);
     Label1[3] = valueLabel(g, indexed("Label1", 3));
-    place(Label1[3], 2130, 1605, 540, 255);
-    combo1(4, QStringLiteral("Transpose"), 2850, 1380, 840);
-    combo1(5, QStringLiteral("DDrumMap"), 90, 1980, 900);
+    place(Label1[3], 2130, 1545, 540, 255);
+    combo1(4, QStringLiteral("Transpose"), 2850, 1320, 840);
+    combo1(5, QStringLiteral("DDrumMap"), 90, 1875, 870);
     HScroll1[1] = scrollBar(g, indexed("HScroll1", 1), Qt::Horizontal, ArrEditHScrollRange(1), 1);
-    place(HScroll1[1], 1050, 2205, 960, 255);
+    place(HScroll1[1], 1005, 2100, 720, 255);
     Label1[4] = valueLabel(g, indexed("Label1", 4));
-    place(Label1[4], 2070, 2205, 390, 255);
-    caption(g, QStringLiteral("Kick Designation"), 2610, 1830, 900, 360);
-    Combo1[6] = comboBox(g, indexed("Combo1", 6), ArrEditCombo1Entries(6));
-    place(Combo1[6], 2610, 2190, 660, 300);
-    caption(g, QStringLiteral("Snare Designation"), 3510, 1830, 1020, 360);
-    Combo1[7] = comboBox(g, indexed("Combo1", 7), ArrEditCombo1Entries(7));
-    place(Combo1[7], 3510, 2190, 660, 300);
+    place(Label1[4], 1770, 2100, 360, 255);
+    combo1(6, QStringLiteral("Kick Designation"), 2220, 1875, 660);
+    combo1(7, QStringLiteral("Snare Designation"), 3540, 1875, 660);
 
     // Ensemble.
     QGroupBox* e = Frames[1];
-    caption(e, QStringLiteral("Type"), 90, 180);
+    caption(e, QStringLiteral("Type"), 90, 240);
     Combo1[8] = comboBox(e, indexed("Combo1", 8), ArrEditCombo1Entries(8));
-    place(Combo1[8], 90, 390, 1230, 300);
+    place(Combo1[8], 90, 450, 1230, 300);
     Check1[9] = new QCheckBox(QStringLiteral("Sw"), e);
-    place(Check1[9], 1410, 412, 540, 255);
-    caption(e, QStringLiteral("ManDrumKit"), 90, 780);
+    place(Check1[9], 1410, 472, 540, 255);
+    caption(e, QStringLiteral("ManDrumKit"), 90, 840);
     Combo1[9] = comboBox(e, indexed("Combo1", 9), ArrEditCombo1Entries(9));
-    place(Combo1[9], 1050, 750, 840, 300);
+    place(Combo1[9], 1050, 810, 840, 300);
 
     // Effects.
     QGroupBox* fx = Frames[2];
     for (int i = 0; i < 2; ++i) {
-        const int top = 180 + 570 * i;
+        const int top = 240 + 540 * i;
         EffLab1[i] = caption(fx, QStringLiteral("Effect %1").arg(i + 1), 90, top, 1800, 210);
         EffLab1[i]->setObjectName(indexed("EffLab1", i));
         EffLab1[i]->setWordWrap(false);
@@ -272,7 +268,7 @@ void frmEditArr::BuildControls()
                                             "Chord Latch"};
     for (int k = 0; k < 9; ++k) {
         Check1[k] = new QCheckBox(QLatin1String(switches[k]), Frames[3]);
-        place(Check1[k], 90, 210 + 255 * k, 1560, 255);
+        place(Check1[k], 90, 270 + 250 * k, 1560, 255);
     }
     for (int k = 0; k < ArrEditCheck1Count; ++k) {
         Check1[k]->setObjectName(indexed("Check1", k));
@@ -312,17 +308,17 @@ void frmEditArr::BuildControls()
 
 void frmEditArr::BuildTrackFrame(QGroupBox* frame, int t)
 {
-    caption(frame, QStringLiteral("Program"), 90, 180);
+    caption(frame, QStringLiteral("Program"), 90, 240);
     Text1[2 + 2 * t] = textBox(frame, indexed("Text1", 2 + 2 * t), false);
-    place(Text1[2 + 2 * t], 90, 390, 1440, 285);
-    caption(frame, QStringLiteral("Bank"), 1590, 180);
+    place(Text1[2 + 2 * t], 90, 450, 1440, 285);
+    caption(frame, QStringLiteral("Bank"), 1590, 240);
     Text1[3 + 2 * t] = textBox(frame, indexed("Text1", 3 + 2 * t), true);
-    place(Text1[3 + 2 * t], 1590, 390, 660, 285);
+    place(Text1[3 + 2 * t], 1590, 450, 660, 285);
     const auto button = [&](std::array<QPushButton*, 9>& buttons, const char* name, const char* text, int left) {
         auto* b = new QPushButton(QLatin1String(text), frame);
         b->setObjectName(indexed(name, t));
         b->setFont(ArialOf(FontPoints));
-        place(b, left, 375, 285, 315);
+        place(b, left, 435, 285, 315);
         buttons[t] = b;
         PaintButton(b, 0);
     };
@@ -331,22 +327,22 @@ void frmEditArr::BuildTrackFrame(QGroupBox* frame, int t)
 
     const int vol = 1 + 2 * t;
     const int pan = 2 + 2 * t;
-    caption(frame, QStringLiteral("VOL"), 120, 750);
+    caption(frame, QStringLiteral("VOL"), 120, 810);
     Label2[vol] = valueLabel(frame, indexed("Label2", vol));
-    place(Label2[vol], 60, 975, 420, 255);
+    place(Label2[vol], 60, 1035, 420, 255);
     VScroll1[vol] = scrollBar(frame, indexed("VScroll1", vol), Qt::Vertical, ArrEditVScrollRange(vol), 10);
-    place(VScroll1[vol], 142, 1260, 255, 1110);
-    caption(frame, QStringLiteral("PAN"), 570, 750);
+    place(VScroll1[vol], 142, 1320, 255, 1080);
+    caption(frame, QStringLiteral("PAN"), 570, 810);
     Label2[pan] = valueLabel(frame, indexed("Label2", pan));
-    place(Label2[pan], 510, 975, 420, 255);
+    place(Label2[pan], 510, 1035, 420, 255);
     VScroll1[pan] = scrollBar(frame, indexed("VScroll1", pan), Qt::Vertical, ArrEditVScrollRange(pan), 4);
-    place(VScroll1[pan], 592, 1260, 255, 1110);
+    place(VScroll1[pan], 592, 1320, 255, 1080);
 
     static const char* const labels[ArrEditTrackCombos] = {"C Send L", "D Send L", "Octave",
                                                            "Out Status1", "Out Status2", "W-Around"};
     for (int k = 0; k < ArrEditTrackCombos; ++k) {
         const int left = k < 3 ? 1020 : 1950;
-        const int top = 750 + 540 * (k % 3);
+        const int top = 810 + 540 * (k % 3);
         caption(frame, QLatin1String(labels[k]), left, top);
         const int i = ArrEditTrackCombos * t + k;
         Combo2[i] = comboBox(frame, indexed("Combo2", i), ArrEditCombo2Entries(k));

@@ -145,6 +145,16 @@ TEST_F(EditArr, EditsReachTheInstrumentAsTheirParameterChanges)
                                                Param(2, 61, 0), Param(9, 0, 0)}));
     EXPECT_TRUE(ArrEditChanged);
 
+    // With the on-screen keyboard open its split follows the arrangement's.
+    std::vector<int> split;
+    KbdSplitSetter = [&](int note) { split.push_back(note); };
+    e->HScroll1[0]->setValue(62);
+    KbdOpen = true;
+    e->HScroll1[0]->setValue(64);
+    KbdOpen = false;
+    KbdSplitSetter = nullptr;
+    EXPECT_EQ(split, std::vector<int>{64});
+
     // Choosing the variation shows its drum map, changes no byte and counts as a change.
     ArrEditChanged = false;
     const QByteArray before = ArrEditBuf;
