@@ -334,7 +334,7 @@ void ArrEditNameStore(QByteArray& buf, const QString& name)
 QString ArrEditCaptionOf(const QByteArray& buf, const QString& name)
 {
     const QByteArray file = bytes::rtrim(buf.mid(ArrEditBufFileNamePos - 1));
-    return QStringLiteral("Edit Arrangement  ") + QString::fromUtf8(file).left(CaptionFileLen) + QStringLiteral(".arr / ")
+    return QStringLiteral("Edit Arrangement  ") + PathForDisplay(PathFromNative(file)).left(CaptionFileLen) + QStringLiteral(".arr / ")
            + name;
 }
 

@@ -285,7 +285,7 @@ void frmArrU::Form_Load()
 
     ArrFileDocParts parts;
     parts.arrImage = ArrFileBuf;
-    parts.path = bytes::rtrim(row.Path);
+    parts.path = DocRowPathBytes(row.Path);
     parts.winNo = winNo_;
     parts.readOnly = OpenReadOnly != 0;
     parts.imported = ImportOldArr;
@@ -418,7 +418,7 @@ void frmArrU::Form_Unload()
     // closes, so its file counts as loaded.
     if (TimerLoadArr->interval() == DataLeaving)
         LabelArrShow(Tag);
-    if (TimerTxSty[0].interval() == DataLeaving)
+    if (TimerTxSty[0].interval() == DataLeaving && styTxIndex_ > 0)
         LabelStyShow(Tag);
     if (TimerLoadPrg->interval() == DataLeaving)
         LabelPrgShow(prgDoc_, prgExt_);
@@ -576,7 +576,7 @@ void frmArrU::CommLoadPrg_Click()
             }
             PrgFileDocParts parts;
             parts.prgImage = PrgFileData;
-            parts.path = p.toUtf8();
+            parts.path = PathToNative(p);
             parts.winNo = 0;
             parts.isPgg = r == ReadOkPgg;
             prgDoc_ = WinDocPrgFile(parts);

@@ -222,7 +222,7 @@ void frmStyUN::Form_Load()
         row.Top = 0;
         row.Left = 0;
         row.Path = DocRowPathField(StyFileDir + QLatin1Char('/') + StyFileName);
-        path = bytes::rtrim(row.Path);
+        path = DocRowPathBytes(row.Path);
     }
     CommClose->setText(LangText(TextClose));
     if (isNew)

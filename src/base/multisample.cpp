@@ -1,6 +1,11 @@
 #include "base/multisample.h"
 
-#include <QFile>
+#include "base/pathnames.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace v40 {
 
@@ -30,15 +35,35 @@ void MultisampleNamesFromImage(const QByteArray& image)
 
 bool MultisampleNamesRead(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
-        MultisampleNamesFromImage({});
+    // Read as the file readers read (files/fileio.h): a pipe or a device under this name
+    // must not block the start, so it is opened without waiting and refused.
+    MultisampleNamesFromImage({});
+    const int fd = ::open(PathToNative(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return false;
     }
-    const QByteArray image = file.read(static_cast<qint64>(MultisampleCount) * MultisampleRecLen);
-    const bool ok = file.error() == QFileDevice::NoError;
-    MultisampleNamesFromImage(ok ? image : QByteArray());
-    return ok;
+    QByteArray image(static_cast<qsizetype>(MultisampleCount) * MultisampleRecLen, '\0');
+    qsizetype got = 0;
+    while (got < image.size()) {
+        const ssize_t n = ::read(fd, image.data() + got, static_cast<size_t>(image.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    image.truncate(got);
+    MultisampleNamesFromImage(image);
+    return true;
 }
 
 } // namespace v40

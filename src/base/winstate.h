@@ -9,6 +9,8 @@
 //
 // Tables are indexed as the program numbers their rows (window kind 1..38, document row
 // 1..9, recent file 1..8); index 0 of every table is unused.
+#include "base/pathnames.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -71,24 +73,16 @@ inline std::array<WinSizeRec, WinKindCount + 1> KindSizeTab{};
 
 // ---- Open-document rows and recent files ----
 
-// A document path without its extension, as the settings file keeps it: 238 bytes (UTF-8),
-// padded with blanks. Rows read from the file keep the field exactly as stored (a closed row
-// may hold zero bytes); whoever reopens or lists a row trims it.
+// A document path without its extension, as the settings file keeps it: 238 bytes (the
+// path's own bytes, base/pathnames.h), padded with blanks (PaddedPath). Rows read from the
+// file keep the field exactly as stored (a closed row may hold zero bytes); whoever reopens
+// or lists a row reads it with DocRowPathBytes or DocRowPathText.
 constexpr int DocPathLen = 238;
 inline QByteArray BlankDocPath() { return QByteArray(DocPathLen, ' '); }
-// A row's path as text (trailing blanks removed), and a path as the row's field.
-inline QString DocRowPathText(const QByteArray& field)
-{
-    qsizetype n = field.size();
-    while (n > 0 && field[n - 1] == ' ')
-        --n;
-    return QString::fromUtf8(field.left(n));
-}
-inline QByteArray DocRowPathField(const QString& path)
-{
-    const QByteArray utf8 = path.toUtf8().left(DocPathLen);
-    return utf8 + QByteArray(DocPathLen - utf8.size(), ' ');
-}
+// A row's path as bytes and as text (the padding removed), and a path as the row's field.
+inline QByteArray DocRowPathBytes(const QByteArray& field) { return PaddedPathBytes(field); }
+inline QString DocRowPathText(const QByteArray& field) { return PathFromNative(PaddedPathBytes(field)); }
+inline QByteArray DocRowPathField(const QString& path) { return PaddedPath(PathToNative(path), DocPathLen); }
 
 // Document states: 0 closed (row free), 1 open, 2 open and minimised.
 inline bool DocRowOpen(int state) { return state == 1 || state == 2; }

@@ -92,7 +92,7 @@ DBArrAddResult createDatabase(int kind, const QByteArray& name, const QByteArray
     if (MsgYesNo(WorkFolderQuestion, EditTitle) != AnswerYes)
         return DBArrAddResult::Declined;
 
-    QByteArray image = DBArrEmptyImage(QString::fromUtf8(folder));
+    QByteArray image = DBArrEmptyImage(PathFromNative(folder));
     const bool withFile = kind == DBArrKindArrFile;
     if (withFile)
         DBArrInsertName(image, name); // an empty image: slot 3, ID 3
@@ -134,7 +134,7 @@ QString DBArrEntryPath(const QByteArray& image, int k)
     const QByteArray name = bytes::rtrim(DBArrSlotName(image, k));
     if (!DBArrNameIsFile(name))
         return {};
-    return FindWithExt(DBArrWorkFolder(image) + QLatin1Char('/') + QString::fromUtf8(name), QStringLiteral("arr"));
+    return FindWithExt(DBArrWorkFolder(image) + QLatin1Char('/') + PathFromNative(name), QStringLiteral("arr"));
 }
 
 DBArrInsertOutcome DBArrInsertName(QByteArray& image, const QByteArray& name)
@@ -178,7 +178,7 @@ int DBArrLookup(const QString& pathNoExt)
     }
     if (!isWholeDatabase(image) || DBArrWorkFolder(image) != PathOnly(pathNoExt))
         return 0;
-    const QByteArray name = FileNameOnly(pathNoExt).toUtf8();
+    const QByteArray name = PathToNative(FileNameOnly(pathNoExt));
     if (!storableName(name))
         return 0;
     const int slot = DBArrFindName(image, name);
@@ -189,8 +189,8 @@ int DBArrLookup(const QString& pathNoExt)
 DBArrAddResult DBArrAdd(int kind)
 {
     MsgTitle = LangText(ReadingText) + QStringLiteral("d40DBArr");
-    const QByteArray name = ArrFileName.toUtf8();
-    const QByteArray folder = ArrFileDir.toUtf8();
+    const QByteArray name = PathToNative(ArrFileName);
+    const QByteArray folder = PathToNative(ArrFileDir);
     // A name or folder cut to fit would never be found again (and be added once more on
     // every add), and a name that is no file name could not be opened from the database.
     const bool storable = folder.size() <= DBArrFolderMax && (kind != DBArrKindArrFile || storableName(name));

@@ -1,5 +1,6 @@
 #include "files/dbarrfile.h"
 
+#include "base/pathnames.h"
 #include "files/filemagic.h"
 #include "platform/bytes.h"
 
@@ -55,7 +56,7 @@ bool DBArrIdInUse(const QByteArray& image, int id)
 QString DBArrWorkFolder(const QByteArray& image)
 {
     const QByteArray field = DBArrFolderOffset < image.size() ? image.mid(DBArrFolderOffset, DBArrFolderSize) : QByteArray();
-    return QString::fromUtf8(bytes::rtrim(field));
+    return PathFromNative(bytes::rtrim(field));
 }
 
 QByteArray DBArrNameKey(const QByteArray& name)
@@ -122,7 +123,7 @@ QByteArray DBArrEmptyImage(const QString& folder)
     const QByteArray emptySlot = QByteArray(1, '\0') + QByteArray(DBArrNameSize - 1, ' ') + QByteArray(2, '\0');
     for (int k = 2; k <= DBArrSlotLast; ++k)
         image.replace(DBArrSlotOffset(k), DBArrSlotSize, emptySlot);
-    image.replace(DBArrFolderOffset, DBArrFolderSize, bytes::padRight(folder.toUtf8(), DBArrFolderSize, ' '));
+    image.replace(DBArrFolderOffset, DBArrFolderSize, bytes::padRight(PathToNative(folder), DBArrFolderSize, ' '));
     return image;
 }
 

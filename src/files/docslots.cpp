@@ -22,9 +22,9 @@ int FirstFree(const Marks& marks)
 template <typename Table>
 int IsOpenIn(const Table& table, const QString& path)
 {
-    const QByteArray wanted = path.toUtf8();
+    const QByteArray wanted = PathToNative(path);
     for (int n = 1; n <= DocSlotCount; ++n)
-        if (DocRowOpen(table[n].State) && bytes::rtrim(table[n].Path) == wanted)
+        if (DocRowOpen(table[n].State) && DocRowPathBytes(table[n].Path) == wanted)
             return 1;
     return 0;
 }
@@ -33,7 +33,7 @@ int IsOpenIn(const Table& table, const QString& path)
 template <typename Marks>
 int IsOpenNew(const Marks& used, const std::array<QByteArray, 9>& paths, const QString& path)
 {
-    const QByteArray wanted = path.toUtf8();
+    const QByteArray wanted = PathToNative(path);
     for (int n = 1; n <= DocSlotCount; ++n)
         if (used[n] != 0 && !paths[n].isEmpty() && paths[n] == wanted)
             return 1;

@@ -1,13 +1,11 @@
 #include "files/fileio.h"
 
+#include "base/pathnames.h"
 #include "files/fileerrors.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,12 +17,12 @@ namespace {
 // One attempt; returns 0 or the errno of the failure.
 int tryReadHead(const QString& path, qint64 maxBytes, RawFile& out)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = PathToNative(path);
     // O_NONBLOCK: opening a FIFO must not hang the program; it is refused below anyway.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        if (err == ENOENT && QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+        if (err == ENOENT && FolderExists(FolderOfPath(path))) {
             out.status = ReadStatus::Missing;
             return 0;
         }
@@ -95,7 +93,51 @@ RawFile ReadFileHead(const QString& path, qint64 maxBytes, const QString& title,
 bool PathExists(const QString& path)
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::lstat(PathToNative(path).constData(), &st) == 0;
+}
+
+bool FolderExists(const QString& path)
+{
+    struct stat st {};
+    return ::stat(PathToNative(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QString FolderOfPath(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QStringList FolderEntries(const QString& folder)
+{
+    QList<QByteArray> native;
+    DIR* dir = ::opendir(PathToNative(folder.isEmpty() ? QStringLiteral("/") : folder).constData());
+    if (!dir)
+        return {};
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..")
+            native << name;
+    }
+    ::closedir(dir);
+    std::sort(native.begin(), native.end()); // in the order of their bytes
+    QStringList names;
+    for (const QByteArray& n : native)
+        names << PathFromNative(n);
+    return names;
+}
+
+QString CurrentFolder()
+{
+    QByteArray buf(4096, '\0');
+    while (!::getcwd(buf.data(), static_cast<size_t>(buf.size()))) {
+        if (errno != ERANGE || buf.size() > (1 << 20))
+            return QStringLiteral(".");
+        buf.resize(buf.size() * 2);
+    }
+    return PathFromNative(QByteArray(buf.constData()));
 }
 
 QString FindWithExt(const QString& pathNoExt, const QString& ext)
@@ -103,13 +145,9 @@ QString FindWithExt(const QString& pathNoExt, const QString& ext)
     const QString lower = pathNoExt + QLatin1Char('.') + ext.toLower();
     if (PathExists(lower))
         return lower;
-    const QFileInfo info(lower);
-    const QString base = QFileInfo(pathNoExt).fileName() + QLatin1Char('.');
-    QDir dir = info.absoluteDir();
-    QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                      QDir::Name);
-    std::sort(names.begin(), names.end());
-    for (const QString& n : names) {
+    const qsizetype slash = pathNoExt.lastIndexOf(QLatin1Char('/'));
+    const QString base = pathNoExt.mid(slash + 1) + QLatin1Char('.');
+    for (const QString& n : FolderEntries(FolderOfPath(lower))) {
         if (n.size() == base.size() + ext.size() && n.startsWith(base)
             && n.mid(base.size()).compare(ext, Qt::CaseInsensitive) == 0)
             return pathNoExt + QLatin1Char('.') + n.mid(base.size());

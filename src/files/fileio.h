@@ -1,8 +1,11 @@
 #pragma once
 // Reading a file's head without ever creating it, and finding a file whose extension differs
-// in case. The readers of every instrument file kind go through ReadFileHead.
+// in case. The readers of every instrument file kind go through ReadFileHead. Every path is
+// handed to the system through PathToNative (base/pathnames.h), so names that are not UTF-8
+// are reached too; nothing here goes through Qt's file classes.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace v40 {
 
@@ -33,5 +36,13 @@ QString FindWithExt(const QString& pathNoExt, const QString& ext);
 
 // True when something (a file, a folder, even a dangling link) exists at path.
 bool PathExists(const QString& path);
+// True when path is a folder (or a link to one).
+bool FolderExists(const QString& path);
+// The folder part of path as the system takes it: "." for a bare name, "/" for the root.
+QString FolderOfPath(const QString& path);
+// The names in folder (without "." and ".."), sorted by their bytes; empty when it cannot be read.
+QStringList FolderEntries(const QString& folder);
+// The current folder (getcwd), every byte of its name kept.
+QString CurrentFolder();
 
 } // namespace v40

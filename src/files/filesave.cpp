@@ -13,7 +13,6 @@
 #include "platform/bytes.h"
 #include "platform/filedialogs.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <cerrno>
@@ -105,7 +104,7 @@ int Delete(Reporter reporter, const QString& path)
             return fault;
         if (IsReadOnlyFile(path))
             return EACCES;
-        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        if (::unlink(PathToNative(path).constData()) != 0 && errno != ENOENT)
             return errno;
         return 0;
     });
@@ -116,7 +115,7 @@ int Delete(Reporter reporter, const QString& path)
 bool SameFile(const QString& a, const QString& b)
 {
     struct stat sa {}, sb {};
-    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+    if (::stat(PathToNative(a).constData(), &sa) == 0 && ::stat(PathToNative(b).constData(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     return a == b;
 }
@@ -359,7 +358,7 @@ bool FilterFits(const QByteArray& doc, int filter)
 // The document now names `file`: its path, a cleared untitled flag, the remembered file.
 void TakeNewPath(SaveOutcome& out, const QString& file)
 {
-    DocSetPath(out.doc, WithoutExt(file).toUtf8());
+    DocSetPath(out.doc, PathToNative(WithoutExt(file)));
     DocSetByte(out.doc, HdrDocUntitled, 0);
     out.files.file = file;
     out.pathChanged = true;
@@ -404,7 +403,7 @@ SaveOutcome SaveAsSty(const QByteArray& doc, const DocFileState& files, const QS
     if (!ReplaceAgreed(name, {file}))
         return out;
     QByteArray renamed = doc;
-    DocSetPath(renamed, stem.toUtf8());
+    DocSetPath(renamed, PathToNative(stem));
     const StySaveOutcome written = StyFileSave(renamed);
     if (written.result != 0)
         return out;

@@ -13,7 +13,7 @@ constexpr int PathNotFoundMsg = 30;
 
 bool PathFits(const QString& pathNoExt)
 {
-    return pathNoExt.toUtf8().size() <= PathStemMax;
+    return PathToNative(pathNoExt).size() <= PathStemMax;
 }
 
 bool PathCheck(const QString& pathNoExt, const QString& title)

@@ -4,7 +4,11 @@
 // A file the user may not write (or one marked read-only: no write permission bit at all,
 // which holds even for the administrator) is refused before anything is written. The new
 // file keeps the old one's permissions (and owner, where that can be kept); a symbolic link
-// is followed and the file it points to is replaced, so the link stays a link.
+// is followed and the file it points to is replaced, so the link stays a link. Only a regular
+// file is replaced: a link to a device, a pipe or a folder is refused like a read-only file.
+// After the rename the folder is synced, so a power loss keeps the new name. Temporary files
+// that interrupted saves of the same name left behind (".name.XXXXXX", older than
+// SafeWriteStaleSeconds) are removed by the next save of that name.
 #include <QByteArray>
 #include <QString>
 
@@ -13,7 +17,11 @@ namespace v40 {
 // The path a write of `path` replaces: a symbolic link is followed to its final target.
 QString SafeWriteTarget(const QString& path);
 
-// True when a file exists at the target of `path` and may not be replaced by the user.
+// Age in seconds from which a temporary file of an interrupted save is taken as left behind.
+constexpr int SafeWriteStaleSeconds = 60;
+
+// True when something exists at the target of `path` and may not be replaced by the user: a
+// file without write permission, or anything that is not a regular file.
 bool IsReadOnlyFile(const QString& path);
 
 // Writes `data` as the whole content of path. Returns 0 on success, EACCES for a read-only

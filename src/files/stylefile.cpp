@@ -9,9 +9,8 @@
 #include "files/readers.h"
 #include "files/safewrite.h"
 #include "files/styblock.h"
+#include "files/windoc.h"
 #include "platform/bytes.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <unistd.h>
@@ -21,8 +20,6 @@ namespace v40 {
 namespace {
 
 constexpr int BadFormatMsg = 4;
-constexpr int DocPathPos = 21;
-constexpr int DocPathLen = 238;
 const QString TemplateName = QStringLiteral("d40Sty");
 constexpr int TemplateNameOffsets[] = {224, 1400, 2576, 3752};
 
@@ -43,7 +40,7 @@ QString styPathOf(const QByteArray& doc)
 
 QString DocPathOf(const QByteArray& doc)
 {
-    return QString::fromUtf8(bytes::rtrim(bytes::mid(doc, DocPathPos, DocPathLen)));
+    return PathFromNative(DocPathBytes(doc));
 }
 
 int StyFileRead(const QString& path)
@@ -114,7 +111,7 @@ int StyFileDelete(const QByteArray& doc)
     if (FilePath.isEmpty() || !PathExists(FilePath))
         return 0;
     int err = FileFault(FilePath);
-    if (err == 0 && ::unlink(QFile::encodeName(FilePath).constData()) != 0 && errno != ENOENT)
+    if (err == 0 && ::unlink(PathToNative(FilePath).constData()) != 0 && errno != ENOENT)
         err = errno;
     if (err == 0)
         return 0;

@@ -140,12 +140,12 @@ QByteArray DocPathBytes(const QByteArray& doc)
 {
     if (doc.size() < DocPathPos)
         return {};
-    return bytes::rtrim(bytes::mid(doc, DocPathPos, DocPathLen));
+    return PaddedPathBytes(bytes::mid(doc, DocPathPos, DocPathLen));
 }
 
 void DocSetPath(QByteArray& doc, const QByteArray& path)
 {
-    DocWrite(doc, DocPathPos, Fit(path, DocPathLen, ' '));
+    DocWrite(doc, DocPathPos, PaddedPath(path, DocPathLen));
 }
 
 QByteArray WinDocArrFile(const ArrFileDocParts& parts)

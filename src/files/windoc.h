@@ -136,10 +136,10 @@ void DocSetByte(QByteArray& doc, int pos, int value);
 int DocKind(const QByteArray& doc);
 // Writes `text` from `pos`, cut at the document's end.
 void DocWrite(QByteArray& doc, int pos, const QByteArray& text);
-// The DocPath field (positions 21..258) as bytes, trailing blanks removed; as text (paths
-// are kept as UTF-8) it is DocPathOf (files/stylefile.h).
+// The DocPath field (positions 21..258) as bytes, its padding removed (PaddedPathBytes,
+// base/pathnames.h); as text it is DocPathOf (files/stylefile.h).
 QByteArray DocPathBytes(const QByteArray& doc);
-// Writes a path or title into DocPath, blank padded to 238 bytes.
+// Writes a path (its bytes, PathToNative) or title into DocPath, blank padded to 238 bytes.
 void DocSetPath(QByteArray& doc, const QByteArray& path);
 
 // ---- Builders, one per kind; each gives the document as the window's load leaves it ----

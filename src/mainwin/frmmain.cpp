@@ -992,6 +992,11 @@ void frmMain::mnuMIDI_Click()
     ShowChild(FrmMIDIInst, NewFrmMIDI);
 }
 
+void frmMain::mnuTastiera_Click()
+{
+    ShowChild(FrmTastieraInst, NewFrmTastiera);
+}
+
 // ---- Preferences ----
 
 void frmMain::OptionToggle(const char* name)

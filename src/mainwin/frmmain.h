@@ -174,7 +174,8 @@ public:
     // open (its unload enables it again).
     void mnuMsgEx_Click();
     void mnuWEditDBArr_Click() {}
-    void mnuTastiera_Click() {}
+    // The on-screen keyboard (one window): its load disables the item until it closes.
+    void mnuTastiera_Click();
     // The MIDI channel window: shown, or brought to the front when open.
     void mnuMIDI_Click();
     void mnuBloccoNote_Click() {}

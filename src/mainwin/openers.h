@@ -32,9 +32,10 @@ inline std::array<QPointer<ChildWindow>, 19> FrmStyABInst;   // 17..18
 // The single tool windows the main window's close unloads first.
 inline QPointer<ChildWindow> FrmFindID;
 inline QPointer<ChildWindow> FrmEditDBArr;
-// The message monitor and the MIDI channel window (one each).
+// The message monitor, the MIDI channel window and the on-screen keyboard (one each).
 inline QPointer<ChildWindow> FrmMsgExInst;
 inline QPointer<ChildWindow> FrmMIDIInst;
+inline QPointer<ChildWindow> FrmTastieraInst;
 
 // Shows the window object held in `slot`, creating it with `create` when there is none (or
 // the one there has closed). Returns the window.

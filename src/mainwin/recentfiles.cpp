@@ -94,10 +94,10 @@ void RecentFileAdd(const QString& path, int readOnly)
     const int kind = FileKindOfName(path);
     if (kind == FileKindNone || !PathFits(WithoutExt(path)))
         return;
-    const QByteArray stem = WithoutExt(path).toUtf8();
+    const QByteArray stem = PathToNative(WithoutExt(path));
 
     for (int n = 1; n <= RecentFileCount; ++n) {
-        if (RecentFiles[n].Kind == kind && bytes::rtrim(RecentFiles[n].Path) == stem) {
+        if (RecentFiles[n].Kind == kind && DocRowPathBytes(RecentFiles[n].Path) == stem) {
             ShowInMenu(); // listed already: the entry keeps its row and its data
             return;
         }
@@ -114,7 +114,7 @@ void RecentFileAdd(const QString& path, int readOnly)
     }
     // A new entry starts without geometry: a row's old geometry belongs to another file.
     RecentFileRec row;
-    row.Path = bytes::padRight(stem, DocPathLen);
+    row.Path = PaddedPath(stem, DocPathLen);
     row.Kind = static_cast<uint8_t>(kind);
     row.ReadOnly = static_cast<uint8_t>(readOnly);
     RecentFiles[target] = row;
@@ -145,7 +145,7 @@ void RecentFileGeomSave(const QByteArray& doc, int top, int left, int height, in
     const QByteArray path = DocPathBytes(doc);
     for (int n = 1; n <= RecentFileCount; ++n) {
         RecentFileRec& row = RecentFiles[n];
-        if (row.Kind == kind && bytes::rtrim(row.Path) == path) {
+        if (row.Kind == kind && DocRowPathBytes(row.Path) == path) {
             row.Top = ClampToInt16(top);
             row.Left = ClampToInt16(left);
             row.Height = ClampToInt16(height);

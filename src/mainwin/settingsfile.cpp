@@ -1,14 +1,15 @@
 #include "mainwin/settingsfile.h"
 
 #include "base/messages.h"
+#include "base/pathnames.h"
 #include "base/winstate.h"
+#include "files/fileerrors.h"
+#include "files/fileio.h"
 #include "files/safewrite.h"
 #include "midi/mididevices.h"
 #include "midi/midistate.h"
 #include "platform/bytes.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <algorithm>
 
@@ -144,7 +145,7 @@ public:
     // A folder or name field: the bytes before a zero byte, trailing blanks removed.
     QString text(int pos, int len) const
     {
-        return QString::fromUtf8(bytes::rtrim(bytes::untilZero(field(pos, len))));
+        return PathFromNative(bytes::rtrim(bytes::untilZero(field(pos, len))));
     }
 
 private:
@@ -280,16 +281,21 @@ private:
     QByteArray& rec_;
 };
 
-// The UTF-8 bytes of text, cut to at most maxLen bytes without splitting a character.
+// The bytes of a name (base/pathnames.h), cut to at most maxLen bytes without splitting a
+// character.
 QByteArray utf8Fitting(const QString& text, int maxLen)
 {
-    QByteArray b = text.toUtf8();
+    QByteArray b = PathToNative(text);
     if (b.size() <= maxLen)
         return b;
-    int n = maxLen;
-    while (n > 0 && (static_cast<uint8_t>(b[n]) & 0xC0) == 0x80)
-        --n; // b[n] continues a character that starts before it
-    return b.left(n);
+    qsizetype chars = text.size();
+    while (b.size() > maxLen && chars > 0) {
+        --chars;
+        if (chars > 0 && text[chars].isLowSurrogate() && text[chars - 1].isHighSurrogate())
+            --chars; // never part of a pair
+        b = PathToNative(text.left(chars));
+    }
+    return b;
 }
 
 QByteArray blankRecord() { return QByteArray(SettingsRecLen, ' '); }
@@ -352,7 +358,7 @@ void encodeSizes(QByteArray& rec)
 QByteArray folderRecord(const QString& folder)
 {
     QByteArray rec = blankRecord();
-    const QByteArray b = folder.toUtf8();
+    const QByteArray b = PathToNative(folder);
     if (b.size() <= DocPathLen)
         bytes::putBytes(rec, 1, b);
     return rec;
@@ -573,17 +579,17 @@ QByteArray SettingsEncode(const QByteArray& previous)
 SettingsIo SettingsFileRead(const QString& path, QByteArray& image)
 {
     image.clear();
-    if (!QFileInfo::exists(path))
-        return SettingsIo::Missing;
-    // A passing failure (a drive not ready) is tried again, but only a few times.
+    // Read as the file readers read: never created, and anything but a regular file (a pipe
+    // would block the start for ever) counts as a file that cannot be read. A passing
+    // failure (a drive not ready) is tried again, but only a few times.
     for (int attempt = 0; attempt < ReadAttempts; ++attempt) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        image = file.read(SettingsImageSize);
-        if (file.error() == QFileDevice::NoError)
+        const RawFile raw = ReadFileHead(path, SettingsImageSize, QString(), /*quiet=*/true);
+        if (raw.status == ReadStatus::Read) {
+            image = raw.bytes;
             return SettingsIo::Ok;
-        image.clear();
+        }
+        if (raw.status == ReadStatus::Missing || FileLastError == ENOENT)
+            return SettingsIo::Missing;
     }
     return SettingsIo::Failed;
 }

@@ -148,7 +148,7 @@ public:
             if (row.State == 0)
                 RowOpenAtNaturalSize(row, natural);
             SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
-            parts.path = bytes::rtrim(row.Path);
+            parts.path = DocRowPathBytes(row.Path);
             parts.readOnly = row.ReadOnly != 0;
         } else {
             PrgNewUsed[n_] = 1;
@@ -204,96 +204,6 @@ private:
     int n_ = 0;
 };
 
-// ---- Global windows (kinds 14, 25) ----
-
-class GblStandIn : public StandIn {
-public:
-    explicit GblStandIn(int n) : StandIn(n == 0 ? WinGblInstr : WinGblFile), n_(n) {}
-
-    void Form_Load() override
-    {
-        GblDocRec& row = GblDocTab[n_];
-        const QString path = n_ == 0 ? QStringLiteral("Global Parameters") : GblFileDir + QLatin1Char('/') + GblFileName;
-        row.Path = DocRowPathField(path);
-        row.State = 1;
-        row.ReadOnly = static_cast<uint8_t>(OpenReadOnly != 0 ? 1 : 0);
-        if (Kind() == WinGblInstr)
-            LayoutLoad();
-        else
-            PlaceNatural();
-        Tag = WinDocGbl(Kind(), n_ == 0 ? GblText : GblFileBuf, path.toUtf8(), n_, row.ReadOnly != 0);
-        Fill({path});
-        Caption();
-    }
-    void Form_Resize() override
-    {
-        if (Kind() == WinGblInstr)
-            LayoutResize();
-        ChildWindow::Form_Resize();
-    }
-    void Form_Unload() override
-    {
-        if (Kind() == WinGblInstr)
-            LayoutUnload();
-        GblDocTab[n_].State = 0;
-        frmMain::SetItemEnabled(n_ == 0 ? "mnuGlobalParam" : "mnuApriGbl", true);
-    }
-
-private:
-    int n_;
-};
-
-// ---- Backing-sequence windows (kind 26) ----
-
-class BsqStandIn : public StandIn {
-public:
-    BsqStandIn() : StandIn(WinBsqFile) {}
-
-    void Form_Load() override
-    {
-        n_ = BsqSlot;
-        const QSize natural = NaturalSizeTwips();
-        KindSizeStoreFirst(natural);
-        BsqDocRec& row = BsqDocTab[n_];
-        if (row.State == 0 || row.State == ' ') {
-            row.Path = DocRowPathField(BsqFileDir + QLatin1Char('/') + BsqFileName);
-            RowOpenAtNaturalSize(row, natural);
-        } else {
-            BsqFileDir = PathOnly(DocRowPathText(row.Path));
-            BsqFileName = FileNameOnly(DocRowPathText(row.Path));
-        }
-        SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
-        Tag = WinDocBsq(BsqData, bytes::rtrim(row.Path), n_);
-        Fill({DocRowPathText(row.Path)});
-        Caption();
-    }
-    void Form_Resize() override
-    {
-        BsqDocRec& row = BsqDocTab[n_];
-        if (const int state = RowState(); state != 0)
-            row.State = static_cast<uint8_t>(state);
-        row.Height = ClampToInt16(HeightTwips());
-        row.Width = ClampToInt16(WidthTwips());
-        ChildWindow::Form_Resize();
-    }
-    void Form_Unload() override
-    {
-        BsqDocRec& row = BsqDocTab[n_];
-        if (Closing) {
-            row.State = static_cast<uint8_t>(ClosingRowState());
-            row.Top = ClampToInt16(TopTwips());
-            row.Left = ClampToInt16(LeftTwips());
-        } else {
-            row.State = 0;
-            RecentFileGeomSave(Tag, TopTwips(), LeftTwips(), HeightTwips(), WidthTwips());
-        }
-        frmMain::SetItemEnabled("mnuApriBSQ", true);
-    }
-
-private:
-    int n_ = 0;
-};
-
 const char* FactoryMenuItem(int kind)
 {
     static constexpr const char* Items[] = {
@@ -308,16 +218,6 @@ const char* FactoryMenuItem(int kind)
 ChildWindow* NewFrmPrgUN()
 {
     return new PrgFileStandIn(PrgWinKind == WinPrgNew ? WinPrgNew : WinPrgFile);
-}
-
-ChildWindow* NewFrmGbl()
-{
-    return new GblStandIn(GblSlot);
-}
-
-ChildWindow* NewFrmBsq()
-{
-    return new BsqStandIn;
 }
 
 ChildWindow* NewFrmPcgAE()

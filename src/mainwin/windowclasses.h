@@ -21,5 +21,6 @@ ChildWindow* NewFrmDrum();     // drum or percussion list PrgWinKind (9, 10)
 ChildWindow* NewFrmStyAB();    // factory style list StyABKind (17, 18)
 ChildWindow* NewFrmMsgEx();    // the message monitor, kind 16 (mainwin/frmmsgex.h)
 ChildWindow* NewFrmMIDI();     // the MIDI channel window, no kind (mainwin/frmmidi.h)
+ChildWindow* NewFrmTastiera(); // the on-screen keyboard, kind 15 (mainwin/frmtastiera.h)
 
 } // namespace v40

@@ -19,7 +19,7 @@ void RowFollows(const QByteArray& doc)
     const int n = DocByte(doc, HdrWinNo);
     if (n < 1 || n > DocSlotCount)
         return;
-    const QByteArray path = bytes::padRight(DocPathBytes(doc), DocPathLen);
+    const QByteArray path = PaddedPath(DocPathBytes(doc), DocPathLen);
     switch (DocKind(doc)) {
     case WinArrFile:
         ArrDocTab[n].Path = path;

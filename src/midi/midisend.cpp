@@ -103,6 +103,21 @@ void TxNoteOff(int channel, int note, int velocity)
     txNote(0x80, channel, note, velocity);
 }
 
+void TxAllNotesOff(int channel)
+{
+    constexpr uint32_t AllNotesOff = 0x7B;
+    if (MidiLogOn)
+        MsgMonitorAdd({});
+    const auto s = static_cast<uint32_t>(0xB0 | (channel & 0x0F));
+    MidiShortMsg = s | AllNotesOff << 8;
+    MidiTxShort();
+    MidiHdr = QByteArray();
+    MidiHdr.append(static_cast<char>(s));
+    MidiHdr.append(static_cast<char>(AllNotesOff));
+    if (MidiLogOn)
+        MsgMonitorAdd(MidiHdr);
+}
+
 QByteArray SysExHdr()
 {
     QByteArray header;

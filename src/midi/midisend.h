@@ -40,6 +40,10 @@ bool MidiOutDrained();
 // output is closed. With MidiLogOn the monitor shows the three bytes, sent or not.
 void TxNoteOn(int channel, int note, int velocity);
 void TxNoteOff(int channel, int note, int velocity);
+// All Notes Off, Bn 7B 00 (controller 123), through MidiTxShort, also while the output is
+// closed (the sender then skips it). With MidiLogOn the monitor is cleared and shows the two
+// bytes Bn 7B, which MidiHdr holds afterwards. Nothing more is sent: no Note Off per key.
+void TxAllNotesOff(int channel);
 
 // F0 42 (30h | MidiGlobalCh) 4D, from MidiGlobalCh as it is now.
 QByteArray SysExHdr();

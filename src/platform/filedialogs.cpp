@@ -1,13 +1,17 @@
 #include "platform/filedialogs.h"
 
+#include "base/pathnames.h"
 #include "platform/messageboxes.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace v40 {
 
@@ -41,6 +45,29 @@ QString QtNameFilter(const FileFilter& filter)
 }
 
 namespace {
+
+bool nativeStat(const QString& path, struct stat& st)
+{
+    return ::stat(PathToNative(path).constData(), &st) == 0;
+}
+
+bool isFolder(const QString& path)
+{
+    struct stat st {};
+    return nativeStat(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool exists(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(PathToNative(path).constData(), &st) == 0;
+}
+
+QString folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
 
 // The extension of a "*.ext" pattern, or "" for a pattern that is not one.
 QString PatternExtension(const QString& pattern)
@@ -82,8 +109,37 @@ bool ConfirmReplace(const QString& title, const QString& path)
 {
     return messageBoxes().show(MsgYesNoExclamation, title,
                                QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                   .arg(QFileInfo(path).fileName()))
+                                   .arg(PathForDisplay(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1))))
            == AnswerYes;
+}
+
+QString PathFromDialog(const QString& shown)
+{
+    if (!shown.startsWith(QLatin1Char('/')) || !shown.contains(QChar(QChar::ReplacementCharacter)) || exists(shown))
+        return shown;
+    // Qt shows every byte of a name that is not UTF-8 as U+FFFD: find each such part of the
+    // path again among the names of its folder, by the text Qt makes of them.
+    const QStringList parts = shown.split(QLatin1Char('/'));
+    QString path;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        QString found = part;
+        if (part.contains(QChar(QChar::ReplacementCharacter))) {
+            int matches = 0;
+            if (DIR* dir = ::opendir(PathToNative(path.isEmpty() ? QStringLiteral("/") : path).constData())) {
+                while (const dirent* e = ::readdir(dir)) {
+                    const QByteArray name(e->d_name);
+                    if (QFile::decodeName(name) == part && matches++ == 0)
+                        found = PathFromNative(name);
+                }
+                ::closedir(dir);
+            }
+            if (matches != 1)
+                found = part; // none, or several that Qt shows alike: left as shown
+        }
+        path += QLatin1Char('/') + found;
+    }
+    return path;
 }
 
 namespace {
@@ -115,7 +171,9 @@ public:
                                   : 1;
             selectNameFilter(qtFilters_[index - 1]);
         }
-        if (!request.initialFolder.isEmpty() && QFileInfo(request.initialFolder).isDir())
+        // Qt reaches only folders whose names are UTF-8.
+        if (!request.initialFolder.isEmpty() && PathForDisplay(request.initialFolder) == request.initialFolder
+            && isFolder(request.initialFolder))
             setDirectory(request.initialFolder);
         // After the filter: in Save mode a filter change rewrites the typed extension.
         if (!request.fileName.isEmpty())
@@ -158,23 +216,22 @@ protected:
         const QStringList files = selectedFiles();
         if (files.isEmpty())
             return;
-        QString path = files.first();
+        QString path = PathFromDialog(files.first());
         // A folder typed or selected is opened by the dialog itself.
-        if (QFileInfo(path).isDir()) {
+        if (isFolder(path)) {
             QFileDialog::accept();
             return;
         }
         if (saving_) {
             const int index = selectedFilterIndex();
             path = WithDefaultExtension(path, defaultExtension_, index > 0 ? &filters_[index - 1] : nullptr);
-            const QFileInfo info(path);
-            if (pathMustExist_ && !QFileInfo(info.absolutePath()).isDir()) {
+            if (pathMustExist_ && !isFolder(folderOf(path))) {
                 messageBoxes().show(MsgOkExclamation, windowTitle(),
                                     QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.")
-                                        .arg(QDir::toNativeSeparators(info.absolutePath())));
+                                        .arg(PathForDisplay(folderOf(path))));
                 return;
             }
-            if (overwritePrompt_ && info.exists() && !ConfirmReplace(windowTitle(), path))
+            if (overwritePrompt_ && exists(path) && !ConfirmReplace(windowTitle(), path))
                 return;
         }
         chosenPath_ = QDir::cleanPath(path);

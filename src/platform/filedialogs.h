@@ -44,6 +44,11 @@ QString WithDefaultExtension(const QString& path, const QString& defaultExtensio
 // layer. True for Yes.
 bool ConfirmReplace(const QString& title, const QString& path);
 
+// The path a Qt file dialog returned, as the program keeps it (base/pathnames.h). Qt shows
+// each byte of a name that is not UTF-8 as U+FFFD; every such part of an absolute path that
+// exists under one name of its folder is given back that name. Other paths are kept.
+QString PathFromDialog(const QString& shown);
+
 // What both dialogs are given.
 struct FileDialogRequest {
     QString title;          // empty: the toolkit's "Open" / "Save As"

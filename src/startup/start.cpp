@@ -5,13 +5,13 @@
 #include "base/multisample.h"
 #include "base/progpaths.h"
 #include "base/winstate.h"
+#include "files/fileio.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/settingsfile.h"
 #include "midi/mididevices.h"
 #include "midi/midistate.h"
 #include "startup/frmlingua.h"
 
-#include <QDir>
 
 namespace v40 {
 
@@ -25,7 +25,7 @@ bool Main()
 {
     StartupBusy = true;
     QuitNow = false;
-    BuildProgPaths(QDir::currentPath());
+    BuildProgPaths(CurrentFolder());
 
     StartupLoad();
     if (QuitNow) {

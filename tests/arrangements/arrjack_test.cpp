@@ -1,8 +1,11 @@
 // The road of one request end to end over a JACK server (see support/jackfixture.h): the main
 // window built here, the instrument's JACK port chosen in Preferences > MIDI out device, an
 // arrangement file opened with File > Open Arr, "Load Arrang" pressed; the instrument's port
-// receives SONG PLAY, ARR PLAY and the file's bank dump byte for byte.
+// receives SONG PLAY, ARR PLAY and the file's bank dump byte for byte. Likewise a style file's
+// "Load Styles" and a click in the factory bank B.
+#include "arrangements/frmarrab.h"
 #include "arrangements/frmarru.h"
+#include "arrangements/frmstyun.h"
 #include "base/messages.h"
 #include "base/progpaths.h"
 #include "files/fixtures.h"
@@ -15,6 +18,7 @@
 #include "support/scriptedfiledialogs.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QThread>
@@ -123,5 +127,66 @@ TEST_F(JackArrWindow, OpenArrAndLoadArrangPutTheExactDumpOnTheWire)
     }
     EXPECT_EQ(ArrLoadedName, "Stage");
     EXPECT_EQ(StatusLineText(), "");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(JackArrWindow, LoadStylesPutsBothGroupsThenUserArrangement11OnTheWireAndBankBSelects)
+{
+    MidiGlobalCh = 3;
+    MidiArrangCh = 0;
+    const int id = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
+    ASSERT_GE(id, 0) << listed(MidiOutCaps, MidiOutCount);
+    main->Item("mnuDevMIDIOut", id)->trigger();
+    ASSERT_TRUE(MidiOutIsOpen);
+
+    // Two groups of named styles; groups 2 and 3 absent.
+    std::vector<QByteArray> styles;
+    for (int k = 0; k < 8; ++k)
+        styles.push_back(test::style("Groove " + QByteArray::number(k), 30 + 3 * k, static_cast<char>(0x70 + 3 * k)));
+    const QByteArray block = test::styBlock(styles);
+    dialogs.queueChoice(folder.write(QStringLiteral("Live.sty"), block));
+    main->Item(QStringLiteral("mnuApriSty"))->trigger();
+    auto* window = qobject_cast<frmStyUN*>(FrmStyUNInst[1].data());
+    ASSERT_TRUE(window);
+
+    // A group dump written out: the 24-byte header (offset low, 0, offset high, 80h + group,
+    // length low, length high for each style, offsets from the body's start) and the four
+    // styles, packed.
+    const auto groupDump = [&](int g) {
+        QByteArray body;
+        int offset = 24;
+        QByteArray data;
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray& st = styles[static_cast<size_t>(4 * g + i)];
+            body += test::Bytes({offset & 0xFF, 0, offset >> 8, 0x80 | g, static_cast<int>(st.size()) & 0xFF,
+                                 static_cast<int>(st.size()) >> 8});
+            offset += static_cast<int>(st.size());
+            data += st;
+        }
+        return Sysex(3, {0x65}, Packed(body + data));
+    };
+
+    instrument->clear();
+    window->CommLoadSty->click();
+    timers.advance(20);
+    timers.advance(800);
+    timers.advance(800);
+    const QByteArray expected = groupDump(0) + groupDump(1) + test::Bytes({0xB0, 0x00, 0x00, 0xB0, 0x20, 0x01, 0xC0, 0x00});
+    QByteArray got = instrument->waitFor(static_cast<int>(expected.size()), 15000);
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "the bytes received differ from the two groups and the select";
+    EXPECT_EQ(StyLoadedName, "Live");
+
+    // View > Arrangement B, a click on row 88.
+    main->Item(QStringLiteral("mnuArrB"))->trigger();
+    auto* bank = qobject_cast<frmArrAB*>(FrmArrABInst[3].data());
+    ASSERT_TRUE(bank);
+    instrument->clear();
+    bank->List1->setCurrentRow(63);
+    emit bank->List1->clicked(bank->List1->model()->index(63, 0));
+    timers.advance(10);
+    const QByteArray select = test::Bytes({0xB0, 0x00, 0x00, 0xB0, 0x20, 0x00, 0xC0, 0x7F});
+    got = instrument->waitFor(static_cast<int>(select.size()), 15000);
+    EXPECT_TRUE(got == select) << got.toHex(' ').toStdString();
     EXPECT_TRUE(boxes.shown().empty());
 }

@@ -221,6 +221,27 @@ TEST_F(ArrWindow, LoadStylesEndsAtTheFirstGroupTheSenderRefuses)
     EXPECT_EQ(sent().size(), 4u);
 }
 
+TEST_F(ArrWindow, LoadStylesWhoseFirstGroupIsRefusedLeavesTheLoadedStyleFile)
+{
+    Start();
+    StyLoadedName = "Before";
+    // Entry 0 has length 0 while entry 1 holds a style: group 0 counts and is refused.
+    QByteArray block = test::styBlock({test::style("Rock", 60)});
+    block[24] = block[25] = 0;
+    block[28] = 60;
+    file("Hole.arr", test::ArrFile({{0, Rec("Pop")}}));
+    file("Hole.sty", block);
+    frmArrU* w = Open("Hole");
+    ASSERT_TRUE(w);
+    ASSERT_EQ(DocByte(w->Tag, HdrStyLinked), 2);
+    w->List1->setCurrentRow(0);
+    w->CommLoadSty_Click();
+    timers.runUntilIdle(5000);
+    EXPECT_EQ(sent(), Select(0, 0)) << "no group, the row selected again";
+    EXPECT_EQ(StyLoadedName, "Before");
+    EXPECT_EQ(StatusLineText(), "");
+}
+
 TEST_F(ArrWindow, ARowClickSelectsTheArrangementAndFillsTheBoxes)
 {
     Start();

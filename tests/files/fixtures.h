@@ -12,7 +12,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
 #include <initializer_list>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace v40::test {
@@ -44,6 +49,40 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Files under names that are not UTF-8 ("caf\xe9"), which Qt's file classes cannot reach:
+// written, read and listed by their bytes.
+inline void WriteNative(const QByteArray& path, const QByteArray& bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    ASSERT_EQ(::write(fd, bytes.constData(), bytes.size()), bytes.size());
+    ::close(fd);
+}
+inline QByteArray ReadNative(const QByteArray& path)
+{
+    QByteArray out;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return out;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        out.append(buf, n);
+    ::close(fd);
+    return out;
+}
+inline std::vector<QByteArray> NativeNames(const QByteArray& folder)
+{
+    std::vector<QByteArray> names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* e = ::readdir(dir))
+            if (QByteArray(e->d_name) != "." && QByteArray(e->d_name) != "..")
+                names.emplace_back(e->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // A file image of `size` bytes starting with `magic`, the rest a simple pattern so that
 // copies can be told apart.

@@ -1,4 +1,5 @@
 #include "base/messages.h"
+#include "base/pathnames.h"
 #include "files/fileio.h"
 #include "files/safewrite.h"
 #include "fixtures.h"
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <cerrno>
 #include <sys/stat.h>
+#include <ctime>
+#include <fcntl.h>
 
 using namespace v40;
 using v40::test::RecordingMessageBoxes;
@@ -97,4 +100,74 @@ TEST(SafeWrite, ExtensionsAreLookedUpInAnyCase)
     EXPECT_EQ(FindWithExt(dir.path("song"), "sty"), dir.path("song.sty")); // the exact name first
     // Only the extension's case is free: "SONG.sty" is another file.
     EXPECT_EQ(FindWithExt(dir.path("Song"), "sty"), dir.path("Song.sty"));
+}
+
+TEST(SafeWrite, OnlyARegularFileIsReplaced)
+{
+    // A link to a pipe, to a device and to a folder: refused with the access message and
+    // left as they are (as administrator a link to /dev/null would otherwise replace it).
+    RecordingMessageBoxes boxes;
+    TempFolder dir;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path("pipe")).constData(), 0644), 0);
+    ASSERT_TRUE(QDir().mkdir(dir.path("folder")));
+    struct Case {
+        const char* link;
+        QString target;
+    };
+    const Case cases[] = {{"Varudor40.ini", "/dev/null"}, {"p.arr", dir.path("pipe")}, {"f.sty", dir.path("folder")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(c.target).constData(), &before), 0);
+        ASSERT_TRUE(QFile::link(c.target, dir.path(c.link)));
+        EXPECT_TRUE(IsReadOnlyFile(dir.path(c.link)));
+        boxes.clear();
+        EXPECT_EQ(SafeWriteFile(dir.path(c.link), "new", "T"), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, ErrMsgText(17, {}));
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(c.target).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_TRUE(QFileInfo(dir.path(c.link)).isSymLink());
+    }
+    // The pipe itself, written directly, too.
+    EXPECT_EQ(SafeWriteBytes(dir.path("pipe"), "x"), EACCES);
+    EXPECT_EQ(namesIn(dir), (QStringList{"f.sty", "folder", "p.arr", "pipe", "Varudor40.ini"}));
+}
+
+TEST(SafeWrite, TemporaryFilesOfInterruptedSavesAreRemovedByTheNextSave)
+{
+    TempFolder dir;
+    dir.write("f.sty", "old");
+    const auto aged = [&](const QString& name, int seconds) {
+        dir.write(name, "partial");
+        const timespec times[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(dir.path(name)).constData(), times, 0);
+    };
+    aged(".f.sty.a1B2c3", 3600);  // left by a save killed an hour ago
+    aged(".f.sty.Zz9yY8", 61);
+    aged(".f.sty.q0q0q0", 5);     // a save running now, in another program
+    aged(".g.sty.a1B2c3", 3600);  // another file's
+    aged(".f.sty.a1B2c3x", 3600); // not a temporary file's name
+    EXPECT_EQ(SafeWriteBytes(dir.path("f.sty"), "new"), 0);
+    EXPECT_EQ(dir.read("f.sty"), "new");
+    EXPECT_EQ(namesIn(dir), (QStringList{".f.sty.a1B2c3x", ".f.sty.q0q0q0", ".g.sty.a1B2c3", "f.sty"}));
+}
+
+TEST(SafeWrite, NamesThatAreNotUtf8AreWrittenUnderTheirOwnBytes)
+{
+    TempFolder dir;
+    const QByteArray folder = QFile::encodeName(dir.folder()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray file = folder + "/b\xe9" "b\xe9.sty";
+    test::WriteNative(file, "old");
+    ASSERT_EQ(::symlink(file.constData(), (folder + "/link.sty").constData()), 0);
+    EXPECT_EQ(SafeWriteBytes(PathFromNative(folder + "/link.sty"), "new"), 0);
+    EXPECT_EQ(test::ReadNative(file), "new");
+    EXPECT_EQ(FindWithExt(PathFromNative(folder + "/b\xe9" "b\xe9"), "STY"), PathFromNative(file));
+    const RawFile raw = ReadFileHead(PathFromNative(file), 10, "T");
+    EXPECT_EQ(raw.status, ReadStatus::Read);
+    EXPECT_EQ(raw.bytes, "new");
+    EXPECT_EQ(test::NativeNames(folder), (std::vector<QByteArray>{"b\xe9" "b\xe9.sty", "link.sty"}));
 }

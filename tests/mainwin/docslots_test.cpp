@@ -83,6 +83,27 @@ TEST_F(DocTables, AFileIsOpenInRowsOneToEightOnly)
     EXPECT_EQ(GblDocIsOpen("Global Parameters"), 0);
 }
 
+TEST_F(DocTables, ASavedNewWindowHasItsFileOpenWhileItsNumberIsTaken)
+{
+    struct Family {
+        std::array<uint8_t, 9>& used;
+        std::array<QByteArray, 9>& paths;
+        int (*isOpen)(const QString&);
+    };
+    for (const Family& f : {Family{ArrNewUsed, ArrNewPath, ArrDocIsOpen}, Family{StyNewUsed, StyNewPath, StyDocIsOpen},
+                            Family{PrgNewUsed, PrgNewPath, PrgDocIsOpen}}) {
+        f.used[3] = 1;
+        EXPECT_EQ(f.isOpen("/m/Mine"), 0) << "untitled";
+        f.paths[3] = "/m/Mine";
+        EXPECT_EQ(f.isOpen("/m/Mine"), 1);
+        EXPECT_EQ(f.isOpen("/m/mine"), 0);
+        f.used[3] = 2; // minimised
+        EXPECT_EQ(f.isOpen("/m/Mine"), 1);
+        f.used[3] = 0;
+        EXPECT_EQ(f.isOpen("/m/Mine"), 0) << "closed";
+    }
+}
+
 TEST_F(DocTables, AWindowIsFoundByItsFileName)
 {
     Open(ArrDocTab[5], "/a/Pop");

@@ -8,10 +8,13 @@
 #include "mainwin/openers.h"
 #include "mainwin/recentfiles.h"
 #include "platform/bytes.h"
+#include "platform/filedialogs.h"
 #include "support/scriptedfiledialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 
 using namespace v40;
 
@@ -387,4 +390,128 @@ TEST_F(FileMenu, ClosingAWindowRecordsItsGeometryInItsRecentEntry)
     EXPECT_EQ(FrmArrUInst[1]->TopTwips(), 0);
     EXPECT_EQ(FrmArrUInst[1]->HeightTwips(), KindSizeTab[WinArrFile].Height);
     EXPECT_EQ(FrmArrUInst[1]->WidthTwips(), KindSizeTab[WinArrFile].Width);
+}
+
+TEST_F(FileMenu, NamesWithTrailingBlanksOrSeveralDotsAreSavedUnderTheirOwnName)
+{
+    OpenMain();
+    const QByteArray userBlock = test::styBlock({test::style("Rock", 100)});
+    const QByteArray otherBlock = test::styBlock({test::style("Other", 60)});
+    // Each name beside a decoy that differs only in the blanks, the dots or the case.
+    struct Case {
+        const char* name;   // the file opened
+        const char* decoy;  // its neighbour, never touched
+        const char* sty;    // the companion style file of the name
+        const char* decoySty;
+    };
+    const Case cases[] = {
+        {"song .arr", "song.arr", "song .sty", "song.sty"},
+        {"two  .arr", "two .arr", "two  .sty", "two .sty"},
+        {"a.b.c.arr", "a.b.arr", "a.b.c.sty", "a.b.sty"},
+        {"Mix .ARR", "Mix .arr", "Mix .Sty", "Mix.sty"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        file(c.decoy, Arrangement('d'));
+        file(c.decoySty, otherBlock);
+        file(c.sty, userBlock);
+        OpenArr(file(c.name, Arrangement('o')));
+        ChildWindow* window = FrmArrUInst[n];
+        ASSERT_TRUE(ChildOpen(window));
+        EXPECT_EQ(DocByte(window->Tag, HdrStyLinked), 2) << "its own companion is read";
+        EXPECT_EQ(DocByte(window->Tag, DocBodyPos + 32), 'o');
+        DocSetByte(window->Tag, DocBodyPos + 32, 'N');
+        DocSetByte(window->Tag, HdrStyModified, 1);
+        item("mnuSalva")->trigger();
+        EXPECT_EQ(folder.read(c.name), Arrangement('N'));
+        EXPECT_EQ(folder.read(c.sty).left(userBlock.size()), userBlock);
+        EXPECT_EQ(folder.read(c.decoy), Arrangement('d'));
+        EXPECT_EQ(folder.read(c.decoySty), otherBlock);
+        EXPECT_EQ(window->Files.file, folder.path(c.name));
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(DocRowPathText(RecentFiles[n].Path), stem(name.left(name.size() - 4)));
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+    const int files = static_cast<int>(QDir(folder.folder()).entryList(QDir::Files).size());
+
+    // Save As "x .arr", then Save: the same file both times, no "x.arr" beside it.
+    ChildWindow* window = FrmArrUInst[n];
+    dialogs.queueChoice(folder.path("x .arr"), 1);
+    item("mnuSalvaAs")->trigger();
+    EXPECT_EQ(DocPathOf(window->Tag), stem("x "));
+    EXPECT_EQ(ArrDocIsOpen(stem("x ")), 1);
+    DocSetByte(window->Tag, DocBodyPos + 32, 'X');
+    item("mnuSalva")->trigger();
+    EXPECT_EQ(folder.read("x .arr"), Arrangement('X'));
+    EXPECT_FALSE(folder.exists("x.arr"));
+    EXPECT_FALSE(folder.exists("x.sty"));
+    EXPECT_EQ(static_cast<int>(QDir(folder.folder()).entryList(QDir::Files).size()), files + 2) << "x .arr, x .sty";
+
+    // The recent entry and the row keep the blank through the settings file: the file is
+    // found again at the next start, and reopening from the list opens it, not "song.arr".
+    Close(FrmArrUInst[2]);
+    const QByteArray image = SettingsEncode({});
+    SettingsSetDefaults();
+    ASSERT_TRUE(SettingsDecode(image));
+    int entry = 0;
+    for (int k = 1; k <= RecentFileCount; ++k)
+        if (DocRowPathText(RecentFiles[k].Path) == stem("two  "))
+            entry = k;
+    ASSERT_NE(entry, 0);
+    item("mnuRecentFile", entry)->trigger();
+    ASSERT_TRUE(ChildOpen(FrmArrUInst[2]));
+    EXPECT_EQ(DocByte(FrmArrUInst[2]->Tag, DocBodyPos + 32), 'N');
+    EXPECT_EQ(DocPathOf(FrmArrUInst[2]->Tag), stem("two  "));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(FileMenu, AFolderAndFilesWhoseNamesAreNotUtf8KeepTheirBytes)
+{
+    // The working folder "caf\xe9" (Latin-1, as older systems and USB sticks write names).
+    const QByteArray work = PathToNative(folder.folder()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(work.constData(), 0755), 0);
+    for (const char* name : {"d40ArrA", "d40ArrB"})
+        test::WriteNative(work + '/' + name, test::arrImage());
+    test::WriteNative(work + "/d40Sty", test::templateImage());
+    BuildProgPaths(PathFromNative(work));
+    OpenMain();
+    EXPECT_EQ(StyFileRead(StyBuiltinFile), StyBsqReadOk) << "d40Sty is found in the folder";
+
+    const QByteArray song = work + "/b\xe9" "b\xe9";
+    const QByteArray block = test::styBlock({test::style("Rock", 100)});
+    test::WriteNative(song + ".arr", Arrangement('o'));
+    test::WriteNative(song + ".sty", block);
+    // Qt's dialog shows the Latin-1 bytes as U+FFFD; its answer is mapped back to the file.
+    const QString shown = QFile::decodeName(song + ".arr");
+    ASSERT_EQ(PathFromDialog(shown), PathFromNative(song + ".arr"));
+    OpenArr(PathFromDialog(shown));
+    ChildWindow* window = FrmArrUInst[1];
+    ASSERT_TRUE(ChildOpen(window));
+    EXPECT_EQ(DocByte(window->Tag, HdrStyLinked), 2);
+    EXPECT_EQ(DocRowPathBytes(RecentFiles[1].Path), song);
+
+    // Save, and Save As over the same name: the file itself, never a second one.
+    DocSetByte(window->Tag, DocBodyPos + 32, 'S');
+    item("mnuSalva")->trigger();
+    EXPECT_EQ(test::ReadNative(song + ".arr"), Arrangement('S'));
+    DocSetByte(window->Tag, DocBodyPos + 32, 'A');
+    dialogs.queueChoice(PathFromDialog(shown), 1);
+    item("mnuSalvaAs")->trigger();
+    EXPECT_EQ(test::ReadNative(song + ".arr"), Arrangement('A'));
+    EXPECT_EQ(test::ReadNative(song + ".sty").left(block.size()), block);
+    const std::vector<QByteArray> names{"b\xe9" "b\xe9.arr", "b\xe9" "b\xe9.sty", "d40ArrA", "d40ArrB", "d40Sty"};
+    EXPECT_EQ(test::NativeNames(work), names);
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // The settings file is written at exit, where it is read at the next start.
+    ASSERT_TRUE(CloseMain());
+    EXPECT_TRUE(boxes.shown().empty()) << "no \"Disk reading error\"";
+    QByteArray image;
+    ASSERT_EQ(SettingsFileRead(PathFromNative(work + "/Varudor40.ini"), image), SettingsIo::Ok);
+    SettingsSetDefaults();
+    ASSERT_TRUE(SettingsDecode(image));
+    EXPECT_EQ(DocRowPathBytes(RecentFiles[1].Path), song);
+    EXPECT_EQ(PathToNative(LastDir), work);
 }

@@ -1,3 +1,4 @@
+#include "base/pathnames.h"
 #include "platform/filedialogs.h"
 #include "support/recordingmessageboxes.h"
 #include "support/scriptedfiledialogs.h"
@@ -12,7 +13,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace v40;
@@ -383,4 +387,21 @@ TEST_F(QtFileDialogTest, SaveOfANewNameAsksNothingAndFollowsTheChosenFilter)
     EXPECT_TRUE(r.accepted);
     EXPECT_EQ(r.path, QDir(folder.path()).absoluteFilePath("groups.sty"));
     EXPECT_EQ(r.filterIndex, 2);
+}
+
+TEST(FileDialogPaths, NamesQtShowsWithReplacementCharactersAreFoundAgain)
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    ASSERT_EQ(::mkdir((root + "/caf\xe9").constData(), 0755), 0);
+    for (const QByteArray& name : {QByteArray("/caf\xe9/a\xe9.arr"), QByteArray("/two\xe8"), QByteArray("/two\xe9")})
+        ::close(::open((root + name).constData(), O_WRONLY | O_CREAT, 0644));
+    const auto shown = [&](const QByteArray& native) { return QFile::decodeName(root + native); };
+    EXPECT_EQ(PathFromDialog(shown("/caf\xe9/a\xe9.arr")), PathFromNative(root + "/caf\xe9/a\xe9.arr"));
+    // A new name in such a folder keeps the folder's bytes.
+    EXPECT_EQ(PathFromDialog(shown("/caf\xe9/new.arr")), PathFromNative(root + "/caf\xe9/new.arr"));
+    // Two names Qt shows alike, and a name that is not there, stay as shown.
+    EXPECT_EQ(PathFromDialog(shown("/two\xe9")), shown("/two\xe9"));
+    EXPECT_EQ(PathFromDialog(shown("/none\xe9")), shown("/none\xe9"));
+    EXPECT_EQ(PathFromDialog(dir.path() + "/plain.arr"), dir.path() + "/plain.arr");
 }

@@ -1,5 +1,6 @@
 #include "base/messages.h"
 #include "base/multisample.h"
+#include "base/pathnames.h"
 #include "base/progpaths.h"
 #include "base/winstate.h"
 #include "mainwin/frmmain.h"
@@ -19,6 +20,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace v40;
 using v40::test::RecordingMessageBoxes;
@@ -301,4 +305,37 @@ TEST_F(MainTest, ANormalWindowKeepsItsPlaceAndSize)
     EXPECT_EQ(WinLayout[WinKindMain].Width, pixelsToTwipsX(640));
     ASSERT_NE(MainWindow(), nullptr);
     EXPECT_EQ(MainWindow()->size(), QSize(640, 480));
+}
+
+TEST_F(MainTest, AStartFolderWhoseNameIsNotUtf8IsFoundAgain)
+{
+    const QByteArray work = QFile::encodeName(dir.path()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(work.constData(), 0755), 0);
+    ASSERT_EQ(::chdir(work.constData()), 0);
+    dialog.queueAnswers({2});
+    ASSERT_TRUE(Main());
+    EXPECT_EQ(SettingsPath, PathFromNative(work + "/Varudor40.ini"));
+    LoadStyOpt = true;
+    MainWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(boxes.shown().empty()) << "the settings were written";
+
+    SettingsSetDefaults();
+    ASSERT_TRUE(Main());
+    EXPECT_EQ(dialog.shown(), 1) << "the second start reads them";
+    EXPECT_TRUE(LoadStyOpt);
+}
+
+TEST_F(StartupLoadTest, PipesUnderTheNamesOfTheSettingsAndMultisampleFilesDoNotBlockTheStart)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(SettingsPath).constData(), 0644), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(MultisampleFile).constData(), 0644), 0);
+    StartupLoad(); // would block for ever in an open that waits for a writer
+    EXPECT_EQ(dialog.shown(), 0) << "a settings file that cannot be read: not a first run";
+    EXPECT_FALSE(QuitNow);
+    EXPECT_EQ(SettingsSave(SettingsPath), SettingsIo::Failed) << "and it is not written over";
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(SettingsPath).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(MultisampleNames[0].isEmpty());
 }

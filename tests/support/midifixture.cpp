@@ -39,6 +39,9 @@ void ResetMidiState()
     PickPrg = false;
     SetMsgMonitorSink({});
     SetModeShowHook({});
+    KbdSettings = KbdSettingsDefaults;
+    KbdOpen = false;
+    KbdSplitSetter = nullptr;
 }
 
 void MidiFixture::SetUp()

@@ -1,0 +1,171 @@
+// The backing-sequence window offscreen: opened through File > Open Bsq, its labels read, its
+// Load driven with the manual clock and read back from the recording MIDI output.
+#include "globalwindow.h"
+
+#include "base/messages.h"
+#include "bsqimage.h"
+#include "files/filestate.h"
+#include "midi/mididumps.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace v40;
+using test::BsqUnits;
+
+namespace {
+
+class BsqWindow : public test::GlobalWindowTest {
+protected:
+    // The value labels of tracks 1, 2, 3, 17, then ETr1..ETr8.
+    static QStringList Values(frmBsq* w)
+    {
+        QStringList texts;
+        for (QLabel* l : w->Label2)
+            texts << l->text();
+        for (QLabel* l : w->Label4)
+            texts << l->text();
+        return texts;
+    }
+};
+
+const test::BsqTracks Tracks = {
+    {{0, 1}, BsqUnits(3, {27})}, // 7
+    {{0, 2}, BsqUnits(1)},       // 0
+    {{0, 9}, BsqUnits(2, {31})}, // 8
+    {{0, 17}, BsqUnits(1, {0})}, // 1
+    {{5, 3}, BsqUnits(2, {2})},  // 1
+    {{5, 16}, BsqUnits(1, {4})}, // 2
+};
+
+} // namespace
+
+TEST_F(BsqWindow, TheSongsTheirSizesAndTheTracksOfTheSongChosen)
+{
+    Start();
+    frmBsq* w = OpenBsq("Songs", test::BsqImageOf(Tracks));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "File Bsq - Songs.bsq (1)");
+    ASSERT_EQ(w->List1->count(), 10);
+    EXPECT_EQ(w->List1->item(0)->text(), "Song 0    ");
+    EXPECT_EQ(w->Label3[0]->text(), " 16");
+    EXPECT_EQ(w->Label3[5]->text(), " 3");
+    EXPECT_EQ(w->Label3[9]->text(), " 0");
+    EXPECT_EQ(w->Label1[3]->text(), "Tempo:");
+    EXPECT_EQ(w->Label5[7]->text(), "ETr8:");
+    EXPECT_EQ(BsqDocTab[1].State, 1);
+    EXPECT_EQ(DocRowPathText(BsqDocTab[1].Path), stem("Songs"));
+    EXPECT_EQ(BsqWinCount, 1);
+
+    // Song 0 is chosen one tick after the window opened.
+    EXPECT_EQ(w->List1->currentRow(), -1);
+    timers.advance(10);
+    EXPECT_EQ(w->List1->currentRow(), 0);
+    EXPECT_EQ(Values(w), (QStringList{" 7", " 0", " 0", " 1", " 8", " 0", " 0", " 0", " 0", " 0", " 0", " 0"}));
+    w->List1->setCurrentRow(5);
+    EXPECT_EQ(Values(w), (QStringList{" 0", " 0", " 1", " 0", " 0", " 0", " 0", " 0", " 0", " 0", " 0", " 2"}));
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(BsqWindow, ASongStartingOutsideTheImageShowsEmpty)
+{
+    Start();
+    QByteArray image = test::BsqImageOf(Tracks);
+    test::BsqSetIndex(image, 6, 1, 50000);
+    frmBsq* w = OpenBsq("Damaged", image);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Label3[6]->text(), " 0");
+    w->List1->setCurrentRow(6);
+    EXPECT_EQ(Values(w), QStringList(12, QString()));
+    w->List1->setCurrentRow(0);
+    EXPECT_EQ(Values(w)[0], " 7");
+}
+
+TEST_F(BsqWindow, EachWindowComputesFromItsOwnImage)
+{
+    Start();
+    const QByteArray first = test::BsqImageOf(Tracks);
+    const QByteArray second = test::BsqImageOf({{{0, 1}, BsqUnits(5, {79})}});
+    frmBsq* a = OpenBsq("First", first);
+    timers.advance(10);
+    frmBsq* b = OpenBsq("Second", second);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(b->WinNo(), 2);
+    timers.advance(10);
+    EXPECT_EQ(b->Label2[0]->text(), " 20");
+    EXPECT_EQ(BsqData, second);
+    a->List1->setCurrentRow(1);
+    a->List1->setCurrentRow(0);
+    EXPECT_EQ(a->Label2[0]->text(), " 7");
+    EXPECT_EQ(BsqData, first);
+    EXPECT_EQ(b->Label2[0]->text(), " 20");
+}
+
+TEST_F(BsqWindow, LoadShowsItsStatusThenSendsTheFileOnTheNextTick)
+{
+    Start();
+    MidiGlobalCh = 3;
+    const QByteArray image = test::BsqImageOf(Tracks);
+    frmBsq* w = OpenBsq("Songs", image);
+    ASSERT_TRUE(w);
+    midi.clearLog();
+    w->CommLoadBSQ->click();
+    EXPECT_EQ(StatusLineText(), "Loading Back. Seq.");
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(w->TimerLoadBSQ.interval(), 11);
+    timers.advance(11);
+    ASSERT_EQ(sent().size(), 1u);
+    const QByteArray dump = sent()[0];
+    const int units = (image.size() - BsqEventOffset) / 16;
+    EXPECT_EQ(dump.left(7), test::Bytes({0xF0, 0x42, 0x33, 0x4D, 0x66, units & 0x7F, units >> 7}));
+    EXPECT_EQ(test::Unpacked(dump.mid(7, dump.size() - 8)), image.mid(BsqSongRecOffset));
+    EXPECT_EQ(static_cast<uint8_t>(dump.back()), 0xF7);
+    EXPECT_EQ(StatusLineText(), "");
+    EXPECT_EQ(w->TimerLoadBSQ.interval(), 10);
+    EXPECT_FALSE(w->TimerLoadBSQ.isEnabled());
+
+    midi.clearLog();
+    w->CommBSQ->click();
+    w->CommArrPlay->click();
+    w->CommSongPlay->click();
+    ASSERT_EQ(sent().size(), 3u);
+    EXPECT_EQ(static_cast<uint8_t>(sent()[0][5]), 0x0B);
+    EXPECT_EQ(static_cast<uint8_t>(sent()[1][5]), 0x0A);
+    EXPECT_EQ(static_cast<uint8_t>(sent()[2][5]), 0x06);
+    EXPECT_EQ(InstrMode, 1);
+}
+
+TEST_F(BsqWindow, ClosingByHandFreesTheNumberAndTheMainWindowsCloseKeepsIt)
+{
+    Start();
+    frmBsq* w = OpenBsq("Songs", test::BsqImageOf(Tracks));
+    ASSERT_TRUE(w);
+    const QSize natural = w->NaturalSizeTwips();
+    EXPECT_EQ(KindSizeTab[WinBsqFile].Width, natural.width());
+    w->SetGeometryTwips(0, 0, natural.height() + 1500, natural.width() + 1500);
+    EXPECT_LE(w->WidthTwips(), natural.width() + 15);
+    w->SetGeometryTwips(150, 300, 2400, 3000);
+    EXPECT_EQ(BsqDocTab[1].Width, 3000);
+    EXPECT_EQ(BsqDocTab[1].Height, 2400);
+
+    w->CommClose->click();
+    EXPECT_FALSE(ChildOpen(FrmBsqInst[1]));
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(BsqDocTab[1].State, 0);
+    EXPECT_EQ(BsqDocTab[1].Top, 150);
+    EXPECT_EQ(BsqDocTab[1].Left, 300);
+    EXPECT_EQ(DocRowPathText(RecentFiles[1].Path), stem("Songs"));
+    EXPECT_EQ(RecentFiles[1].Width, 3000);
+    EXPECT_EQ(RecentFiles[1].Top, 150);
+    EXPECT_TRUE(enabled("mnuApriBSQ"));
+    EXPECT_EQ(BsqWinCount, 0);
+
+    // The main window's close keeps both windows' rows open for the next start.
+    ASSERT_TRUE(OpenBsq("Songs", test::BsqImageOf(Tracks)));
+    ASSERT_TRUE(OpenBsq("More", test::BsqImageOf({})));
+    EXPECT_TRUE(CloseMain());
+    EXPECT_EQ(BsqDocTab[1].State, 1);
+    EXPECT_EQ(BsqDocTab[2].State, 1);
+    EXPECT_EQ(DocRowPathText(BsqDocTab[2].Path), stem("More"));
+}

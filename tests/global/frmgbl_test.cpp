@@ -1,0 +1,314 @@
+// The global parameters window offscreen: opened through the main window's menus, edited as a
+// user does, its dumps read back from the recording MIDI output.
+#include "globalwindow.h"
+
+#include "base/messages.h"
+#include "files/filestate.h"
+#include "platform/bytes.h"
+#include "platform/twips.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+
+using namespace v40;
+
+namespace {
+
+using A = GblArray;
+
+// The user sets the control: picks a list entry, drags a scroll bar to a value, clicks a
+// box or an option button.
+void UserSets(frmGbl* w, GblControl c, int v)
+{
+    QWidget* widget = w->ControlOf(c);
+    if (auto* box = qobject_cast<QComboBox*>(widget)) {
+        box->setCurrentIndex(v);
+        emit box->activated(v);
+    } else if (auto* bar = qobject_cast<QScrollBar*>(widget)) {
+        bar->setValue(v);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        if (button->isChecked() != (v != 0))
+            button->click();
+    }
+}
+
+// What the control's widget shows, as the codec counts it.
+int Shown(frmGbl* w, GblControl c)
+{
+    QWidget* widget = w->ControlOf(c);
+    if (auto* box = qobject_cast<QComboBox*>(widget))
+        return box->currentIndex();
+    if (auto* bar = qobject_cast<QScrollBar*>(widget))
+        return bar->value();
+    return qobject_cast<QAbstractButton*>(widget)->isChecked() ? 1 : 0;
+}
+
+GblBlock BlockOf(const QByteArray& doc)
+{
+    return GblBlockOf(doc, DocBodyPos);
+}
+
+class GblWindow : public test::GlobalWindowTest {};
+
+} // namespace
+
+TEST_F(GblWindow, OpeningAndClosingAFileAsksNothingAndSendsNothing)
+{
+    Start();
+    const QByteArray image = test::GblPattern();
+    frmGbl* w = OpenGbl("Setup", image);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "File Gbl - Setup.gbl (1)");
+    EXPECT_EQ(w->Tag.mid(DocBodyPos - 1), image);
+    EXPECT_EQ(DocByte(w->Tag, HdrDocModified), 0);
+    EXPECT_EQ(DocByte(w->Tag, HdrWinNo), 1);
+    EXPECT_EQ(w->SSTab1->currentIndex(), 0);
+    EXPECT_EQ(w->CommClose->text(), "&Close");
+    EXPECT_EQ(GblDocTab[1].State, 1);
+    EXPECT_EQ(DocRowPathText(GblDocTab[1].Path), stem("Setup"));
+    EXPECT_EQ(GblWinCount, 1);
+    // Both kinds take the size the load computed.
+    EXPECT_EQ(KindSizeTab[WinGblInstr].Width, w->NaturalSizeTwips().width());
+    EXPECT_EQ(KindSizeTab[WinGblFile], KindSizeTab[WinGblInstr]);
+    EXPECT_EQ(w->TopTwips(), 0);
+    EXPECT_EQ(w->LeftTwips(), 0);
+
+    w->close();
+    EXPECT_FALSE(ChildOpen(FrmGblInst[1]));
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(GblDocTab[1].State, 0);
+    EXPECT_EQ(GblWinCount, 0);
+    EXPECT_EQ(folder.read("Setup.gbl"), image);
+}
+
+TEST_F(GblWindow, EveryControlShowsTheBlockAsTheCodecDoes)
+{
+    Start();
+    frmGbl* w = OpenGbl("Setup", test::GblPattern());
+    ASSERT_TRUE(w);
+    const GblBlock block = BlockOf(w->Tag);
+    for (const GblControl c : GblControls()) {
+        const std::string name = GblControlName(c).toStdString();
+        ASSERT_TRUE(w->ControlOf(c)) << name;
+        EXPECT_EQ(w->ControlOf(c)->objectName(), GblControlName(c));
+        EXPECT_EQ(Shown(w, c), GblShow(block, c)) << name;
+        if (QLabel* label = w->ValueLabelOf(c))
+            EXPECT_EQ(label->text(), GblValueText(c, GblShow(block, c))) << name;
+    }
+    // The octave nibbles of this block (byte 213 = D4h) have no entry: nothing is selected.
+    EXPECT_EQ(BlockOf(w->Tag).u8(213), 0xD4);
+    for (QComboBox* octave : {w->GblCombo1[0], w->GblCombo1[1]}) {
+        EXPECT_EQ(octave->currentIndex(), -1);
+        EXPECT_EQ(octave->currentText(), "");
+    }
+}
+
+TEST_F(GblWindow, EachEditWritesItsBitsAndSendsTheBlockOnce)
+{
+    Start();
+    const QByteArray image = test::GblPattern();
+    frmGbl* w = OpenGbl("Setup", image);
+    ASSERT_TRUE(w);
+    for (const GblControl c : GblControls()) {
+        const std::string name = GblControlName(c).toStdString();
+        const QByteArray before = w->Tag;
+        // A value other than the one shown.
+        const int now = Shown(w, c);
+        int v = now + 1;
+        if (GblTypeOf(c) == GblControlType::List)
+            v = (std::max(now, 0) + 1) % static_cast<int>(GblListItems(c).size());
+        else if (GblTypeOf(c) == GblControlType::Slider && now == GblSliderMax(c))
+            v = GblSliderMin(c);
+        else if (GblTypeOf(c) != GblControlType::Slider)
+            v = now == 0 ? 1 : 0;
+        if (GblTypeOf(c) == GblControlType::Option && v == 0)
+            continue; // an option button is cleared by choosing the other one
+        midi.clearLog();
+        MidiLogOn = false;
+        UserSets(w, c, v);
+
+        GblBlock expected = BlockOf(before);
+        GblWrite(expected, c, v);
+        EXPECT_EQ(BlockOf(w->Tag), expected) << name;
+        // Header, path, file header and the last byte as they were; the changed mark set.
+        QByteArray unchanged = w->Tag;
+        GblBlockStore(unchanged, BlockOf(before), DocBodyPos);
+        DocSetByte(unchanged, HdrDocModified, DocByte(before, HdrDocModified));
+        EXPECT_EQ(unchanged, before) << name;
+        EXPECT_EQ(DocByte(w->Tag, HdrDocModified), 1) << name;
+
+        const auto dumps = gblDumps();
+        ASSERT_EQ(sent().size(), 1u) << name;
+        ASSERT_EQ(dumps.size(), 1u) << name;
+        EXPECT_EQ(dumps[0].size(), 481);
+        EXPECT_EQ(test::Unpacked(dumps[0].mid(5, 475)), expected.bytes()) << name;
+        EXPECT_TRUE(MidiLogOn);
+        EXPECT_EQ(GblText, w->Tag.mid(DocBodyPos - 1)) << name;
+    }
+    EXPECT_EQ(GblDataPresent, 1);
+    EXPECT_TRUE(enabled("mnuGlobalParam"));
+    EXPECT_EQ(w->Tag.mid(DocBodyPos - 1, GblBlockOffset), image.left(GblBlockOffset));
+    EXPECT_EQ(w->Tag.right(1), image.right(1));
+
+    // The instrument's window opens with the image last sent, whichever window sent it.
+    frmGbl* instrument = OpenInstrumentWindow();
+    ASSERT_TRUE(instrument);
+    EXPECT_EQ(instrument->Tag.mid(DocBodyPos - 1), w->Tag.mid(DocBodyPos - 1));
+    EXPECT_EQ(instrument->windowTitle(), "Global Parameters");
+    EXPECT_FALSE(enabled("mnuGlobalParam"));
+}
+
+TEST_F(GblWindow, ADragSendsOnEveryStepAndTheButtonsSendOnRequest)
+{
+    Start();
+    frmGbl* w = OpenGbl("Setup", test::gblImage());
+    ASSERT_TRUE(w);
+    QScrollBar* bar = w->GblHScroll1[1];
+    bar->setValue(0);
+    midi.clearLog();
+    for (int k = 0; k < 5; ++k)
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(gblDumps().size(), 5u);
+    EXPECT_EQ(w->GblLab1[13]->text(), "5");
+    EXPECT_EQ(BlockOf(w->Tag).midiInVelocity(), 5);
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(w->GblLab1[13]->text(), "Normal");
+
+    midi.clearLog();
+    w->CommLoadGbl->click();
+    ASSERT_EQ(gblDumps().size(), 1u);
+    EXPECT_EQ(test::Unpacked(gblDumps()[0].mid(5, 475)), BlockOf(w->Tag).bytes());
+    midi.clearLog();
+    w->CommGlobal->click();
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0], test::Bytes({0xF0, 0x42, 0x30, 0x4D, 0x4E, 0x04, 0xF7}));
+    EXPECT_EQ(InstrMode, 2);
+}
+
+TEST_F(GblWindow, ResetSetsOneUserScaleSendsOnceAndLeavesTheChangedMark)
+{
+    Start();
+    const QByteArray image = test::GblPattern();
+    frmGbl* w = OpenGbl("Setup", image);
+    ASSERT_TRUE(w);
+    w->CommResetUS[2]->click();
+    ASSERT_EQ(sent().size(), 1u);
+    const GblBlock before = GblBlockOf(image);
+    for (int i = 0; i < GblBlock::Size; ++i)
+        EXPECT_EQ(BlockOf(w->Tag).u8(i), i >= 56 && i <= 67 ? 0 : before.u8(i)) << i;
+    for (int k = 0; k < 48; ++k) {
+        const int shown = GblShow(before, {A::VScroll2, k});
+        EXPECT_EQ(w->VScroll2[k]->value(), k >= 24 && k < 36 ? 0 : shown) << k;
+        EXPECT_EQ(w->Lab2[k]->text(), QString::number(k >= 24 && k < 36 ? 0 : shown)) << k;
+    }
+    EXPECT_EQ(test::Unpacked(gblDumps()[0].mid(5, 475)), BlockOf(w->Tag).bytes());
+    EXPECT_EQ(DocByte(w->Tag, HdrDocModified), 0);
+
+    // Only a reset: the file closes without the question.
+    w->close();
+    EXPECT_FALSE(ChildOpen(FrmGblInst[1]));
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(folder.read("Setup.gbl"), image);
+}
+
+TEST_F(GblWindow, TheCloseQuestionSavesRefusesOrStays)
+{
+    struct Case {
+        const char* what;
+        int answer;
+        bool openedReadOnly;
+        bool writeProtected;
+        bool closes;
+        bool written;
+        const char* message; // the notice after the question, "" for none
+    };
+    const Case cases[] = {
+        {"Yes saves", 6, false, false, true, true, ""},
+        {"No closes", 7, false, false, true, false, ""},
+        {"Cancel stays", 2, false, false, false, false, ""},
+        {"Yes on a file opened read only", 6, true, false, true, false, "Read only file"},
+        {"Yes on a write-protected file", 6, false, true, false, false, "Read only file"},
+    };
+    Start();
+    const QByteArray image = test::GblPattern();
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString name = QStringLiteral("Case%1").arg(++n);
+        frmGbl* w = OpenGbl(name, image, k.openedReadOnly);
+        ASSERT_TRUE(w);
+        if (k.writeProtected)
+            QFile::setPermissions(stem(name + ".gbl"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        UserSets(w, {A::GblCombo1, 6}, 9); // Main Scale Type: byte 5
+        const QByteArray edited = w->Tag;
+        boxes.clear();
+        boxes.queueAnswers({k.answer});
+        Closing = true; // as when the main window closes
+        w->close();
+
+        ASSERT_GE(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, MsgSaveChangesText(1));
+        EXPECT_EQ(boxes.shown()[0].title, WinCaptionMake(edited));
+        EXPECT_EQ(boxes.shown().size(), *k.message ? 2u : 1u);
+        if (*k.message)
+            EXPECT_EQ(boxes.shown()[1].text, k.message);
+        EXPECT_EQ(ChildOpen(FrmGblInst[1]), !k.closes);
+        EXPECT_EQ(Closing, k.closes);
+        QByteArray expected = image;
+        expected[GblBlockOffset + 5] = 9;
+        EXPECT_EQ(folder.read(name + ".gbl"), k.written ? expected : image);
+        if (!k.closes) {
+            EXPECT_EQ(w->Tag, edited);
+            boxes.queueAnswers({7});
+            w->close();
+        }
+        Closing = false;
+        ASSERT_FALSE(ChildOpen(FrmGblInst[1]));
+    }
+}
+
+TEST_F(GblWindow, TheInstrumentWindowIsNeverReadOnlyAndClosesWithoutAQuestion)
+{
+    Start();
+    QByteArray image = test::GblPattern();
+    GblText = image;
+    GblDataPresent = 1;
+    item("mnuGlobalParam")->setEnabled(true);
+    OpenReadOnly = 1;
+    frmGbl* w = OpenInstrumentWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Kind(), WinGblInstr);
+    EXPECT_EQ(DocByte(w->Tag, HdrReadOnly), 0);
+    EXPECT_EQ(GblDocTab[0].ReadOnly, 0);
+    EXPECT_EQ(w->windowTitle(), "Global Parameters");
+    EXPECT_FALSE(enabled("mnuGlobalParam"));
+
+    UserSets(w, {A::Check3, 0}, 1);
+    EXPECT_EQ(gblDumps().size(), 1u);
+    EXPECT_EQ(GblText.at(GblBlockOffset + 221), 1);
+
+    // Never larger than the computed size; smaller is kept, and the layout row follows.
+    const QSize natural = w->NaturalSizeTwips();
+    w->SetGeometryTwips(0, 0, natural.height() + 1500, natural.width() + 1500);
+    EXPECT_LE(w->WidthTwips(), natural.width() + 15);
+    EXPECT_LE(w->HeightTwips(), natural.height() + 15);
+    w->SetGeometryTwips(300, 450, 3000, 4500);
+    EXPECT_EQ(w->WidthTwips(), 4500);
+    EXPECT_EQ(WinLayout[WinGblInstr].Width, 4500);
+    EXPECT_EQ(WinLayout[WinGblInstr].Height, 3000);
+
+    boxes.clear();
+    w->close();
+    EXPECT_FALSE(ChildOpen(FrmGblInst[0]));
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(enabled("mnuGlobalParam"));
+    EXPECT_EQ(WinLayout[WinGblInstr].Top, 300);
+    EXPECT_EQ(WinLayout[WinGblInstr].Left, 450);
+    EXPECT_EQ(GblDocTab[0].State, 0);
+}

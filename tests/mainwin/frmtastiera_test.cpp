@@ -1,0 +1,385 @@
+// The on-screen keyboard window inside the main window: View > Keyboard, the messages of its
+// opening, the keys under the mouse, the split point from the arrangement editor's seam, the
+// split controls by mode, the size rules, and what closing stores and reopening (also after a
+// restart through the settings file) brings back.
+#include "files/windoc.h"
+#include "mainwin/frmtastiera.h"
+#include "mainwin/mainfixture.h"
+#include "midi/displaystyle.h"
+#include "midi/midimodes.h"
+#include "platform/twips.h"
+#include "startup/start.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+
+using namespace v40;
+using test::Bytes;
+
+namespace {
+
+const QByteArray AllNotesOff = Bytes({0xB0, 0x7B, 0x00});
+
+QByteArray Split(int note)
+{
+    return Bytes({0xF0, 0x42, 0x30, 0x4D, 0x41, 0x02, note, 0x00, 0xF7});
+}
+
+// What opening the window sends with the first-run settings: the split the split slider
+// starts at (the octave shift to position 2), the sending sliders (those moved from 0 by
+// the restore twice), the saved split point twice.
+std::vector<QByteArray> FirstRunOpening()
+{
+    return {Split(36),
+            Bytes({0xB0, 0x07, 100}), Bytes({0xB0, 0x07, 100}),
+            Bytes({0xB0, 0x0A, 64}), Bytes({0xB0, 0x0A, 64}),
+            Bytes({0xB0, 0x49, 0}), Bytes({0xB0, 0x48, 0}),
+            Bytes({0xE0, 0x7F, 64}), Bytes({0xE0, 0x7F, 64}),
+            Bytes({0xB0, 0x01, 0}), Bytes({0xB0, 0x02, 0}), Bytes({0xB0, 0x5B, 0}), Bytes({0xB0, 0x5D, 0}),
+            Split(60), Split(60)};
+}
+
+struct Keyboard : test::MainWindowTest {
+    void OpenWithOutput()
+    {
+        midi.outputs = {"Arranger"};
+        MidiOutDev = 0;
+        StartupOpenMidi();
+        OpenMain();
+        midi.clearLog();
+    }
+    frmTastiera* kbd() const { return qobject_cast<frmTastiera*>(FrmTastieraInst.data()); }
+    frmTastiera* open()
+    {
+        item("mnuTastiera")->trigger();
+        return kbd();
+    }
+    void closeKbd()
+    {
+        kbd()->CommClose->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+        QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
+                          held, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &event);
+    }
+    void click(int key)
+    {
+        QWidget* k = kbd()->Key[static_cast<size_t>(key)];
+        mouse(k, QEvent::MouseButtonPress, QPoint(4, 10));
+        mouse(k, QEvent::MouseButtonRelease, QPoint(4, 10));
+    }
+};
+
+} // namespace
+
+TEST_F(Keyboard, ViewKeyboardOpensTheOneKeyboard)
+{
+    OpenWithOutput();
+    EXPECT_TRUE(enabled("mnuTastiera"));
+    frmTastiera* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Keyboard");
+    EXPECT_EQ(w->CommClose->text(), "&Close");
+    EXPECT_EQ(w->Tag, WinDocTool(WinKbd));
+    EXPECT_TRUE(KbdOpen);
+    EXPECT_FALSE(enabled("mnuTastiera"));
+    EXPECT_EQ(OtherWinCount, 1);
+    EXPECT_EQ(main->ActiveChild(), w);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(midi.sent(), FirstRunOpening());
+    EXPECT_TRUE(MidiLogOn);
+
+    // What the first-run settings show.
+    EXPECT_EQ(w->Combo1->currentText(), "  1");
+    EXPECT_EQ(w->Combo1->itemText(9), " 10");
+    EXPECT_FALSE(w->Combo1->isEditable());
+    EXPECT_TRUE(w->CheckClickKey->isChecked());
+    EXPECT_FALSE(w->CheckHoldNote->isChecked());
+    EXPECT_TRUE(w->CheckHoldNote->isEnabled());
+    EXPECT_FALSE(w->CommHoldChord->isEnabled());
+    EXPECT_EQ(w->HScroll1->value(), 2);
+    const char* values[] = {"100", "0", "64", "64", "0", "0", "0", "0", "0", "0", "0"};
+    for (int k = 0; k < KbdSliderCount; ++k)
+        EXPECT_EQ(w->Label3[static_cast<size_t>(k)]->text(), values[k]) << k;
+    EXPECT_EQ(w->VScroll[0]->Value(), 100);
+    EXPECT_EQ(w->Label2[6]->text(), "Bend");
+    EXPECT_EQ(w->Label4[1]->text(), "63");
+    EXPECT_EQ(w->Label5[6]->text(), "-64");
+    EXPECT_EQ(w->Text3->text(), " C4");
+    EXPECT_EQ(w->Text1->text(), "");
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(w->Label1[static_cast<size_t>(i)]->text(), QStringLiteral("C%1").arg(i + 2));
+
+    // A second choice of the item is not offered; closing offers it again.
+    item("mnuTastiera")->trigger();
+    EXPECT_EQ(kbd(), w);
+    midi.clearLog();
+    closeKbd();
+    EXPECT_EQ(kbd(), nullptr);
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{AllNotesOff});
+    EXPECT_FALSE(KbdOpen);
+    EXPECT_TRUE(enabled("mnuTastiera"));
+    EXPECT_EQ(OtherWinCount, 0);
+    EXPECT_EQ(WinLayout[WinKbd].State, 0);
+}
+
+TEST_F(Keyboard, SavedOctaveZeroSendsNoStartingSplit)
+{
+    KbdSettings[4] = 0;
+    OpenWithOutput();
+    frmTastiera* w = open();
+    std::vector<QByteArray> expected = FirstRunOpening();
+    expected.erase(expected.begin());
+    EXPECT_EQ(midi.sent(), expected);
+    EXPECT_EQ(w->Label1[0]->text(), "C0");
+    EXPECT_EQ(w->Label1[5]->text(), "C5");
+    midi.clearLog();
+    click(0);
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 12, 64}), Bytes({0x80, 12, 64})}));
+}
+
+TEST_F(Keyboard, KeysPlayUnderTheMouse)
+{
+    OpenWithOutput();
+    frmTastiera* w = open();
+    w->VScroll[SliderVelOn]->SetValue(100);
+    w->VScroll[SliderVelOff]->SetValue(20);
+    midi.clearLog();
+
+    // 36 white keys edge to edge, 25 black ones above them.
+    int white = 0;
+    for (int i = 0; i < KbdKeyCount; ++i) {
+        QWidget* key = w->Key[static_cast<size_t>(i)];
+        if (KbdKeyIsBlack(i)) {
+            EXPECT_EQ(w->Frame1->childAt(key->geometry().center()), key) << i;
+            EXPECT_EQ(key->height(), twipsToPixelsY(KbdBlackHeight));
+        } else {
+            EXPECT_EQ(key->x(), twipsToPixelsX(white * KbdWhiteWidth)) << i;
+            ++white;
+        }
+    }
+    EXPECT_EQ(white, 36);
+
+    QWidget* c4 = w->Key[24];
+    mouse(c4, QEvent::MouseButtonPress, QPoint(4, 10));
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0x90, 0x3C, 100})});
+    EXPECT_EQ(w->Text1->text(), "C/Do (60)");
+    EXPECT_TRUE(w->Model().Dot[24]);
+    mouse(c4, QEvent::MouseButtonRelease, QPoint(4, 10));
+    EXPECT_EQ(midi.sent().back(), Bytes({0x80, 0x3C, 20}));
+    EXPECT_EQ(w->Text1->text(), "");
+
+    // The right button plays too, without the Edit menu; on the background it opens it.
+    QContextMenuEvent onKey(QContextMenuEvent::Mouse, QPoint(4, 10), c4->mapToGlobal(QPoint(4, 10)));
+    QCoreApplication::sendEvent(c4, &onKey);
+    EXPECT_FALSE(main->mnuModifica->isVisible());
+    QContextMenuEvent onBody(QContextMenuEvent::Mouse, QPoint(2, 2), w->Body()->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(w->Body(), &onBody);
+    EXPECT_TRUE(main->mnuModifica->isVisible());
+    main->mnuModifica->hide();
+
+    // Hover: "Click Key" off; the pointer on a key sounds it, on the background ends it.
+    w->CheckClickKey->click();
+    EXPECT_FALSE(w->CheckHoldNote->isEnabled());
+    midi.clearLog();
+    mouse(w->Key[26], QEvent::MouseMove, QPoint(4, 10));
+    mouse(w->Body(), QEvent::MouseMove, QPoint(2, 2));
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 62, 100}), Bytes({0x80, 62, 20})}));
+    // The lowest strip of a white key, in the key's pixels.
+    mouse(w->Key[26], QEvent::MouseMove, QPoint(4, 10));
+    midi.clearLog();
+    mouse(w->Key[26], QEvent::MouseMove, QPoint(4, w->Key[26]->height() - 1));
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0x80, 62, 64})});
+}
+
+TEST_F(Keyboard, HoldChordShowsItsDotsAndButtons)
+{
+    OpenWithOutput();
+    frmTastiera* w = open();
+    w->CheckHoldNote->click();
+    EXPECT_TRUE(w->CommHoldChord->isEnabled());
+    for (const int i : {24, 28, 31})
+        click(i);
+    w->CommHoldChord->click();
+    EXPECT_FALSE(w->CommHoldChord->isEnabled());
+    midi.clearLog();
+    click(26);
+    EXPECT_EQ(midi.sent().front(), AllNotesOff);
+    EXPECT_EQ(midi.sent().size(), 4u);
+    for (int i = 0; i < KbdKeyCount; ++i)
+        EXPECT_EQ(w->Model().Dot[static_cast<size_t>(i)], i == 26 || i == 30 || i == 33) << i;
+    EXPECT_EQ(w->Text1->text(), "A/La (69)");
+    w->CommAllNoteOff->click();
+    EXPECT_TRUE(w->CommHoldChord->isEnabled()) << "back in hold";
+    EXPECT_EQ(w->Text1->text(), "");
+}
+
+TEST_F(Keyboard, ArrangementEditorsSplitMovesTheMarker)
+{
+    OpenWithOutput();
+    frmTastiera* w = open();
+    midi.clearLog();
+    // The arrangement editor's split slider goes through this seam while KbdOpen.
+    ASSERT_TRUE(KbdOpen);
+    KbdSplitSet(72);
+    EXPECT_EQ(w->VScroll1->Value(), 72);
+    EXPECT_EQ(w->Text3->text(), " C5");
+    const int x = 70 - 135 / 2 + 10 + 3 * (1764 - 1); // octave 3 of the view from C2
+    EXPECT_EQ(w->Picture1->pos(), QPoint(twipsToPixelsX(x), twipsToPixelsY(2650 - 240 - 20)));
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Split(72)});
+    KbdSplitSet(72);
+    EXPECT_EQ(midi.sent().size(), 1u) << "the same note changes nothing";
+
+    // The octave shift sends the split again and moves the marker with the view.
+    w->HScroll1->setValue(3);
+    EXPECT_EQ(midi.sent().back(), Split(72));
+    EXPECT_EQ(w->Picture1->x(), twipsToPixelsX(70 - 135 / 2 + 10 + 2 * (1764 - 1)));
+    EXPECT_EQ(w->Label1[0]->text(), "C3");
+
+    closeKbd();
+    midi.clearLog();
+    KbdSplitSet(50);
+    EXPECT_TRUE(midi.sent().empty()) << "no keyboard, nothing";
+    EXPECT_EQ(KbdSettings[16], 72);
+}
+
+TEST_F(Keyboard, SplitControlsFollowTheMode)
+{
+    OpenWithOutput();
+    InstrMode = ModeSongPlay;
+    frmTastiera* w = open();
+    const auto splitOn = [&](bool on) {
+        EXPECT_EQ(w->Picture1->isHidden(), !on);
+        EXPECT_EQ(w->Picture1->isEnabled(), on);
+        EXPECT_EQ(w->Picture2->isEnabled(), on);
+        EXPECT_EQ(w->Text3->isEnabled(), on);
+        EXPECT_EQ(w->VScroll1->isEnabled(), on);
+        EXPECT_EQ(w->Label1[8]->isEnabled(), on);
+    };
+    splitOn(false);
+    midi.clearLog();
+    w->CommArrPlay->click();
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{ModeChangeMsg(0x0A), AllNotesOff}));
+    EXPECT_EQ(main->LabelMode->text(), "ARR PLAY");
+    splitOn(true);
+    w->CommSongPlay->click();
+    splitOn(false);
+    closeKbd();
+
+    // BACK.SEQ. and PROGRAM leave the controls as they are.
+    InstrMode = ModeBackSeq;
+    w = open();
+    splitOn(true);
+}
+
+TEST_F(Keyboard, SizeRules)
+{
+    OpenMain();
+    frmTastiera* w = open();
+    // First opening: top left, the natural size, stored as the kind's full size.
+    EXPECT_EQ(w->TopTwips(), 0);
+    EXPECT_EQ(w->LeftTwips(), 0);
+    const WinSizeRec full = KindSizeTab[WinKbd];
+    EXPECT_NEAR(full.Width, 9325, 15);
+    EXPECT_NEAR(full.Height, 5606, 15);
+    EXPECT_EQ(w->WidthTwips(), full.Width);
+    EXPECT_EQ(w->HeightTwips(), full.Height);
+    EXPECT_EQ(WinLayout[WinKbd].State, 1);
+    EXPECT_FALSE(enabled("mnuIngrandisci"));
+    // The bottom row fits inside.
+    EXPECT_LE(w->CommClose->geometry().bottom(), w->Body()->height());
+    EXPECT_LE(w->CommClose->geometry().right(), w->Body()->width());
+
+    w->resize(w->width() + 100, w->height() + 50);
+    EXPECT_EQ(w->WidthTwips(), full.Width);
+    EXPECT_EQ(w->HeightTwips(), full.Height);
+
+    w->SetGeometryTwips(300, 600, 4500, 6000);
+    EXPECT_EQ(WinLayout[WinKbd].Height, 4500);
+    EXPECT_EQ(WinLayout[WinKbd].Width, 6000);
+    EXPECT_TRUE(enabled("mnuIngrandisci"));
+    closeKbd();
+    EXPECT_EQ(WinLayout[WinKbd].Top, 300);
+    EXPECT_EQ(WinLayout[WinKbd].Left, 600);
+    w = open();
+    EXPECT_EQ(w->TopTwips(), 300);
+    EXPECT_EQ(w->LeftTwips(), 600);
+    EXPECT_EQ(w->HeightTwips(), 4500);
+    EXPECT_EQ(w->WidthTwips(), 6000);
+}
+
+TEST_F(Keyboard, ClosingStoresAndOpeningRestores)
+{
+    OpenWithOutput();
+    frmTastiera* w = open();
+    w->Combo1->setCurrentIndex(4);
+    w->CheckHoldNote->click();
+    w->HScroll1->setValue(3);
+    w->VScroll[SliderVolume]->SetValue(90);
+    w->VScroll[SliderReverb]->SetValue(20);
+    w->VScroll[SliderVelOff]->SetValue(10);
+    w->VScroll1->SetValue(70);
+    midi.clearLog();
+    closeKbd();
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0xB4, 0x7B, 0x00})}) << "on the window's channel";
+    const std::array<uint8_t, 17> stored = {0, 4, 1, 1, 3, 90, 64, 64, 10, 0, 0, 64, 0, 0, 20, 0, 70};
+    EXPECT_EQ(KbdSettings, stored);
+
+    const auto restored = [&](frmTastiera* k) {
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->Combo1->currentIndex(), 4);
+        EXPECT_TRUE(k->CheckClickKey->isChecked());
+        EXPECT_TRUE(k->CheckHoldNote->isChecked());
+        EXPECT_TRUE(k->CommHoldChord->isEnabled());
+        EXPECT_EQ(k->HScroll1->value(), 3);
+        EXPECT_EQ(k->Label1[0]->text(), "C3");
+        EXPECT_EQ(k->VScroll[SliderVolume]->Value(), 90);
+        EXPECT_EQ(k->Label3[SliderReverb]->text(), "20");
+        EXPECT_EQ(k->VScroll[SliderVelOff]->Value(), 10);
+        EXPECT_EQ(k->VScroll1->Value(), 70);
+        EXPECT_EQ(k->Text3->text(), " A4#");
+    };
+    midi.clearLog();
+    restored(open());
+    // Hold Note restored on sends All Notes Off on the restored channel, after the split the
+    // octave shift sends and before the sliders.
+    ASSERT_GE(midi.sent().size(), 3u);
+    EXPECT_EQ(midi.sent()[0], Split(36));
+    EXPECT_EQ(midi.sent()[1], Bytes({0xB4, 0x7B, 0x00}));
+    EXPECT_EQ(midi.sent()[2], Bytes({0xB4, 0x07, 90}));
+    EXPECT_EQ(midi.sent().back(), Split(70));
+
+    // The main window closes with the keyboard open; the next start restores it all.
+    ASSERT_TRUE(CloseMain());
+    EXPECT_FALSE(KbdOpen);
+    EXPECT_EQ(WinLayout[WinKbd].State, 0);
+    SettingsSetDefaults();
+    ASSERT_NE(KbdSettings, stored);
+    QByteArray image;
+    ASSERT_EQ(SettingsFileRead(SettingsPath, image), SettingsIo::Ok);
+    ASSERT_TRUE(SettingsDecode(image));
+    EXPECT_EQ(KbdSettings, stored);
+    OpenWithOutput();
+    restored(open());
+}
+
+TEST_F(Keyboard, DisplayFieldsAreGreenOnBlack)
+{
+    OpenMain();
+    frmTastiera* w = open();
+    for (QWidget* field : {static_cast<QWidget*>(w->Text1), static_cast<QWidget*>(w->Text3),
+                           static_cast<QWidget*>(w->Combo1), static_cast<QWidget*>(w->Label3[0])})
+        EXPECT_TRUE(field->styleSheet().contains("#00FF00")) << field->objectName().toStdString();
+    EXPECT_TRUE(w->Text1->isReadOnly());
+    EXPECT_TRUE(w->Text3->isReadOnly());
+}

@@ -1,0 +1,463 @@
+// The on-screen keyboard's logic without its window: playing by click, hold, chord and
+// hover, the check boxes' state machine, the mode buttons, the sliders' messages and labels,
+// the split text, marker and message, and the octave shift; checked as whole message
+// sequences on the recording MIDI system.
+#include "midi/kbdmodel.h"
+#include "midi/midimodes.h"
+#include "midi/midistate.h"
+#include "support/midifixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace v40;
+using test::Bytes;
+
+namespace {
+
+const QByteArray AllNotesOff = Bytes({0xB0, 0x7B, 0x00});
+
+QByteArray Split(int note, int globalCh = 0)
+{
+    return Bytes({0xF0, 0x42, 0x30 | globalCh, 0x4D, 0x41, 0x02, note, 0x00, 0xF7});
+}
+
+struct Kbd : test::MidiFixture {
+    KbdModel kbd;
+
+    void SetUp() override
+    {
+        MidiFixture::SetUp();
+        openDevices();
+        // The view from C2 (keys 36..96), Vel On 100, Vel Off 30.
+        kbd.HScroll1_Change(2);
+        kbd.VScroll_Change(SliderVelOn, 100);
+        kbd.VScroll_Change(SliderVelOff, 30);
+        midi.clearLog();
+        monitor.clear();
+    }
+    // The states of the playing table, reached as a user reaches them.
+    void Click() { kbd.SetClickKey(true); }
+    void Hold()
+    {
+        Click();
+        kbd.SetHoldNote(true);
+    }
+    void Chord(std::initializer_list<int> keys)
+    {
+        Hold();
+        for (const int i : keys)
+            kbd.Key_MouseDown(i);
+        kbd.CommHoldChord_Click();
+    }
+    std::vector<int> dots() const
+    {
+        std::vector<int> on;
+        for (int i = 0; i < KbdKeyCount; ++i)
+            if (kbd.Dot[static_cast<size_t>(i)])
+                on.push_back(i);
+        return on;
+    }
+    int allNotesOffCount() const
+    {
+        int n = 0;
+        for (const QByteArray& m : midi.sent())
+            n += m == AllNotesOff ? 1 : 0;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(Kbd, ClickPlaysWhileTheButtonIsDown)
+{
+    Click();
+    kbd.Key_MouseDown(24);
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0x90, 0x3C, 100})});
+    EXPECT_EQ(kbd.Text1, "C/Do (60)");
+    EXPECT_EQ(dots(), std::vector<int>{24});
+    EXPECT_EQ(kbd.KbdCurNote, 60);
+    EXPECT_TRUE(MidiLogOn) << "a key press turns the echo on";
+    ASSERT_EQ(monitor.size(), 2u);
+    EXPECT_EQ(monitor[1], Bytes({0x90, 0x3C, 100}));
+
+    kbd.Key_MouseUp(24);
+    EXPECT_EQ(midi.sent().back(), Bytes({0x80, 0x3C, 30}));
+    EXPECT_EQ(kbd.Text1, "");
+    EXPECT_TRUE(dots().empty());
+    EXPECT_EQ(kbd.KbdCurNote, KbdNoNote);
+
+    // A new channel takes effect with the next message, also the Note Off of a sounding key.
+    kbd.Key_MouseDown(25);
+    EXPECT_EQ(kbd.Text1, "C#/Do# (61)");
+    kbd.Channel = 5;
+    kbd.Key_MouseUp(25);
+    EXPECT_EQ(midi.sent().back(), Bytes({0x85, 0x3D, 30}));
+
+    // Without "Click Key" a press plays nothing.
+    kbd.SetClickKey(false);
+    midi.clearLog();
+    kbd.Key_MouseDown(24);
+    kbd.Key_MouseUp(24);
+    EXPECT_TRUE(midi.sent().empty());
+}
+
+TEST_F(Kbd, HoldKeepsKeysSoundingUntilClickedAgain)
+{
+    Hold();
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{AllNotesOff}) << "click to hold";
+    midi.clearLog();
+    for (const int i : {24, 28, 31}) {
+        kbd.Key_MouseDown(i);
+        kbd.Key_MouseUp(i);
+    }
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 60, 100}), Bytes({0x90, 64, 100}),
+                                                    Bytes({0x90, 67, 100})}));
+    EXPECT_EQ(dots(), (std::vector<int>{24, 28, 31}));
+    EXPECT_TRUE(kbd.KbdHeld[64]);
+
+    kbd.Key_MouseDown(28);
+    EXPECT_EQ(midi.sent().back(), Bytes({0x80, 64, 30}));
+    EXPECT_EQ(dots(), (std::vector<int>{24, 31}));
+    EXPECT_FALSE(kbd.KbdHeld[64]);
+}
+
+TEST_F(Kbd, HoldChordReplaysTheChordFromTheClickedKey)
+{
+    Chord({24, 28, 31}); // C4 E4 G4
+    EXPECT_EQ(kbd.KbdChordMode, 1);
+    EXPECT_FALSE(kbd.HoldChordEnabled);
+    midi.clearLog();
+
+    kbd.Key_MouseDown(26); // D4
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{AllNotesOff, Bytes({0x90, 62, 100}), Bytes({0x90, 66, 100}),
+                                                    Bytes({0x90, 69, 100})}));
+    EXPECT_EQ(dots(), (std::vector<int>{26, 30, 33}));
+    EXPECT_EQ(kbd.Text1, "A/La (69)") << "the highest note last";
+    kbd.Key_MouseUp(26);
+    EXPECT_EQ(midi.sent().size(), 4u) << "a release plays nothing in chord";
+
+    // Near the top only the notes that fit 12..108 are played.
+    kbd.HScroll1_Change(3); // keys 48..108
+    midi.clearLog();
+    kbd.Key_MouseDown(58); // 106: 106, 110, 113
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{AllNotesOff, Bytes({0x90, 106, 100})}));
+    EXPECT_EQ(dots(), std::vector<int>{58});
+}
+
+TEST_F(Kbd, HoldChordWithoutHeldNotesDoesNothing)
+{
+    Hold();
+    midi.clearLog();
+    kbd.CommHoldChord_Click();
+    EXPECT_EQ(kbd.KbdChordMode, 0);
+    EXPECT_TRUE(kbd.HoldChordEnabled);
+    EXPECT_TRUE(midi.sent().empty());
+}
+
+TEST_F(Kbd, HoverPlaysTheKeyUnderThePointer)
+{
+    kbd.Key_MouseMove(0, 100);
+    kbd.Key_MouseMove(0, 500); // still on the sounding key
+    kbd.Key_MouseMove(2, 100);
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 36, 100}), Bytes({0x80, 36, 30}),
+                                                    Bytes({0x90, 38, 100})}));
+    EXPECT_EQ(dots(), std::vector<int>{2});
+
+    // The lowest 36 twips of the sounding key end it with velocity 64; moving up sounds it
+    // again.
+    midi.clearLog();
+    kbd.Key_MouseMove(2, 1367);
+    EXPECT_TRUE(midi.sent().empty());
+    kbd.Key_MouseMove(2, 1368);
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0x80, 38, 64})});
+    EXPECT_TRUE(dots().empty());
+    EXPECT_EQ(kbd.Text1, "D/Re (38)") << "the release strip leaves the text";
+    kbd.Key_MouseMove(2, 1000);
+    EXPECT_EQ(midi.sent().back(), Bytes({0x90, 38, 100}));
+
+    // A black key's strip starts at 936.
+    kbd.Key_MouseMove(1, 935);
+    midi.clearLog();
+    kbd.Key_MouseMove(1, 935);
+    EXPECT_TRUE(midi.sent().empty());
+    kbd.Key_MouseMove(1, 936);
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0x80, 37, 64})});
+
+    // Leaving the keys ends the note with the Vel Off value; once.
+    kbd.Key_MouseMove(3, 10);
+    midi.clearLog();
+    kbd.Form_MouseMove();
+    kbd.Form_MouseMove();
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0x80, 39, 30})});
+    EXPECT_EQ(kbd.Text1, "");
+
+    // In click playing the pointer alone plays nothing.
+    Click();
+    midi.clearLog();
+    kbd.Key_MouseMove(5, 100);
+    EXPECT_TRUE(midi.sent().empty());
+}
+
+TEST_F(Kbd, AllNotesOffClearsTheKeysInViewOnly)
+{
+    Hold();
+    kbd.Key_MouseDown(0);  // 36
+    kbd.Key_MouseDown(60); // 96
+    kbd.HScroll1_Change(3); // keys 48..108: 36 leaves the view
+    EXPECT_EQ(dots(), std::vector<int>{48}) << "the dots follow the view";
+    midi.clearLog();
+    kbd.CommAllNoteOff_Click();
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{AllNotesOff});
+    EXPECT_FALSE(kbd.KbdHeld[96]);
+    EXPECT_TRUE(kbd.KbdHeld[36]) << "outside the view the flag stays";
+    EXPECT_TRUE(dots().empty());
+    EXPECT_EQ(kbd.Text1, "");
+    kbd.HScroll1_Change(2);
+    EXPECT_EQ(dots(), std::vector<int>{0}) << "its dot comes back with the view";
+}
+
+TEST_F(Kbd, WithTheOutputClosedKeysStillShowWhatTheyPlay)
+{
+    midi.clearLog();
+    MidiOutIsOpen = false;
+    Click();
+    kbd.Key_MouseDown(24);
+    EXPECT_EQ(kbd.Text1, "C/Do (60)");
+    EXPECT_EQ(dots(), std::vector<int>{24});
+    kbd.VScroll_Change(SliderVolume, 90);
+    kbd.CommAllNoteOff_Click();
+    EXPECT_TRUE(midi.calls(test::MidiCall::OutShortMsg).empty());
+    EXPECT_TRUE(midi.calls(test::MidiCall::OutLongMsg).empty());
+}
+
+// The check boxes: each row starts from a state of the playing table, changes one box as
+// a user's click does, and ends in a state with a number of All Notes Off sent.
+TEST_F(Kbd, CheckBoxTransitions)
+{
+    enum Box { ClickKeyBox, HoldNoteBox, AllNotesOffButton };
+    struct Row {
+        const char* name;
+        std::function<void(Kbd&)> from;
+        Box box;
+        bool clickKey, holdNote;
+        int chord;
+        bool holdNoteEnabled, holdChordEnabled;
+        int allNotesOff;
+    };
+    const std::vector<Row> rows = {
+        {"hover to click", [](Kbd&) {}, ClickKeyBox, true, false, 0, true, false, 0},
+        {"click to hover", [](Kbd& t) { t.Click(); }, ClickKeyBox, false, false, 0, false, false, 0},
+        {"click to hold", [](Kbd& t) { t.Click(); }, HoldNoteBox, true, true, 0, true, true, 1},
+        {"hold to click", [](Kbd& t) { t.Hold(); }, HoldNoteBox, true, false, 0, true, false, 1},
+        {"hold to hover", [](Kbd& t) { t.Hold(); }, ClickKeyBox, false, false, 0, false, false, 1},
+        {"chord to click", [](Kbd& t) { t.Chord({0}); }, HoldNoteBox, true, false, 0, true, false, 1},
+        {"chord, Click Key off", [](Kbd& t) { t.Chord({0}); }, ClickKeyBox, false, false, 0, true, false, 2},
+        {"chord to hold", [](Kbd& t) { t.Chord({0}); }, AllNotesOffButton, true, true, 0, true, true, 1},
+    };
+    for (const Row& row : rows) {
+        KbdModel fresh;
+        fresh.HScroll1_Change(2);
+        kbd = fresh;
+        row.from(*this);
+        midi.clearLog();
+        switch (row.box) {
+        case ClickKeyBox:
+            kbd.ClickKey = !kbd.ClickKey;
+            kbd.CheckClickKey_Click();
+            break;
+        case HoldNoteBox:
+            kbd.HoldNote = !kbd.HoldNote;
+            kbd.CheckHoldNote_Click();
+            break;
+        case AllNotesOffButton:
+            kbd.CommAllNoteOff_Click();
+            break;
+        }
+        EXPECT_EQ(kbd.ClickKey, row.clickKey) << row.name;
+        EXPECT_EQ(kbd.HoldNote, row.holdNote) << row.name;
+        EXPECT_EQ(kbd.KbdChordMode, row.chord) << row.name;
+        EXPECT_EQ(kbd.HoldNoteEnabled, row.holdNoteEnabled) << row.name;
+        EXPECT_EQ(kbd.HoldChordEnabled, row.holdChordEnabled) << row.name;
+        EXPECT_EQ(allNotesOffCount(), row.allNotesOff) << row.name;
+        EXPECT_EQ(midi.sent().size(), static_cast<size_t>(row.allNotesOff)) << row.name;
+        EXPECT_EQ(kbd.KbdClickGuard, 0) << row.name;
+    }
+}
+
+TEST_F(Kbd, AfterClickKeyOffInChordHoldNoteCannotGoOff)
+{
+    Chord({0, 4});
+    kbd.ClickKey = false;
+    kbd.CheckClickKey_Click();
+    ASSERT_TRUE(kbd.HoldNoteEnabled);
+    EXPECT_TRUE(kbd.KbdChordMem[36]) << "the stored chord is kept";
+
+    // Switched on, "Hold Note" stays on with "Click Key" off: keys repainted, Bn 7B 00.
+    kbd.Key_MouseMove(7, 10); // hover still plays
+    midi.clearLog();
+    kbd.HoldNote = true;
+    kbd.CheckHoldNote_Click();
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{AllNotesOff});
+    EXPECT_TRUE(kbd.HoldNote);
+    EXPECT_FALSE(kbd.ClickKey);
+    EXPECT_TRUE(dots().empty());
+
+    // Switched off, it is switched on again.
+    midi.clearLog();
+    kbd.HoldNote = false;
+    kbd.CheckHoldNote_Click();
+    EXPECT_TRUE(kbd.HoldNote);
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{AllNotesOff});
+    EXPECT_EQ(kbd.KbdClickGuard, 0);
+
+    // Hover goes on; leaving the keys no longer ends the note.
+    kbd.Key_MouseMove(9, 10);
+    midi.clearLog();
+    kbd.Form_MouseMove();
+    EXPECT_TRUE(midi.sent().empty());
+}
+
+TEST_F(Kbd, ModeButtonsShowTheModeChangeNotTheAllNotesOff)
+{
+    for (const int mode : {ModeSongPlay, ModeArrPlay}) {
+        midi.clearLog();
+        monitor.clear();
+        MidiLogOn = false;
+        kbd.CommModePlay_Click(mode);
+        const QByteArray change = ModeChangeMsg(mode == ModeArrPlay ? 0x0A : 0x06);
+        EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{change, AllNotesOff})) << mode;
+        EXPECT_EQ(monitor, (std::vector<QByteArray>{{}, change})) << mode;
+        EXPECT_EQ(InstrMode, mode);
+        EXPECT_TRUE(MidiLogOn);
+    }
+}
+
+TEST_F(Kbd, SlidersSendTheirControllers)
+{
+    struct Row {
+        int k, value, channel;
+        std::vector<int> message;
+        const char* label;
+    };
+    const std::vector<Row> rows = {
+        {SliderVolume, 100, 0, {0xB0, 0x07, 0x64}, "100"},
+        {SliderVolume, 100, 15, {0xBF, 0x07, 0x64}, "100"},
+        {SliderPan, 64, 0, {0xB0, 0x0A, 0x40}, "0"},
+        {SliderPan, 0, 0, {0xB0, 0x0A, 0x00}, "-64"},
+        {SliderAttTime, 5, 1, {0xB1, 0x49, 0x05}, "5"},
+        {SliderRelTime, 6, 0, {0xB0, 0x48, 0x06}, "6"},
+        {SliderBend, 127, 0, {0xE0, 0x7F, 0x7F}, "63"},
+        {SliderBend, 64, 2, {0xE2, 0x7F, 0x40}, "0"},
+        {SliderBend, 0, 0, {0xE0, 0x7F, 0x00}, "-64"},
+        {SliderPMod, 7, 0, {0xB0, 0x01, 0x07}, "7"},
+        {SliderCOMod, 8, 0, {0xB0, 0x02, 0x08}, "8"},
+        {SliderReverb, 127, 0, {0xB0, 0x5B, 0x7F}, "127"},
+        {SliderChorus, 9, 0, {0xB0, 0x5D, 0x09}, "9"},
+    };
+    for (const Row& row : rows) {
+        midi.clearLog();
+        monitor.clear();
+        MidiLogOn = false;
+        kbd.Channel = row.channel;
+        kbd.VScroll_Change(row.k, row.value);
+        QByteArray message;
+        for (const int b : row.message)
+            message += static_cast<char>(b);
+        EXPECT_EQ(midi.sent(), std::vector<QByteArray>{message}) << row.k << " " << row.value;
+        EXPECT_EQ(monitor, (std::vector<QByteArray>{{}, message})) << row.k;
+        EXPECT_TRUE(MidiLogOn);
+        EXPECT_EQ(kbd.SliderText[static_cast<size_t>(row.k)], row.label) << row.k;
+        EXPECT_EQ(KbdSettings[static_cast<size_t>(row.k + 5)], row.value) << row.k;
+    }
+}
+
+TEST_F(Kbd, VelocitySlidersSendNothingAndSetTheNextNote)
+{
+    MidiLogOn = false;
+    kbd.VScroll_Change(SliderVelOn, 127);
+    kbd.VScroll_Change(SliderVelOff, 1);
+    EXPECT_TRUE(midi.sent().empty());
+    EXPECT_TRUE(monitor.empty());
+    EXPECT_FALSE(MidiLogOn);
+    EXPECT_EQ(kbd.SliderText[SliderVelOn], "127");
+    EXPECT_EQ(KbdSettings[7], 127);
+    EXPECT_EQ(KbdSettings[8], 1);
+    Click();
+    kbd.Key_MouseDown(0);
+    kbd.Key_MouseUp(0);
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 36, 127}), Bytes({0x80, 36, 1})}));
+}
+
+TEST_F(Kbd, SplitTextForEveryNote)
+{
+    // " " and the letter by note mod 12, the octave (note - 36) / 12 + 2, "#" for a sharp.
+    const char* letters[12] = {"C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B"};
+    const bool sharp[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
+    for (int note = KbdSplitLow; note <= KbdSplitHigh; ++note) {
+        const QString expected = QStringLiteral(" ") + QLatin1String(letters[note % 12]) +
+                                 QString::number((note - 36) / 12 + 2) + (sharp[note % 12] ? "#" : "");
+        EXPECT_EQ(KbdSplitText(note), expected) << note;
+    }
+    EXPECT_EQ(KbdSplitText(36), " C2");
+    EXPECT_EQ(KbdSplitText(61), " C4#");
+    EXPECT_EQ(KbdSplitText(95), " B6");
+    EXPECT_EQ(KbdSplitText(96), " C7");
+}
+
+TEST_F(Kbd, SplitMarkerAndMessage)
+{
+    struct Row {
+        int note, octavePos, x;
+    };
+    const int x0 = 13; // the marker over the lowest C of the view
+    const std::vector<Row> rows = {
+        {60, 2, x0 + 2 * (1764 - 1)},
+        {61, 2, x0 + 2 * (1764 - 1) + 150},
+        {47, 2, x0 + 6 * 252 + 80},
+        {70, 2, x0 + 2 * (1764 - 1) + 5 * 252 + 190},
+        {36, 3, x0 - 1764}, // left of the keys
+        {96, 0, x0 + 7 * (1764 - 3)},
+    };
+    MidiGlobalCh = 3;
+    kbd.MarkerX0 = x0;
+    for (const Row& row : rows) {
+        kbd.HScroll1_Change(row.octavePos);
+        midi.clearLog();
+        kbd.VScroll1_Change(row.note);
+        EXPECT_EQ(kbd.MarkerLeft, row.x) << row.note;
+        EXPECT_EQ(kbd.SplitText, KbdSplitText(row.note));
+        EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Split(row.note, 3)}) << row.note;
+    }
+    // Sent in any mode.
+    InstrMode = ModeSongPlay;
+    midi.clearLog();
+    kbd.VScroll1_Change(50);
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Split(50, 3)});
+}
+
+TEST_F(Kbd, OctaveShiftMovesTheViewAndSendsTheSplitAgain)
+{
+    kbd.VScroll1_Change(60);
+    midi.clearLog();
+    kbd.HScroll1_Change(0);
+    EXPECT_EQ(kbd.KbdBaseNote, 12);
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Split(60)}) << "the unchanged split again";
+    EXPECT_EQ(KbdOctaveLabel(0, 0), "C0");
+    EXPECT_EQ(KbdOctaveLabel(5, 0), "C5");
+    kbd.HScroll1_Change(3);
+    EXPECT_EQ(kbd.KbdBaseNote, 48);
+    EXPECT_EQ(KbdOctaveLabel(0, 3), "C3");
+    EXPECT_EQ(KbdOctaveLabel(5, 3), "C8");
+    Click();
+    midi.clearLog();
+    kbd.Key_MouseDown(60);
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0x90, 108, 100})});
+    EXPECT_EQ(kbd.Text1, "C/Do (108)");
+
+    // Notes keep sounding across a shift: the release goes to the key's new note.
+    kbd.Key_MouseUp(60);
+    int black = 0;
+    for (int i = 0; i < KbdKeyCount; ++i)
+        black += KbdKeyIsBlack(i) ? 1 : 0;
+    EXPECT_EQ(black, 25);
+}
