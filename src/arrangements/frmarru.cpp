@@ -59,9 +59,8 @@ constexpr int ListAfterArrLoad = 11;
 constexpr int ListAfterStyLoad = 12;
 constexpr int AddPending = 0;
 // Load Arrang, Load Styles and Load Prog have sent and wait for their data to leave the
-// output (their timers' Interval); TimerTxWait looks every 100 ms.
+// output (their timers' Interval).
 constexpr int DataLeaving = 100;
-constexpr int TxWaitPoll = 100;
 // The steps of the find-by-ID chain.
 constexpr int FindFile = 10;
 constexpr int FindStyles = 20;
@@ -90,7 +89,7 @@ void ArrSelect(int row)
 
 } // namespace
 
-frmArrU::frmArrU() : ChildWindow(WinArrFile)
+frmArrU::frmArrU() : ChildWindow(WinArrFile), TxWait([this] { TxDataLeft(); })
 {
     BuildControls();
     // Each tick disables its timer, then runs its command.
@@ -135,8 +134,6 @@ frmArrU::frmArrU() : ChildWindow(WinArrFile)
     });
     TimerFindID.setInterval(FindFile);
     TimerFindID.setOnTick([this] { TimerFindID_Timer(); });
-    TimerTxWait.setInterval(TxWaitPoll);
-    TimerTxWait.setOnTick([this] { TimerTxWait_Timer(); });
 }
 
 frmArrU::~frmArrU() = default;
@@ -412,8 +409,9 @@ void frmArrU::Form_Unload()
     // is over, and a status text it showed goes.
     const bool busy = TimerLoadArr->interval() != AtRest || TimerTxSty[0].interval() != AtRest
                       || TimerLoadPrg->interval() != AtRest || Timer4.isEnabled();
-    for (CommandTimer* timer : {&TimerList1, &TimerFindID, &TimerTxSty[0], &TimerTxSty[1], &Timer4, &TimerTxWait})
+    for (CommandTimer* timer : {&TimerList1, &TimerFindID, &TimerTxSty[0], &TimerTxSty[1], &Timer4})
         timer->setEnabled(false);
+    TxWait.Stop();
     // Data sent and still leaving while the main window closes: it leaves before the output
     // closes, so its file counts as loaded.
     if (TimerLoadArr->interval() == DataLeaving)
@@ -637,11 +635,9 @@ void frmArrU::LoadPrgEnd(bool sent)
 
 bool frmArrU::TxLeaving(CommandTimer& command, int status)
 {
-    if (MidiOutDrained())
+    if (!TxWait.Leaving(status))
         return false;
     command.setInterval(DataLeaving);
-    txStatus_ = status;
-    TimerTxWait.setEnabled(true);
     return true;
 }
 
@@ -651,14 +647,8 @@ bool frmArrU::DataLeavingAny() const
            || TimerLoadPrg->interval() == DataLeaving;
 }
 
-void frmArrU::TimerTxWait_Timer()
+void frmArrU::TxDataLeft()
 {
-    if (!MidiOutDrained()) {
-        // The text stays while the data leaves, whatever cleared it meanwhile.
-        StatusMsg(txStatus_);
-        return;
-    }
-    TimerTxWait.setEnabled(false);
     if (TimerLoadArr->interval() == DataLeaving)
         LoadArrEnd();
     if (TimerTxSty[0].interval() == DataLeaving)
