@@ -22,5 +22,8 @@ ChildWindow* NewFrmStyAB();    // factory style list StyABKind (17, 18)
 ChildWindow* NewFrmMsgEx();    // the message monitor, kind 16 (mainwin/frmmsgex.h)
 ChildWindow* NewFrmMIDI();     // the MIDI channel window, no kind (mainwin/frmmidi.h)
 ChildWindow* NewFrmTastiera(); // the on-screen keyboard, kind 15 (mainwin/frmtastiera.h)
+ChildWindow* NewFrmGuida();    // the user guide viewer, kind 28 (mainwin/frmguida.h)
+ChildWindow* NewFrmAbout();    // the About box, kind 29 (mainwin/frmabout.h)
+ChildWindow* NewFrmBloccoNote(); // the notebook, kind 33 (mainwin/frmblocconote.h)
 
 } // namespace v40
