@@ -113,9 +113,9 @@ TEST(Messages, QuestionBoxesReturnTheButtonChosen)
 
 TEST(Messages, EveryCodeNamesATextInBothLanguages)
 {
-    for (int code = -1; code <= 40; ++code) {
+    for (int code = -1; code <= 41; ++code) {
         const int id = ErrMsgTextId(code);
-        if (code == 11 || code == 37 || code < 0 || code > 38) {
+        if (code == 11 || code == 37 || code < 0 || code > 39) {
             EXPECT_EQ(id, -1) << code;
             continue;
         }
