@@ -191,6 +191,7 @@ void frmArrU::BuildControls()
     Combo1->lineEdit()->setReadOnly(true);
     Combo1->setFont(ArialOf(9.75));
     ApplyDisplayStyle(Combo1);
+    ShowFromStart(Combo1);
     Combo1->installEventFilter(this);
     Combo1->lineEdit()->installEventFilter(this);
 

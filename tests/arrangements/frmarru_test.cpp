@@ -336,6 +336,21 @@ TEST_F(ArrWindow, EveryChangeOfTheHighlightedRowRunsTheRowClickAndTheRightButton
     EXPECT_TRUE(w->Combo1->currentText().endsWith("(A11)"));
 }
 
+TEST_F(ArrWindow, TheStyleBoxShowsALongNameFromItsFirstCharacter)
+{
+    Start();
+    file("Wide.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}}));
+    file("Wide.sty", test::styBlock({test::style("WWWWWWWWWWWWWWWW", 60), test::style("Jazz", 60),
+                                     test::style("Soul", 60), test::style("Funk", 60)}));
+    frmArrU* w = Open("Wide");
+    ASSERT_TRUE(w);
+    Click(w, 0);
+    QLineEdit* edit = w->Combo1->lineEdit();
+    ASSERT_EQ(edit->text(), "WWWWWWWWWWWWWWWW (U11)");
+    ASSERT_GT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width()) << "wider than the box";
+    EXPECT_EQ(edit->cursorPosition(), 0) << "shown from its first character";
+}
+
 TEST_F(ArrWindow, WithLoadArrangementTheBankGoesFirstThenTheRowOneTickLater)
 {
     Start();
