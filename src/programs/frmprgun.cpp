@@ -38,6 +38,8 @@ namespace {
 constexpr int AtRest = 10;
 constexpr int LoadPrgPending = 9;
 constexpr int ListWaitsForLoad = 9;
+// Load Prog has sent the bank and waits for it to leave the output.
+constexpr int DataLeaving = 100;
 
 // Texts and messages.
 constexpr int StatusLoadingPrg = 4;
@@ -76,6 +78,7 @@ void MenuRefresh()
 
 frmPrgUN::frmPrgUN(int kind)
     : PrgListWindow(kind, QStringLiteral("MIDI Chn"), QAbstractItemView::ExtendedSelection)
+    , TxWait([this] { LoadPrgEnd(); })
 {
     CommEdit = AddButton("CommEdit", QStringLiteral("&Edit"), [this] { CommEdit_Click(); });
     CommProgram = AddButton("CommProgram", QStringLiteral("&PROGRAM"), [this] { CommProgram_Click(); });
@@ -202,6 +205,11 @@ void frmPrgUN::Form_Resize()
 
 bool frmPrgUN::Form_QueryUnload()
 {
+    // A bank still leaving: the window closes once it has left.
+    if (!Closing && TimerLoadPrg->interval() == DataLeaving) {
+        closeAfterTx_ = true;
+        return false;
+    }
     // An editor holding one of this window's programs closes first, with its own question.
     const bool fromHere = PrgEditBufIsFrom(Kind(), winNo_);
     if (PrgEditOpen && fromHere) {
@@ -255,7 +263,12 @@ bool frmPrgUN::Form_QueryUnload()
 
 void frmPrgUN::Form_Unload()
 {
-    // A Load Prog under way ends with the window: its status text goes.
+    // A Load Prog under way ends with the window: its status text goes. A bank still
+    // leaving while the main window closes leaves before the output closes: its file counts
+    // as loaded.
+    TxWait.Stop();
+    if (TimerLoadPrg->interval() == DataLeaving && DocByte(Tag, HdrDocUntitled) != 1)
+        LabelPrgShow(Tag, FileExtOfDoc());
     if (TimerLoadPrg->interval() != AtRest)
         StatusMsg(0);
     TimerList1.setEnabled(false);
@@ -315,6 +328,9 @@ void frmPrgUN::Combo1_Click()
 
 void frmPrgUN::CommLoad_Click()
 {
+    // The bank is still leaving: nothing to send again; its end resumes a waiting click.
+    if (TimerLoadPrg->interval() == DataLeaving)
+        return;
     if (TimerLoadPrg->interval() == AtRest) {
         TimerLoadPrg->setInterval(LoadPrgPending);
         StatusMsg(StatusLoadingPrg);
@@ -324,9 +340,20 @@ void frmPrgUN::CommLoad_Click()
         TimerLoadPrg->setEnabled(true);
         return;
     }
-    TimerLoadPrg->setInterval(AtRest);
     MidiLogOn = true;
     TxPrgBank(Tag);
+    MidiLogOn = false;
+    // What follows the send waits until the bank has left the output.
+    if (TxWait.Leaving(StatusLoadingPrg)) {
+        TimerLoadPrg->setInterval(DataLeaving);
+        return;
+    }
+    LoadPrgEnd();
+}
+
+void frmPrgUN::LoadPrgEnd()
+{
+    TimerLoadPrg->setInterval(AtRest);
     FileExt = FileExtOfDoc();
     // A file never saved has no name the instrument's user programs could be known by.
     if (DocByte(Tag, HdrDocUntitled) != 1) {
@@ -334,7 +361,6 @@ void frmPrgUN::CommLoad_Click()
         if (winNo_ != DocUserSlot)
             PrgUserShow(Tag);
     }
-    MidiLogOn = false;
     switch (ModeBeforeLoad) {
     case ModeSongPlay:
         TxModeSongPlay();
@@ -354,6 +380,10 @@ void frmPrgUN::CommLoad_Click()
     StatusMsg(0);
     if (TimerList1.interval() == ListWaitsForLoad)
         TimerList1.setEnabled(true);
+    if (closeAfterTx_) {
+        closeAfterTx_ = false;
+        close();
+    }
 }
 
 // ---- Edit, PROGRAM, SONG PLAY ----

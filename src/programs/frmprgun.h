@@ -8,7 +8,9 @@
 // Commands, each a small state machine on a command timer whose Interval is its phase:
 //   Load Prog    TimerLoadPrg  10 -> 9 (status shown; ARR PLAY first when the instrument is
 //                              in another mode) -> tick: the bank dump, the loaded name, the
-//                              Program F/User window, the mode restored -> 10
+//                              Program F/User window, the mode restored -> 10; all that
+//                              once the bank has left the output: till then 100, and
+//                              TxWait keeps the status text (see arrangements/frmarru.h)
 //   row click    TimerList1    10 -> 9 while "Load Program" sends this file first -> the end
 //                              of Load Prog runs the click again, which selects the row
 //   Edit         TimerEdit     the Edit menu's relay: its tick runs Edit
@@ -21,6 +23,7 @@
 // selects the new row as well clicks once. Both are ignored while PrgSelByArr is set: that
 // is how the arrangement windows' Space key moves the Program F/User window to row
 // AutoPrgNum with one select.
+#include "midi/txwait.h"
 #include "platform/commandtimer.h"
 #include "programs/prglistwindow.h"
 
@@ -42,6 +45,8 @@ public:
     CommandTimer* TimerEdit;
     CommandTimer* TimerLoadPrg;
     CommandTimer TimerList1;
+    // Looks while the bank Load Prog sent is still leaving.
+    TxDataWait TxWait;
     // The instrument mode Load Prog found and restores (InstrMode, 0..4).
     int ModeBeforeLoad = 0;
 
@@ -75,9 +80,12 @@ private:
     void SetEdit(bool on);
     QByteArray RowText(int i) const;
     QString FileExtOfDoc() const;
+    // The end of Load Prog once the bank has left: loaded name, Program F/User, mode.
+    void LoadPrgEnd();
 
     int winNo_ = 0;
     int codeClickRow_ = -1; // the row a selection change by code has just clicked
+    bool closeAfterTx_ = false; // a close asked for while the bank was leaving
 };
 
 } // namespace v40
