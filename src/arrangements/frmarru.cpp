@@ -18,6 +18,7 @@
 #include "files/stylefile.h"
 #include "files/windoc.h"
 #include "mainwin/frmmain.h"
+#include "mainwin/listclicks.h"
 #include "mainwin/openers.h"
 #include "mainwin/recentfiles.h"
 #include "mainwin/statusline.h"
@@ -136,7 +137,11 @@ frmArrU::frmArrU() : ChildWindow(WinArrFile), TxWait([this] { TxDataLeft(); })
     TimerFindID.setOnTick([this] { TimerFindID_Timer(); });
 }
 
-frmArrU::~frmArrU() = default;
+frmArrU::~frmArrU()
+{
+    // The list outlives this part of the window: its last row changes reach no handler.
+    List1->blockSignals(true);
+}
 
 void frmArrU::BuildControls()
 {
@@ -146,7 +151,7 @@ void frmArrU::BuildControls()
     List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     List1->setFont(ListFont());
     List1->installEventFilter(this);
-    connect(List1, &QListWidget::clicked, this, [this] { List1_Click(); });
+    ListRowClicks(List1, [this] { List1_Click(); });
     connect(List1, &QListWidget::doubleClicked, this, [this] { List1_DblClick(); });
 
     const auto button = [&](QPushButton*& b, const char* name, const QString& caption, void (frmArrU::*click)()) {
@@ -864,11 +869,11 @@ bool frmArrU::eventFilter(QObject* watched, QEvent* event)
             List1_KeyDown(key->key(), key->modifiers());
             if (Unloaded())
                 return true;
-            // The list's own handling of the key; a key that moves to another row, and the
-            // space bar, choose the row as a click does.
+            // The list's own handling of the key (a key that moves to another row runs the
+            // click through the row change); the space bar chooses the row as a click does.
             const int before = List1->currentRow();
             static_cast<QObject*>(List1)->event(event);
-            if (List1->currentRow() != before || key->key() == Qt::Key_Space)
+            if (List1->currentRow() == before && key->key() == Qt::Key_Space)
                 List1_Click();
             return true;
         }

@@ -96,7 +96,8 @@ public:
     void CommAdd_Click();
     void CommArrPlay_Click();
     void CommSongPlay_Click();
-    // A row chosen (by the mouse, a moving key, or the commands that come back to it).
+    // A row chosen: every change of the current row (a click, a drag, a moving key), a
+    // click on the current row, the space bar, and the commands that come back to it.
     void List1_Click();
     void List1_DblClick();
     // Delete cuts the selected rows (refused for a read-only document); Space makes the
