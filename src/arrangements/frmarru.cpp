@@ -720,9 +720,25 @@ void frmArrU::CommEdit_Click()
     const int i = List1->currentRow();
     if (i < 0)
         return;
+    // An editor already open on another row keeps its changes only when the user says so.
+    ArrEditKeepQuestion();
     ArrEditBufBuild(Tag, i);
     SetCommand(CommEdit, "mnuEdit", false);
     ArrEditShow();
+}
+
+void frmArrU::StyComboFill(const QByteArray& doc)
+{
+    int first = -1;
+    for (int i = 0; i < ListCount() && first < 0; ++i)
+        if (ListSelected(i))
+            first = i;
+    const StyComboFillResult fill = StyComboFillItems(doc, first);
+    Combo1->clear();
+    Combo1->addItems(fill.items);
+    Combo1->setCurrentIndex(fill.index);
+    if (fill.index < 0)
+        Combo1->setEditText(QString());
 }
 
 // ---- + d40DBArr, ARR PLAY, SONG PLAY ----

@@ -100,6 +100,10 @@ public:
     // click on the current row, the space bar, and the commands that come back to it.
     void List1_Click();
     void List1_DblClick();
+    // Refills the style box from `doc` (the window's document after a store-back, a paste or
+    // a cut): the user styles, then the factory styles in use; the first selected row's
+    // style selected, or none.
+    void StyComboFill(const QByteArray& doc);
     // Delete cuts the selected rows (refused for a read-only document); Space makes the
     // Program F/User window react once as to a click on row AutoPrgNum.
     void List1_KeyDown(int key, Qt::KeyboardModifiers shift);

@@ -3,6 +3,8 @@
 // written into the start folder, and the window opened through File > Open Arr.
 #include "arrangements/arredit.h"
 #include "arrangements/frmarru.h"
+#include "arrangements/frmeditarr.h"
+#include "base/arrpick.h"
 #include "files/arrrecord.h"
 #include "files/dbarr.h"
 #include "mainwin/mainfixture.h"
@@ -56,12 +58,17 @@ protected:
         DBArrID = 0;
         ArrEditOpen = ArrEditChanged = false;
         ArrEditor = {};
+        ArrEditorRegister();
+        PickStyle = PickPrg = false;
+        ArrPartSel.fill(0);
     }
     void TearDown() override
     {
         FindIDActive = false;
         ArrEditOpen = ArrEditChanged = false;
         ArrEditor = {};
+        PickStyle = PickPrg = false;
+        ArrPartSel.fill(0);
         MainWindowTest::TearDown();
     }
 
