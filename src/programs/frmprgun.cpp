@@ -38,7 +38,6 @@ namespace {
 constexpr int AtRest = 10;
 constexpr int LoadPrgPending = 9;
 constexpr int ListWaitsForLoad = 9;
-// Load Prog has sent the bank and waits for it to leave the output.
 constexpr int DataLeaving = 100;
 
 // Texts and messages.
@@ -77,8 +76,8 @@ void MenuRefresh()
 } // namespace
 
 frmPrgUN::frmPrgUN(int kind)
-    : PrgListWindow(kind, QStringLiteral("MIDI Chn"), QAbstractItemView::ExtendedSelection)
-    , TxWait([this] { LoadPrgEnd(); })
+    : PrgListWindow(kind, QStringLiteral("MIDI Chn"), QAbstractItemView::ExtendedSelection),
+      TxWait([this] { TxDataLeft(); })
 {
     CommEdit = AddButton("CommEdit", QStringLiteral("&Edit"), [this] { CommEdit_Click(); });
     CommProgram = AddButton("CommProgram", QStringLiteral("&PROGRAM"), [this] { CommProgram_Click(); });
@@ -205,7 +204,7 @@ void frmPrgUN::Form_Resize()
 
 bool frmPrgUN::Form_QueryUnload()
 {
-    // A bank still leaving: the window closes once it has left.
+    // A file still leaving: the window closes once it has left.
     if (!Closing && TimerLoadPrg->interval() == DataLeaving) {
         closeAfterTx_ = true;
         return false;
@@ -263,9 +262,9 @@ bool frmPrgUN::Form_QueryUnload()
 
 void frmPrgUN::Form_Unload()
 {
-    // A Load Prog under way ends with the window: its status text goes. A bank still
-    // leaving while the main window closes leaves before the output closes: its file counts
-    // as loaded.
+    // A Load Prog under way ends with the window: its status text goes. Data still leaving
+    // while the main window closes leaves before the output closes, so the file counts as
+    // loaded.
     TxWait.Stop();
     if (TimerLoadPrg->interval() == DataLeaving && DocByte(Tag, HdrDocUntitled) != 1)
         LabelPrgShow(Tag, FileExtOfDoc());
@@ -328,7 +327,7 @@ void frmPrgUN::Combo1_Click()
 
 void frmPrgUN::CommLoad_Click()
 {
-    // The bank is still leaving: nothing to send again; its end resumes a waiting click.
+    // The file is still leaving: nothing to send again; its end resumes a waiting click.
     if (TimerLoadPrg->interval() == DataLeaving)
         return;
     if (TimerLoadPrg->interval() == AtRest) {
@@ -340,27 +339,10 @@ void frmPrgUN::CommLoad_Click()
         TimerLoadPrg->setEnabled(true);
         return;
     }
+    TimerLoadPrg->setInterval(AtRest);
     MidiLogOn = true;
     TxPrgBank(Tag);
     MidiLogOn = false;
-    // What follows the send waits until the bank has left the output.
-    if (TxWait.Leaving(StatusLoadingPrg)) {
-        TimerLoadPrg->setInterval(DataLeaving);
-        return;
-    }
-    LoadPrgEnd();
-}
-
-void frmPrgUN::LoadPrgEnd()
-{
-    TimerLoadPrg->setInterval(AtRest);
-    FileExt = FileExtOfDoc();
-    // A file never saved has no name the instrument's user programs could be known by.
-    if (DocByte(Tag, HdrDocUntitled) != 1) {
-        LabelPrgShow(Tag, FileExt);
-        if (winNo_ != DocUserSlot)
-            PrgUserShow(Tag);
-    }
     switch (ModeBeforeLoad) {
     case ModeSongPlay:
         TxModeSongPlay();
@@ -377,11 +359,36 @@ void frmPrgUN::LoadPrgEnd()
     default:
         break;
     }
+    if (TxWait.Leaving(StatusLoadingPrg))
+        TimerLoadPrg->setInterval(DataLeaving);
+    else
+        LoadPrgEnd();
+}
+
+void frmPrgUN::LoadPrgEnd()
+{
+    TimerLoadPrg->setInterval(AtRest);
+    FileExt = FileExtOfDoc();
+    // A file never saved has no name the instrument's user programs could be known by.
+    if (DocByte(Tag, HdrDocUntitled) != 1) {
+        LabelPrgShow(Tag, FileExt);
+        if (winNo_ != DocUserSlot)
+            PrgUserShow(Tag);
+    }
     StatusMsg(0);
     if (TimerList1.interval() == ListWaitsForLoad)
         TimerList1.setEnabled(true);
+}
+
+void frmPrgUN::TxDataLeft()
+{
+    if (TimerLoadPrg->interval() == DataLeaving)
+        LoadPrgEnd();
     if (closeAfterTx_) {
         closeAfterTx_ = false;
+        // The row click that waited for the file still selects its program first.
+        if (TimerList1.isEnabled())
+            TimerList1_Timer();
         close();
     }
 }

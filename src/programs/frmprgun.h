@@ -7,13 +7,14 @@
 //
 // Commands, each a small state machine on a command timer whose Interval is its phase:
 //   Load Prog    TimerLoadPrg  10 -> 9 (status shown; ARR PLAY first when the instrument is
-//                              in another mode) -> tick: the bank dump, the loaded name, the
-//                              Program F/User window, the mode restored -> 10; all that
-//                              once the bank has left the output: till then 100, and
-//                              TxWait keeps the status text (see arrangements/frmarru.h)
+//                              in another mode) -> tick: the bank dump and the mode restored
+//                              -> 100 while the data leaves the output -> the loaded name,
+//                              the Program F/User window, a waiting row click -> 10
 //   row click    TimerList1    10 -> 9 while "Load Program" sends this file first -> the end
 //                              of Load Prog runs the click again, which selects the row
 //   Edit         TimerEdit     the Edit menu's relay: its tick runs Edit
+// As in frmArrU, Load Prog ends once its data has left (TxWait): the status text stays, a
+// second Load Prog meanwhile sends nothing, and a close waits for the end.
 // A click on a program row selects it on the instrument, reloads the program edit buffer
 // (programs/prgedit.h) and, while the arrangement editor waits for a pick, gives the
 // program to the picked part.
@@ -45,7 +46,6 @@ public:
     CommandTimer* TimerEdit;
     CommandTimer* TimerLoadPrg;
     CommandTimer TimerList1;
-    // Looks while the bank Load Prog sent is still leaving.
     TxDataWait TxWait;
     // The instrument mode Load Prog found and restores (InstrMode, 0..4).
     int ModeBeforeLoad = 0;
@@ -78,14 +78,15 @@ protected:
 
 private:
     void SetEdit(bool on);
+    // The end of Load Prog, once its data has left; TxWait's end.
+    void LoadPrgEnd();
+    void TxDataLeft();
     QByteArray RowText(int i) const;
     QString FileExtOfDoc() const;
-    // The end of Load Prog once the bank has left: loaded name, Program F/User, mode.
-    void LoadPrgEnd();
 
     int winNo_ = 0;
     int codeClickRow_ = -1; // the row a selection change by code has just clicked
-    bool closeAfterTx_ = false; // a close asked for while the bank was leaving
+    bool closeAfterTx_ = false; // a close asked for while the data was leaving
 };
 
 } // namespace v40
