@@ -11,8 +11,10 @@
 #include "midi/mididevices.h"
 #include "midi/midistate.h"
 #include "programs/frmeditprg.h"
+#include "resources/appicon.h"
 #include "startup/frmlingua.h"
 
+#include <QApplication>
 
 namespace v40 {
 
@@ -22,8 +24,15 @@ constexpr int ErrNoOutputDevice = 22;
 constexpr int ErrNoInputDevice = 33;
 } // namespace
 
+void AppIdentitySet()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Varudor40"));
+    QApplication::setWindowIcon(AppIcon());
+}
+
 bool Main()
 {
+    AppIdentitySet();
     StartupBusy = true;
     QuitNow = false;
     BuildProgPaths(CurrentFolder());
