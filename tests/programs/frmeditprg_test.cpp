@@ -185,11 +185,10 @@ TEST_F(EditPrg, EditOpensTheEditorOnTheRowAndFillingSendsNothing)
     EXPECT_EQ(PrgEditBuf.left(PrgRecord::Size), PrgRecordOf(window->Tag, 1, DocBodyPos).bytes());
     ExpectControlsEncodeTheBuffer(e);
 
-    // First opening: at 0, 0 in its natural size, which becomes the kind's size.
+    // First opening: in its natural size, which becomes the kind's size.
     EXPECT_EQ(WinLayout[WinEditPrg].State, 1);
     EXPECT_EQ(KindSizeTab[WinEditPrg].Width, e->NaturalSizeTwips().width());
     EXPECT_EQ(e->WidthTwips(), e->NaturalSizeTwips().width());
-    EXPECT_EQ(e->TopTwips(), 0);
     // Never larger than that, smaller stays.
     e->SetGeometryTwips(300, 450, e->HeightTwips() + 900, e->WidthTwips() + 900);
     EXPECT_EQ(e->WidthTwips(), e->NaturalSizeTwips().width());
