@@ -4,6 +4,7 @@
 #include "base/pathnames.h"
 #include "base/progpaths.h"
 #include "base/winstate.h"
+#include "files/dbarr.h"
 #include "files/fileio.h"
 #include "files/filemagic.h"
 #include "files/filestate.h"
@@ -761,6 +762,22 @@ void frmMain::mnuAggArr_Click()
     Timer0.setInterval(DBArrTimerInterval);
     DBArrUpdate();
     StatusMsg(0);
+}
+
+void frmMain::DBArrUpdate()
+{
+    v40::DBArrUpdate(); // shows its own messages and refills the editor's list
+}
+
+void frmMain::mnuWFindID_Click()
+{
+    SetItemEnabled("mnuWindow", true);
+    ShowChild(FrmFindID, NewFrmFindID);
+}
+
+void frmMain::mnuWEditDBArr_Click()
+{
+    ShowChild(FrmEditDBArr, NewFrmEditDBArr);
 }
 
 // ---- File menu ----

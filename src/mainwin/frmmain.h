@@ -133,7 +133,8 @@ public:
     void mnuCopia_Click() {}
     void mnuIncolla_Click() {}
     void mnuEditPerf_Click() {}
-    void mnuWFindID_Click() {}
+    // The find by ID: Window menu enabled, the window shown (its load disables the item).
+    void mnuWFindID_Click();
     // The database update runs one tick after the status text shows (Timer(0)).
     void mnuAggArr_Click();
     // The relays: each starts a command timer of the active child window.
@@ -173,7 +174,8 @@ public:
     // The message monitor: Window menu enabled, View > MIDI Messages disabled while it is
     // open (its unload enables it again).
     void mnuMsgEx_Click();
-    void mnuWEditDBArr_Click() {}
+    // The arrangement database editor (its load disables the item until it closes).
+    void mnuWEditDBArr_Click();
     // The on-screen keyboard (one window): its load disables the item until it closes.
     void mnuTastiera_Click();
     // The MIDI channel window: shown, or brought to the front when open.
@@ -185,7 +187,7 @@ public:
     // The database option: filled by the arrangement database.
     void mnuAddi40DBArr_Click();
     // The arrangement database's update itself (run by mnuAggArr_Click on the timer tick).
-    void DBArrUpdate() {}
+    void DBArrUpdate();
 
     // ---- Preferences ----
     void mnuCaricaArr_Click();

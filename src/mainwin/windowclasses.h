@@ -22,5 +22,7 @@ ChildWindow* NewFrmStyAB();    // factory style list StyABKind (17, 18)
 ChildWindow* NewFrmMsgEx();    // the message monitor, kind 16 (mainwin/frmmsgex.h)
 ChildWindow* NewFrmMIDI();     // the MIDI channel window, no kind (mainwin/frmmidi.h)
 ChildWindow* NewFrmTastiera(); // the on-screen keyboard, kind 15 (mainwin/frmtastiera.h)
+ChildWindow* NewFrmFindID();   // the find by ID, kind 11 (dbarr/frmfindid.h)
+ChildWindow* NewFrmEditDBArr(); // the arrangement database editor, kind 12 (dbarr/frmeditdbarr.h)
 
 } // namespace v40
