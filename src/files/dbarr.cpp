@@ -13,6 +13,7 @@
 #include "platform/bytes.h"
 #include "platform/messageboxes.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <optional>
@@ -340,7 +341,13 @@ DBArrAddAllOutcome DBArrAddAll()
 
     int added = 0;
     bool full = false;
-    for (const QString& file : FolderEntries(folder)) {
+    // The files in the order of their names, letter case aside (then by their bytes): the
+    // new IDs follow it.
+    QStringList files = FolderEntries(folder);
+    std::stable_sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        return DBArrNameCompare(PathToNative(a), PathToNative(b)) < 0;
+    });
+    for (const QString& file : files) {
         if (!file.endsWith(QLatin1String(".arr"), Qt::CaseInsensitive))
             continue;
         const QByteArray name = PathToNative(file.chopped(4));

@@ -114,12 +114,12 @@ struct DBArrUpdateOutcome {
 DBArrUpdateOutcome DBArrUpdate();
 
 // Add All: reads the database anew and inserts every arrangement file of the working folder
-// (names ending ".arr" in any case, in the order of their bytes; exactly 10528 bytes headed
-// "KORG" 4D 00 03) that is not listed yet. A name that cannot be stored whole (more than 24
-// bytes, a trailing blank) is skipped. DBArrID is the ID of the last file met, 0 when the
-// database became full: what was added until then is written. Messages are titled text 111
-// + "d40DBArr" (6 no database, 7 not a database, 25 a file error; 27 for a missing working
-// folder, as the update). The editor's list is refilled.
+// that is not listed yet: names ending ".arr" in any case, taken in alphabetical order with
+// letter case aside, of exactly 10528 bytes headed "KORG" 4D 00 03. A name that cannot be
+// stored whole (more than 24 bytes, a trailing blank) is skipped. DBArrID is the ID of the
+// last file met, 0 when the database became full: what was added until then is written.
+// Messages are titled text 111 + "d40DBArr" (6 no database, 7 not a database, 25 a file
+// error; 27 for a missing working folder, as the update). The editor's list is refilled.
 struct DBArrAddAllOutcome {
     DBArrOpResult result;
     int added = 0;
