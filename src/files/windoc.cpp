@@ -174,6 +174,8 @@ QByteArray WinDocArrNew(const QByteArray& arrImage, const QByteArray& styBuiltin
         doc += '\0' + Fit(ArrRowLabel(i).toLatin1(), ListCellTextLen, ' ');
     doc += QByteArray(ArrDocPrgLen, ' ');
     doc += styBuiltin;
+    // Position 3 of a new arrangement document is Chr(2); nothing reads it.
+    DocSetByte(doc, 3, 2);
     DocSetByte(doc, HdrStyLinked, styBuiltin.startsWith("KORG") ? 1 : 0);
     DocSetByte(doc, HdrWinNo, winNo);
     DocSetByte(doc, HdrDocUntitled, 1);

@@ -75,7 +75,7 @@ protected:
     }
 };
 
-// ---- Factory lists: program banks, drum lists, style lists ----
+// ---- Factory lists: program banks, drum lists ----
 
 class FactoryListStandIn : public StandIn {
 public:
@@ -93,15 +93,10 @@ public:
             Tag = WinDocPrgBank(kind, texts, channel);
             for (const QByteArray& t : texts)
                 rows << QString::fromLatin1(t);
-        } else if (kind == WinDrum || kind == WinPerc) {
+        } else {
             Tag = WinDocDrum(kind, DrumKitNames(), channel);
             for (int k = 0; k < 16; ++k)
                 rows << QString::fromLatin1(DrumKitName(k));
-        } else {
-            Tag = WinDocStyBank(kind);
-            const int first = kind == WinStyB ? 64 : 0;
-            for (int n = 0; n < 64; ++n)
-                rows << QString::fromLatin1(ArrRowLabel(n).toLatin1() + "  " + StyleNames(first + n));
         }
         Fill(rows);
         Caption();
@@ -213,7 +208,7 @@ const char* FactoryMenuItem(int kind)
 {
     static constexpr const char* Items[] = {
         "", "", "mnuArrA", "mnuArrB", "mnuWProgA", "mnuWProgB", "mnuWProgC", "mnuWProgD",
-        "mnuWProgE", "mnuDrum", "mnuPerc", "", "", "", "", "", "", "mnuStyA", "mnuStyB",
+        "mnuWProgE", "mnuDrum", "mnuPerc",
     };
     return kind >= 0 && kind < static_cast<int>(std::size(Items)) ? Items[kind] : "";
 }
@@ -235,9 +230,5 @@ ChildWindow* NewFrmDrum()
     return new FactoryListStandIn(PrgWinKind, FactoryMenuItem(PrgWinKind));
 }
 
-ChildWindow* NewFrmStyAB()
-{
-    return new FactoryListStandIn(StyABKind, FactoryMenuItem(StyABKind));
-}
 
 } // namespace v40

@@ -24,5 +24,8 @@ ChildWindow* NewFrmMIDI();     // the MIDI channel window, no kind (mainwin/frmm
 ChildWindow* NewFrmTastiera(); // the on-screen keyboard, kind 15 (mainwin/frmtastiera.h)
 ChildWindow* NewFrmFindID();   // the find by ID, kind 11 (dbarr/frmfindid.h)
 ChildWindow* NewFrmEditDBArr(); // the arrangement database editor, kind 12 (dbarr/frmeditdbarr.h)
+ChildWindow* NewFrmGuida();    // the user guide viewer, kind 28 (mainwin/frmguida.h)
+ChildWindow* NewFrmAbout();    // the About box, kind 29 (mainwin/frmabout.h)
+ChildWindow* NewFrmBloccoNote(); // the notebook, kind 33 (mainwin/frmblocconote.h)
 
 } // namespace v40

@@ -1,5 +1,6 @@
 #include "startup/start.h"
 
+#include "arrangements/frmeditarr.h"
 #include "base/messages.h"
 #include "base/multisample.h"
 #include "base/progpaths.h"
@@ -34,6 +35,9 @@ bool Main()
 
     MsgTitle = LangText(TextOpeningMidiOut);
     StartupOpenMidi();
+
+    // The arrangement file windows open the editor through this for the whole run.
+    ArrEditorRegister();
 
     auto* window = new frmMain;
     window->Show();

@@ -16,6 +16,8 @@
 #include "support/midifixture.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QLabel>
 #include <cerrno>
@@ -170,6 +172,7 @@ TEST_F(ArrWindow, LoadStylesSendsEveryGroupUpToTheLastNamedOneASecondApart)
     frmArrU* w = Open("Sty");
     ASSERT_TRUE(w);
     w->List1->setCurrentRow(2);
+    midi.clearLog(); // the row chosen by code selected it
     w->CommLoadSty->click();
     timers.advance(19);
     EXPECT_TRUE(sent().empty());
@@ -211,6 +214,7 @@ TEST_F(ArrWindow, LoadStylesEndsAtTheFirstGroupTheSenderRefuses)
     ASSERT_TRUE(w);
     ASSERT_GE(StyDocGrpCount(w->Tag), 2);
     w->List1->setCurrentRow(0);
+    midi.clearLog(); // the row chosen by code selected it
     w->CommLoadSty_Click();
     timers.advance(20);
     ASSERT_EQ(sent().size(), 1u);
@@ -235,6 +239,7 @@ TEST_F(ArrWindow, LoadStylesWhoseFirstGroupIsRefusedLeavesTheLoadedStyleFile)
     ASSERT_TRUE(w);
     ASSERT_EQ(DocByte(w->Tag, HdrStyLinked), 2);
     w->List1->setCurrentRow(0);
+    midi.clearLog(); // the row chosen by code selected it
     w->CommLoadSty_Click();
     timers.runUntilIdle(5000);
     EXPECT_EQ(sent(), Select(0, 0)) << "no group, the row selected again";
@@ -278,6 +283,54 @@ TEST_F(ArrWindow, ARowClickSelectsTheArrangementAndFillsTheBoxes)
     QCoreApplication::sendEvent(w->List1, &up);
     EXPECT_EQ(w->List1->currentRow(), 0);
     EXPECT_EQ(sent(), Select(3, 0));
+}
+
+TEST_F(ArrWindow, EveryChangeOfTheHighlightedRowRunsTheRowClickAndTheRightButtonNeverMovesIt)
+{
+    Start();
+    MidiArrangCh = 4;
+    std::vector<std::pair<int, ArrRecord>> rows;
+    for (int n = 0; n < 6; ++n)
+        rows.push_back({n, Rec("Row" + QByteArray::number(n), 0, n)});
+    file("Rows.arr", test::ArrFile(rows));
+    frmArrU* w = Open("Rows");
+    ASSERT_TRUE(w);
+    QListWidget* list = w->List1;
+
+    // A click on another row runs the click once; a click on the current row runs it again.
+    Click(w, 2);
+    EXPECT_EQ(sent(), Select(4, 2));
+    Click(w, 2);
+    EXPECT_EQ(Tail(sent(), 3), Select(4, 2));
+    EXPECT_EQ(sent().size(), 6u);
+
+    // A drag from row 2 to row 4: the boxes and the instrument follow the highlighted row.
+    midi.clearLog();
+    const QPointF from = list->visualItemRect(list->item(2)).center();
+    const QPointF to = list->visualItemRect(list->item(4)).center();
+    MouseOn(list, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    MouseOn(list, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    MouseOn(list, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(list->currentRow(), 4);
+    EXPECT_EQ(sent(), Select(4, 4));
+    EXPECT_TRUE(w->Combo1->currentText().endsWith("(A15)")) << w->Combo1->currentText().toStdString();
+
+    // The right button on another row: the row stays, nothing is sent, the Edit menu pops up.
+    midi.clearLog();
+    ClickRow(list, 1, Qt::RightButton);
+    EXPECT_EQ(list->currentRow(), 4);
+    const QPoint at = list->visualItemRect(list->item(1)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menu);
+    EXPECT_TRUE(main->mnuModifica->isVisible());
+    main->mnuModifica->hide();
+    EXPECT_EQ(list->currentRow(), 4);
+    EXPECT_TRUE(sent().empty());
+
+    // A row chosen by code runs the click as well.
+    list->setCurrentRow(0);
+    EXPECT_EQ(sent(), Select(4, 0));
+    EXPECT_TRUE(w->Combo1->currentText().endsWith("(A11)"));
 }
 
 TEST_F(ArrWindow, WithLoadArrangementTheBankGoesFirstThenTheRowOneTickLater)

@@ -103,6 +103,8 @@ TEST(WinDoc, HeaderFlagsFollowTheLoad)
     EXPECT_EQ(DocByte(WinDocArrNew(arr, test::templateImage(), 1), HdrStyLinked), 1);
     EXPECT_EQ(DocByte(WinDocArrNew(arr, QByteArray(4928, 'x'), 1), HdrStyLinked), 0);
     EXPECT_EQ(DocByte(WinDocArrNew(arr, test::templateImage(), 1), HdrDocUntitled), 1);
+    EXPECT_EQ(DocByte(WinDocArrNew(arr, test::templateImage(), 1), 3), 2);
+    EXPECT_EQ(DocByte(b, 3), 0) << "a file's document keeps it 0";
 
     const QByteArray p = WinDocPrgFile({WinPrgFile, prg, "/m/P", 4, false, true, true});
     EXPECT_EQ(DocByte(p, HdrDocConverted), 3);
