@@ -188,7 +188,8 @@ void frmEditDBArr::Form_Load()
     const int frameW = pixelsToTwipsX(m.left() + m.right());
     const int frameH = pixelsToTwipsY(m.top() + m.bottom());
     const int below = ButtonHeight * 160 / 100;
-    natural_ = QSize(frameW + listWidth_, frameH + ListTop + listHeight_ + below);
+    // In whole pixels, so the window in its natural size is exactly the kind's size.
+    natural_ = ToTwips(ToPixels(QRect(0, 0, frameW + listWidth_, frameH + ListTop + listHeight_ + below)).size());
     List1->setItemDelegate(new TabRowDelegate(List1, tabPx_));
 
     // The first opening of the kind (or a layout row without a size): at 0, 0 in the natural

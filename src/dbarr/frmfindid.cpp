@@ -86,7 +86,9 @@ void frmFindID::Form_Load()
     CommOK->setGeometry(ToPixels(CommOKRect));
     Label1->move(ToPixels(QRect(Text1Rect.left() - LabelLeftOfText, Text1Rect.top() + LabelBelowTextTop, 0, 0)).topLeft());
     const QMargins m = contentsMargins();
-    design_ = QSize(InnerWidth + pixelsToTwipsX(m.left() + m.right()), InnerHeight + pixelsToTwipsY(m.top() + m.bottom()));
+    // In whole pixels, so the window's size compares equal to it.
+    design_ = ToTwips(ToPixels(QRect(0, 0, InnerWidth, InnerHeight)).size() +
+                      QSize(m.left() + m.right(), m.top() + m.bottom()));
 
     // Its place from the layout row; its size is always the design's.
     WinLayoutRec& row = WinLayout[WinFindID];

@@ -52,11 +52,12 @@ TEST_F(EditDBArr, ListsTheDatabaseWithItsIdsFolderAndCount)
     // narrower than 55 % of the list.
     const WinSizeRec natural = KindSizeTab[WinEditDBArr];
     ASSERT_GT(natural.Width, 0);
-    // (Sizes in twips are whole pixels: within one pixel.)
-    EXPECT_NEAR(e->WidthTwips(), natural.Width, 15);
+    EXPECT_EQ(e->WidthTwips(), natural.Width);
+    EXPECT_EQ(e->HeightTwips(), natural.Height);
+    EXPECT_FALSE(enabled("mnuIngrandisci")) << "in its natural size";
     e->SetGeometryTwips(0, 0, natural.Height + 600, natural.Width + 600);
-    EXPECT_NEAR(e->HeightTwips(), natural.Height, 15);
-    EXPECT_NEAR(e->WidthTwips(), natural.Width, 15);
+    EXPECT_EQ(e->HeightTwips(), natural.Height);
+    EXPECT_EQ(e->WidthTwips(), natural.Width);
     e->SetGeometryTwips(0, 0, natural.Height - 1500, 300);
     EXPECT_GE(e->WidthTwips(), 24 + pixelsToTwipsX(e->List1->width()) * 55 / 100 - 15);
     EXPECT_LT(e->WidthTwips(), natural.Width);

@@ -227,3 +227,16 @@ TEST_F(FindID, WithoutADatabaseTheFindSaysSoAndMakesNoFile)
     EXPECT_EQ(boxes.shown()[0].text, "File d40DBArrdata error");
     EXPECT_FALSE(FindIDActive);
 }
+
+TEST_F(FindID, TheMainWindowsCloseKeepsTheFindWindowsOpenStateButNotTheEditors)
+{
+    SongDb();
+    Start();
+    Finder()->SetGeometryTwips(600, 900, FrmFindID->HeightTwips(), FrmFindID->WidthTwips());
+    ASSERT_TRUE(Editor());
+    ASSERT_TRUE(CloseMain());
+    EXPECT_EQ(WinLayout[WinFindID].State, 1);
+    EXPECT_EQ(WinLayout[WinEditDBArr].State, 0);
+    EXPECT_FALSE(DBArrWinOpen);
+    EXPECT_FALSE(DBArrListRefill);
+}
