@@ -186,5 +186,8 @@ TEST_F(BankWindow, SpaceMovesTheProgramUserWindowAndTheListSkipsItsClick)
     EXPECT_EQ(FrmPrgUNInst[DocUserSlot]->List1->currentRow(), 5);
     EXPECT_FALSE(SkipListClick) << "the click the key raised was skipped";
     timers.runUntilIdle(100);
-    EXPECT_TRUE(sent().empty()) << "nothing selected for the arrangement";
+    // The program window answers once, for row AutoPrgNum (the file's channel byte is above
+    // 15: channel 1); nothing is selected for the arrangement.
+    EXPECT_EQ(sent(), (std::vector<QByteArray>{test::Bytes({0xB0, 0x00, 0x00}), test::Bytes({0xB0, 0x20, 0x03}),
+                                               test::Bytes({0xC0, 0x05})}));
 }
