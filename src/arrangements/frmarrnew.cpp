@@ -74,6 +74,7 @@ frmArrNew::frmArrNew() : ChildWindow(WinArrNew), TxWait([this] { TxDataLeft(); }
     Combo1->lineEdit()->setReadOnly(true);
     Combo1->setFont(ArialOf(9.75));
     ApplyDisplayStyle(Combo1);
+    ShowFromStart(Combo1);
     Label1 = new QLabel(QStringLiteral("Style"), body);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(ArialOf(9));

@@ -77,6 +77,7 @@ constexpr int StatusLoadingStyle = 2;
 constexpr int StatusLoadingPrg = 4;
 constexpr int StatusUpdate = 8;
 constexpr int ErrReadOnly = 17;
+constexpr int ErrNameTooLong = 39; // "The name _ is longer than 24 characters: ..."
 constexpr int SaveChangesFile = 1;
 constexpr int AnswerYes = 6;
 constexpr int AnswerNo = 7;
@@ -190,6 +191,7 @@ void frmArrU::BuildControls()
     Combo1->lineEdit()->setReadOnly(true);
     Combo1->setFont(ArialOf(9.75));
     ApplyDisplayStyle(Combo1);
+    ShowFromStart(Combo1);
     Combo1->installEventFilter(this);
     Combo1->lineEdit()->installEventFilter(this);
 
@@ -755,9 +757,14 @@ void frmArrU::CommAdd_Click()
     const QString p = DocPathOf(Tag);
     ArrFileDir = PathOnly(p);
     ArrFileName = FileNameOnly(p);
-    if (DBArrAddSucceeded(DBArrAdd(DBArrKindArrFile))) {
+    const DBArrAddResult added = DBArrAdd(DBArrKindArrFile);
+    if (DBArrAddSucceeded(added)) {
         Text1->setText(ArrIdText(DBArrID));
         ArrDocTab[winNo_].DbId = static_cast<int16_t>(DBArrID);
+    } else if (added == DBArrAddResult::NameRefused && ArrFileName.toUtf8().size() > DBArrNameMax) {
+        // The database holds names of at most 24 characters; a longer one cut to fit would
+        // never be found again. Nothing is added; the user learns why.
+        ErrMsg(ErrNameTooLong, MsgTitle, ArrFileName);
     }
     StatusMsg(0);
     List1->setFocus();

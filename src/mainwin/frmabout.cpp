@@ -37,7 +37,6 @@ frmAbout::frmAbout()
 
     lblTitolo = new QLabel(Body());
     lblTitolo->setObjectName(QStringLiteral("lblTitolo"));
-    lblTitolo->setAttribute(Qt::WA_TranslucentBackground);
     QPalette palette = lblTitolo->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     lblTitolo->setPalette(palette);

@@ -38,6 +38,7 @@ namespace {
 constexpr int AtRest = 10;
 constexpr int LoadPrgPending = 9;
 constexpr int ListWaitsForLoad = 9;
+constexpr int DataLeaving = 100;
 
 // Texts and messages.
 constexpr int StatusLoadingPrg = 4;
@@ -75,7 +76,8 @@ void MenuRefresh()
 } // namespace
 
 frmPrgUN::frmPrgUN(int kind)
-    : PrgListWindow(kind, QStringLiteral("MIDI Chn"), QAbstractItemView::ExtendedSelection)
+    : PrgListWindow(kind, QStringLiteral("MIDI Chn"), QAbstractItemView::ExtendedSelection),
+      TxWait([this] { TxDataLeft(); })
 {
     CommEdit = AddButton("CommEdit", QStringLiteral("&Edit"), [this] { CommEdit_Click(); });
     CommProgram = AddButton("CommProgram", QStringLiteral("&PROGRAM"), [this] { CommProgram_Click(); });
@@ -202,6 +204,11 @@ void frmPrgUN::Form_Resize()
 
 bool frmPrgUN::Form_QueryUnload()
 {
+    // A file still leaving: the window closes once it has left.
+    if (!Closing && TimerLoadPrg->interval() == DataLeaving) {
+        closeAfterTx_ = true;
+        return false;
+    }
     // An editor holding one of this window's programs closes first, with its own question.
     const bool fromHere = PrgEditBufIsFrom(Kind(), winNo_);
     if (PrgEditOpen && fromHere) {
@@ -255,7 +262,12 @@ bool frmPrgUN::Form_QueryUnload()
 
 void frmPrgUN::Form_Unload()
 {
-    // A Load Prog under way ends with the window: its status text goes.
+    // A Load Prog under way ends with the window: its status text goes. Data still leaving
+    // while the main window closes leaves before the output closes, so the file counts as
+    // loaded.
+    TxWait.Stop();
+    if (TimerLoadPrg->interval() == DataLeaving && DocByte(Tag, HdrDocUntitled) != 1)
+        LabelPrgShow(Tag, FileExtOfDoc());
     if (TimerLoadPrg->interval() != AtRest)
         StatusMsg(0);
     TimerList1.setEnabled(false);
@@ -315,6 +327,9 @@ void frmPrgUN::Combo1_Click()
 
 void frmPrgUN::CommLoad_Click()
 {
+    // The file is still leaving: nothing to send again; its end resumes a waiting click.
+    if (TimerLoadPrg->interval() == DataLeaving)
+        return;
     if (TimerLoadPrg->interval() == AtRest) {
         TimerLoadPrg->setInterval(LoadPrgPending);
         StatusMsg(StatusLoadingPrg);
@@ -327,13 +342,6 @@ void frmPrgUN::CommLoad_Click()
     TimerLoadPrg->setInterval(AtRest);
     MidiLogOn = true;
     TxPrgBank(Tag);
-    FileExt = FileExtOfDoc();
-    // A file never saved has no name the instrument's user programs could be known by.
-    if (DocByte(Tag, HdrDocUntitled) != 1) {
-        LabelPrgShow(Tag, FileExt);
-        if (winNo_ != DocUserSlot)
-            PrgUserShow(Tag);
-    }
     MidiLogOn = false;
     switch (ModeBeforeLoad) {
     case ModeSongPlay:
@@ -351,9 +359,38 @@ void frmPrgUN::CommLoad_Click()
     default:
         break;
     }
+    if (TxWait.Leaving(StatusLoadingPrg))
+        TimerLoadPrg->setInterval(DataLeaving);
+    else
+        LoadPrgEnd();
+}
+
+void frmPrgUN::LoadPrgEnd()
+{
+    TimerLoadPrg->setInterval(AtRest);
+    FileExt = FileExtOfDoc();
+    // A file never saved has no name the instrument's user programs could be known by.
+    if (DocByte(Tag, HdrDocUntitled) != 1) {
+        LabelPrgShow(Tag, FileExt);
+        if (winNo_ != DocUserSlot)
+            PrgUserShow(Tag);
+    }
     StatusMsg(0);
     if (TimerList1.interval() == ListWaitsForLoad)
         TimerList1.setEnabled(true);
+}
+
+void frmPrgUN::TxDataLeft()
+{
+    if (TimerLoadPrg->interval() == DataLeaving)
+        LoadPrgEnd();
+    if (closeAfterTx_) {
+        closeAfterTx_ = false;
+        // The row click that waited for the file still selects its program first.
+        if (TimerList1.isEnabled())
+            TimerList1_Timer();
+        close();
+    }
 }
 
 // ---- Edit, PROGRAM, SONG PLAY ----

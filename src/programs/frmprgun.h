@@ -7,11 +7,14 @@
 //
 // Commands, each a small state machine on a command timer whose Interval is its phase:
 //   Load Prog    TimerLoadPrg  10 -> 9 (status shown; ARR PLAY first when the instrument is
-//                              in another mode) -> tick: the bank dump, the loaded name, the
-//                              Program F/User window, the mode restored -> 10
+//                              in another mode) -> tick: the bank dump and the mode restored
+//                              -> 100 while the data leaves the output -> the loaded name,
+//                              the Program F/User window, a waiting row click -> 10
 //   row click    TimerList1    10 -> 9 while "Load Program" sends this file first -> the end
 //                              of Load Prog runs the click again, which selects the row
 //   Edit         TimerEdit     the Edit menu's relay: its tick runs Edit
+// As in frmArrU, Load Prog ends once its data has left (TxWait): the status text stays, a
+// second Load Prog meanwhile sends nothing, and a close waits for the end.
 // A click on a program row selects it on the instrument, reloads the program edit buffer
 // (programs/prgedit.h) and, while the arrangement editor waits for a pick, gives the
 // program to the picked part.
@@ -21,6 +24,7 @@
 // selects the new row as well clicks once. Both are ignored while PrgSelByArr is set: that
 // is how the arrangement windows' Space key moves the Program F/User window to row
 // AutoPrgNum with one select.
+#include "midi/txwait.h"
 #include "platform/commandtimer.h"
 #include "programs/prglistwindow.h"
 
@@ -42,6 +46,7 @@ public:
     CommandTimer* TimerEdit;
     CommandTimer* TimerLoadPrg;
     CommandTimer TimerList1;
+    TxDataWait TxWait;
     // The instrument mode Load Prog found and restores (InstrMode, 0..4).
     int ModeBeforeLoad = 0;
 
@@ -73,11 +78,15 @@ protected:
 
 private:
     void SetEdit(bool on);
+    // The end of Load Prog, once its data has left; TxWait's end.
+    void LoadPrgEnd();
+    void TxDataLeft();
     QByteArray RowText(int i) const;
     QString FileExtOfDoc() const;
 
     int winNo_ = 0;
     int codeClickRow_ = -1; // the row a selection change by code has just clicked
+    bool closeAfterTx_ = false; // a close asked for while the data was leaving
 };
 
 } // namespace v40

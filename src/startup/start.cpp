@@ -10,8 +10,10 @@
 #include "mainwin/settingsfile.h"
 #include "midi/mididevices.h"
 #include "midi/midistate.h"
+#include "resources/appicon.h"
 #include "startup/frmlingua.h"
 
+#include <QApplication>
 
 namespace v40 {
 
@@ -21,8 +23,15 @@ constexpr int ErrNoOutputDevice = 22;
 constexpr int ErrNoInputDevice = 33;
 } // namespace
 
+void AppIdentitySet()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Varudor40"));
+    QApplication::setWindowIcon(AppIcon());
+}
+
 bool Main()
 {
+    AppIdentitySet();
     StartupBusy = true;
     QuitNow = false;
     BuildProgPaths(CurrentFolder());

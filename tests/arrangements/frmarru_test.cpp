@@ -3,6 +3,9 @@
 #include "arrwindow.h"
 
 #include "arrangements/arrulayout.h"
+#include "base/pathnames.h"
+#include "base/progpaths.h"
+#include "files/dbarrfile.h"
 #include "base/messages.h"
 #include "files/fileerrors.h"
 #include "files/fileopen.h"
@@ -331,6 +334,21 @@ TEST_F(ArrWindow, EveryChangeOfTheHighlightedRowRunsTheRowClickAndTheRightButton
     list->setCurrentRow(0);
     EXPECT_EQ(sent(), Select(4, 0));
     EXPECT_TRUE(w->Combo1->currentText().endsWith("(A11)"));
+}
+
+TEST_F(ArrWindow, TheStyleBoxShowsALongNameFromItsFirstCharacter)
+{
+    Start();
+    file("Wide.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}}));
+    file("Wide.sty", test::styBlock({test::style("WWWWWWWWWWWWWWWW", 60), test::style("Jazz", 60),
+                                     test::style("Soul", 60), test::style("Funk", 60)}));
+    frmArrU* w = Open("Wide");
+    ASSERT_TRUE(w);
+    Click(w, 0);
+    QLineEdit* edit = w->Combo1->lineEdit();
+    ASSERT_EQ(edit->text(), "WWWWWWWWWWWWWWWW (U11)");
+    ASSERT_GT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width()) << "wider than the box";
+    EXPECT_EQ(edit->cursorPosition(), 0) << "shown from its first character";
 }
 
 TEST_F(ArrWindow, WithLoadArrangementTheBankGoesFirstThenTheRowOneTickLater)
@@ -770,6 +788,49 @@ TEST_F(ArrWindow, AddPutsTheFileInTheDatabaseAndShowsItsId)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->Text1->text(), "3");
     EXPECT_FALSE(again->CommAdd->isEnabled());
+}
+
+TEST_F(ArrWindow, AddRefusesANameLongerThan24CharactersAndSaysWhyInBothLanguages)
+{
+    Start();
+    file("A very long arrangement name.arr", test::ArrFile({{0, Rec("Pop")}}));
+    frmArrU* w = Open("A very long arrangement name");
+    ASSERT_TRUE(w);
+
+    // No database yet: nothing is asked and nothing is made.
+    w->CommAdd->click();
+    timers.advance(10);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The name A very long arrangement name is longer than 24 characters: d40DBArr cannot hold it");
+    EXPECT_EQ(boxes.shown()[0].title, "Reading d40DBArr");
+    EXPECT_FALSE(QFile::exists(DBArrPath));
+    EXPECT_EQ(w->Text1->text(), "");
+    EXPECT_EQ(StatusLineText(), "");
+
+    // A database of this folder stays as it is; in Italian.
+    const QByteArray db = DBArrEmptyImage(PathOnly(stem("x")));
+    file("d40DBArr", db);
+    SetLanguage(1);
+    w->CommAdd->click();
+    timers.advance(10);
+    SetLanguage(2);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].text,
+              "Il nome A very long arrangement name supera i 24 caratteri: d40DBArr non può contenerlo");
+    QFile f(DBArrPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), db);
+    EXPECT_EQ(ArrDocTab[1].DbId, 0);
+
+    // 24 characters fit.
+    file("Exactly twenty-four char.arr", test::ArrFile({{0, Rec("Pop")}}));
+    frmArrU* fits = Open("Exactly twenty-four char");
+    ASSERT_TRUE(fits);
+    fits->CommAdd->click();
+    timers.advance(10);
+    EXPECT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(fits->Text1->text(), "3");
 }
 
 TEST_F(ArrWindow, AChangedDocumentStaysOpenUnlessItWasWritten)

@@ -643,3 +643,39 @@ TEST_F(PrgWindow, TheKeysOfTheProgramUserWindow)
     user->List1->setCurrentRow(1);
     EXPECT_EQ(sent(), Select(0, 1, 10));
 }
+
+TEST_F(PrgWindow, LoadProgEndsOnceTheFileHasLeft)
+{
+    file("Set.prg", SetFile());
+    Start();
+    Option("mnuCaricaPrg", true);
+    frmPrgUN* w = Open("Set.prg");
+    ASSERT_NE(w, nullptr);
+    const QByteArray dump = *PrgBankDumpMsg(w->Tag);
+
+    // A click loads the file first; the file takes about 5 s to leave.
+    midi.pendingMicros = 4800000;
+    Click(w, 0);
+    timers.advance(9);
+    EXPECT_EQ(sent(), std::vector<QByteArray>{dump});
+    timers.advance(3000);
+    EXPECT_EQ(StatusLineText(), "Loading Program");
+    EXPECT_EQ(PrgLoadedName, "");
+    EXPECT_EQ(main->LabelPrg->text(), ".prg");
+    // Meanwhile a second Load Prog sends nothing, and a close waits for the end.
+    w->CommLoad->click();
+    timers.advance(100);
+    w->close();
+    EXPECT_TRUE(ChildOpen(FrmPrgUNInst[1]));
+    EXPECT_EQ(sent(), std::vector<QByteArray>{dump});
+
+    midi.pendingMicros = 0;
+    timers.advance(100);
+    EXPECT_EQ(PrgLoadedName, "Set");
+    EXPECT_EQ(main->LabelPrg->text(), "Set.prg");
+    EXPECT_EQ(StatusLineText(), "");
+    EXPECT_EQ(DocRowPathText(PrgDocTab[DocUserSlot].Path), stem("Set"));
+    EXPECT_EQ(sent(), std::vector<QByteArray>{dump} + Select(0, 3, 0)) << "the waiting click selects its row";
+    EXPECT_FALSE(ChildOpen(FrmPrgUNInst[1])) << "then the window closes as asked";
+    EXPECT_TRUE(boxes.shown().empty());
+}

@@ -3,6 +3,7 @@
 // real-size program file opened with File > Open Prg and "Load Prog" pressed with the
 // instrument in ARR PLAY; the instrument's port receives the file's program bank dump byte
 // for byte, then the select of a clicked row.
+#include "base/messages.h"
 #include "base/progpaths.h"
 #include "files/fixtures.h"
 #include "mainwin/frmmain.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace v40;
@@ -100,12 +102,23 @@ TEST_F(JackPrgWindow, OpenPrgLoadProgAndARowClickReachTheInstrument)
     instrument->clear();
     window->CommLoad->click();
     timers.advance(9);
+    // The bank takes about 5 s on the wire: the status text stays and the file is not named
+    // loaded before its last byte has left.
+    timers.advance(100);
+    EXPECT_EQ(StatusLineText(), "Loading Program");
+    EXPECT_EQ(PrgLoadedName, "");
     const QByteArray body = image.mid(48, 64 * 172) + image.mid(23096, 2104);
     const QByteArray dump = test::Bytes({0xF0, 0x42, 0x30, 0x4D, 0x4C}) + Packed(body) + test::Bytes({0xF7});
     ASSERT_EQ(dump.size(), 14992);
     const QByteArray got = instrument->waitFor(static_cast<int>(dump.size()), 15000);
     EXPECT_EQ(got.size(), dump.size());
     EXPECT_TRUE(got == dump) << "the bytes received differ from the file's dump";
+    for (int i = 0; i < 50 && !PrgLoadedName.size(); ++i) {
+        QThread::msleep(20);
+        timers.advance(100);
+    }
+    EXPECT_EQ(PrgLoadedName, "Stage");
+    EXPECT_EQ(StatusLineText(), "");
 
     // A click on row 12 selects user program 1.
     instrument->clear();
