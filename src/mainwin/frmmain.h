@@ -106,17 +106,23 @@ public:
     void mnuApriPrg_Click();
     void mnuApriGbl_Click();
     void mnuApriBSQ_Click();
-    // Filled by the imports and printing.
-    void mnuImportaArri30_Click() {}
-    void mnuImportaStyi30_Click() {}
-    void mnuImportaPrgi30_Click() {}
-    void mnuImportaArri5_Click() {}
-    void mnuImportaPcgi5_Click() {}
-    // Save: Save As for a document never saved, else DocSave of the active child window.
+    // File > Import (mainwin/importmenu.cpp): the i30 arrangement and program files open as
+    // two windows each (one per bank), the i30 style file is written as three style files
+    // beside it that open in style windows, an old i-series arrangement file and the programs
+    // of a PCG file open converted in one window each. Nothing is written before a save,
+    // except the style files; imported arrangements and i30 programs save through Save As.
+    void mnuImportaArri30_Click();
+    void mnuImportaStyi30_Click();
+    void mnuImportaPrgi30_Click();
+    void mnuImportaArri5_Click();
+    void mnuImportaPcgi5_Click();
+    // Save: Save As for a document never saved or imported, else DocSave of the active child
+    // window.
     void mnuSalva_Click();
     // DocSaveAs of the active child window; an imported program file saved under its own
     // name loses its import mark and joins the recent files.
     void mnuSalvaAs_Click();
+    // Filled by printing.
     void mnuStampaLista_Click() {}
     void mnuStampaTabella_Click() {}
     // Opens recent file `index` (1..8) again in a window of its family.
