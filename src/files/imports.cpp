@@ -281,8 +281,7 @@ QByteArray ArrConvI5(const QByteArray& old)
 QByteArray PcgConvI5(const QByteArray& pcg, QByteArray prgTemplate)
 {
     const QByteArray image = Sized(pcg, PcgReadSize);
-    if (prgTemplate.size() < PrgFileSize)
-        prgTemplate.resize(PrgFileSize, '\0');
+    prgTemplate = Sized(prgTemplate, PrgFileSize);
     for (int k = 0; k < PrgRecordCount; ++k)
         ConvertPcgProgram(prgTemplate, PrgRecordOffset(k), image, PcgRecordOffset + PcgRecordSize * k);
     return prgTemplate;

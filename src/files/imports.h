@@ -79,10 +79,10 @@ QByteArray PrgI30Bank(const QByteArray& i30, int bank);
 // The arrangement file made from an old i-series arrangement image (read as 9056 bytes,
 // zero-filled when shorter): a new header and 64 converted records, 10528 bytes.
 QByteArray ArrConvI5(const QByteArray& old);
-// The program template `prgTemplate` (30480 bytes, "d40Prg") with its 64 records replaced by
-// the converted programs of a PCG image (read as 14255 bytes, zero-filled when shorter). The
-// oscillators' multisamples keep only their second source byte, as 256 times it, at most
-// 518: the old multisamples do not carry over.
+// The program template `prgTemplate` ("d40Prg", taken as 30480 bytes) with its 64 records
+// replaced by the converted programs of a PCG image (read as 14255 bytes, zero-filled when
+// shorter). The oscillators' multisamples keep only their second source byte, as 256 times
+// it, at most 518: the old multisamples do not carry over.
 QByteArray PcgConvI5(const QByteArray& pcg, QByteArray prgTemplate);
 
 // ---- The i30 style import ----

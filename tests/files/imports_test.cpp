@@ -12,6 +12,7 @@
 #include <QFile>
 #include <functional>
 #include <optional>
+#include <random>
 
 using namespace v40;
 using v40::test::RecordingMessageBoxes;
@@ -401,4 +402,48 @@ TEST_F(Imports, AFileErrorIsReportedOnce)
     EXPECT_EQ(StyImportI30(dir.write("s.sty", test::styI30Image({8}))), 1);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].title, "Importing s");
+}
+
+TEST_F(Imports, ConvertersTakeDamagedImagesOfAnyLength)
+{
+    // Whatever comes in, the images that go out have their format's length, and the style
+    // files hold exactly the bytes their tables claim.
+    std::mt19937 rng(2430);
+    const auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const auto randomBytes = [&below](int n) {
+        QByteArray b(n, '\0');
+        for (char& c : b)
+            c = static_cast<char>(below(256));
+        return b;
+    };
+    for (int round = 0; round < 200; ++round) {
+        const QByteArray junk = randomBytes(below(32000));
+        EXPECT_EQ(ArrConvI5(junk).size(), ArrFileSize);
+        EXPECT_EQ(PcgConvI5(junk, junk).size(), PrgFileSize);
+        EXPECT_EQ(ArrI30Bank(junk, 1 + below(2)).size(), ArrFileSize);
+        EXPECT_EQ(PrgI30Bank(junk, 1 + below(2)).size(), PrgFileSize);
+        for (int k = 0; k < PrgRecordCount; ++k)
+            EXPECT_LE(PrgRecordOf(PcgConvI5(junk, test::prgImage()), k).multisampleRaw(1 + k % 2), 518);
+
+        // An i30 style header with a random table, cut or lengthened at random.
+        std::vector<int> lengths(48);
+        for (int& len : lengths)
+            len = below(4) == 0 ? 0 : below(4) == 0 ? 60000 + below(5536) : below(300);
+        QByteArray image = test::styI30Image(lengths);
+        if (below(2) == 0)
+            image.truncate(below(static_cast<int>(image.size()) + 1));
+        const StyI30Images out = StyImportI30Images(image);
+        qint64 all = 0;
+        for (int len : lengths)
+            all += len;
+        EXPECT_EQ(out.ok, image.size() >= 224 + all);
+        if (!out.ok)
+            continue;
+        for (int f = 0; f < 3; ++f) {
+            qint64 total = 0;
+            for (int i = 16 * f; i < 16 * f + 16; ++i)
+                total += lengths[i];
+            EXPECT_EQ(out.files[f].size(), 224 + (total + 3) / 4 * 4);
+        }
+    }
 }
