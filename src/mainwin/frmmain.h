@@ -122,9 +122,9 @@ public:
     // DocSaveAs of the active child window; an imported program file saved under its own
     // name loses its import mark and joins the recent files.
     void mnuSalvaAs_Click();
-    // Filled by printing.
-    void mnuStampaLista_Click() {}
-    void mnuStampaTabella_Click() {}
+    // Print > List and Print > Table of the active window (mainwin/printlists.h).
+    void mnuStampaLista_Click();
+    void mnuStampaTabella_Click();
     // Opens recent file `index` (1..8) again in a window of its family.
     void mnuRecentFile_Click(int index);
     // Closes the active child window (its own close asks and records what it must).
@@ -133,11 +133,15 @@ public:
     void mnuExit_Click();
 
     // ---- Edit menu ----
-    // Filled by the enlarge, cut, copy, paste, find and database commands.
-    void mnuIngrandisci_Click() {}
-    void mnuTaglia_Click() {}
-    void mnuCopia_Click() {}
-    void mnuIncolla_Click() {}
+    // Enlarge: the active window back to its kind's natural size (KindSizeTab).
+    void mnuIngrandisci_Click();
+    // Cut, Copy and Paste on the active window's list (mainwin/editmenu.cpp): Copy takes the
+    // document with its selection as the clipboard copy; Paste and Cut refuse a locked
+    // document (message 17) and then run the window's ClipPaste / ClipCut.
+    void mnuTaglia_Click();
+    void mnuCopia_Click();
+    void mnuIncolla_Click();
+    // Filled by the find and database commands.
     void mnuEditPerf_Click() {}
     // The find by ID: Window menu enabled, the window shown (its load disables the item).
     void mnuWFindID_Click();
@@ -194,7 +198,10 @@ public:
     // name, and no viewer.
     void mnuGuida_Click();
     void mnuInfo_Click();
-    void mnuWCascade_Click() {}
+    // Window > Cascade: the open, not minimised child windows laid out from the top left
+    // corner, each 300 twips right and 330 down from the one before and in front of it, in
+    // the families' order (mainwin/editmenu.cpp).
+    void mnuWCascade_Click();
     // The database option: filled by the arrangement database.
     void mnuAddi40DBArr_Click();
     // The arrangement database's update itself (run by mnuAggArr_Click on the timer tick).
