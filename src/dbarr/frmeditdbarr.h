@@ -58,6 +58,8 @@ public:
     // runs it for this window.
     void CommDelete_Click();
     void CommClose_Click();
+    // Edit > Cut on this window deletes as Delete does.
+    void ClipCut() override { CommDelete_Click(); }
 
     // The working folder in Label4 and the places of the two column headings.
     void DBArrWorkDirShow();

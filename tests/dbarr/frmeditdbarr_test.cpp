@@ -157,8 +157,9 @@ TEST_F(EditDBArr, DeleteMapsTheRowToItsSlotAndChoosesTheNextRow)
     QCoreApplication::sendEvent(e->List1, &del);
     EXPECT_EQ(Rows(e), (Factory + QStringList{" 3\tAlpha.arr"}));
     EXPECT_EQ(e->ListIndex(), 2);
-    // The public Delete (the main window's Cut) removes the last entry.
-    e->CommDelete_Click();
+    // Edit > Cut removes the last entry.
+    ASSERT_TRUE(enabled("mnuTaglia"));
+    item("mnuTaglia")->trigger();
     EXPECT_EQ(Rows(e), Factory);
     EXPECT_EQ(e->ListIndex(), 1);
     EXPECT_EQ(DBArrEntryCount(DbFile()), 0);
