@@ -14,6 +14,7 @@
 #include "files/readers.h"
 #include "files/windoc.h"
 #include "mainwin/frmmain.h"
+#include "mainwin/listclicks.h"
 #include "mainwin/openers.h"
 #include "mainwin/windesign.h"
 #include "mainwin/windowclasses.h"
@@ -116,7 +117,7 @@ frmEditDBArr::frmEditDBArr() : ChildWindow(WinEditDBArr)
     List1->setObjectName(QStringLiteral("List1"));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->installEventFilter(this);
-    connect(List1, &QListWidget::clicked, this, [this] { List1_Click(); });
+    ListRowClicks(List1, [this] { List1_Click(); });
     connect(List1, &QListWidget::doubleClicked, this, [this] { List1_DblClick(); });
 
     const auto button = [&](QPushButton*& b, const char* name, void (frmEditDBArr::*click)()) {
@@ -386,19 +387,14 @@ void frmEditDBArr::List1_KeyDown(int key)
 
 bool frmEditDBArr::eventFilter(QObject* watched, QEvent* event)
 {
+    // The Delete key is the window's; the other keys move the row as the list does (and a
+    // new row runs the row click).
     if (watched == List1 && event->type() == QEvent::KeyPress && !Unloaded()) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Delete) {
-            List1_KeyDown(key->key());
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Delete) {
+            List1_KeyDown(key);
             return true;
         }
-        // The list's own handling of the key; a key that moves to another row chooses it as
-        // a click does.
-        const int before = List1->currentRow();
-        static_cast<QObject*>(List1)->event(event);
-        if (List1->currentRow() != before)
-            List1_Click();
-        return true;
     }
     return ChildWindow::eventFilter(watched, event);
 }
@@ -508,8 +504,7 @@ void frmEditDBArr::CommDelete_Click()
     CountShow();
     if (r == List1->count())
         --r;
-    List1->setCurrentRow(r, QItemSelectionModel::ClearAndSelect);
-    List1_Click();
+    List1->setCurrentRow(r, QItemSelectionModel::ClearAndSelect); // a new row runs its click
     // Delete waits for the next click; Open and Cut follow the row now chosen.
     CommDelete->setEnabled(false);
     if (frmMain* main = frmMain::instance())

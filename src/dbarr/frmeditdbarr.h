@@ -48,6 +48,7 @@ public:
     void Form_Unload() override;
     QSize NaturalSizeTwips() const override;
 
+    // The row click: every change of the chosen row (a click, a key, code) and a click on it.
     void List1_Click();
     // Open: the factory rows show their bank window, a database row opens its file.
     void List1_DblClick();

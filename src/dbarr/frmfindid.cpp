@@ -198,8 +198,8 @@ void frmFindID::FindInBank(int kind)
 {
     DBArrID = FindIDFileID;
     if (auto* bank = qobject_cast<frmArrAB*>(FrmArrABInst[kind].data()); bank && ChildOpen(FrmArrABInst[kind])) {
-        // The open bank selects the row through its click, which ends the find.
-        bank->List1->setCurrentRow(FindIDArrIndex, QItemSelectionModel::ClearAndSelect);
+        // The open bank's click, finding the find, chooses the row (a click of its own,
+        // which selects it) and ends the find.
         bank->List1_Click();
     } else if (frmMain* main = frmMain::instance()) {
         // The bank window opens on the find and selects the row itself.

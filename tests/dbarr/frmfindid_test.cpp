@@ -148,6 +148,7 @@ TEST_F(FindID, IdsOneAndTwoSelectInTheFactoryBanks)
     auto* b = qobject_cast<frmArrAB*>(FrmArrABInst[WinArrB].data());
     ASSERT_TRUE(b);
     b->List1->setCurrentRow(5);
+    timers.runUntilIdle(100);
     midi.clearLog();
     Find(f, "288");
     EXPECT_EQ(b->List1->currentRow(), 63);
