@@ -32,6 +32,8 @@ inline QByteArray ArrEditBuf(ArrEditBufLen, ' ');
 inline bool ArrEditOpen = false;
 // True after an edit of the buffer not yet stored back (a fill clears it).
 inline bool ArrEditChanged = false;
+// True while the editor shows the buffer in its controls: its change handlers do nothing.
+inline bool ArrEditFilling = false;
 
 // Fills ArrEditBuf from arrangement n (0..63) of an arrangement window's document: the
 // record, the style's display name (a user style by its name in the companion style block,

@@ -83,6 +83,7 @@ frmArrAB::frmArrAB() : ChildWindow(ArrABBank == WinArrB ? WinArrB : WinArrA)
     Combo1->lineEdit()->setReadOnly(true);
     Combo1->setFont(ArialOf(9.75));
     ApplyDisplayStyle(Combo1);
+    ShowFromStart(Combo1);
     const char* labels[] = {"ID", "Style"};
     for (int i = 0; i < 2; ++i) {
         Label1[i] = new QLabel(QLatin1String(labels[i]), body);

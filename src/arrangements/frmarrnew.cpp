@@ -43,6 +43,8 @@ constexpr int StyFirstGroup = 20;
 constexpr int StyGroupPause = 800;
 constexpr int ListAfterArrLoad = 11;
 constexpr int ListAfterStyLoad = 12;
+// Load Arr and Load Styles have sent and wait for their data to leave the output.
+constexpr int DataLeaving = 100;
 
 // Texts and messages.
 constexpr int TextClose = 8;
@@ -56,7 +58,7 @@ constexpr int AnswerNo = 7;
 
 } // namespace
 
-frmArrNew::frmArrNew() : ChildWindow(WinArrNew)
+frmArrNew::frmArrNew() : ChildWindow(WinArrNew), TxWait([this] { TxDataLeft(); })
 {
     QWidget* body = Body();
     List1 = new QListWidget(body);
@@ -72,6 +74,7 @@ frmArrNew::frmArrNew() : ChildWindow(WinArrNew)
     Combo1->lineEdit()->setReadOnly(true);
     Combo1->setFont(ArialOf(9.75));
     ApplyDisplayStyle(Combo1);
+    ShowFromStart(Combo1);
     Label1 = new QLabel(QStringLiteral("Style"), body);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(ArialOf(9));
@@ -177,6 +180,11 @@ void frmArrNew::Form_Resize()
 
 bool frmArrNew::Form_QueryUnload()
 {
+    // Data of this window still leaving: the window closes once it has left.
+    if (!Closing && DataLeavingAny()) {
+        closeAfterTx_ = true;
+        return false;
+    }
     // Nothing to lose while no row holds an arrangement or nothing has changed.
     bool filled = false;
     for (int i = 0; i < List1->count() && !filled; ++i)
@@ -202,6 +210,12 @@ void frmArrNew::Form_Unload()
     // Nothing of a command still under way outlives the window, nor its status text.
     const bool busy = TimerLoadArr->interval() != AtRest || TimerLoadSty->interval() != AtRest;
     TimerList1.setEnabled(false);
+    TxWait.Stop();
+    // Data still leaving while the main window closes leaves before the output closes.
+    if (TimerLoadArr->interval() == DataLeaving)
+        LabelArrShow(Tag);
+    if (TimerLoadSty->interval() == DataLeaving && styTxIndex_ > 0)
+        LabelStyShow(Tag);
     if (busy)
         StatusMsg(0);
     ArrNewTab[winNo_] = 0;
@@ -219,6 +233,9 @@ void frmArrNew::CommClose_Click()
 
 void frmArrNew::CommLoadArr_Click()
 {
+    // The bank is still leaving: nothing to send again; its end resumes a waiting click.
+    if (TimerLoadArr->interval() == DataLeaving)
+        return;
     if (TimerLoadArr->interval() == AtRest) {
         StatusMsg(StatusLoadingArr);
         TimerLoadArr->setInterval(LoadArrPending);
@@ -227,6 +244,15 @@ void frmArrNew::CommLoadArr_Click()
     }
     MsgMonitorAdd({});
     TxArrBank(Tag);
+    if (TxWait.Leaving(StatusLoadingArr)) {
+        TimerLoadArr->setInterval(DataLeaving);
+        return;
+    }
+    LoadArrEnd();
+}
+
+void frmArrNew::LoadArrEnd()
+{
     LabelArrShow(Tag);
     StatusMsg(0);
     TimerLoadArr->setInterval(AtRest);
@@ -238,6 +264,9 @@ void frmArrNew::CommLoadArr_Click()
 
 void frmArrNew::CommLoadSty_Click()
 {
+    // Every group has been sent and is still leaving: the end comes with the last byte.
+    if (TimerLoadSty->interval() == DataLeaving)
+        return;
     if (TimerLoadSty->interval() == AtRest) {
         // The window's own block, template or pasted styles, up to its last named style.
         styTxCount_ = StyDocGrpCount(Tag);
@@ -259,7 +288,30 @@ void frmArrNew::CommLoadSty_Click()
         TimerLoadSty->setEnabled(true);
         return;
     }
+    if (TxWait.Leaving(StatusLoadingStyle)) {
+        TimerLoadSty->setInterval(DataLeaving);
+        return;
+    }
     LoadStyEnd();
+}
+
+// ---- The data leaving ----
+
+bool frmArrNew::DataLeavingAny() const
+{
+    return TimerLoadArr->interval() == DataLeaving || TimerLoadSty->interval() == DataLeaving;
+}
+
+void frmArrNew::TxDataLeft()
+{
+    if (TimerLoadArr->interval() == DataLeaving)
+        LoadArrEnd();
+    if (TimerLoadSty->interval() == DataLeaving)
+        LoadStyEnd();
+    if (closeAfterTx_) {
+        closeAfterTx_ = false;
+        close();
+    }
 }
 
 void frmArrNew::LoadStyEnd()

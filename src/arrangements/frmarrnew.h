@@ -9,7 +9,10 @@
 //                               -> end: the row is selected again
 //   row click     TimerList1    10 -> 11 (bank being sent) / 12 (styles being sent) -> the
 //                               end of that load runs the click again, which selects the row
+// Load Arr and Load Styles end once their data has left the output: until then their timer
+// holds 100 and TxWait keeps the status text (see frmarru.h).
 #include "mainwin/childwindow.h"
+#include "midi/txwait.h"
 
 class QComboBox;
 class QLabel;
@@ -34,6 +37,8 @@ public:
     CommandTimer* TimerLoadArr;
     CommandTimer* TimerLoadSty;
     CommandTimer TimerList1;
+    // Looks while data sent by Load Arr or Load Styles is still leaving.
+    TxDataWait TxWait;
 
     int WinNo() const { return winNo_; }
 
@@ -56,7 +61,11 @@ protected:
 
 private:
     void PlaceControls();
+    void LoadArrEnd();
     void LoadStyEnd();
+    bool DataLeavingAny() const;
+    // The data sent has left: the transfers that were waiting for it end.
+    void TxDataLeft();
     QString FileName() const;
 
     int winNo_ = 0;
@@ -64,6 +73,7 @@ private:
     int styTxCount_ = 0;  // StyTxCount: the groups a running Load Styles sends
     int styTxIndex_ = 0;  // StyTxIndex: the next group to send
     bool listClickResumed_ = false; // List1_Click runs from TimerList1's tick
+    bool closeAfterTx_ = false;     // a close asked for while data was leaving
 };
 
 } // namespace v40

@@ -18,6 +18,7 @@
 #include "files/stylefile.h"
 #include "files/windoc.h"
 #include "mainwin/frmmain.h"
+#include "mainwin/listclicks.h"
 #include "mainwin/openers.h"
 #include "mainwin/recentfiles.h"
 #include "mainwin/statusline.h"
@@ -59,9 +60,8 @@ constexpr int ListAfterArrLoad = 11;
 constexpr int ListAfterStyLoad = 12;
 constexpr int AddPending = 0;
 // Load Arrang, Load Styles and Load Prog have sent and wait for their data to leave the
-// output (their timers' Interval); TimerTxWait looks every 100 ms.
+// output (their timers' Interval).
 constexpr int DataLeaving = 100;
-constexpr int TxWaitPoll = 100;
 // The steps of the find-by-ID chain.
 constexpr int FindFile = 10;
 constexpr int FindStyles = 20;
@@ -77,6 +77,7 @@ constexpr int StatusLoadingStyle = 2;
 constexpr int StatusLoadingPrg = 4;
 constexpr int StatusUpdate = 8;
 constexpr int ErrReadOnly = 17;
+constexpr int ErrNameTooLong = 39; // "The name _ is longer than 24 characters: ..."
 constexpr int SaveChangesFile = 1;
 constexpr int AnswerYes = 6;
 constexpr int AnswerNo = 7;
@@ -90,7 +91,7 @@ void ArrSelect(int row)
 
 } // namespace
 
-frmArrU::frmArrU() : ChildWindow(WinArrFile)
+frmArrU::frmArrU() : ChildWindow(WinArrFile), TxWait([this] { TxDataLeft(); })
 {
     BuildControls();
     // Each tick disables its timer, then runs its command.
@@ -135,11 +136,13 @@ frmArrU::frmArrU() : ChildWindow(WinArrFile)
     });
     TimerFindID.setInterval(FindFile);
     TimerFindID.setOnTick([this] { TimerFindID_Timer(); });
-    TimerTxWait.setInterval(TxWaitPoll);
-    TimerTxWait.setOnTick([this] { TimerTxWait_Timer(); });
 }
 
-frmArrU::~frmArrU() = default;
+frmArrU::~frmArrU()
+{
+    // The list outlives this part of the window: its last row changes reach no handler.
+    List1->blockSignals(true);
+}
 
 void frmArrU::BuildControls()
 {
@@ -149,7 +152,7 @@ void frmArrU::BuildControls()
     List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     List1->setFont(ListFont());
     List1->installEventFilter(this);
-    connect(List1, &QListWidget::clicked, this, [this] { List1_Click(); });
+    ListRowClicks(List1, [this] { List1_Click(); });
     connect(List1, &QListWidget::doubleClicked, this, [this] { List1_DblClick(); });
 
     const auto button = [&](QPushButton*& b, const char* name, const QString& caption, void (frmArrU::*click)()) {
@@ -188,6 +191,7 @@ void frmArrU::BuildControls()
     Combo1->lineEdit()->setReadOnly(true);
     Combo1->setFont(ArialOf(9.75));
     ApplyDisplayStyle(Combo1);
+    ShowFromStart(Combo1);
     Combo1->installEventFilter(this);
     Combo1->lineEdit()->installEventFilter(this);
 
@@ -412,8 +416,9 @@ void frmArrU::Form_Unload()
     // is over, and a status text it showed goes.
     const bool busy = TimerLoadArr->interval() != AtRest || TimerTxSty[0].interval() != AtRest
                       || TimerLoadPrg->interval() != AtRest || Timer4.isEnabled();
-    for (CommandTimer* timer : {&TimerList1, &TimerFindID, &TimerTxSty[0], &TimerTxSty[1], &Timer4, &TimerTxWait})
+    for (CommandTimer* timer : {&TimerList1, &TimerFindID, &TimerTxSty[0], &TimerTxSty[1], &Timer4})
         timer->setEnabled(false);
+    TxWait.Stop();
     // Data sent and still leaving while the main window closes: it leaves before the output
     // closes, so its file counts as loaded.
     if (TimerLoadArr->interval() == DataLeaving)
@@ -637,11 +642,9 @@ void frmArrU::LoadPrgEnd(bool sent)
 
 bool frmArrU::TxLeaving(CommandTimer& command, int status)
 {
-    if (MidiOutDrained())
+    if (!TxWait.Leaving(status))
         return false;
     command.setInterval(DataLeaving);
-    txStatus_ = status;
-    TimerTxWait.setEnabled(true);
     return true;
 }
 
@@ -651,14 +654,8 @@ bool frmArrU::DataLeavingAny() const
            || TimerLoadPrg->interval() == DataLeaving;
 }
 
-void frmArrU::TimerTxWait_Timer()
+void frmArrU::TxDataLeft()
 {
-    if (!MidiOutDrained()) {
-        // The text stays while the data leaves, whatever cleared it meanwhile.
-        StatusMsg(txStatus_);
-        return;
-    }
-    TimerTxWait.setEnabled(false);
     if (TimerLoadArr->interval() == DataLeaving)
         LoadArrEnd();
     if (TimerTxSty[0].interval() == DataLeaving)
@@ -725,9 +722,25 @@ void frmArrU::CommEdit_Click()
     const int i = List1->currentRow();
     if (i < 0)
         return;
+    // An editor already open on another row keeps its changes only when the user says so.
+    ArrEditKeepQuestion();
     ArrEditBufBuild(Tag, i);
     SetCommand(CommEdit, "mnuEdit", false);
     ArrEditShow();
+}
+
+void frmArrU::StyComboFill(const QByteArray& doc)
+{
+    int first = -1;
+    for (int i = 0; i < ListCount() && first < 0; ++i)
+        if (ListSelected(i))
+            first = i;
+    const StyComboFillResult fill = StyComboFillItems(doc, first);
+    Combo1->clear();
+    Combo1->addItems(fill.items);
+    Combo1->setCurrentIndex(fill.index);
+    if (fill.index < 0)
+        Combo1->setEditText(QString());
 }
 
 // ---- + d40DBArr, ARR PLAY, SONG PLAY ----
@@ -744,9 +757,14 @@ void frmArrU::CommAdd_Click()
     const QString p = DocPathOf(Tag);
     ArrFileDir = PathOnly(p);
     ArrFileName = FileNameOnly(p);
-    if (DBArrAddSucceeded(DBArrAdd(DBArrKindArrFile))) {
+    const DBArrAddResult added = DBArrAdd(DBArrKindArrFile);
+    if (DBArrAddSucceeded(added)) {
         Text1->setText(ArrIdText(DBArrID));
         ArrDocTab[winNo_].DbId = static_cast<int16_t>(DBArrID);
+    } else if (added == DBArrAddResult::NameRefused && ArrFileName.toUtf8().size() > DBArrNameMax) {
+        // The database holds names of at most 24 characters; a longer one cut to fit would
+        // never be found again. Nothing is added; the user learns why.
+        ErrMsg(ErrNameTooLong, MsgTitle, ArrFileName);
     }
     StatusMsg(0);
     List1->setFocus();
@@ -874,11 +892,11 @@ bool frmArrU::eventFilter(QObject* watched, QEvent* event)
             List1_KeyDown(key->key(), key->modifiers());
             if (Unloaded())
                 return true;
-            // The list's own handling of the key; a key that moves to another row, and the
-            // space bar, choose the row as a click does.
+            // The list's own handling of the key (a key that moves to another row runs the
+            // click through the row change); the space bar chooses the row as a click does.
             const int before = List1->currentRow();
             static_cast<QObject*>(List1)->event(event);
-            if (List1->currentRow() != before || key->key() == Qt::Key_Space)
+            if (List1->currentRow() == before && key->key() == Qt::Key_Space)
                 List1_Click();
             return true;
         }

@@ -19,13 +19,14 @@
 //                                end of that load runs the click again, which selects the row
 //   find by ID    TimerFindID    10 file -> 20/800 styles -> 30/820 programs -> 40 select
 // Load Arrang, Load Styles and Load Prog end only once their data has left the output
-// (MidiOutDrained): until then their timer holds 100 (DataLeaving), TimerTxWait looks every
+// (MidiOutDrained): until then their timer holds 100 (DataLeaving), TxWait looks every
 // 100 ms and keeps the status text, and the loaded name, the Arrangement User and Program
 // F/User records, the waiting row click and the find go on at the end. A start of the same
 // command meanwhile sends nothing more, and a close waits for the end.
 // The buttons' and the Edit menu's relays only arm a timer or run the phase at rest; every
 // later phase runs on a tick, so tests drive them with a manual clock.
 #include "mainwin/childwindow.h"
+#include "midi/txwait.h"
 
 #include <QPointer>
 #include <array>
@@ -70,8 +71,8 @@ public:
     CommandTimer TimerFindID;
     std::array<CommandTimer, 2> TimerTxSty;
     CommandTimer Timer4; // Timer(4): "+ d40DBArr"
-    // Every 100 ms while data sent by Load Arrang, Load Styles or Load Prog is still leaving.
-    CommandTimer TimerTxWait;
+    // Looks while data sent by Load Arrang, Load Styles or Load Prog is still leaving.
+    TxDataWait TxWait;
 
     // The window number (1..9).
     int WinNo() const { return winNo_; }
@@ -95,17 +96,21 @@ public:
     void CommAdd_Click();
     void CommArrPlay_Click();
     void CommSongPlay_Click();
-    // A row chosen (by the mouse, a moving key, or the commands that come back to it).
+    // A row chosen: every change of the current row (a click, a drag, a moving key), a
+    // click on the current row, the space bar, and the commands that come back to it.
     void List1_Click();
     void List1_DblClick();
+    // Refills the style box from `doc` (the window's document after a store-back, a paste or
+    // a cut): the user styles, then the factory styles in use; the first selected row's
+    // style selected, or none.
+    void StyComboFill(const QByteArray& doc);
     // Delete cuts the selected rows (refused for a read-only document); Space makes the
     // Program F/User window react once as to a click on row AutoPrgNum.
     void List1_KeyDown(int key, Qt::KeyboardModifiers shift);
     // One step of the find-by-ID chain (TimerFindID's tick).
     void TimerFindID_Timer();
-    // TimerTxWait's tick: keeps the status text while the data leaves, then ends the
-    // transfers that were waiting for it.
-    void TimerTxWait_Timer();
+    // The data sent has left: the transfers that were waiting for it end.
+    void TxDataLeft();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -138,7 +143,6 @@ private:
     int styGroupCount_ = 0;    // the groups a running Load Styles sends
     int styTxIndex_ = 0;       // StyTxIndex: the next group to send
     bool listClickResumed_ = false; // List1_Click runs from TimerList1's tick
-    int txStatus_ = 0;         // the status text kept while data leaves
     bool closeAfterTx_ = false; // a close asked for while data was leaving
     QPointer<ChildWindow> prgWindow_; // Load Prog: the open program window found
     QByteArray prgDoc_;        // Load Prog: the program file read, as a program document

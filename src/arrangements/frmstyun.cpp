@@ -38,6 +38,8 @@ constexpr int AtRest = 10;
 constexpr int GroupSendDue = 11;
 constexpr int StyFirstGroup = 20;
 constexpr int StyGroupPause = 800;
+// A send has been made and waits for its data to leave the output.
+constexpr int DataLeaving = 100;
 
 // Texts and messages.
 constexpr int TextClose = 8;
@@ -91,7 +93,7 @@ QLineEdit* SizeBox(QWidget* parent, const QString& name)
 
 } // namespace
 
-frmStyUN::frmStyUN() : ChildWindow(StyNewSlot > 0 ? WinStyNew : WinStyFile)
+frmStyUN::frmStyUN() : ChildWindow(StyNewSlot > 0 ? WinStyNew : WinStyFile), TxWait([this] { TxDataLeft(); })
 {
     QWidget* body = Body();
     List1 = new QListWidget(body);
@@ -282,6 +284,11 @@ void frmStyUN::RecentAdd()
 
 bool frmStyUN::Form_QueryUnload()
 {
+    // Data of this window still leaving: the window closes once it has left.
+    if (!Closing && DataLeavingAny()) {
+        closeAfterTx_ = true;
+        return false;
+    }
     const bool untitled = DocByte(Tag, HdrDocUntitled) == 1;
     if (DocByte(Tag, HdrStyModified) == 0 && !untitled) {
         RecentAdd();
@@ -314,6 +321,10 @@ void frmStyUN::Form_Unload()
         busy = busy || timer->interval() != AtRest;
     for (CommandTimer& timer : TimerTxSty)
         timer.setEnabled(false);
+    TxWait.Stop();
+    // Groups still leaving while the main window closes leave before the output closes.
+    if (TimerTxSty[0].interval() == DataLeaving && styTxIndex_ > 0)
+        LabelStyShow(Tag);
     if (busy)
         StatusMsg(0);
 
@@ -345,6 +356,9 @@ void frmStyUN::CommLoadStyGrp_Click(int g)
     if (g < 0 || g > 3)
         return;
     CommandTimer* timer = TimerLoadStyGrp[g];
+    // The group is still leaving: nothing to send again.
+    if (timer->interval() == DataLeaving)
+        return;
     if (timer->interval() == AtRest) {
         StatusMsg(StatusLoadingStyle); // painted before the transfer
         timer->setInterval(GroupSendDue);
@@ -352,7 +366,11 @@ void frmStyUN::CommLoadStyGrp_Click(int g)
         return;
     }
     timer->setInterval(AtRest);
-    TxSty(g, Tag); // a group holding a style of length 0 is not sent
+    // A group holding a style of length 0 is not sent.
+    if (TxSty(g, Tag) == 0 && TxWait.Leaving(StatusLoadingStyle)) {
+        timer->setInterval(DataLeaving);
+        return;
+    }
     StatusMsg(0);
 }
 
@@ -360,6 +378,9 @@ void frmStyUN::CommLoadStyGrp_Click(int g)
 
 void frmStyUN::CommLoadSty_Click()
 {
+    // Every group has been sent and is still leaving: the end comes with the last byte.
+    if (TimerTxSty[0].interval() == DataLeaving)
+        return;
     if (TimerTxSty[0].interval() == AtRest) {
         styTxCount_ = StyDocGrpCount(Tag);
         if (styTxCount_ == 0)
@@ -378,7 +399,37 @@ void frmStyUN::CommLoadSty_Click()
         TimerTxSty[1].setEnabled(true);
         return;
     }
+    if (TxWait.Leaving(StatusLoadingStyle)) {
+        TimerTxSty[0].setInterval(DataLeaving);
+        return;
+    }
     LoadStyEnd();
+}
+
+// ---- The data leaving ----
+
+bool frmStyUN::DataLeavingAny() const
+{
+    bool leaving = TimerTxSty[0].interval() == DataLeaving;
+    for (const CommandTimer* timer : TimerLoadStyGrp)
+        leaving = leaving || timer->interval() == DataLeaving;
+    return leaving;
+}
+
+void frmStyUN::TxDataLeft()
+{
+    for (CommandTimer* timer : TimerLoadStyGrp) {
+        if (timer->interval() == DataLeaving) {
+            timer->setInterval(AtRest);
+            StatusMsg(0);
+        }
+    }
+    if (TimerTxSty[0].interval() == DataLeaving)
+        LoadStyEnd();
+    if (closeAfterTx_) {
+        closeAfterTx_ = false;
+        close();
+    }
 }
 
 void frmStyUN::LoadStyEnd()

@@ -6,8 +6,11 @@
 //   all groups    TimerTxSty(0)       10 -> 20 (first group 20 ms later) -> TimerTxSty(1)
 //                                     800 ms between groups -> end: user arrangement "11"
 //                                     is selected
-// A file window is also the list from which the arrangement editor picks a user style.
+// Both end once their data has left the output: until then their timer holds 100 and
+// TxWait keeps the status text (see frmarru.h). A file window is also the list from which
+// the arrangement editor picks a user style.
 #include "mainwin/childwindow.h"
+#include "midi/txwait.h"
 
 #include <array>
 
@@ -35,6 +38,8 @@ public:
     QLabel* Label3;                         // "Bytes"
     std::array<CommandTimer*, 4> TimerLoadStyGrp{};
     std::array<CommandTimer, 2> TimerTxSty;
+    // Looks while data sent by either command is still leaving.
+    TxDataWait TxWait;
 
     int WinNo() const { return winNo_; }
 
@@ -60,6 +65,9 @@ protected:
 private:
     void PlaceControls();
     void LoadStyEnd();
+    bool DataLeavingAny() const;
+    // The data sent has left: the sends that were waiting for it end.
+    void TxDataLeft();
     // Closing after the file is safe: the file joins the recent files.
     void RecentAdd();
 
@@ -67,6 +75,7 @@ private:
     QSize natural_;
     int styTxCount_ = 0; // StyTxCount: the groups a running send takes
     int styTxIndex_ = 0; // StyTxIndex: the next group to send
+    bool closeAfterTx_ = false; // a close asked for while data was leaving
 };
 
 } // namespace v40

@@ -3,6 +3,7 @@
 #include "base/messages.h"
 #include "base/pathnames.h"
 #include "base/winstate.h"
+#include "files/prgrecord.h"
 #include "files/stylefile.h"
 #include "platform/bytes.h"
 
@@ -174,6 +175,8 @@ QByteArray WinDocArrNew(const QByteArray& arrImage, const QByteArray& styBuiltin
         doc += '\0' + Fit(ArrRowLabel(i).toLatin1(), ListCellTextLen, ' ');
     doc += QByteArray(ArrDocPrgLen, ' ');
     doc += styBuiltin;
+    // Position 3 of a new arrangement document is Chr(2); nothing reads it.
+    DocSetByte(doc, 3, 2);
     DocSetByte(doc, HdrStyLinked, styBuiltin.startsWith("KORG") ? 1 : 0);
     DocSetByte(doc, HdrWinNo, winNo);
     DocSetByte(doc, HdrDocUntitled, 1);
@@ -304,14 +307,15 @@ QString WinCaptionMake(const QByteArray& doc)
     case WinArrNew:
         return LangText(TextNewFileArr) + QStringLiteral(" - ") + name + QStringLiteral(".arr") + number;
     case WinPrgFile: {
-        const QString ch = channelPart(DocByte(doc, PrgDocChannelPos));
+        // A channel byte above 15 shows as channel 1, as the program select sends it.
+        const QString ch = channelPart(PrgImageChannel(doc, DocBodyPos));
         if (DocByte(doc, HdrWinNo) == DocUserSlot)
             return QStringLiteral("Prg F/User - ") + name + ext + ch + suffix;
         return QStringLiteral("File Prg - ") + name + ext + number + ch + suffix;
     }
     case WinPrgNew:
         return LangText(TextNewFileProgram) + QStringLiteral(" - ") + name + ext + number +
-               channelPart(DocByte(doc, PrgDocChannelPos));
+               channelPart(PrgImageChannel(doc, DocBodyPos));
     case WinStyFile:
         return QStringLiteral("File Sty - ") + name + QStringLiteral(".sty") + number + suffix;
     case WinStyNew:

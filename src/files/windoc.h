@@ -97,7 +97,7 @@ constexpr int GblDocImageLen = 448;
 constexpr int GblDocLen = 718;         // kinds 14, 25
 constexpr int PrgBankTitlePos = 21;    // kinds 4..8: "Prg A" .. "Prg E"
 constexpr int PrgBankListPos = 30;
-constexpr int PrgBankDocLen = 1369;
+constexpr int PrgBankDocLen = 1373;  // 29 + 64 whole cells
 constexpr int DrumTitleLen = 24;       // kinds 9, 10: "Drum" / "Percussion" padded
 constexpr int DrumNamesPos = 45;
 constexpr int DrumDocLen = 300;
@@ -126,7 +126,7 @@ int ListCellPos(int kind, int i);
 // Reads cell i; an empty cell when the kind has none or the document ends before it.
 ListCell ListCellRead(const QByteArray& doc, int i);
 // Writes cell i: the mark and the row text cut or blank padded to 20 bytes (cut again at the
-// document's end, as the last cell of a factory program bank is).
+// document's end should a document end inside a cell).
 void ListCellWrite(QByteArray& doc, int i, bool selected, const QByteArray& rowText);
 
 // ---- Field access ----
@@ -194,7 +194,7 @@ QByteArray WinDocGbl(int kind, const QByteArray& gblImage, const QByteArray& pat
 QByteArray WinDocBsq(const QByteArray& bsqImage, const QByteArray& path, int winNo);
 
 // Kinds 4..8: a factory program bank: title "Prg A".."Prg E" and the 64 row texts (label,
-// two blanks, name); the last cell keeps only 16 characters of its text.
+// two blanks, name), each in a whole cell (the document ends with the cell of row 88).
 QByteArray WinDocPrgBank(int kind, const QList<QByteArray>& rowTexts, int channel);
 
 // Kinds 9, 10: the drum or percussion kit list with the 16 kit names (256 bytes).

@@ -28,11 +28,13 @@ namespace {
 
 constexpr int AtRest = 10;
 constexpr int LoadPending = 11;
+// The dump has been sent and is still leaving the output.
+constexpr int DataLeaving = 100;
 constexpr int StatusLoadingBsq = 5;
 
 } // namespace
 
-frmBsq::frmBsq() : ChildWindow(WinBsqFile)
+frmBsq::frmBsq() : ChildWindow(WinBsqFile), TxWait([this] { LoadBSQEnd(); })
 {
     BuildControls();
     TimerList1.setInterval(AtRest);
@@ -171,10 +173,11 @@ void frmBsq::Form_Load()
     PlaceControls();
 
     // A row being reopened gives the place and names the file; a free row takes this file at
-    // 0, 0 in the natural size, which is also the kind's size.
+    // 0, 0 in the natural size, which is also the kind's size. So does a reopened row that
+    // holds no size (a damaged settings file), rather than a window of no size.
     BsqDocRec& row = BsqDocTab[winNo_];
     const bool reopened = DocRowOpen(row.State);
-    if (reopened && KindSizeTab[WinBsqFile].Width > 0) {
+    if (reopened && KindSizeTab[WinBsqFile].Width > 0 && row.Height > 0 && row.Width > 0) {
         SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
     } else {
         SetGeometryTwips(0, 0, natural_.height(), natural_.width());
@@ -214,6 +217,7 @@ void frmBsq::Form_Unload()
 {
     BsqSlot = winNo_;
     frmMain::SetItemEnabled("mnuApriBSQ", true);
+    TxWait.Stop();
     if (TimerLoadBSQ.interval() != AtRest)
         StatusMsg(0); // a Load cut short leaves no status text behind
     BsqDocRec& row = BsqDocTab[winNo_];
@@ -240,17 +244,44 @@ void frmBsq::List1_Click()
             label->setText(BsqTrackValueText(BsqData, s, j));
 }
 
+bool frmBsq::Form_QueryUnload()
+{
+    // A dump still leaving: the window closes once it has left.
+    if (!Closing && TimerLoadBSQ.interval() == DataLeaving) {
+        closeAfterTx_ = true;
+        return false;
+    }
+    return true;
+}
+
 void frmBsq::CommLoadBSQ_Click()
 {
+    // The dump is still leaving: nothing to send again.
+    if (TimerLoadBSQ.interval() == DataLeaving)
+        return;
     if (TimerLoadBSQ.interval() == AtRest) {
         StatusMsg(StatusLoadingBsq, QString());
         TimerLoadBSQ.setInterval(LoadPending);
         TimerLoadBSQ.setEnabled(true);
         return;
     }
-    TimerLoadBSQ.setInterval(AtRest);
     TxBsqDump(Tag);
+    // The status text stays until the dump has left the output.
+    if (TxWait.Leaving(StatusLoadingBsq)) {
+        TimerLoadBSQ.setInterval(DataLeaving);
+        return;
+    }
+    LoadBSQEnd();
+}
+
+void frmBsq::LoadBSQEnd()
+{
+    TimerLoadBSQ.setInterval(AtRest);
     StatusMsg(0);
+    if (closeAfterTx_) {
+        closeAfterTx_ = false;
+        close();
+    }
 }
 
 void frmBsq::CommBSQ_Click()

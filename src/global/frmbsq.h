@@ -5,10 +5,12 @@
 // window never changes its file, so it closes without a question; its document row keeps its
 // place for the reopening at the next start.
 //
-//   Load   TimerLoadBSQ   10 -> 11 (status "Loading Back. Seq." shown) -> tick: the dump,
-//                         status cleared, 10 again
+//   Load   TimerLoadBSQ   10 -> 11 (status "Loading Back. Seq." shown) -> tick: the dump
+//                         -> 100 while it leaves the output (TxWait keeps the status text)
+//                         -> status cleared, 10 again; a close meanwhile waits for the end
 //   load   TimerList1     one tick after the window opened: song 0 is chosen
 #include "mainwin/childwindow.h"
+#include "midi/txwait.h"
 
 #include <array>
 
@@ -36,12 +38,14 @@ public:
     std::array<QLabel*, 8> Label4{};  // their values
     CommandTimer TimerList1;
     CommandTimer TimerLoadBSQ;
+    TxDataWait TxWait;
 
     int WinNo() const { return winNo_; }
 
     // ---- Events ----
     void Form_Load() override;
     void Form_Resize() override;
+    bool Form_QueryUnload() override;
     void Form_Unload() override;
     QSize NaturalSizeTwips() const override { return natural_; }
 
@@ -55,12 +59,15 @@ public:
 
 private:
     void BuildControls();
+    // Load's end once the dump has left the output.
+    void LoadBSQEnd();
     void PlaceControls();
     // The value label of track j (1..17), nullptr for the tracks 4..8 that are not shown.
     QLabel* TrackValueLabel(int j) const;
 
     int winNo_ = 0;
     QSize natural_;
+    bool closeAfterTx_ = false; // a close asked for while the dump was leaving
 };
 
 } // namespace v40

@@ -76,8 +76,10 @@ void frmGbl::BuildControls()
         auto* box = new QComboBox(parent);
         box->setObjectName(GblControlName(c));
         box->addItems(GblListItems(c));
-        box->setMaxVisibleItems(16);
         ApplyDisplayStyle(box);
+        // A long list (the 52 pedal functions) opens as a scrolling list of 16 entries.
+        box->setStyleSheet(box->styleSheet() + QStringLiteral(" combobox-popup: 0;"));
+        box->setMaxVisibleItems(16);
         connect(box, &QComboBox::activated, this, [this, c] {
             if (c.array == GblArray::GblCombo1)
                 GblCombo1_Change(c.index);

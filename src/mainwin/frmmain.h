@@ -178,9 +178,14 @@ public:
     void mnuTastiera_Click();
     // The MIDI channel window: shown, or brought to the front when open.
     void mnuMIDI_Click();
-    void mnuBloccoNote_Click() {}
-    void mnuGuida_Click() {}
-    void mnuInfo_Click() {}
+    // The notebook and the About box: shown, or brought to the front when open (their loads
+    // disable the items while they are open).
+    void mnuBloccoNote_Click();
+    // Reads the guide of the language of the run whole and shows the guide viewer; a guide
+    // that is missing or cannot be read shows "File not found" titled "Opening " and its
+    // name, and no viewer.
+    void mnuGuida_Click();
+    void mnuInfo_Click();
     void mnuWCascade_Click() {}
     // The database option: filled by the arrangement database.
     void mnuAddi40DBArr_Click();

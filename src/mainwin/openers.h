@@ -36,6 +36,10 @@ inline QPointer<ChildWindow> FrmEditDBArr;
 inline QPointer<ChildWindow> FrmMsgExInst;
 inline QPointer<ChildWindow> FrmMIDIInst;
 inline QPointer<ChildWindow> FrmTastieraInst;
+// The user guide viewer, the About box and the notebook (one each).
+inline QPointer<ChildWindow> FrmGuidaInst;
+inline QPointer<ChildWindow> FrmAboutInst;
+inline QPointer<ChildWindow> FrmBloccoNoteInst;
 
 // Shows the window object held in `slot`, creating it with `create` when there is none (or
 // the one there has closed). Returns the window.

@@ -2,9 +2,7 @@
 // The creators of the child window classes the openers show (mainwin/openers.h). Each
 // creates a new, not yet loaded window of its class; the window's Form_Load reads the number
 // and kind its opener handed over (base/winstate.h) and the file buffers of the readers
-// (files/filestate.h). A class defines its creator beside its window; the classes not built
-// yet are stand-ins (mainwin/standins.cpp) that keep the documents, rows, numbers and menus
-// exactly as the windows will, with a plain list in place of their controls.
+// (files/filestate.h). A class defines its creator beside its window.
 namespace v40 {
 
 class ChildWindow;
@@ -22,5 +20,8 @@ ChildWindow* NewFrmStyAB();    // factory style list StyABKind (17, 18)
 ChildWindow* NewFrmMsgEx();    // the message monitor, kind 16 (mainwin/frmmsgex.h)
 ChildWindow* NewFrmMIDI();     // the MIDI channel window, no kind (mainwin/frmmidi.h)
 ChildWindow* NewFrmTastiera(); // the on-screen keyboard, kind 15 (mainwin/frmtastiera.h)
+ChildWindow* NewFrmGuida();    // the user guide viewer, kind 28 (mainwin/frmguida.h)
+ChildWindow* NewFrmAbout();    // the About box, kind 29 (mainwin/frmabout.h)
+ChildWindow* NewFrmBloccoNote(); // the notebook, kind 33 (mainwin/frmblocconote.h)
 
 } // namespace v40

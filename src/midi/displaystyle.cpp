@@ -1,5 +1,8 @@
 #include "midi/displaystyle.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+
 #include <QWidget>
 
 namespace v40 {
@@ -12,6 +15,14 @@ void ApplyDisplayStyle(QWidget* field, bool darkGrey)
     field->setStyleSheet(QStringLiteral("color: #00FF00; background-color: %1; "
                                         "selection-color: #000000; selection-background-color: #00FF00;")
                              .arg(back));
+}
+
+void ShowFromStart(QComboBox* box)
+{
+    QLineEdit* edit = box->lineEdit();
+    if (!edit)
+        return;
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->setCursorPosition(0); });
 }
 
 ValueLabel::ValueLabel(QWidget* parent, bool display) : QLabel(parent)

@@ -1,9 +1,30 @@
 #include "platform/messageboxes.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace v40 {
+
+namespace {
+
+// Room beside a title in a window's title bar: the frame's icon, its buttons and margins.
+constexpr int TitleBarExtra = 120;
+
+// A box is at least as wide as its whole title: the title bar shows the text in a bold face
+// beside the frame's icon and buttons, and a box sized to its text alone would cut it.
+void FitTitle(QMessageBox& box)
+{
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + TitleBarExtra;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
+} // namespace
 
 int QtMessageBoxes::show(int style, const QString& title, const QString& text)
 {
@@ -28,6 +49,7 @@ int QtMessageBoxes::show(int style, const QString& title, const QString& text)
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
+    FitTitle(box);
     const int chosen = box.exec();
     if (wasBusy)
         setBusyPointer(true);

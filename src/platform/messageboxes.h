@@ -31,7 +31,8 @@ public:
     virtual void setBusyPointer(bool busy) = 0;
 };
 
-// Modal QMessageBox boxes and the application's override cursor.
+// Modal QMessageBox boxes, each at least as wide as its whole title, and the application's
+// override cursor.
 class QtMessageBoxes : public MessageBoxes {
 public:
     int show(int style, const QString& title, const QString& text) override;

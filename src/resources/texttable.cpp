@@ -134,6 +134,8 @@ constexpr TextRow TextRows[] = {
     {152, "Dispositivo MIDI di ingresso", "MIDI in device"},
     {153, "(vuoto)", "(empty)"},
     {154, "Dispositivo MIDI di ingresso già in uso", "Input MIDI Device already in use"},
+    {155, "Il nome _ supera i 24 caratteri: d40DBArr non può contenerlo",
+     "The name _ is longer than 24 characters: d40DBArr cannot hold it"},
 };
 
 } // namespace

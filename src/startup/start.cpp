@@ -1,5 +1,6 @@
 #include "startup/start.h"
 
+#include "arrangements/frmeditarr.h"
 #include "base/messages.h"
 #include "base/multisample.h"
 #include "base/progpaths.h"
@@ -9,8 +10,10 @@
 #include "mainwin/settingsfile.h"
 #include "midi/mididevices.h"
 #include "midi/midistate.h"
+#include "resources/appicon.h"
 #include "startup/frmlingua.h"
 
+#include <QApplication>
 
 namespace v40 {
 
@@ -20,8 +23,15 @@ constexpr int ErrNoOutputDevice = 22;
 constexpr int ErrNoInputDevice = 33;
 } // namespace
 
+void AppIdentitySet()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Varudor40"));
+    QApplication::setWindowIcon(AppIcon());
+}
+
 bool Main()
 {
+    AppIdentitySet();
     StartupBusy = true;
     QuitNow = false;
     BuildProgPaths(CurrentFolder());
@@ -34,6 +44,9 @@ bool Main()
 
     MsgTitle = LangText(TextOpeningMidiOut);
     StartupOpenMidi();
+
+    // The arrangement file windows open the editor through this for the whole run.
+    ArrEditorRegister();
 
     auto* window = new frmMain;
     window->Show();

@@ -7,6 +7,11 @@ namespace v40 {
 // end at once (the language dialog of a first run was closed without a choice).
 bool Main();
 
+// What the program is called where a window has no title of its own ("Varudor40"), and its
+// window icon. The application's name, not its display name: on X11 a display name is added
+// to every title.
+void AppIdentitySet();
+
 // The device steps of the start: counts the MIDI outputs and inputs (at most 19 each) and
 // reads their names; opens the saved output, then the saved input and MIDI thru when both
 // kinds of device exist. Shows message 22 when there is no output, 33 when there is no

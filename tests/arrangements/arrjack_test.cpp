@@ -171,6 +171,11 @@ TEST_F(JackArrWindow, LoadStylesPutsBothGroupsThenUserArrangement11OnTheWireAndB
     timers.advance(20);
     timers.advance(800);
     timers.advance(800);
+    // The end (the select) comes once both groups have left the output.
+    for (int i = 0; i < 200 && StyLoadedName.isEmpty(); ++i) {
+        QThread::msleep(10);
+        timers.advance(100);
+    }
     const QByteArray expected = groupDump(0) + groupDump(1) + test::Bytes({0xB0, 0x00, 0x00, 0xB0, 0x20, 0x01, 0xC0, 0x00});
     QByteArray got = instrument->waitFor(static_cast<int>(expected.size()), 15000);
     EXPECT_EQ(got.size(), expected.size());

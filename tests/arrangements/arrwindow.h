@@ -3,6 +3,8 @@
 // written into the start folder, and the window opened through File > Open Arr.
 #include "arrangements/arredit.h"
 #include "arrangements/frmarru.h"
+#include "arrangements/frmeditarr.h"
+#include "base/arrpick.h"
 #include "files/arrrecord.h"
 #include "files/dbarr.h"
 #include "mainwin/mainfixture.h"
@@ -10,7 +12,9 @@
 #include "midi/mididevices.h"
 #include "support/scriptedfiledialogs.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QMouseEvent>
 
 namespace v40::test {
 
@@ -54,12 +58,17 @@ protected:
         DBArrID = 0;
         ArrEditOpen = ArrEditChanged = false;
         ArrEditor = {};
+        ArrEditorRegister();
+        PickStyle = PickPrg = false;
+        ArrPartSel.fill(0);
     }
     void TearDown() override
     {
         FindIDActive = false;
         ArrEditOpen = ArrEditChanged = false;
         ArrEditor = {};
+        PickStyle = PickPrg = false;
+        ArrPartSel.fill(0);
         MainWindowTest::TearDown();
     }
 
@@ -83,11 +92,21 @@ protected:
                 return qobject_cast<frmArrU*>(FrmArrUInst[n].data());
         return nullptr;
     }
-    // A mouse click on row `row`.
-    static void Click(frmArrU* w, int row)
+    // A mouse click (press and release of `button`) on row `row` of a list.
+    static void ClickRow(QListWidget* list, int row, Qt::MouseButton button = Qt::LeftButton)
     {
-        w->List1->setCurrentRow(row);
-        emit w->List1->clicked(w->List1->model()->index(row, 0));
+        list->scrollToItem(list->item(row));
+        const QPointF at = list->visualItemRect(list->item(row)).center();
+        MouseOn(list, QEvent::MouseButtonPress, at, button, button);
+        MouseOn(list, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+    }
+    static void Click(frmArrU* w, int row) { ClickRow(w->List1, row); }
+    // One mouse event on the list's viewport; `held` are the buttons down after it.
+    static void MouseOn(QListWidget* list, QEvent::Type type, QPointF at, Qt::MouseButton button,
+                        Qt::MouseButtons held)
+    {
+        QMouseEvent event(type, at, list->viewport()->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &event);
     }
     std::vector<QByteArray> sent() const { return midi.sent(); }
     void Option(const char* name, bool on)

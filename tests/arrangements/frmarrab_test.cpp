@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 
 using namespace v40;
 using test::Bytes;
@@ -70,6 +71,17 @@ TEST_F(BankWindow, RowsStyleBoxAndTheReadOnlyDocument)
     EXPECT_EQ(w->Text1->text(), " 1");
     EXPECT_FALSE(enabled("mnuArrA"));
     EXPECT_EQ(ArrWinCount, 1);
+
+    // The right button: Copy follows the selection, then the Edit menu shows.
+    w->List1->clearSelection();
+    w->List1_MouseUp(QPoint(10, 10));
+    EXPECT_FALSE(enabled("mnuCopia"));
+    main->mnuModifica->hide();
+    w->List1->item(5)->setSelected(true);
+    w->List1_MouseUp(QPoint(10, 10));
+    EXPECT_TRUE(enabled("mnuCopia"));
+    EXPECT_TRUE(main->mnuModifica->isVisible());
+    main->mnuModifica->hide();
 
     // Paste changes nothing; clicks change nothing; closing asks nothing and frees the item.
     item("mnuIncolla")->trigger();
@@ -174,5 +186,8 @@ TEST_F(BankWindow, SpaceMovesTheProgramUserWindowAndTheListSkipsItsClick)
     EXPECT_EQ(FrmPrgUNInst[DocUserSlot]->List1->currentRow(), 5);
     EXPECT_FALSE(SkipListClick) << "the click the key raised was skipped";
     timers.runUntilIdle(100);
-    EXPECT_TRUE(sent().empty()) << "nothing selected for the arrangement";
+    // The program window answers once, for row AutoPrgNum (the file's channel byte is above
+    // 15: channel 1); nothing is selected for the arrangement.
+    EXPECT_EQ(sent(), (std::vector<QByteArray>{test::Bytes({0xB0, 0x00, 0x00}), test::Bytes({0xB0, 0x20, 0x03}),
+                                               test::Bytes({0xC0, 0x05})}));
 }

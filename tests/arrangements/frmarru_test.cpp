@@ -3,6 +3,9 @@
 #include "arrwindow.h"
 
 #include "arrangements/arrulayout.h"
+#include "base/pathnames.h"
+#include "base/progpaths.h"
+#include "files/dbarrfile.h"
 #include "base/messages.h"
 #include "files/fileerrors.h"
 #include "files/fileopen.h"
@@ -16,6 +19,8 @@
 #include "support/midifixture.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QLabel>
 #include <cerrno>
@@ -170,6 +175,7 @@ TEST_F(ArrWindow, LoadStylesSendsEveryGroupUpToTheLastNamedOneASecondApart)
     frmArrU* w = Open("Sty");
     ASSERT_TRUE(w);
     w->List1->setCurrentRow(2);
+    midi.clearLog(); // the row chosen by code selected it
     w->CommLoadSty->click();
     timers.advance(19);
     EXPECT_TRUE(sent().empty());
@@ -211,6 +217,7 @@ TEST_F(ArrWindow, LoadStylesEndsAtTheFirstGroupTheSenderRefuses)
     ASSERT_TRUE(w);
     ASSERT_GE(StyDocGrpCount(w->Tag), 2);
     w->List1->setCurrentRow(0);
+    midi.clearLog(); // the row chosen by code selected it
     w->CommLoadSty_Click();
     timers.advance(20);
     ASSERT_EQ(sent().size(), 1u);
@@ -235,6 +242,7 @@ TEST_F(ArrWindow, LoadStylesWhoseFirstGroupIsRefusedLeavesTheLoadedStyleFile)
     ASSERT_TRUE(w);
     ASSERT_EQ(DocByte(w->Tag, HdrStyLinked), 2);
     w->List1->setCurrentRow(0);
+    midi.clearLog(); // the row chosen by code selected it
     w->CommLoadSty_Click();
     timers.runUntilIdle(5000);
     EXPECT_EQ(sent(), Select(0, 0)) << "no group, the row selected again";
@@ -278,6 +286,69 @@ TEST_F(ArrWindow, ARowClickSelectsTheArrangementAndFillsTheBoxes)
     QCoreApplication::sendEvent(w->List1, &up);
     EXPECT_EQ(w->List1->currentRow(), 0);
     EXPECT_EQ(sent(), Select(3, 0));
+}
+
+TEST_F(ArrWindow, EveryChangeOfTheHighlightedRowRunsTheRowClickAndTheRightButtonNeverMovesIt)
+{
+    Start();
+    MidiArrangCh = 4;
+    std::vector<std::pair<int, ArrRecord>> rows;
+    for (int n = 0; n < 6; ++n)
+        rows.push_back({n, Rec("Row" + QByteArray::number(n), 0, n)});
+    file("Rows.arr", test::ArrFile(rows));
+    frmArrU* w = Open("Rows");
+    ASSERT_TRUE(w);
+    QListWidget* list = w->List1;
+
+    // A click on another row runs the click once; a click on the current row runs it again.
+    Click(w, 2);
+    EXPECT_EQ(sent(), Select(4, 2));
+    Click(w, 2);
+    EXPECT_EQ(Tail(sent(), 3), Select(4, 2));
+    EXPECT_EQ(sent().size(), 6u);
+
+    // A drag from row 2 to row 4: the boxes and the instrument follow the highlighted row.
+    midi.clearLog();
+    const QPointF from = list->visualItemRect(list->item(2)).center();
+    const QPointF to = list->visualItemRect(list->item(4)).center();
+    MouseOn(list, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    MouseOn(list, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    MouseOn(list, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(list->currentRow(), 4);
+    EXPECT_EQ(sent(), Select(4, 4));
+    EXPECT_TRUE(w->Combo1->currentText().endsWith("(A15)")) << w->Combo1->currentText().toStdString();
+
+    // The right button on another row: the row stays, nothing is sent, the Edit menu pops up.
+    midi.clearLog();
+    ClickRow(list, 1, Qt::RightButton);
+    EXPECT_EQ(list->currentRow(), 4);
+    const QPoint at = list->visualItemRect(list->item(1)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menu);
+    EXPECT_TRUE(main->mnuModifica->isVisible());
+    main->mnuModifica->hide();
+    EXPECT_EQ(list->currentRow(), 4);
+    EXPECT_TRUE(sent().empty());
+
+    // A row chosen by code runs the click as well.
+    list->setCurrentRow(0);
+    EXPECT_EQ(sent(), Select(4, 0));
+    EXPECT_TRUE(w->Combo1->currentText().endsWith("(A11)"));
+}
+
+TEST_F(ArrWindow, TheStyleBoxShowsALongNameFromItsFirstCharacter)
+{
+    Start();
+    file("Wide.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}}));
+    file("Wide.sty", test::styBlock({test::style("WWWWWWWWWWWWWWWW", 60), test::style("Jazz", 60),
+                                     test::style("Soul", 60), test::style("Funk", 60)}));
+    frmArrU* w = Open("Wide");
+    ASSERT_TRUE(w);
+    Click(w, 0);
+    QLineEdit* edit = w->Combo1->lineEdit();
+    ASSERT_EQ(edit->text(), "WWWWWWWWWWWWWWWW (U11)");
+    ASSERT_GT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width()) << "wider than the box";
+    EXPECT_EQ(edit->cursorPosition(), 0) << "shown from its first character";
 }
 
 TEST_F(ArrWindow, WithLoadArrangementTheBankGoesFirstThenTheRowOneTickLater)
@@ -717,6 +788,49 @@ TEST_F(ArrWindow, AddPutsTheFileInTheDatabaseAndShowsItsId)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->Text1->text(), "3");
     EXPECT_FALSE(again->CommAdd->isEnabled());
+}
+
+TEST_F(ArrWindow, AddRefusesANameLongerThan24CharactersAndSaysWhyInBothLanguages)
+{
+    Start();
+    file("A very long arrangement name.arr", test::ArrFile({{0, Rec("Pop")}}));
+    frmArrU* w = Open("A very long arrangement name");
+    ASSERT_TRUE(w);
+
+    // No database yet: nothing is asked and nothing is made.
+    w->CommAdd->click();
+    timers.advance(10);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The name A very long arrangement name is longer than 24 characters: d40DBArr cannot hold it");
+    EXPECT_EQ(boxes.shown()[0].title, "Reading d40DBArr");
+    EXPECT_FALSE(QFile::exists(DBArrPath));
+    EXPECT_EQ(w->Text1->text(), "");
+    EXPECT_EQ(StatusLineText(), "");
+
+    // A database of this folder stays as it is; in Italian.
+    const QByteArray db = DBArrEmptyImage(PathOnly(stem("x")));
+    file("d40DBArr", db);
+    SetLanguage(1);
+    w->CommAdd->click();
+    timers.advance(10);
+    SetLanguage(2);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].text,
+              "Il nome A very long arrangement name supera i 24 caratteri: d40DBArr non può contenerlo");
+    QFile f(DBArrPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), db);
+    EXPECT_EQ(ArrDocTab[1].DbId, 0);
+
+    // 24 characters fit.
+    file("Exactly twenty-four char.arr", test::ArrFile({{0, Rec("Pop")}}));
+    frmArrU* fits = Open("Exactly twenty-four char");
+    ASSERT_TRUE(fits);
+    fits->CommAdd->click();
+    timers.advance(10);
+    EXPECT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(fits->Text1->text(), "3");
 }
 
 TEST_F(ArrWindow, AChangedDocumentStaysOpenUnlessItWasWritten)

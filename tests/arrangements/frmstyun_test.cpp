@@ -20,6 +20,7 @@
 
 using namespace v40;
 using test::Bytes;
+using test::Rec;
 
 namespace {
 
@@ -162,6 +163,31 @@ TEST_F(StyFixture, RowsSizesAndButtonsOfASmallFileAndOfTheTemplate)
     EXPECT_EQ(GroupButtons(n), (std::vector<bool>{true, false, false, false}));
     EXPECT_EQ(n->Text3->text(), "4928");
     EXPECT_EQ(StyWinCount, 2);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(StyFixture, TheRecentFilesAndShowStylesOpenTheStyleWindow)
+{
+    Start();
+    file("Again.sty", GroupsFile(1));
+    frmStyUN* w = OpenSty("Again");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->close());
+    item("mnuRecentFile", 1)->trigger();
+    auto* reopened = qobject_cast<frmStyUN*>(FrmStyUNInst[1].data());
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->windowTitle(), "File Sty - Again.sty (1)");
+    EXPECT_EQ(reopened->Tag.mid(StyDocBlockPos - 1), GroupsFile(1));
+
+    file("Band.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}}));
+    file("Band.sty", GroupsFile(2));
+    frmArrU* arr = Open("Band");
+    ASSERT_TRUE(arr);
+    arr->CommShowSty->click();
+    auto* shown = qobject_cast<frmStyUN*>(FrmStyUNInst[2].data());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->windowTitle(), "File Sty - Band.sty (2)");
+    EXPECT_EQ(shown->List1->item(0)->text(), "11  Rock0");
     EXPECT_TRUE(boxes.shown().empty());
 }
 

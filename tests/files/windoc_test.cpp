@@ -62,7 +62,7 @@ TEST(WinDoc, EveryKindHasItsLengthPathAndBody)
          static_cast<uint8_t>(gbl[447])},
         {"backing sequence", WinDocBsq(bsq, "/m/Songs", 8), 26, 270 + 3000, "/m/Songs", 271 + 1996,
          static_cast<uint8_t>(bsq[1996])},
-        {"program bank C", WinDocPrgBank(WinPrgC, BankRows(WinPrgC), 2), 6, 1369, "", 30, 0},
+        {"program bank C", WinDocPrgBank(WinPrgC, BankRows(WinPrgC), 2), 6, 1373, "", 30, 0},
         {"drum kits", WinDocDrum(WinDrum, DrumKitNames(), 9), 9, 300, "", 45, static_cast<uint8_t>(DrumKitNames()[0])},
         {"style list B", WinDocStyBank(WinStyB), 18, 270, "Style B", 270, ' '},
         {"keyboard", WinDocTool(WinKbd), 15, 2, "", 2, 0},
@@ -103,6 +103,8 @@ TEST(WinDoc, HeaderFlagsFollowTheLoad)
     EXPECT_EQ(DocByte(WinDocArrNew(arr, test::templateImage(), 1), HdrStyLinked), 1);
     EXPECT_EQ(DocByte(WinDocArrNew(arr, QByteArray(4928, 'x'), 1), HdrStyLinked), 0);
     EXPECT_EQ(DocByte(WinDocArrNew(arr, test::templateImage(), 1), HdrDocUntitled), 1);
+    EXPECT_EQ(DocByte(WinDocArrNew(arr, test::templateImage(), 1), 3), 2);
+    EXPECT_EQ(DocByte(b, 3), 0) << "a file's document keeps it 0";
 
     const QByteArray p = WinDocPrgFile({WinPrgFile, prg, "/m/P", 4, false, true, true});
     EXPECT_EQ(DocByte(p, HdrDocConverted), 3);
@@ -127,12 +129,12 @@ TEST(WinDoc, ListCellsSitAtTheirBases)
     EXPECT_EQ(DocByte(arrDoc, 10799 + 21 * 5), 1);
     EXPECT_TRUE(ListCellRead(arrDoc, 5).selected);
 
-    // The last cell of a program bank keeps 16 characters of its row; marking it still works.
+    // The last cell of a program bank (row 88) is whole: the document ends with it.
     QByteArray bank = WinDocPrgBank(WinPrgA, BankRows(WinPrgA), 0);
     EXPECT_EQ(ListCellPos(WinPrgA, 63), 1353);
-    EXPECT_EQ(ListCellRead(bank, 63).text.size(), 16);
+    EXPECT_EQ(ListCellRead(bank, 63).text, BankRows(WinPrgA)[63]);
     ListCellWrite(bank, 63, true, BankRows(WinPrgA)[63]);
-    EXPECT_EQ(bank.size(), 1369);
+    EXPECT_EQ(bank.size(), 1373);
     EXPECT_TRUE(ListCellRead(bank, 63).selected);
 
     QByteArray sty = WinDocStyFile(WinStyFile, test::templateImage(), "/m/S", 1, false);
@@ -176,6 +178,11 @@ std::vector<CaptionCase> CaptionCases()
         {"read-only program file 4, channel index 15", PrgDoc(WinPrgFile, "/m/Piano", 4, 15, false, true),
          "File Prg - Piano.prg (4) - MIDI Channel 16 - Read Only",
          "File Prg - Piano.prg (4) - MIDI Channel 16 - Sola Lettura"},
+        {"program file with a channel byte above 15", PrgDoc(WinPrgFile, "/m/Piano", 4, 16, false, false),
+         "File Prg - Piano.prg (4) - MIDI Channel 1", "File Prg - Piano.prg (4) - MIDI Channel 1"},
+        {"new program with a channel byte of 200", PrgDoc(WinPrgNew, "", 2, 200, false, false),
+         "New File Program - Untitled.prg (2) - MIDI Channel 1",
+         "Nuovo File Program - SenzaNome.prg (2) - MIDI Channel 1"},
         {"new program, channel index 4", PrgDoc(WinPrgNew, "", 2, 4, false, false),
          "New File Program - Untitled.prg (2) - MIDI Channel 5",
          "Nuovo File Program - SenzaNome.prg (2) - MIDI Channel 5"},

@@ -169,3 +169,29 @@ TEST_F(BsqWindow, ClosingByHandFreesTheNumberAndTheMainWindowsCloseKeepsIt)
     EXPECT_EQ(BsqDocTab[2].State, 1);
     EXPECT_EQ(DocRowPathText(BsqDocTab[2].Path), stem("More"));
 }
+
+TEST_F(BsqWindow, AWindowReopenedAtStartTakesItsRowsPlace)
+{
+    file("Songs.bsq", test::BsqImageOf(Tracks));
+    file("More.bsq", test::BsqImageOf({}));
+    KindSizeTab[WinBsqFile] = {6000, 9000};
+    const auto row = [&](const char* name, int state, int height, int width) {
+        return BsqDocRec{DocRowPathField(stem(QLatin1String(name))), static_cast<uint8_t>(state), 150, 300,
+                         static_cast<int16_t>(height), static_cast<int16_t>(width), 0};
+    };
+    BsqDocTab[2] = row("Songs", 1, 2400, 3000);
+    BsqDocTab[3] = row("More", 1, 0, 0); // a damaged row without a size
+    Start();
+    auto* songs = qobject_cast<frmBsq*>(FrmBsqInst[2].data());
+    auto* more = qobject_cast<frmBsq*>(FrmBsqInst[3].data());
+    ASSERT_TRUE(songs && more);
+    EXPECT_EQ(songs->TopTwips(), 150);
+    EXPECT_EQ(songs->LeftTwips(), 300);
+    EXPECT_EQ(songs->HeightTwips(), 2400);
+    EXPECT_EQ(songs->WidthTwips(), 3000);
+    EXPECT_EQ(songs->windowTitle(), "File Bsq - Songs.bsq (2)");
+    EXPECT_EQ(more->WidthTwips(), more->NaturalSizeTwips().width());
+    EXPECT_EQ(more->HeightTwips(), more->NaturalSizeTwips().height());
+    EXPECT_EQ(BsqDocTab[3].Width, more->NaturalSizeTwips().width());
+    EXPECT_EQ(BsqFileName, "More");
+}

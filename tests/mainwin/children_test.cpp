@@ -244,7 +244,7 @@ TEST_F(Children, ALayoutRowWithoutASizeOpensAtTheNaturalSize)
     ASSERT_NE(list, nullptr);
     EXPECT_GT(list->WidthTwips(), 0);
     EXPECT_GT(list->HeightTwips(), 0);
-    EXPECT_LE(list->WidthTwips(), 4000);
+    EXPECT_LE(list->WidthTwips(), 4000 + 15) << "the kind's size, to the nearest pixel";
     EXPECT_EQ(list->TopTwips(), 0);
 }
 

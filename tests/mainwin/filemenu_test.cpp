@@ -213,8 +213,9 @@ TEST_F(FileMenu, NewDocumentsTakeTheirOwnNumbers)
     EXPECT_EQ(bytes::mid(doc, DocBodyPos, 32), test::arrImage().left(32));
     EXPECT_EQ(bytes::mid(doc, DocBodyPos + 32, 64 * 164), QByteArray(64 * 164, '\0'));
     EXPECT_EQ(FrmArrNewInst[2]->windowTitle(), "New File Arr - Untitled.arr (2)");
-    // A new program window starts from the template without programs.
-    EXPECT_EQ(bytes::mid(FrmPrgNewInst[1]->Tag, DocBodyPos + 48, 172), QByteArray(172, '\0'));
+    // A new program window starts from the template without programs; the window blanks the
+    // first ten characters of every name.
+    EXPECT_EQ(bytes::mid(FrmPrgNewInst[1]->Tag, DocBodyPos + 48, 172), QByteArray(10, ' ') + QByteArray(162, '\0'));
 
     Close(FrmArrNewInst[5]);
     EXPECT_TRUE(enabled("mnuNuovoArr"));

@@ -55,6 +55,7 @@ inline void ResetWindowState()
     ClipData.clear();
     ClipKind = 0;
     PerfEditOpen = PrgEditOpen = PrgSelByArr = SkipListClick = false;
+    ImportI30Prg = false;
     Closing = false;
 }
 

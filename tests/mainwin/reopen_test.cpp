@@ -64,9 +64,9 @@ TEST_F(Reopen, ProgramWindowsAreNumberedFromOneInTheirOldOrder)
     EXPECT_EQ(DocByte(FrmPrgUNInst[1]->Tag, DocBodyPos + 48), 'B');
     EXPECT_EQ(DocByte(FrmPrgUNInst[2]->Tag, DocBodyPos + 48), 'E');
     EXPECT_EQ(OpenReadOnly, 0) << "the rows' read-only choice stays with their windows";
-    EXPECT_EQ(FrmPrgUNInst[2]->windowTitle(), "File Prg - E.pgg (2) - MIDI Channel " +
-                                                  QString::number(static_cast<uint8_t>(test::prgImage()[15]) + 1) +
-                                                  " - Read Only");
+    // The image's channel byte (108) is above 15: the window shows and sends channel 1.
+    ASSERT_GT(static_cast<uint8_t>(test::prgImage()[15]), 15);
+    EXPECT_EQ(FrmPrgUNInst[2]->windowTitle(), "File Prg - E.pgg (2) - MIDI Channel 1 - Read Only");
     // The minimised window comes back in its saved place, not minimised.
     ChildWindow* e = FrmPrgUNInst[2];
     EXPECT_FALSE(e->isMinimized());

@@ -8,6 +8,7 @@
 #include "midi/midistate.h"
 #include "platform/bytes.h"
 #include "platform/twips.h"
+#include "resources/appicon.h"
 #include "startup/builtinfiles.h"
 #include "startup/start.h"
 #include "support/midifixture.h"
@@ -338,4 +339,22 @@ TEST_F(StartupLoadTest, PipesUnderTheNamesOfTheSettingsAndMultisampleFilesDoNotB
     ASSERT_EQ(::lstat(QFile::encodeName(SettingsPath).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_TRUE(MultisampleNames[0].isEmpty());
+}
+
+TEST_F(MainTest, TheProgramIsCalledVarudor40AndHasAWindowIconOfItsOwn)
+{
+    dialog.queueAnswers({2});
+    ASSERT_TRUE(Main());
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Varudor40");
+    EXPECT_EQ(QCoreApplication::applicationName(), "Varudor40");
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (const int size : AppIconSizes)
+        EXPECT_EQ(icon.pixmap(size).size(), QSize(size, size)) << size;
+    // Drawn, not empty: the panel's corner pixel is transparent, its middle is not.
+    const QImage image = icon.pixmap(32).toImage();
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(16, 16)), 255);
+    ASSERT_NE(MainWindow(), nullptr);
+    EXPECT_EQ(MainWindow()->windowIcon().cacheKey(), icon.cacheKey());
 }

@@ -1,0 +1,716 @@
+#include "arrangements/frmeditarr.h"
+
+#include "arrangements/arredit.h"
+#include "arrangements/arreditmap.h"
+#include "arrangements/arrlist.h"
+#include "arrangements/frmarru.h"
+#include "base/arrpick.h"
+#include "base/messages.h"
+#include "files/arrrecord.h"
+#include "files/windoc.h"
+#include "mainwin/frmmain.h"
+#include "mainwin/openers.h"
+#include "mainwin/windesign.h"
+#include "midi/displaystyle.h"
+#include "midi/midimodes.h"
+#include "midi/midistate.h"
+#include "platform/twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QTabWidget>
+
+namespace v40 {
+
+namespace {
+
+constexpr int ErrReadOnly = 17;
+constexpr int SaveChangesArr = 2;
+constexpr int AnswerYes = 6;
+constexpr int AnswerNo = 7;
+constexpr int Effect1OnOff = 7;
+constexpr int Effect2OnOff = 9;
+
+// The design, in twips.
+constexpr int TabWidth = 9108;
+constexpr int TabHeight = 5496;
+constexpr int TabStripTop = 288; // frames stand below the tab strip
+constexpr int TrackFrameWidth = 2928;
+constexpr int TrackFrameHeight = 2472;
+constexpr double FontPoints = 8.25;
+
+// Colours of the pick highlight and of the M and S buttons.
+const QString HighlightStyle = QStringLiteral("color: #000000; background-color: #00FFFF;");
+const char* const ButtonColours[] = {"#C0C0C0", "#FF0000", "#00FF00"}; // face, mute, solo
+
+struct FramePlace {
+    const char* name;
+    const char* caption;
+    int page;
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+// General, Frame5, Frame1, Frame2, then the nine tracks in track order.
+const FramePlace FramePlaces[13] = {
+    {"General", "General", 0, 96, 288, 5076, 2544},
+    {"Frame5", "Ensemble", 0, 5232, 288, 1980, 1152},
+    {"Frame1", "Effects 1,2, On/Off", 0, 5232, 1464, 1980, 1368},
+    {"Frame2", "Switches", 0, 7272, 288, 1692, 2556},
+    {"Drum", "Drum", 0, 96, 2880, TrackFrameWidth, TrackFrameHeight},
+    {"Percussion", "Percussion", 0, 3072, 2880, TrackFrameWidth, TrackFrameHeight},
+    {"FrBass", "Bass", 0, 6048, 2880, TrackFrameWidth, TrackFrameHeight},
+    {"FrAcc1", "ACC1", 1, 96, 336, TrackFrameWidth, TrackFrameHeight},
+    {"FrACC2", "ACC2", 1, 3072, 336, TrackFrameWidth, TrackFrameHeight},
+    {"FrACC3", "ACC3", 1, 6048, 336, TrackFrameWidth, TrackFrameHeight},
+    {"UPPER1", "UPPER1", 1, 96, 2880, TrackFrameWidth, TrackFrameHeight},
+    {"UPPER2", "UPPER2", 1, 3072, 2880, TrackFrameWidth, TrackFrameHeight},
+    {"LOWER", "LOWER", 1, 6048, 2880, TrackFrameWidth, TrackFrameHeight},
+};
+constexpr int FirstTrackFrame = 4;
+
+void place(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(ToPixels(QRect(left, top, width, height)));
+}
+
+QLabel* caption(QWidget* parent, const QString& text, int left, int top, int width = 0, int height = 0)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(ArialOf(FontPoints));
+    if (width > 0) {
+        label->setWordWrap(true);
+        place(label, left, top, width, height);
+    } else {
+        label->adjustSize();
+        label->move(ToPixels(QRect(left, top, 1, 1)).topLeft());
+    }
+    return label;
+}
+
+QString indexed(const char* name, int i)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i);
+}
+
+QComboBox* comboBox(QWidget* parent, const QString& name, const QStringList& entries)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setFont(ArialOf(FontPoints));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    box->setMaxVisibleItems(16);
+    box->addItems(entries);
+    ApplyDisplayStyle(box);
+    return box;
+}
+
+QScrollBar* scrollBar(QWidget* parent, const QString& name, Qt::Orientation o, ArrEditRange range, int page)
+{
+    auto* bar = new QScrollBar(o, parent);
+    bar->setObjectName(name);
+    // The first value of the range stands at the top (or left): a vertical bar whose first
+    // value is its largest shows its range upside down, and its keys and wheel follow.
+    const bool downward = range.first > range.last;
+    bar->setRange(std::min(range.first, range.last), std::max(range.first, range.last));
+    bar->setInvertedAppearance(downward);
+    bar->setInvertedControls(downward);
+    bar->setSingleStep(1);
+    bar->setPageStep(page);
+    return bar;
+}
+
+ValueLabel* valueLabel(QWidget* parent, const QString& name)
+{
+    auto* label = new ValueLabel(parent, true);
+    label->setObjectName(name);
+    label->setFont(ArialOf(FontPoints));
+    return label;
+}
+
+QLineEdit* textBox(QWidget* parent, const QString& name, bool centred)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setFont(ArialOf(FontPoints));
+    box->setReadOnly(true);
+    if (centred)
+        box->setAlignment(Qt::AlignCenter);
+    ApplyDisplayStyle(box);
+    return box;
+}
+
+} // namespace
+
+frmEditArr::frmEditArr() : ChildWindow(WinEditArr)
+{
+    BuildControls();
+}
+
+frmEditArr::~frmEditArr()
+{
+    // A window deleted without its unload (its main window deleted) leaves no operation
+    // behind that would reach it.
+    if (Loaded() && !Unloaded()) {
+        ArrEditOpen = false;
+        PickStyle = PickPrg = false;
+        ArrPartSel.fill(0);
+        ArrEditor = ArrEditorOps{ArrEditor.show, {}, {}, {}, {}, {}, {}};
+    }
+}
+
+// ---- The design ----
+
+void frmEditArr::BuildControls()
+{
+    QWidget* body = Body();
+    SSTab1 = new QTabWidget(body);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setFont(ArialOf(FontPoints));
+    place(SSTab1, 0, 0, TabWidth, TabHeight);
+    std::array<QWidget*, 2> pages{new QWidget, new QWidget};
+    SSTab1->addTab(pages[0], QStringLiteral("General, Drum, Percussion, Bass"));
+    SSTab1->addTab(pages[1], QStringLiteral("ACC1,2,3, UPPER1, UPPER2, LOWER"));
+
+    for (int f = 0; f < static_cast<int>(Frames.size()); ++f) {
+        const FramePlace& p = FramePlaces[f];
+        auto* frame = new QGroupBox(QLatin1String(p.caption), pages[p.page]);
+        frame->setObjectName(QLatin1String(p.name));
+        frame->setFont(ArialOf(FontPoints));
+        place(frame, p.left, p.top - TabStripTop, p.width, p.height);
+        frame->installEventFilter(this);
+        Frames[f] = frame;
+    }
+
+    // General: four rows of fields, the tempo slider at the right of the first three.
+    QGroupBox* g = Frames[0];
+    caption(g, QStringLiteral("Arrangement"), 90, 240);
+    Text1[0] = textBox(g, indexed("Text1", 0), false);
+    Text1[0]->setReadOnly(false);
+    Text1[0]->setMaxLength(16);
+    // The name is 8-bit text in the file: only characters of Latin-1 can be typed.
+    Text1[0]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\x{20}-\\x{7E}\\x{A0}-\\x{FF}]*")), Text1[0]));
+    place(Text1[0], 90, 450, 1800, 285);
+    StyleLabel = caption(g, QStringLiteral("Style"), 1980, 240, 1800, 210);
+    StyleLabel->setObjectName(QStringLiteral("Label(1)"));
+    Text1[1] = textBox(g, indexed("Text1", 1), false);
+    place(Text1[1], 1980, 450, 1800, 285);
+    caption(g, QStringLiteral("Tempo"), 4020, 240);
+    Label1[0] = valueLabel(g, indexed("Label1", 0));
+    place(Label1[0], 3960, 465, 540, 255);
+    VScroll1[0] = scrollBar(g, indexed("VScroll1", 0), Qt::Vertical, ArrEditVScrollRange(0), 10);
+    place(VScroll1[0], 4650, 240, 255, 1590);
+
+    const auto combo1 = [&](int i, const QString& label, int left, int labelTop, int width) {
+        caption(g, label, left, labelTop);
+        Combo1[i] = comboBox(g, indexed("Combo1", i), ArrEditCombo1Entries(i));
+        place(Combo1[i], left, labelTop + 210, width, 300);
+    };
+    combo1(0, QStringLiteral("Keyboard Assign"), 90, 765, 1200);
+    combo1(1, QStringLiteral("Fill 1"), 1380, 765, 900);
+    combo1(2, QStringLiteral("Fill 2"), 2370, 765, 900);
+    combo1(3, QStringLiteral("Init. Var."), 3360, 765, 600);
+    caption(g, QStringLiteral("Split Point"), 90, 1320);
+    HScroll1[0] = scrollBar(g, indexed("HScroll1", 0), Qt::Horizontal, ArrEditHScrollRange(0), 12);
+    place(HScroll1[0], 90, 1545, 1980, 255);
+    Label1[3] = valueLabel(g, indexed("Label1", 3));
+    place(Label1[3], 2130, 1545, 540, 255);
+    combo1(4, QStringLiteral("Transpose"), 2850, 1320, 840);
+    combo1(5, QStringLiteral("DDrumMap"), 90, 1875, 870);
+    HScroll1[1] = scrollBar(g, indexed("HScroll1", 1), Qt::Horizontal, ArrEditHScrollRange(1), 1);
+    place(HScroll1[1], 1005, 2100, 720, 255);
+    Label1[4] = valueLabel(g, indexed("Label1", 4));
+    place(Label1[4], 1770, 2100, 360, 255);
+    combo1(6, QStringLiteral("Kick Designation"), 2220, 1875, 660);
+    combo1(7, QStringLiteral("Snare Designation"), 3540, 1875, 660);
+
+    // Ensemble.
+    QGroupBox* e = Frames[1];
+    caption(e, QStringLiteral("Type"), 90, 240);
+    Combo1[8] = comboBox(e, indexed("Combo1", 8), ArrEditCombo1Entries(8));
+    place(Combo1[8], 90, 450, 1230, 300);
+    Check1[9] = new QCheckBox(QStringLiteral("Sw"), e);
+    place(Check1[9], 1410, 472, 540, 255);
+    caption(e, QStringLiteral("ManDrumKit"), 90, 840);
+    Combo1[9] = comboBox(e, indexed("Combo1", 9), ArrEditCombo1Entries(9));
+    place(Combo1[9], 1050, 810, 840, 300);
+
+    // Effects.
+    QGroupBox* fx = Frames[2];
+    for (int i = 0; i < 2; ++i) {
+        const int top = 240 + 540 * i;
+        EffLab1[i] = caption(fx, QStringLiteral("Effect %1").arg(i + 1), 90, top, 1800, 210);
+        EffLab1[i]->setObjectName(indexed("EffLab1", i));
+        EffLab1[i]->setWordWrap(false);
+        EffCombo[i] = comboBox(fx, indexed("EffCombo", i), ArrEditEffectEntries());
+        place(EffCombo[i], 90, top + 210, 1350, 300);
+        EffComm[i] = new QPushButton(QStringLiteral("On"), fx);
+        EffComm[i]->setObjectName(indexed("EffComm", i));
+        EffComm[i]->setFont(ArialOf(FontPoints));
+        place(EffComm[i], 1500, top + 210, 390, 300);
+    }
+
+    // Switches.
+    static const char* const switches[9] = {"Dynamic Velocity", "Tempo Lock", "KBD1 Damp En", "KBD2 Damp En",
+                                            "Chord Scan Low", "Chord Scan High", "Bass Inversion", "Chord Hold",
+                                            "Chord Latch"};
+    for (int k = 0; k < 9; ++k) {
+        Check1[k] = new QCheckBox(QLatin1String(switches[k]), Frames[3]);
+        place(Check1[k], 90, 270 + 250 * k, 1560, 255);
+    }
+    for (int k = 0; k < ArrEditCheck1Count; ++k) {
+        Check1[k]->setObjectName(indexed("Check1", k));
+        Check1[k]->setFont(ArialOf(FontPoints));
+    }
+
+    for (int t = 0; t < ArrTrackCount; ++t)
+        BuildTrackFrame(Frames[FirstTrackFrame + t], t);
+
+    // The handlers: each on exactly one signal.
+    for (int i = 0; i < ArrEditText1Count; ++i)
+        Text1[i]->installEventFilter(this);
+    connect(Text1[0], &QLineEdit::textChanged, this, [this] { Text1_Change(0); });
+    for (int i = 0; i < ArrEditCombo1Count; ++i) {
+        connect(Combo1[i], &QComboBox::currentIndexChanged, this, [this, i] { Combo1_Click(i); });
+        connect(Combo1[i]->lineEdit(), &QLineEdit::textEdited, this, [this, i] { Combo1_Change(i); });
+    }
+    for (int i = 0; i < static_cast<int>(Combo2.size()); ++i) {
+        connect(Combo2[i], &QComboBox::currentIndexChanged, this, [this, i] { Combo2_Click(i); });
+        connect(Combo2[i]->lineEdit(), &QLineEdit::textEdited, this, [this, i] { Combo2_Change(i); });
+    }
+    for (int i = 0; i < ArrEditCheck1Count; ++i)
+        connect(Check1[i], &QCheckBox::toggled, this, [this, i] { Check1_Click(i); });
+    for (int i = 0; i < 2; ++i) {
+        connect(HScroll1[i], &QScrollBar::valueChanged, this, [this, i] { HScroll1_Change(i); });
+        connect(EffCombo[i], &QComboBox::currentIndexChanged, this, [this, i] { EffCombo_Click(i); });
+        connect(EffCombo[i]->lineEdit(), &QLineEdit::textEdited, this, [this, i] { TypeAhead(EffCombo[i]); });
+        connect(EffComm[i], &QPushButton::clicked, this, [this, i] { EffComm_Click(i); });
+    }
+    for (int i = 0; i < static_cast<int>(VScroll1.size()); ++i)
+        connect(VScroll1[i], &QScrollBar::valueChanged, this, [this, i] { VScroll1_Change(i); });
+    for (int t = 0; t < ArrTrackCount; ++t) {
+        connect(CommM[t], &QPushButton::clicked, this, [this, t] { CommM_Click(t); });
+        connect(CommS[t], &QPushButton::clicked, this, [this, t] { CommS_Click(t); });
+    }
+}
+
+void frmEditArr::BuildTrackFrame(QGroupBox* frame, int t)
+{
+    caption(frame, QStringLiteral("Program"), 90, 240);
+    Text1[2 + 2 * t] = textBox(frame, indexed("Text1", 2 + 2 * t), false);
+    place(Text1[2 + 2 * t], 90, 450, 1440, 285);
+    caption(frame, QStringLiteral("Bank"), 1590, 240);
+    Text1[3 + 2 * t] = textBox(frame, indexed("Text1", 3 + 2 * t), true);
+    place(Text1[3 + 2 * t], 1590, 450, 660, 285);
+    const auto button = [&](std::array<QPushButton*, 9>& buttons, const char* name, const char* text, int left) {
+        auto* b = new QPushButton(QLatin1String(text), frame);
+        b->setObjectName(indexed(name, t));
+        b->setFont(ArialOf(FontPoints));
+        place(b, left, 435, 285, 315);
+        buttons[t] = b;
+        PaintButton(b, 0);
+    };
+    button(CommM, "CommM", "M", 2310);
+    button(CommS, "CommS", "S", 2610);
+
+    const int vol = 1 + 2 * t;
+    const int pan = 2 + 2 * t;
+    caption(frame, QStringLiteral("VOL"), 120, 810);
+    Label2[vol] = valueLabel(frame, indexed("Label2", vol));
+    place(Label2[vol], 60, 1035, 420, 255);
+    VScroll1[vol] = scrollBar(frame, indexed("VScroll1", vol), Qt::Vertical, ArrEditVScrollRange(vol), 10);
+    place(VScroll1[vol], 142, 1320, 255, 1080);
+    caption(frame, QStringLiteral("PAN"), 570, 810);
+    Label2[pan] = valueLabel(frame, indexed("Label2", pan));
+    place(Label2[pan], 510, 1035, 420, 255);
+    VScroll1[pan] = scrollBar(frame, indexed("VScroll1", pan), Qt::Vertical, ArrEditVScrollRange(pan), 4);
+    place(VScroll1[pan], 592, 1320, 255, 1080);
+
+    static const char* const labels[ArrEditTrackCombos] = {"C Send L", "D Send L", "Octave",
+                                                           "Out Status1", "Out Status2", "W-Around"};
+    for (int k = 0; k < ArrEditTrackCombos; ++k) {
+        const int left = k < 3 ? 1020 : 1950;
+        const int top = 810 + 540 * (k % 3);
+        caption(frame, QLatin1String(labels[k]), left, top);
+        const int i = ArrEditTrackCombos * t + k;
+        Combo2[i] = comboBox(frame, indexed("Combo2", i), ArrEditCombo2Entries(k));
+        place(Combo2[i], left, top + 210, k < 3 ? 840 : 900, 300);
+    }
+}
+
+QSize frmEditArr::NaturalSizeTwips() const
+{
+    return natural_;
+}
+
+// ---- Opening and closing ----
+
+void frmEditArr::Form_Load()
+{
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    // The tab control's size and the window's frame.
+    const QMargins frame = contentsMargins();
+    natural_ = ToTwips(QSize(SSTab1->width() + frame.left() + frame.right(),
+                             SSTab1->y() + SSTab1->height() + frame.top() + frame.bottom()));
+    LayoutLoad();
+    PickStyle = PickPrg = false;
+    ArrPartSel.fill(0);
+    ArrEditOpen = true;
+    ArrEditChanged = false;
+    RegisterOps();
+    ArrEditFill();
+}
+
+void frmEditArr::RegisterOps()
+{
+    ArrEditor.fill = [this] { ArrEditFill(); };
+    ArrEditor.store = [this] { return ArrEditStore(); };
+    ArrEditor.close = [this] { return close(); };
+    ArrEditor.caption = [this] { return windowTitle(); };
+    ArrEditor.fieldText = [this](int i, const QString& text) {
+        if (i >= 0 && i < ArrEditText1Count)
+            Text1[i]->setText(text);
+    };
+    ArrEditor.styleLabel = [this](const QString& text) { StyleLabel->setText(text); };
+}
+
+void frmEditArr::Form_Resize()
+{
+    LayoutResize();
+    ChildWindow::Form_Resize();
+}
+
+bool frmEditArr::Form_QueryUnload()
+{
+    if (!ArrEditChanged)
+        return true;
+    const int answer = MsgSaveChanges(SaveChangesArr, windowTitle());
+    if (answer != AnswerYes && answer != AnswerNo) {
+        Closing = false;
+        return false;
+    }
+    if (answer == AnswerYes)
+        ArrEditStore(); // a read-only source says so and the editor closes all the same
+    return true;
+}
+
+void frmEditArr::Form_Unload()
+{
+    PickStyle = PickPrg = false;
+    ArrPartSel.fill(0);
+    ArrEditOpen = false;
+    LayoutUnload();
+    WinLayout[WinEditArr].State = 0;
+    // Only the way in stays: the next Edit creates the window again.
+    ArrEditor = ArrEditorOps{ArrEditor.show, {}, {}, {}, {}, {}, {}};
+}
+
+// ---- The buffer ----
+
+void frmEditArr::ArrEditFill()
+{
+    ArrEditFilling = true;
+    const ArrEditView v = ArrEditFillView(ArrEditBuf);
+    setWindowTitle(v.caption);
+    // A name that differs from the one shown rewrites the caption with the whole name.
+    Text1[0]->setText(v.name);
+    Text1[1]->setText(v.style);
+    StyleLabel->setText(v.styleLabel);
+    for (int i = 0; i < ArrEditCombo1Count; ++i)
+        Combo1[i]->setCurrentIndex(v.combo1[i]);
+    for (int i = 0; i < ArrEditCheck1Count; ++i)
+        Check1[i]->setChecked(v.check1[i]);
+    VScroll1[0]->setValue(v.tempo);
+    Label1[0]->setText(v.tempoLabel);
+    HScroll1[0]->setValue(v.split);
+    Label1[3]->setText(v.splitLabel);
+    HScroll1[1]->setValue(v.drumMap);
+    Label1[4]->setText(v.drumMapLabel);
+    for (int i = 0; i < 2; ++i) {
+        EffCombo[i]->setCurrentIndex(v.effect[i]);
+        EffLab1[i]->setText(v.effectLabel[i]);
+    }
+    for (int t = 0; t < ArrTrackCount; ++t) {
+        const ArrEditTrackView& tv = v.tracks[t];
+        Text1[2 + 2 * t]->setText(tv.program);
+        Text1[3 + 2 * t]->setText(tv.bank);
+        VScroll1[1 + 2 * t]->setValue(tv.volume);
+        Label2[1 + 2 * t]->setText(tv.volumeLabel);
+        VScroll1[2 + 2 * t]->setValue(tv.pan);
+        Label2[2 + 2 * t]->setText(tv.panLabel);
+        for (int k = 0; k < ArrEditTrackCombos; ++k)
+            Combo2[ArrEditTrackCombos * t + k]->setCurrentIndex(tv.combo[k]);
+    }
+    ArrEditFilling = false;
+    ArrEditChanged = false;
+}
+
+int frmEditArr::ArrEditStore()
+{
+    const int w = DocByte(ArrEditBuf, ArrEditBufWinNoPos);
+    if (w < 1 || w > DocUserSlot || !ChildOpen(FrmArrUInst[w]))
+        return 1;
+    auto* source = qobject_cast<frmArrU*>(FrmArrUInst[w].data());
+    if (!source)
+        return 1;
+    QByteArray doc = source->Tag;
+    if (DocByte(doc, HdrReadOnly) == 1) {
+        ErrMsg(ErrReadOnly, windowTitle());
+        return 1;
+    }
+    if (!ArrEditStoreInto(doc, ArrEditBuf))
+        return 1;
+    source->Tag = doc;
+    ArrEditChanged = false;
+    // The row and the style box show the stored record.
+    const int n = DocByte(ArrEditBuf, ArrEditBufIndexPos);
+    if (QListWidgetItem* row = source->List1->item(n))
+        row->setText(QString::fromLatin1(ArrRowText(n, ArrDocRecord(doc, n))));
+    source->StyComboFill(doc);
+    return 0;
+}
+
+void frmEditArr::ArrEditNoteName(int note)
+{
+    Label1[3]->setText(v40::ArrEditNoteName(note));
+}
+
+// ---- Edits ----
+
+QLabel* frmEditArr::ValueLabelOf(ArrEditCtl ctl, int index) const
+{
+    switch (ctl) {
+    case ArrEditCtl::VScroll1:
+        return index == 0 ? static_cast<QLabel*>(Label1[0]) : Label2[index];
+    case ArrEditCtl::HScroll1:
+        return index == 0 ? Label1[3] : Label1[4];
+    case ArrEditCtl::EffCombo:
+        return EffLab1[index];
+    default:
+        return nullptr;
+    }
+}
+
+void frmEditArr::Edit(ArrEditCtl ctl, int index, int value)
+{
+    if (ArrEditFilling)
+        return;
+    ArrEditPartDeselect();
+    ArrEditChanged = true;
+    const ArrEditEdit e = ArrEditMap(ctl, index, value, ArrEditBuf, Combo1[ArrEditVariationCombo]->currentIndex());
+    if (e.pos > 0)
+        DocSetByte(ArrEditBuf, e.pos, e.byte);
+    if (e.param >= 0)
+        TxArrParam(e.param, e.value, e.negFlag);
+    if (!e.label.isEmpty())
+        if (QLabel* label = ValueLabelOf(ctl, index))
+            label->setText(e.label);
+}
+
+void frmEditArr::Combo1_Click(int index)
+{
+    const int entry = Combo1[index]->currentIndex();
+    if (ArrEditFilling || entry < 0)
+        return;
+    if (index != ArrEditVariationCombo) {
+        Edit(ArrEditCtl::Combo1, index, entry);
+        return;
+    }
+    // The variation selector shows that variation's drum map and changes no byte.
+    ArrEditPartDeselect();
+    ArrEditChanged = true;
+    const int map = DocByte(ArrEditBuf, 30 + entry);
+    ArrEditFilling = true;
+    HScroll1[1]->setValue(map);
+    ArrEditFilling = false;
+    Label1[4]->setText(QString::number(map));
+}
+
+void frmEditArr::Combo2_Click(int index)
+{
+    const int entry = Combo2[index]->currentIndex();
+    if (entry >= 0)
+        Edit(ArrEditCtl::Combo2, index, entry);
+}
+
+void frmEditArr::Check1_Click(int index)
+{
+    Edit(ArrEditCtl::Check1, index, Check1[index]->isChecked() ? 1 : 0);
+}
+
+void frmEditArr::HScroll1_Change(int index)
+{
+    const int value = HScroll1[index]->value();
+    Edit(ArrEditCtl::HScroll1, index, value);
+    // The on-screen keyboard's split follows the arrangement's.
+    if (index == 0 && !ArrEditFilling && KbdOpen)
+        KbdSplitSet(value);
+}
+
+void frmEditArr::VScroll1_Change(int index)
+{
+    Edit(ArrEditCtl::VScroll1, index, VScroll1[index]->value());
+}
+
+void frmEditArr::EffCombo_Click(int index)
+{
+    const int entry = EffCombo[index]->currentIndex();
+    if (entry >= 0)
+        Edit(ArrEditCtl::EffCombo, index, entry);
+}
+
+void frmEditArr::EffComm_Click(int index)
+{
+    ArrEditPartDeselect();
+    const bool on = EffComm[index]->text() == QLatin1String("On");
+    EffComm[index]->setText(on ? QStringLiteral("Off") : QStringLiteral("On"));
+    TxArrParam(index == 0 ? Effect1OnOff : Effect2OnOff, on ? 0 : 1, 0);
+}
+
+void frmEditArr::PaintButton(QPushButton* button, int colour)
+{
+    button->setStyleSheet(QStringLiteral("background-color: %1; color: #000000; border: 1px solid #808080;")
+                              .arg(QLatin1String(ButtonColours[colour])));
+    button->setProperty("colour", colour);
+}
+
+void frmEditArr::CommM_Click(int index)
+{
+    ArrEditPartDeselect();
+    const ArrMuteSoloResult r = ArrMuteClick(index);
+    for (const ArrButtonPaint& p : r.paint)
+        PaintButton(p.solo ? CommS[p.track] : CommM[p.track], static_cast<int>(p.colour));
+    for (const ArrParamMsg& m : r.send)
+        TxArrParam(m.param, m.value, 0);
+}
+
+void frmEditArr::CommS_Click(int index)
+{
+    ArrEditPartDeselect();
+    const ArrMuteSoloResult r = ArrSoloClick(index);
+    for (const ArrButtonPaint& p : r.paint)
+        PaintButton(p.solo ? CommS[p.track] : CommM[p.track], static_cast<int>(p.colour));
+    for (const ArrParamMsg& m : r.send)
+        TxArrParam(m.param, m.value, 0);
+}
+
+void frmEditArr::Text1_Change(int index)
+{
+    if (index != 0)
+        return;
+    const QString name = Text1[0]->text();
+    setWindowTitle(ArrEditCaptionOf(ArrEditBuf, name));
+    // Showing a record's name never rewrites it; typing does.
+    if (ArrEditFilling)
+        return;
+    ArrEditNameStore(ArrEditBuf, name);
+    ArrEditChanged = true;
+}
+
+void frmEditArr::TypeAhead(QComboBox* box)
+{
+    const QString typed = box->lineEdit()->text();
+    for (int i = 0; i < box->count(); ++i) {
+        if (QString::compare(typed, box->itemText(i), Qt::CaseInsensitive) == 0) {
+            if (box->currentIndex() != i)
+                box->setCurrentIndex(i);
+            // The entry's own text, as a click on it shows it.
+            box->lineEdit()->setText(box->itemText(i));
+            return;
+        }
+    }
+}
+
+void frmEditArr::Combo1_Change(int index)
+{
+    TypeAhead(Combo1[index]);
+}
+
+void frmEditArr::Combo2_Change(int index)
+{
+    TypeAhead(Combo2[index]);
+}
+
+// ---- Picks ----
+
+void frmEditArr::Text1_Click(int index)
+{
+    if (index % 2 == 1 && index >= 3) {
+        ArrEditPartDeselect(); // a bank field
+        return;
+    }
+    if (index < 0 || index >= ArrPickFieldCount)
+        return;
+    if (ArrPartSel[index] == 1) {
+        ArrEditPartDeselect();
+        return;
+    }
+    ArrEditPartSelect(index);
+    if (index == ArrPickFieldStyle)
+        PickStyle = true;
+    else if (index >= ArrPickFieldFirstProgram)
+        PickPrg = true;
+}
+
+void frmEditArr::ArrEditPartSelect(int i)
+{
+    ArrEditPartDeselect();
+    if (i < 0 || i >= ArrPickFieldCount)
+        return;
+    ArrPartSel[i] = 1;
+    Text1[i]->setStyleSheet(HighlightStyle);
+}
+
+void frmEditArr::ArrEditPartDeselect()
+{
+    for (int k = 0; k < ArrPickFieldCount; ++k) {
+        if (ArrPartSel[k] == 1) {
+            ArrPartSel[k] = 0;
+            ApplyDisplayStyle(Text1[k]);
+            break;
+        }
+    }
+    PickStyle = PickPrg = false;
+}
+
+bool frmEditArr::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && !Unloaded()) {
+        for (int i = 0; i < ArrEditText1Count; ++i)
+            if (watched == Text1[i] && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                Text1_Click(i);
+        for (QGroupBox* frame : Frames)
+            if (watched == frame)
+                ArrEditPartDeselect();
+    }
+    return ChildWindow::eventFilter(watched, event);
+}
+
+ChildWindow* NewFrmEditArr()
+{
+    return new frmEditArr;
+}
+
+void ArrEditorRegister()
+{
+    ArrEditor.show = [] {
+        const bool open = ChildOpen(FrmEditArrInst);
+        ShowChild(FrmEditArrInst, NewFrmEditArr);
+        if (open)
+            ArrEditFill(); // the open editor shows the buffer built for it
+    };
+}
+
+} // namespace v40

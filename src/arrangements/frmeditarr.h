@@ -1,0 +1,114 @@
+#pragma once
+// frmEditArr, the arrangement editor (kind 13, one at most): one arrangement of an
+// arrangement file window in the edit buffer (arredit.h), shown on two pages (the general
+// fields, the effects, the switches and the nine tracks). Every edit writes the buffer at
+// once and, where the instrument has a parameter for it, sends the parameter change; the
+// file window's document changes only when the user keeps the changes (store-back). A click
+// on the style field or a track's program field arms a pick from a style or program list
+// (base/arrpick.h). The fields' logic is in arreditmap.h; this window only applies it.
+//
+// The file windows reach the editor through the operations of ArrEditor: show (registered
+// once for the whole run by ArrEditorRegister) and the others, which the window registers
+// while it is open.
+#include "mainwin/childwindow.h"
+
+#include <QPointer>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QTabWidget;
+
+namespace v40 {
+
+class ValueLabel;
+enum class ArrEditCtl;
+
+class frmEditArr : public ChildWindow {
+    Q_OBJECT
+public:
+    frmEditArr();
+    ~frmEditArr() override;
+
+    // ---- Controls (indexes as the window's control arrays) ----
+    QTabWidget* SSTab1;
+    std::array<QLineEdit*, 20> Text1{};          // 0 name, 1 style, 2 + 2t program, 3 + 2t bank
+    std::array<QComboBox*, 10> Combo1{};
+    std::array<QComboBox*, 54> Combo2{};         // 6t + field kind
+    std::array<QCheckBox*, 10> Check1{};
+    std::array<QScrollBar*, 2> HScroll1{};       // 0 split point, 1 drum map
+    std::array<QScrollBar*, 19> VScroll1{};      // 0 tempo, 1 + 2t volume, 2 + 2t pan
+    std::array<ValueLabel*, 5> Label1{};         // 0 tempo, 3 split note, 4 drum map
+    std::array<ValueLabel*, 19> Label2{};        // 1 + 2t volume, 2 + 2t pan
+    QLabel* StyleLabel;                          // Label(1): "Style (A11)"
+    std::array<QComboBox*, 2> EffCombo{};
+    std::array<QLabel*, 2> EffLab1{};
+    std::array<QPushButton*, 2> EffComm{};
+    std::array<QPushButton*, 9> CommM{};
+    std::array<QPushButton*, 9> CommS{};
+    std::array<QGroupBox*, 13> Frames{};         // General .. LOWER, the frames of a mouse press
+
+    // ---- Events ----
+    void Form_Load() override;
+    void Form_Resize() override;
+    bool Form_QueryUnload() override;
+    void Form_Unload() override;
+    QSize NaturalSizeTwips() const override;
+
+    // ---- The buffer ----
+    void ArrEditFill();
+    // 0 stored into the source window's document, 1 refused (read only) or no source.
+    int ArrEditStore();
+    void ArrEditNoteName(int note);
+
+    // ---- Handlers ----
+    void Combo1_Click(int index);
+    void Combo2_Click(int index);
+    void Check1_Click(int index);
+    void HScroll1_Change(int index);
+    void VScroll1_Change(int index);
+    void EffCombo_Click(int index);
+    void EffComm_Click(int index);
+    void CommM_Click(int index);
+    void CommS_Click(int index);
+    void Text1_Change(int index);
+    void Text1_Click(int index);
+    // Type-ahead: a typed text equal to an entry (case aside) selects that entry.
+    void Combo1_Change(int index);
+    void Combo2_Change(int index);
+
+    // ---- Picks ----
+    void ArrEditPartSelect(int i);
+    void ArrEditPartDeselect();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildTrackFrame(QGroupBox* frame, int t);
+    // The common rules of the change handlers, then the edit of the table.
+    void Edit(ArrEditCtl ctl, int index, int value);
+    QLabel* ValueLabelOf(ArrEditCtl ctl, int index) const;
+    void PaintButton(QPushButton* button, int colour);
+    void TypeAhead(QComboBox* box);
+    void RegisterOps();
+
+    QSize natural_;
+};
+
+// The editor window object (one at most).
+inline QPointer<ChildWindow> FrmEditArrInst;
+
+ChildWindow* NewFrmEditArr();
+
+// Registers ArrEditor.show: creates and shows the editor, or brings the open one to the front
+// and shows the buffer again. Called once at start (and by the tests that open the editor).
+void ArrEditorRegister();
+
+} // namespace v40

@@ -1,0 +1,399 @@
+// The arrangement editor window and the factory style lists offscreen: opened from an
+// arrangement file window, edits reaching the recording MIDI output, picks, the store-back
+// and the close question.
+#include "arrwindow.h"
+
+#include "arrangements/arredit.h"
+#include "arrangements/arreditmap.h"
+#include "arrangements/arrlist.h"
+#include "arrangements/frmeditarr.h"
+#include "arrangements/frmstyab.h"
+#include "base/arrpick.h"
+#include "base/factorytables.h"
+#include "files/windoc.h"
+#include "midi/displaystyle.h"
+#include "midi/midistate.h"
+#include "platform/bytes.h"
+#include "support/midifixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+
+using namespace v40;
+using test::Bytes;
+using test::Rec;
+using test::WithTrack;
+
+namespace {
+
+QByteArray Param(int param, int lo, int hi)
+{
+    return Bytes({0xF0, 0x42, 0x30, 0x4D, 0x41, param, lo, hi, 0xF7});
+}
+
+class EditArr : public test::ArrWindowTest {
+protected:
+    // File > Open Arr of a file with a few arrangements, a click on `row` and Edit.
+    frmEditArr* OpenEditor(const QString& name = QStringLiteral("Show"), int row = 1)
+    {
+        Start();
+        ArrRecord ballad = WithTrack(Rec("Ballad", 0, 10), ArrTrackBass, PrgBankCD, 67);
+        ballad.setTempo(120);
+        ballad.setSplitPoint(60);
+        file(name + ".arr", test::ArrFile({{0, Rec("Pop", 0, 5)}, {1, ballad}, {2, Rec("Jazz", 0, 70)}}));
+        window = Open(name);
+        if (!window)
+            return nullptr;
+        Click(window, row);
+        window->CommEdit->click();
+        midi.clearLog();
+        return qobject_cast<frmEditArr*>(FrmEditArrInst.data());
+    }
+    // A left mouse press on a widget.
+    static void Press(QWidget* w)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+    }
+    static void Type(QComboBox* box, const QString& text)
+    {
+        box->lineEdit()->setText(text);
+        emit box->lineEdit()->textEdited(text);
+    }
+    int Buf(int pos) const { return DocByte(ArrEditBuf, pos); }
+
+    frmArrU* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(EditArr, EditOnARowOpensTheEditorFilledFromIt)
+{
+    frmEditArr* e = OpenEditor();
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(ArrEditOpen);
+    EXPECT_FALSE(ArrEditChanged);
+    EXPECT_FALSE(window->CommEdit->isEnabled());
+    EXPECT_EQ(e->windowTitle(), "Edit Arrangement  Show.arr / Ballad");
+    EXPECT_EQ(e->Text1[0]->text(), "Ballad");
+    EXPECT_EQ(e->StyleLabel->text(), "Style (A23)");
+    EXPECT_EQ(e->Text1[1]->text(), QString::fromLatin1(bytes::rtrim(StyleNames(10))));
+    EXPECT_EQ(e->VScroll1[0]->value(), 120);
+    EXPECT_EQ(e->Label1[3]->text(), "C4");
+    EXPECT_EQ(e->Text1[3 + 2 * ArrTrackBass]->text(), "D 14");
+    EXPECT_EQ(e->SSTab1->count(), 2);
+    EXPECT_EQ(e->SSTab1->tabText(0), "General, Drum, Percussion, Bass");
+    EXPECT_TRUE(sent().empty()) << "filling sends nothing";
+
+    // Its place: the kind's layout row, at its natural size the first time.
+    EXPECT_EQ(WinLayout[WinEditArr].State, 1);
+    EXPECT_EQ(KindSizeTab[WinEditArr].Width, e->NaturalSizeTwips().width());
+    EXPECT_EQ(e->WidthTwips(), e->NaturalSizeTwips().width());
+
+    // A row click while it is open refills it, and the refill sends nothing either.
+    Click(window, 2);
+    EXPECT_EQ(e->Text1[0]->text(), "Jazz");
+    EXPECT_EQ(e->StyleLabel->text(), "Style (B17)");
+    for (const QByteArray& m : sent())
+        EXPECT_NE(static_cast<uint8_t>(m.size() > 4 ? m[4] : 0), 0x41) << "no parameter change";
+
+    // The double click and Edit > Edit open the same editor on their row.
+    ASSERT_TRUE(e->close());
+    EXPECT_FALSE(ArrEditOpen);
+    EXPECT_EQ(WinLayout[WinEditArr].State, 0);
+    Click(window, 0);
+    emit window->List1->doubleClicked(window->List1->model()->index(0, 0));
+    ASSERT_TRUE(ChildOpen(FrmEditArrInst));
+    EXPECT_EQ(qobject_cast<frmEditArr*>(FrmEditArrInst.data())->Text1[0]->text(), "Pop");
+    ASSERT_TRUE(FrmEditArrInst->close());
+    Click(window, 2);
+    ASSERT_TRUE(enabled("mnuEdit"));
+    item("mnuEdit")->trigger();
+    timers.advance(10);
+    ASSERT_TRUE(ChildOpen(FrmEditArrInst));
+    EXPECT_EQ(qobject_cast<frmEditArr*>(FrmEditArrInst.data())->Text1[0]->text(), "Jazz");
+}
+
+TEST_F(EditArr, EditsReachTheInstrumentAsTheirParameterChanges)
+{
+    frmEditArr* e = OpenEditor();
+    ASSERT_TRUE(e);
+    e->VScroll1[0]->setValue(200);
+    EXPECT_EQ(Buf(22), 170);
+    EXPECT_EQ(e->Label1[0]->text(), "200");
+    e->Combo1[4]->setCurrentIndex(12); // " -1"
+    EXPECT_EQ(Buf(26), 255);
+    e->Check1[6]->setChecked(true); // Bass Inversion: stored only
+    EXPECT_EQ(Buf(29) & 4, 4);
+    const int bassPan = 2 + 2 * ArrTrackBass;
+    e->VScroll1[bassPan]->setValue(1);
+    EXPECT_EQ(e->Label2[bassPan]->text(), "OFF");
+    e->Combo2[6 * ArrTrackDrum + 5]->setCurrentIndex(12); // Drum wrap-around: stored only
+    e->HScroll1[0]->setValue(61);
+    EXPECT_EQ(e->Label1[3]->text(), "C4#");
+    e->EffComm[1]->click();
+    EXPECT_EQ(e->EffComm[1]->text(), "Off");
+    EXPECT_EQ(sent(), (std::vector<QByteArray>{Param(0, 0x48, 0x01), Param(3, 0x7F, 0x7F), Param(32, 0x7F, 0x7F),
+                                               Param(2, 61, 0), Param(9, 0, 0)}));
+    EXPECT_TRUE(ArrEditChanged);
+
+    // With the on-screen keyboard open its split follows the arrangement's.
+    std::vector<int> split;
+    KbdSplitSetter = [&](int note) { split.push_back(note); };
+    e->HScroll1[0]->setValue(62);
+    KbdOpen = true;
+    e->HScroll1[0]->setValue(64);
+    KbdOpen = false;
+    KbdSplitSetter = nullptr;
+    EXPECT_EQ(split, std::vector<int>{64});
+
+    // Choosing the variation shows its drum map, changes no byte and counts as a change.
+    ArrEditChanged = false;
+    const QByteArray before = ArrEditBuf;
+    ArrEditBuf[31] = 6; // variation 3's map
+    e->Combo1[5]->setCurrentIndex(2);
+    EXPECT_EQ(e->HScroll1[1]->value(), 6);
+    EXPECT_EQ(e->Label1[4]->text(), "6");
+    EXPECT_TRUE(ArrEditChanged);
+    e->HScroll1[1]->setValue(3);
+    EXPECT_EQ(Buf(32), 3) << "the slider writes the map of the variation shown";
+    EXPECT_EQ(Buf(30), DocByte(before, 30));
+}
+
+TEST_F(EditArr, SoloAndMuteAreLiveAndNotStored)
+{
+    frmEditArr* e = OpenEditor();
+    ASSERT_TRUE(e);
+    ArrTrkMute.fill(0);
+    ArrTrkSolo.fill(0);
+    e->CommS[ArrTrackAcc2]->click();
+    EXPECT_EQ(sent().size(), 9u);
+    EXPECT_EQ(sent()[4], Param(55, 0, 0));
+    EXPECT_EQ(sent()[0], Param(15, 1, 0));
+    EXPECT_EQ(e->CommM[ArrTrackDrum]->property("colour").toInt(), 1) << "red";
+    EXPECT_EQ(e->CommS[ArrTrackAcc2]->property("colour").toInt(), 2) << "green";
+    EXPECT_FALSE(ArrEditChanged);
+    ArrTrkMute.fill(0);
+    ArrTrkSolo.fill(0);
+}
+
+TEST_F(EditArr, TypeAheadSelectsOnlyAWholeEntry)
+{
+    frmEditArr* e = OpenEditor();
+    ASSERT_TRUE(e);
+    Type(e->Combo1[0], QStringLiteral("full 2"));
+    EXPECT_EQ(e->Combo1[0]->currentIndex(), 1);
+    EXPECT_EQ(Buf(23), 1);
+    Type(e->Combo1[1], QStringLiteral("->2"));
+    EXPECT_EQ(e->Combo1[1]->currentIndex(), 0);
+    Type(e->Combo1[1], QStringLiteral(" ->2"));
+    EXPECT_EQ(e->Combo1[1]->currentIndex(), 2);
+    EXPECT_EQ(sent(), (std::vector<QByteArray>{Param(4, 2, 0)}));
+}
+
+TEST_F(EditArr, PicksArmOnTheFieldsAndAnyEditDisarms)
+{
+    frmEditArr* e = OpenEditor();
+    ASSERT_TRUE(e);
+    item("mnuStyB")->trigger();
+    ChildWindow* styB = FrmStyABInst[WinStyB];
+    ASSERT_TRUE(styB);
+    const auto pickRow = [&](int row) {
+        styB->List1->setCurrentRow(row);
+        emit styB->List1->clicked(styB->List1->model()->index(row, 0));
+    };
+
+    // A list click with no pick armed changes nothing.
+    const QByteArray before = ArrEditBuf;
+    pickRow(10);
+    EXPECT_EQ(ArrEditBuf, before);
+    EXPECT_FALSE(ArrEditChanged);
+
+    Press(e->Text1[1]);
+    EXPECT_TRUE(PickStyle);
+    EXPECT_EQ(ArrPartSel[1], 1);
+    pickRow(10);
+    EXPECT_EQ(Buf(18), 74);
+    EXPECT_EQ(Buf(19), 0);
+    EXPECT_EQ(e->StyleLabel->text(), "Style (B23)");
+    EXPECT_EQ(e->Text1[1]->text(), QString::fromLatin1(bytes::rtrim(StyleNames(74))));
+    EXPECT_TRUE(ArrEditChanged);
+    EXPECT_TRUE(sent().empty()) << "a style pick sends nothing";
+
+    // A program field moves the highlight and the pick there.
+    const int bass = 2 + 2 * ArrTrackBass;
+    Press(e->Text1[bass]);
+    EXPECT_FALSE(PickStyle);
+    EXPECT_TRUE(PickPrg);
+    EXPECT_EQ(ArrPartSel[1], 0);
+    EXPECT_EQ(ArrPartSel[bass], 1);
+    pickRow(20);
+    EXPECT_EQ(Buf(18), 74) << "the style list no longer picks";
+
+    // A second click on it disarms; a bank field disarms; so does any edit.
+    Press(e->Text1[bass]);
+    EXPECT_FALSE(PickPrg);
+    Press(e->Text1[1]);
+    Press(e->Text1[bass + 1]);
+    EXPECT_FALSE(PickStyle);
+    Press(e->Text1[1]);
+    e->Combo1[6]->setCurrentIndex(2);
+    EXPECT_FALSE(PickStyle);
+    EXPECT_EQ(ArrPartSel, (std::array<int, ArrPickFieldCount>{}));
+    Press(e->Text1[1]);
+    e->CommM[0]->click();
+    EXPECT_FALSE(PickStyle);
+    Press(e->Text1[bass]);
+    Press(e->Frames[0]);
+    EXPECT_FALSE(PickPrg);
+    // Typing the name keeps the pick.
+    Press(e->Text1[1]);
+    e->Text1[0]->setText(QStringLiteral("Ballad 2"));
+    EXPECT_TRUE(PickStyle);
+    ArrTrkMute.fill(0);
+}
+
+TEST_F(EditArr, AStoreBackRewritesTheRowAndTheStyleBox)
+{
+    // A companion style file gives the window user styles.
+    file("Show.sty", test::styBlock({test::style("Swing", 40), test::style("Waltz", 40)}));
+    frmEditArr* e = OpenEditor();
+    ASSERT_TRUE(e);
+    ASSERT_EQ(DocByte(window->Tag, HdrStyLinked), 2);
+    e->Text1[0]->setText(QStringLiteral("Night"));
+    // The style becomes user style 1 (its bank changes).
+    ArrEditBuf[17] = 1;
+    ArrEditBuf[18] = 1;
+    ArrEditChanged = true;
+    boxes.queueAnswers({6});
+    ASSERT_TRUE(e->close());
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_FALSE(ArrEditOpen);
+    EXPECT_EQ(window->ListText(1).trimmed(), "12 +Night");
+    EXPECT_EQ(DocByte(window->Tag, HdrDocModified), 1);
+    const ArrRecord stored = ArrDocRecord(window->Tag, 1);
+    EXPECT_EQ(stored.styleBank(), 1);
+    EXPECT_EQ(stored.name(), QByteArray("Night           "));
+    EXPECT_EQ(window->Combo1->itemText(0), "Swing (U11)");
+    EXPECT_EQ(window->Combo1->currentText(), "Waltz (U12)");
+}
+
+TEST_F(EditArr, AReadOnlySourceRefusesTheStoreBack)
+{
+    Start();
+    file("Locked.arr", test::ArrFile({{0, Rec("Pop", 0, 5)}}));
+    dialogs.queueChoice(stem("Locked.arr"), 0, true);
+    item("mnuApriArr")->trigger();
+    window = qobject_cast<frmArrU*>(FrmArrUInst[1].data());
+    ASSERT_TRUE(window);
+    ASSERT_EQ(DocByte(window->Tag, HdrReadOnly), 1);
+    Click(window, 0);
+    window->CommEdit->click();
+    auto* e = qobject_cast<frmEditArr*>(FrmEditArrInst.data());
+    ASSERT_TRUE(e);
+    const QByteArray doc = window->Tag;
+    e->Text1[0]->setText(QStringLiteral("Renamed"));
+    EXPECT_EQ(ArrEditStore(), 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, ErrMsgText(17, {}));
+    EXPECT_EQ(boxes.shown()[0].title, e->windowTitle());
+    EXPECT_EQ(window->Tag, doc);
+    EXPECT_EQ(window->ListText(0).trimmed(), "11  Pop");
+    EXPECT_TRUE(ArrEditChanged);
+
+    // Yes to the close question: the message again, and the editor closes all the same.
+    boxes.clear();
+    boxes.queueAnswers({6});
+    EXPECT_TRUE(e->close());
+    EXPECT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(window->Tag, doc);
+}
+
+TEST_F(EditArr, CancelOnTheCloseQuestionKeepsEverythingOpen)
+{
+    frmEditArr* e = OpenEditor();
+    ASSERT_TRUE(e);
+    e->Combo1[3]->setCurrentIndex(1);
+    ASSERT_TRUE(ArrEditChanged);
+
+    boxes.queueAnswers({2});
+    EXPECT_FALSE(e->close());
+    EXPECT_TRUE(ChildOpen(FrmEditArrInst));
+
+    // From the arrangement window's close, and from the main window's.
+    boxes.queueAnswers({2});
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(ChildOpen(FrmArrUInst[1]));
+    EXPECT_TRUE(ChildOpen(FrmEditArrInst));
+    boxes.queueAnswers({2});
+    EXPECT_FALSE(CloseMain());
+    EXPECT_FALSE(Closing);
+    EXPECT_TRUE(main);
+    EXPECT_TRUE(ChildOpen(FrmEditArrInst));
+    EXPECT_TRUE(ChildOpen(FrmArrUInst[1]));
+
+    // No closes it without storing.
+    const QByteArray doc = window->Tag;
+    boxes.queueAnswers({7});
+    EXPECT_TRUE(e->close());
+    EXPECT_EQ(window->Tag, doc);
+}
+
+TEST_F(EditArr, NameEditsAreLatin1AndRenameTheRowOnStore)
+{
+    frmEditArr* e = OpenEditor();
+    ASSERT_TRUE(e);
+    e->Text1[0]->setText(QStringLiteral("Caf\u00e9"));
+    EXPECT_EQ(ArrEditBuf.left(16), QByteArray("Caf\xe9            "));
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("Edit Arrangement  Show.arr / Caf\u00e9"));
+    // A character outside Latin-1 cannot be typed.
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("\u20ac"));
+    QCoreApplication::sendEvent(e->Text1[0], &key);
+    EXPECT_EQ(e->Text1[0]->text(), QStringLiteral("Caf\u00e9"));
+    EXPECT_EQ(e->Text1[0]->maxLength(), 16);
+    EXPECT_EQ(ArrEditStore(), 0);
+    EXPECT_EQ(window->ListText(1).trimmed(), QStringLiteral("12  Caf\u00e9"));
+    EXPECT_TRUE(sent().empty()) << "the name is stored only";
+}
+
+TEST_F(EditArr, TheFactoryStyleListsListTheirBankAndSwitchModes)
+{
+    Start();
+    item("mnuStyB")->trigger();
+    auto* b = qobject_cast<frmStyAB*>(FrmStyABInst[WinStyB].data());
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(enabled("mnuStyB"));
+    EXPECT_TRUE(enabled("mnuStyA"));
+    EXPECT_EQ(StyWinCount, 1);
+    ASSERT_EQ(b->ListCount(), 64);
+    EXPECT_EQ(b->ListText(0), QString::fromLatin1("11  " + StyleNames(64)));
+    EXPECT_EQ(b->ListText(63), QString::fromLatin1("88  " + StyleNames(127)));
+    EXPECT_EQ(b->Tag, WinDocStyBank(WinStyB));
+    EXPECT_EQ(b->windowTitle(), WinCaptionMake(WinDocStyBank(WinStyB)));
+    EXPECT_EQ(b->CommClose->text(), LangText(8));
+
+    // A click with no editor waiting sends nothing.
+    b->List1->setCurrentRow(3);
+    emit b->List1->clicked(b->List1->model()->index(3, 0));
+    EXPECT_TRUE(sent().empty());
+    b->CommSongPlay->click();
+    b->CommArrPlay->click();
+    EXPECT_EQ(sent().size(), 2u);
+
+    item("mnuStyA")->trigger();
+    EXPECT_EQ(ChildOpen(FrmStyABInst[WinStyA]) ? FrmStyABInst[WinStyA]->ListText(5) : QString(),
+              QString::fromLatin1("16  " + StyleNames(5)));
+    EXPECT_EQ(StyWinCount, 2);
+    b->CommClose->click();
+    EXPECT_TRUE(enabled("mnuStyB"));
+    EXPECT_EQ(StyWinCount, 1);
+    EXPECT_EQ(WinLayout[WinStyB].State, 0);
+}

@@ -1,0 +1,136 @@
+// A program file end to end over a JACK server (see support/jackfixture.h): the main window
+// built here, the instrument's JACK port chosen in Preferences > MIDI out device, a
+// real-size program file opened with File > Open Prg and "Load Prog" pressed with the
+// instrument in ARR PLAY; the instrument's port receives the file's program bank dump byte
+// for byte, then the select of a clicked row.
+#include "base/messages.h"
+#include "base/progpaths.h"
+#include "files/fixtures.h"
+#include "mainwin/frmmain.h"
+#include "mainwin/mainfixture.h"
+#include "mainwin/openers.h"
+#include "midi/midistate.h"
+#include "programs/frmprgun.h"
+#include "support/jackfixture.h"
+#include "support/manualtimerengine.h"
+#include "support/scriptedfiledialogs.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace v40;
+
+namespace {
+
+// The 7-bit packing of the dumps, written out here: each group of up to seven bytes is led
+// by a byte holding their top bits.
+QByteArray Packed(const QByteArray& data)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < data.size(); i += 7) {
+        const QByteArray group = data.mid(i, 7);
+        char top = 0;
+        for (qsizetype k = 0; k < group.size(); ++k)
+            if (static_cast<uint8_t>(group[k]) & 0x80)
+                top = static_cast<char>(top | (1 << k));
+        out += top;
+        for (const char c : group)
+            out += static_cast<char>(c & 0x7F);
+    }
+    return out;
+}
+
+struct JackPrgWindow : test::JackFixture {
+    test::TempFolder folder;
+    test::ManualTimerEngine timers;
+    test::ScriptedFileDialogs dialogs;
+    QPointer<frmMain> main;
+
+    void SetUp() override
+    {
+        JackFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        test::ResetWindowState();
+        BuildProgPaths(folder.folder());
+        folder.write(QStringLiteral("d40ArrA"), test::arrImage());
+        folder.write(QStringLiteral("d40ArrB"), test::arrImage());
+        folder.write(QStringLiteral("d40Sty"), test::templateImage());
+        StartupBusy = true;
+        main = new frmMain;
+        main->Show();
+        StartupBusy = false;
+    }
+    void TearDown() override
+    {
+        delete main.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::ResetWindowState();
+        JackFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(JackPrgWindow, OpenPrgLoadProgAndARowClickReachTheInstrument)
+{
+    const int id = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
+    ASSERT_GE(id, 0) << listed(MidiOutCaps, MidiOutCount);
+    main->Item("mnuDevMIDIOut", id)->trigger();
+    ASSERT_TRUE(MidiOutIsOpen);
+    InstrMode = 0; // ARR PLAY
+
+    // A real-size file with bytes of every value in its records (none a reference) and in
+    // its extra block.
+    QByteArray image = test::prgImage();
+    for (int i = 48; i < image.size(); ++i)
+        image[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+    for (int k = 0; k < 64; ++k)
+        image[48 + 172 * k] = static_cast<char>('A' + k % 26);
+    image[15] = 0; // MIDI channel 1
+    const QString path = folder.write(QStringLiteral("Stage.prg"), image);
+    dialogs.queueChoice(path);
+    main->Item(QStringLiteral("mnuApriPrg"))->trigger();
+    auto* window = qobject_cast<frmPrgUN*>(FrmPrgUNInst[1].data());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->CommLoad->isEnabled());
+
+    instrument->clear();
+    window->CommLoad->click();
+    timers.advance(9);
+    // The bank takes about 5 s on the wire: the status text stays and the file is not named
+    // loaded before its last byte has left.
+    timers.advance(100);
+    EXPECT_EQ(StatusLineText(), "Loading Program");
+    EXPECT_EQ(PrgLoadedName, "");
+    const QByteArray body = image.mid(48, 64 * 172) + image.mid(23096, 2104);
+    const QByteArray dump = test::Bytes({0xF0, 0x42, 0x30, 0x4D, 0x4C}) + Packed(body) + test::Bytes({0xF7});
+    ASSERT_EQ(dump.size(), 14992);
+    const QByteArray got = instrument->waitFor(static_cast<int>(dump.size()), 15000);
+    EXPECT_EQ(got.size(), dump.size());
+    EXPECT_TRUE(got == dump) << "the bytes received differ from the file's dump";
+    for (int i = 0; i < 50 && !PrgLoadedName.size(); ++i) {
+        QThread::msleep(20);
+        timers.advance(100);
+    }
+    EXPECT_EQ(PrgLoadedName, "Stage");
+    EXPECT_EQ(StatusLineText(), "");
+
+    // A click on row 12 selects user program 1.
+    instrument->clear();
+    QWidget* viewport = window->List1->viewport();
+    const QPoint p = window->List1->visualItemRect(window->List1->item(1)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &release);
+    const QByteArray select = test::Bytes({0xB0, 0x00, 0x00, 0xB0, 0x20, 0x03, 0xC0, 0x01});
+    EXPECT_EQ(instrument->waitFor(static_cast<int>(select.size()), 5000), select);
+    EXPECT_TRUE(boxes.shown().empty());
+}
