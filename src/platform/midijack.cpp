@@ -29,6 +29,7 @@ constexpr uint32_t RecLong = 1u << 30;     // a piece of a long message
 constexpr uint32_t RecLongLast = 1u << 31; // ... its last one
 
 std::atomic<int> callDeadlineMs{JackMidiBackend::DefaultCallDeadlineMs};
+std::atomic<bool> xrunsLoseData{true};
 
 void silent(const char*) {}
 
@@ -310,6 +311,8 @@ struct JackMidiBackend::State {
     static int xrun(void* arg)
     {
         auto* state = static_cast<State*>(arg);
+        if (!xrunsLoseData.load())
+            return 0;
         const auto now = static_cast<int64_t>(state->cycles.load());
         for (JackSlot& slot : state->outSlots) {
             std::lock_guard lock(slot.mutex);
@@ -472,6 +475,11 @@ private:
 void JackMidiBackend::setCallDeadlineMs(int ms)
 {
     callDeadlineMs.store(ms);
+}
+
+void JackMidiBackend::setXrunsLoseData(bool lose)
+{
+    xrunsLoseData.store(lose);
 }
 
 JackMidiBackend::JackMidiBackend() : state_(std::make_shared<State>())

@@ -28,6 +28,10 @@ public:
     // How long a call into the server may take before it is given up on (tests shorten it).
     static constexpr int DefaultCallDeadlineMs = 3000;
     static void setCallDeadlineMs(int ms);
+    // Whether a missed cycle loses the events of that cycle, as on a server in its default,
+    // asynchronous mode (true, the default). A synchronous server (jackd --sync) delays the
+    // cycle for a late client instead; the tests that run one say so.
+    static void setXrunsLoseData(bool lose);
     JackMidiBackend(const JackMidiBackend&) = delete;
     JackMidiBackend& operator=(const JackMidiBackend&) = delete;
 

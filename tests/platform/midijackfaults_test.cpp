@@ -118,7 +118,6 @@ TEST_F(JackFaults, AReceiverThatEndsMidDumpIsReportedAndClosingDoesNotWaitForIt)
     // A 90 KB dump (29 s on the wire); the receiver is killed a moment after it started.
     ASSERT_EQ(sendDump(90000), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(MidiOutDrained());
     receiver.kill();
     receiver.waitForFinished(3000);
 

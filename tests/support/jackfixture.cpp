@@ -1,6 +1,7 @@
 #include "support/jackfixture.h"
 
 #include "midi/mididevices.h"
+#include "platform/midijack.h"
 
 #include <jack/midiport.h>
 
@@ -237,6 +238,8 @@ void JackFixture::SetUp()
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     instrument = std::make_unique<JackTestClient>(server.name);
     ASSERT_TRUE(instrument->ok());
+    // A synchronous server reports cycles it ran late, but loses no events in them.
+    JackMidiBackend::setXrunsLoseData(!server.sync);
     qputenv("JACK_DEFAULT_SERVER", server.name);
     system = DeviceMidiSystem::createDefault();
     qunsetenv("JACK_DEFAULT_SERVER");
@@ -251,6 +254,7 @@ void JackFixture::TearDown()
     MidiInClose();
     setMidiSystem(&midi);
     system.reset();
+    JackMidiBackend::setXrunsLoseData(true);
     instrument.reset();
     MidiFixture::TearDown();
 }
