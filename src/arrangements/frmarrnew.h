@@ -48,6 +48,9 @@ public:
     bool Form_QueryUnload() override;
     void Form_Unload() override;
     QSize NaturalSizeTwips() const override;
+    // Edit > Paste and Cut on this window's list (arrangements/arrclipwindows.cpp).
+    void ClipPaste() override;
+    void ClipCut() override;
 
     // ---- Commands ----
     void CommLoadArr_Click();

@@ -292,7 +292,7 @@ void frmArrU::Form_Load()
     parts.path = DocRowPathBytes(row.Path);
     parts.winNo = winNo_;
     parts.readOnly = OpenReadOnly != 0;
-    parts.imported = ImportOldArr;
+    parts.imported = ImportOldArr || ImportI30Arr;
     Tag = WinDocArrFile(parts);
     setWindowTitle(WinCaptionMake(Tag));
 

@@ -7,6 +7,7 @@
 #include "files/docslots.h"
 #include "files/filemagic.h"
 #include "files/filestate.h"
+#include "files/imports.h"
 #include "files/pathcheck.h"
 #include "files/prgrecord.h"
 #include "files/readers.h"
@@ -73,15 +74,20 @@ int BranchOf(int filterIndex, const QString& path)
 }
 
 // True when the branch opens what the command asked for. The user may switch the filter in
-// the dialog; a branch of another kind would leave the caller's buffer as it was.
+// the dialog; a branch of another kind would leave the caller's buffer as it was. The PCG
+// import takes only a PCG file, Open Prg never one.
 bool BranchFits(int code, int branch)
 {
     switch (code) {
     case OpenArr:
+    case OpenArrI30:
         return branch == FilterArr;
     case OpenPrg:
-        return branch == FilterPrg || (branch == FilterPcg && ImportPcg);
+        return branch == (ImportPcg ? FilterPcg : FilterPrg);
+    case OpenPrgI30:
+        return branch == FilterPrg;
     case OpenSty:
+    case OpenStyI30:
         return branch == FilterSty;
     case OpenGbl:
         return branch == FilterGbl;
@@ -96,14 +102,16 @@ bool BranchFits(int code, int branch)
 // read replaces it by the bare file name and sets the folder. The already-open test comes
 // before any folder variable changes.
 
-int OpenArrBranch(const QString& path)
+int OpenArrBranch(int code, const QString& path)
 {
     const QString stem = WithoutExt(path);
     ArrFileName = stem;
     if (ArrDocIsOpen(stem) == 1)
         return OpenAlready;
     LastDir = PathOnly(path);
-    const int r = FromRead(ArrFileRead(path));
+    const int r = FromRead(ImportOldArr           ? ArrOldFileRead(path)
+                           : code == OpenArrI30 ? ArrFileReadI30(path)
+                                                : ArrFileRead(path));
     if (r != OpenDone)
         return r;
     ArrFileDir = LastDir;
@@ -111,22 +119,27 @@ int OpenArrBranch(const QString& path)
     return OpenDone;
 }
 
-int OpenStyBranch(const QString& path)
+int OpenStyBranch(int code, const QString& path)
 {
     const QString stem = WithoutExt(path);
-    StyFileName = stem;
-    if (StyDocIsOpen(stem) == 1)
-        return OpenAlready;
+    // The i30 style import reads its file itself and opens the files it writes.
+    if (code != OpenStyI30) {
+        StyFileName = stem;
+        if (StyDocIsOpen(stem) == 1)
+            return OpenAlready;
+    }
     LastDir = PathOnly(path);
-    const int r = FromStyBsqRead(StyFileRead(path));
-    if (r != OpenDone)
-        return r;
+    if (code != OpenStyI30) {
+        const int r = FromStyBsqRead(StyFileRead(path));
+        if (r != OpenDone)
+            return r;
+    }
     StyFileDir = LastDir;
     StyFileName = FileNameOnly(stem);
     return OpenDone;
 }
 
-int OpenPrgBranch(const QString& path)
+int OpenPrgBranch(int code, const QString& path)
 {
     const QString stem = WithoutExt(path);
     PrgFileName = stem;
@@ -136,11 +149,26 @@ int OpenPrgBranch(const QString& path)
     FileExt = path.right(3).toUpper();
     if (FileExt != QLatin1String("PRG") && FileExt != QLatin1String("PGG"))
         return Refuse(path);
-    const int r = FromRead(PrgFileRead(path));
+    const int r = FromRead(code == OpenPrg ? PrgFileRead(path) : PrgFileReadI30(path));
     if (r != OpenDone)
         return r;
     PrgFileDir = LastPrgDir;
     PrgFileName = FileNameOnly(stem);
+    return OpenDone;
+}
+
+// The PCG import: no already-open test (the window's document is a new program file).
+int OpenPcgBranch(const QString& path)
+{
+    LastPrgDir = PathOnly(path);
+    FileExt = path.right(3).toUpper();
+    if (FileExt != QLatin1String("PCG"))
+        return Refuse(path);
+    const int r = FromRead(PcgFileReadI5(path));
+    if (r != OpenDone)
+        return r;
+    PrgFileDir = LastPrgDir;
+    PrgFileName = FileNameOnly(WithoutExt(path));
     return OpenDone;
 }
 
@@ -237,10 +265,6 @@ int FileOpenDlg(int code)
     OpenedFile.clear();
     if (code == OpenPrgNew)
         return NewProgramFromTemplate();
-    // The imports of i30 and old i-series files read their files with readers of their own.
-    if (code == OpenArrI30 || code == OpenPrgI30 || code == OpenStyI30 || ImportOldArr || ImportPcg)
-        return OpenNothing;
-
     OpenRequest request;
     request.filterIndex = OpenFilterIndexOf(code);
     request.initialFolder = OpenInitialFolder(request.filterIndex);
@@ -268,16 +292,19 @@ int FileOpenDlg(int code)
     if (!BranchFits(code, branch))
         return Refuse(path);
 
-    int result = OpenNothing; // the PCG branch belongs to the PCG import
+    int result = OpenNothing;
     switch (branch) {
     case FilterArr:
-        result = OpenArrBranch(path);
+        result = OpenArrBranch(code, path);
         break;
     case FilterSty:
-        result = OpenStyBranch(path);
+        result = OpenStyBranch(code, path);
         break;
     case FilterPrg:
-        result = OpenPrgBranch(path);
+        result = OpenPrgBranch(code, path);
+        break;
+    case FilterPcg:
+        result = OpenPcgBranch(path);
         break;
     case FilterGbl:
         result = OpenGblBranch(path);

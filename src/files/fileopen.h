@@ -45,9 +45,12 @@ enum OpenFilter : int {
 };
 
 // Set by the imports of old i-series files while they open: the arrangement branch reads an
-// old arrangement file, and the program command starts on the PCG filter. Until those
-// readers exist, FileOpenDlg answers 1 while either is set.
+// old arrangement file (ArrOldFileRead), and the program command starts on the PCG filter and
+// takes only a PCG file (PcgFileReadI5). An arrangement file window loaded while ImportOldArr
+// or ImportI30Arr (set by the i30 arrangement import while it shows its two windows) is on
+// marks its document imported: changed and converted, without companion files.
 inline bool ImportOldArr = false;
+inline bool ImportI30Arr = false;
 inline bool ImportPcg = false;
 
 // The file FileOpenDlg read with its last result 0, as named on disk ("" after File > New
@@ -65,7 +68,9 @@ QString OpenInitialFolder(int filterIndex);
 
 // Shows the Open dialog for `code` (see OpenCode) and reads the chosen file; returns an
 // OpenResult. MsgTitle is left as "Opening " and the chosen file's name, the title of the
-// caller's messages 16 and 27.
+// caller's messages 16 and 27. The i30 imports read with their own readers (files/imports.h)
+// into ArrI30Buf and PrgI30Buf; OpenStyI30 reads nothing and only sets LastDir, StyFileDir
+// and StyFileName (OpenedFile names the chosen file).
 int FileOpenDlg(int code);
 
 } // namespace v40

@@ -162,11 +162,18 @@ StyPutOutcome StyBlkPut(int mode, int src, const QByteArray& srcBlockIn, int dst
     // A copy: the source may be the destination itself.
     QByteArray srcBlock = srcBlockIn;
     int k = dst;
-    if (mode != 0) {
-        if (!validEntry(k))
-            return {StyPutRefused, mode};
+    const bool emptying = mode != 0;
+    // A source of length 0 would leave a hole in the length table (every later style is
+    // dropped when the file is saved): it is put as the built-in empty style.
+    const bool absentSource = !emptying && validEntry(src) && StyBlkEntryLen(src, srcBlock) == 0;
+    if (emptying && !validEntry(k))
+        return {StyPutRefused, mode};
+    if (emptying || absentSource) {
         srcBlock = StyBuiltinBuf;
         src = 0;
+        // Without the built-in empty style the entry would become a hole: refused.
+        if (StyBlkEntryLen(0, srcBlock) == 0)
+            return {StyPutGroupTooLong, emptying ? k : mode};
     }
     if (!validEntry(src))
         return {StyPutRefused, mode};
@@ -195,6 +202,16 @@ StyPutOutcome StyBlkPut(int mode, int src, const QByteArray& srcBlockIn, int dst
     }
     if (!validEntry(k))
         return {StyPutRefused, mode};
+    // A put behind an absent entry would be dropped on saving: the style goes into the first
+    // absent entry instead.
+    if (!emptying) {
+        for (int i = 0; i < k; ++i) {
+            if (StyBlkEntryLen(i, dstBlock) == 0) {
+                k = i;
+                break;
+            }
+        }
+    }
     mode = k;
 
     const qsizetype lenDst = dstBlock.size();

@@ -80,6 +80,11 @@ struct StyPutOutcome {
 // entry 0 of StyBuiltinBuf). dst 100 or more (with mode 0) finds a place: an entry of the
 // same name ends the put with StyPutSameName, else the first entry that is absent, empty
 // or named "- empty -". Nothing changes unless the result is StyPutDone.
+// The length table never gets a hole (an absent entry before a used one, which saving would
+// drop with everything behind it): a put whose destination lies behind an absent entry
+// goes into the first absent entry instead (mode returns it), an absent source entry is put
+// as the built-in empty style, and emptying or such a put without the built-in empty style
+// (entry 0 of StyBuiltinBuf of length 0) is refused with StyPutGroupTooLong.
 StyPutOutcome StyBlkPut(int mode, int src, const QByteArray& srcBlock, int dst, QByteArray& dstBlock);
 
 // --- documents -----------------------------------------------------------------------

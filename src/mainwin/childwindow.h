@@ -135,6 +135,13 @@ public:
     virtual bool Form_QueryUnload() { return true; }
     virtual void Form_Unload() {}
 
+    // ---- Edit > Paste and Cut ----
+    // The window's own part of Paste and Cut, which the main window runs once it has checked
+    // the lock and, for Cut, copied the selection (mainwin/editmenu.cpp). The windows whose
+    // lists take part override them; the default does nothing.
+    virtual void ClipPaste() {}
+    virtual void ClipCut() {}
+
     // ---- Placement ----
     // The natural size of the window in twips, measured from its controls.
     virtual QSize NaturalSizeTwips() const;

@@ -258,7 +258,9 @@ void frmMain::mnuSalva_Click()
     ChildWindow* child = ActiveChild();
     if (!child)
         return;
-    if (DocByte(child->Tag, HdrDocUntitled) == 1)
+    // A document never saved, and an imported one (its path names the file it was converted
+    // from, which Save must never overwrite), go through Save As.
+    if (DocByte(child->Tag, HdrDocUntitled) == 1 || DocByte(child->Tag, HdrDocConverted) != 0)
         mnuSalvaAs_Click();
     else
         DocSave(*child);

@@ -106,19 +106,25 @@ public:
     void mnuApriPrg_Click();
     void mnuApriGbl_Click();
     void mnuApriBSQ_Click();
-    // Filled by the imports and printing.
-    void mnuImportaArri30_Click() {}
-    void mnuImportaStyi30_Click() {}
-    void mnuImportaPrgi30_Click() {}
-    void mnuImportaArri5_Click() {}
-    void mnuImportaPcgi5_Click() {}
-    // Save: Save As for a document never saved, else DocSave of the active child window.
+    // File > Import (mainwin/importmenu.cpp): the i30 arrangement and program files open as
+    // two windows each (one per bank), the i30 style file is written as three style files
+    // beside it that open in style windows, an old i-series arrangement file and the programs
+    // of a PCG file open converted in one window each. Nothing is written before a save,
+    // except the style files; imported arrangements and i30 programs save through Save As.
+    void mnuImportaArri30_Click();
+    void mnuImportaStyi30_Click();
+    void mnuImportaPrgi30_Click();
+    void mnuImportaArri5_Click();
+    void mnuImportaPcgi5_Click();
+    // Save: Save As for a document never saved or imported, else DocSave of the active child
+    // window.
     void mnuSalva_Click();
     // DocSaveAs of the active child window; an imported program file saved under its own
     // name loses its import mark and joins the recent files.
     void mnuSalvaAs_Click();
-    void mnuStampaLista_Click() {}
-    void mnuStampaTabella_Click() {}
+    // Print > List and Print > Table of the active window (mainwin/printlists.h).
+    void mnuStampaLista_Click();
+    void mnuStampaTabella_Click();
     // Opens recent file `index` (1..8) again in a window of its family.
     void mnuRecentFile_Click(int index);
     // Closes the active child window (its own close asks and records what it must).
@@ -127,11 +133,15 @@ public:
     void mnuExit_Click();
 
     // ---- Edit menu ----
-    // Filled by the enlarge, cut, copy, paste, find and database commands.
-    void mnuIngrandisci_Click() {}
-    void mnuTaglia_Click() {}
-    void mnuCopia_Click() {}
-    void mnuIncolla_Click() {}
+    // Enlarge: the active window back to its kind's natural size (KindSizeTab).
+    void mnuIngrandisci_Click();
+    // Cut, Copy and Paste on the active window's list (mainwin/editmenu.cpp): Copy takes the
+    // document with its selection as the clipboard copy; Paste and Cut refuse a locked
+    // document (message 17) and then run the window's ClipPaste / ClipCut.
+    void mnuTaglia_Click();
+    void mnuCopia_Click();
+    void mnuIncolla_Click();
+    // Filled by the find and database commands.
     void mnuEditPerf_Click() {}
     void mnuWFindID_Click() {}
     // The database update runs one tick after the status text shows (Timer(0)).
@@ -186,7 +196,10 @@ public:
     // name, and no viewer.
     void mnuGuida_Click();
     void mnuInfo_Click();
-    void mnuWCascade_Click() {}
+    // Window > Cascade: the open, not minimised child windows laid out from the top left
+    // corner, each 300 twips right and 330 down from the one before and in front of it, in
+    // the families' order (mainwin/editmenu.cpp).
+    void mnuWCascade_Click();
     // The database option: filled by the arrangement database.
     void mnuAddi40DBArr_Click();
     // The arrangement database's update itself (run by mnuAggArr_Click on the timer tick).

@@ -280,7 +280,10 @@ void frmPrgUN::Form_Unload()
             frmMain::SetItemEnabled("mnuImportaPcgi5", true);
         }
         PrgDocRec& row = PrgDocTab[winNo_];
-        row.State = Closing ? static_cast<uint8_t>(ClosingRowState()) : 0;
+        // A converted document (the i30 import) is not reopened: its path names the source
+        // it was converted from, not a program file holding it.
+        const bool converted = DocByte(Tag, HdrDocConverted) >= 1;
+        row.State = Closing && !converted ? static_cast<uint8_t>(ClosingRowState()) : 0;
         row.Pgg = bytes::mid(Tag, DocBodyPos, 4) != "KORG" ? 1 : 0;
         row.Top = ClampToInt16(TopTwips());
         row.Left = ClampToInt16(LeftTwips());

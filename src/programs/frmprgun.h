@@ -58,6 +58,9 @@ public:
     void Form_Resize() override;
     bool Form_QueryUnload() override;
     void Form_Unload() override;
+    // Edit > Paste and Cut on this window's list (programs/prgclipwindow.cpp).
+    void ClipPaste() override;
+    void ClipCut() override;
 
     // ---- Commands ----
     void CommLoad_Click();

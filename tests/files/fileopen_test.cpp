@@ -4,8 +4,10 @@
 #include "base/winstate.h"
 #include "files/fileopen.h"
 #include "files/filestate.h"
+#include "files/imports.h"
 #include "files/prgrecord.h"
 #include "fixtures.h"
+#include "importimages.h"
 #include "mainwin/mainfixture.h"
 #include "platform/bytes.h"
 #include "support/recordingmessageboxes.h"
@@ -346,15 +348,93 @@ TEST_F(FileOpen, NewProgramIsTheTemplateWithEmptyRecords)
     EXPECT_EQ(FileOpenDlg(OpenPrgNew), OpenMissing);
 }
 
-TEST_F(FileOpen, TheImportsAnswerOneUntilTheirReadersExist)
+TEST_F(FileOpen, TheI30ImportsReadWithTheirOwnReaders)
 {
-    for (int code : {int(OpenArrI30), int(OpenPrgI30), int(OpenStyI30)})
-        EXPECT_EQ(FileOpenDlg(code), OpenNothing);
+    // Arrangement: the i30 reader, folder and name set; this instrument's file refused.
+    const QByteArray arr = test::arrI30Image();
+    dialogs.queueChoice(dir.write("Bank.arr", arr));
+    ASSERT_EQ(FileOpenDlg(OpenArrI30), OpenDone);
+    EXPECT_EQ(dialogs.openRequests().back().filterIndex, FilterArr);
+    EXPECT_EQ(ArrI30Buf, arr);
+    EXPECT_EQ(ArrFileBuf, "before");
+    EXPECT_EQ(ArrFileDir, dir.folder());
+    EXPECT_EQ(ArrFileName, "Bank");
+    dialogs.queueChoice(dir.write("Song.arr", test::arrImage()));
+    EXPECT_EQ(FileOpenDlg(OpenArrI30), OpenNothing);
+    EXPECT_EQ(texts(), std::vector<QString>{ErrMsgText(4, {})});
+
+    // Program: .prg or .pgg in any case, with the i30 reader; another extension refused.
+    boxes.clear();
+    const QByteArray prg = test::prgI30Image();
+    dialogs.queueChoice(dir.write("Bank.PGG", prg));
+    ASSERT_EQ(FileOpenDlg(OpenPrgI30), OpenDone);
+    EXPECT_EQ(dialogs.openRequests().back().filterIndex, FilterPrg);
+    EXPECT_EQ(PrgI30Buf, prg);
+    EXPECT_EQ(PrgFileData, "before");
+    EXPECT_EQ(PrgFileName, "Bank");
+    dialogs.queueChoice(dir.write("Bank.txt", prg), FilterPrg);
+    EXPECT_EQ(FileOpenDlg(OpenPrgI30), OpenNothing);
+    EXPECT_EQ(texts(), std::vector<QString>{ErrMsgText(4, "Bank.txt")});
+
+    // Style: nothing is read, only the folder and name are set.
+    boxes.clear();
+    LastDir.clear();
+    const QString sty = dir.path("Styles.sty");
+    dialogs.queueChoice(sty);
+    ASSERT_EQ(FileOpenDlg(OpenStyI30), OpenDone);
+    EXPECT_EQ(dialogs.openRequests().back().filterIndex, FilterSty);
+    EXPECT_EQ(LastDir, dir.folder());
+    EXPECT_EQ(StyFileDir, dir.folder());
+    EXPECT_EQ(StyFileName, "Styles");
+    EXPECT_EQ(OpenedFile, sty);
+    EXPECT_EQ(StyData, "before");
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // The arrangement filter chosen during an i30 program import is refused.
+    dialogs.queueChoice(dir.path("Bank.arr"), FilterArr);
+    EXPECT_EQ(FileOpenDlg(OpenPrgI30), OpenNothing);
+    EXPECT_EQ(ArrI30Buf, arr);
+}
+
+TEST_F(FileOpen, TheOldSeriesImportsReadWithTheirOwnReaders)
+{
+    // ImportOldArr: the arrangement branch reads an old arrangement file.
     ImportOldArr = true;
-    EXPECT_EQ(FileOpenDlg(OpenArr), OpenNothing);
+    const QByteArray old = test::arrOldImage();
+    dialogs.queueChoice(dir.write("Old.arr", old));
+    ASSERT_EQ(FileOpenDlg(OpenArr), OpenDone);
+    EXPECT_EQ(ArrOldFileData, old);
+    EXPECT_EQ(ArrFileBuf, "before");
+    EXPECT_EQ(ArrFileName, "Old");
+    dialogs.queueChoice(dir.write("New.arr", test::arrImage()));
+    EXPECT_EQ(FileOpenDlg(OpenArr), OpenNothing) << "this instrument's file is no old one";
     ImportOldArr = false;
+
+    // ImportPcg: the PCG filter first; a PCG file under it or under All files, nothing else.
+    boxes.clear();
     ImportPcg = true;
-    EXPECT_EQ(OpenFilterIndexOf(OpenPrg), FilterPcg);
-    EXPECT_EQ(FileOpenDlg(OpenPrg), OpenNothing);
-    EXPECT_EQ(dialogs.shown(), 0);
+    LastPrgDir.clear();
+    const QByteArray pcg = test::pcgImage();
+    dialogs.queueChoice(dir.write("Old.pcg", pcg));
+    ASSERT_EQ(FileOpenDlg(OpenPrg), OpenDone);
+    EXPECT_EQ(dialogs.openRequests().back().filterIndex, FilterPcg);
+    EXPECT_EQ(PcgBuf, pcg);
+    EXPECT_EQ(PrgFileData, "before");
+    EXPECT_EQ(PrgFileDir, dir.folder());
+    EXPECT_EQ(PrgFileName, "Old");
+    EXPECT_EQ(LastPrgDir, dir.folder());
+    PcgBuf.clear();
+    dialogs.queueChoice(dir.path("Old.pcg"), FilterAll);
+    EXPECT_EQ(FileOpenDlg(OpenPrg), OpenDone);
+    EXPECT_EQ(PcgBuf, pcg);
+    EXPECT_TRUE(boxes.shown().empty());
+
+    PrgFileData = "before";
+    for (const auto& [name, filter] : {std::pair{"Prog.prg", int(FilterPrg)}, std::pair{"Prog.prg", int(FilterPcg)}}) {
+        boxes.clear();
+        dialogs.queueChoice(dir.write(name, test::prgImage()), filter);
+        EXPECT_EQ(FileOpenDlg(OpenPrg), OpenNothing) << filter;
+        EXPECT_EQ(texts(), std::vector<QString>{ErrMsgText(4, "Prog.prg")});
+    }
+    EXPECT_EQ(PrgFileData, "before");
 }

@@ -235,9 +235,14 @@ TEST(Fuzz, StyleBlockOperationsOnRandomBlocks)
         QByteArray out = dst;
         const StyPutOutcome r = StyBlkPut(mode, srcEntry, src, dstEntry, out);
         if (r.result == StyPutDone) {
-            // The destination entry now holds exactly the source's length.
-            const QByteArray& from = mode == 0 ? src : StyBuiltinBuf;
-            EXPECT_EQ(StyBlkEntryLen(r.mode, out), StyBlkEntryLen(mode == 0 ? srcEntry : 0, from));
+            // The destination entry now holds exactly the source's length (an absent source
+            // is put as the built-in empty style), and no entry before it is absent.
+            const bool fromSource = mode == 0 && StyBlkEntryLen(srcEntry, src) > 0;
+            EXPECT_EQ(StyBlkEntryLen(r.mode, out), StyBlkEntryLen(fromSource ? srcEntry : 0, fromSource ? src : StyBuiltinBuf));
+            EXPECT_GT(StyBlkEntryLen(r.mode, out), 0);
+            if (mode == 0)
+                for (int i = 0; i < r.mode; ++i)
+                    EXPECT_GT(StyBlkEntryLen(i, out), 0);
             EXPECT_EQ(out.size(), dst.size() + StyBlkEntryLen(r.mode, out) - StyBlkEntryLen(r.mode, dst));
             // A group grows only while it stays below the limit.
             EXPECT_LE(StyBlkGrpSize(r.mode, out), std::max(StyGroupLimit - 1, StyBlkGrpSize(r.mode, dst)));

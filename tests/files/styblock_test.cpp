@@ -151,17 +151,58 @@ TEST(StyBlock, ATruncatedBlockIsNotChanged)
     EXPECT_EQ(stub, "KORG");
 }
 
-TEST(StyBlock, EmptyingWithoutTheTemplateRemovesTheData)
+TEST(StyBlock, NoPutLeavesAHoleInTheLengthTable)
 {
-    const QByteArray saved = StyBuiltinBuf;
+    BuiltinGuard builtin;
+    const QByteArray e = test::emptyTemplate().mid(224, 1176);
+    const QByteArray a = test::style("A", 100, 'a');
+    const QByteArray b = test::style("B", 200, 'b');
+    const QByteArray c = test::style("C", 300, 'c');
+    const QByteArray n = test::style("New", 50, 'n');
+    // A block whose entry 1 is absent while entry 2 still holds data (the length table has
+    // a hole: saving would drop entry 2).
+    QByteArray holed = test::styBlock({a, b, c});
+    holed[24 + 4] = 0;
+    holed[25 + 4] = 0;
+    holed.remove(224 + 100, 200);
+    const QByteArray src = test::styBlock({n});
+
+    // A put behind the hole goes into the hole, and mode says so.
+    QByteArray block = holed;
+    StyPutOutcome out = StyBlkPut(0, 0, src, 2, block);
+    EXPECT_EQ(out.result, StyPutDone);
+    EXPECT_EQ(out.mode, 1);
+    EXPECT_EQ(block, test::styBlock({a, n, c}));
+    // Find mode ends up there as well.
+    block = holed;
+    out = StyBlkPut(0, 0, src, 100, block);
+    EXPECT_EQ(out.result, StyPutDone);
+    EXPECT_EQ(out.mode, 1);
+    EXPECT_EQ(block, test::styBlock({a, n, c}));
+    // Emptying an entry behind the hole changes that entry only.
+    block = holed;
+    out = StyBlkPut(1, 0, QByteArray(), 2, block);
+    EXPECT_EQ(out.result, StyPutDone);
+    EXPECT_EQ(out.mode, 2);
+    EXPECT_EQ(StyBlkEntryLen(2, block), 1176);
+
+    // An absent source entry is put as the built-in empty style.
+    block = test::styBlock({a, b, c});
+    out = StyBlkPut(0, 5, src, 1, block);
+    EXPECT_EQ(out.result, StyPutDone);
+    EXPECT_EQ(block, test::styBlock({a, e, c}));
+
+    // Without the built-in empty style, emptying (and putting an absent source) is refused
+    // with result 3 and changes nothing.
     StyBuiltinBuf.clear();
-    QByteArray block = test::styBlock({test::style("A", 100), test::style("B", 200), test::style("C", 300)});
-    EXPECT_EQ(StyBlkPut(1, 0, QByteArray(), 1, block).result, StyPutDone);
-    EXPECT_EQ(StyBlkEntryLen(1, block), 0);
-    EXPECT_EQ(block.size(), 224 + 100 + 300);
-    EXPECT_EQ(StyBlkEntryPos(2, block), 0);
-    EXPECT_EQ(StyBlkEntryName(2, block), "C"); // read at the summed position
-    StyBuiltinBuf = saved;
+    const QByteArray whole = test::styBlock({a, b, c});
+    block = whole;
+    out = StyBlkPut(1, 0, QByteArray(), 1, block);
+    EXPECT_EQ(out.result, StyPutGroupTooLong);
+    EXPECT_EQ(out.mode, 1);
+    EXPECT_EQ(block, whole);
+    EXPECT_EQ(StyBlkPut(0, 5, src, 1, block).result, StyPutGroupTooLong);
+    EXPECT_EQ(block, whole);
 }
 
 TEST(StyBlock, PositionsAndNamesAroundAnAbsentEntry)

@@ -1,0 +1,259 @@
+// File > Import of the main window: the files of the i30 and of the old i-series instruments
+// converted into this instrument's documents and opened in windows.
+#include "mainwin/frmmain.h"
+
+#include "base/messages.h"
+#include "base/pathnames.h"
+#include "base/progpaths.h"
+#include "base/winstate.h"
+#include "files/dbarr.h"
+#include "files/docslots.h"
+#include "files/fileopen.h"
+#include "files/filestate.h"
+#include "files/imports.h"
+#include "files/pathcheck.h"
+#include "files/readers.h"
+#include "files/stylefile.h"
+#include "files/windoc.h"
+#include "mainwin/childwindow.h"
+#include "mainwin/openers.h"
+#include "mainwin/recentfiles.h"
+#include "mainwin/windowclasses.h"
+
+#include <array>
+
+namespace v40 {
+
+namespace {
+
+constexpr int ErrAlreadyOpen = 16; // "File already open"
+constexpr int ErrNotFound = 27;    // "File not found"
+constexpr int StatusStyI30 = 9;    // "Processing file sty i30"
+
+// FileOpenDlg's results 2 and 3 become the command's messages, titled as the dialog left
+// MsgTitle ("Opening " and the chosen file's name); result 1 has said all there is.
+void ShowOpenRefusal(int result)
+{
+    if (result == OpenAlready)
+        ErrMsg(ErrAlreadyOpen, MsgTitle);
+    else if (result == OpenMissing)
+        ErrMsg(ErrNotFound, MsgTitle);
+}
+
+// Window numbers an import takes before its dialog, so that a second search finds another
+// one. Every number still held when the import ends without its windows is free again.
+class TakenNumbers {
+public:
+    explicit TakenNumbers(std::array<int16_t, 9>& marks) : marks_(marks) {}
+    ~TakenNumbers()
+    {
+        for (int n : taken_)
+            if (n != 0)
+                marks_[n] = 0;
+    }
+    TakenNumbers(const TakenNumbers&) = delete;
+    TakenNumbers& operator=(const TakenNumbers&) = delete;
+
+    // Takes the number n (1..8); false for 0 (none was free).
+    bool take(int n)
+    {
+        if (n == 0)
+            return false;
+        marks_[n] = 1;
+        taken_[count_++] = n;
+        return true;
+    }
+    // The k-th number taken (0, 1).
+    int operator[](int k) const { return taken_[k]; }
+    // The windows hold their numbers now: nothing is given back.
+    void keep() { taken_ = {}; }
+
+private:
+    std::array<int16_t, 9>& marks_;
+    std::array<int, 2> taken_{};
+    int count_ = 0;
+};
+
+// A flag on while the import runs, off on every way out.
+class FlagOn {
+public:
+    explicit FlagOn(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagOn() { flag_ = false; }
+    FlagOn(const FlagOn&) = delete;
+    FlagOn& operator=(const FlagOn&) = delete;
+
+private:
+    bool& flag_;
+};
+
+// The arrangement window n on ArrFileBuf, ArrFileDir and ArrFileName: a free row, so the
+// window takes this file at the natural size (never a row waiting to be reopened).
+void ArrImportWinShow(int n)
+{
+    ArrSlot = n;
+    ArrDocTab[n].State = 0;
+    ShowChild(FrmArrUInst[n], NewFrmArrU);
+}
+
+} // namespace
+
+void frmMain::mnuImportaArri30_Click()
+{
+    // Two numbers, one per bank, both taken before the dialog.
+    TakenNumbers numbers(ArrSlotUsed);
+    if (!numbers.take(ArrUSlotFree()) || !numbers.take(ArrUSlotFree()))
+        return;
+    const int r = FileOpenDlg(OpenArrI30);
+    if (r != OpenDone) {
+        ShowOpenRefusal(r);
+        return;
+    }
+    const int a = numbers[0];
+    const int b = numbers[1];
+    numbers.keep();
+    {
+        // Both windows take the i30 file's path and mark their documents imported.
+        FlagOn importing(ImportI30Arr);
+        ArrFileBuf = ArrI30Bank(ArrI30Buf, 1);
+        ArrImportWinShow(a);
+        ArrFileBuf = ArrI30Bank(ArrI30Buf, 2);
+        ArrImportWinShow(b);
+    }
+    if (ArrUSlotFree() == 0)
+        SetItemEnabled("mnuApriArr", false);
+}
+
+void frmMain::mnuImportaPrgi30_Click()
+{
+    TakenNumbers numbers(PrgSlotUsed);
+    if (!numbers.take(PrgUNSlotFree()) || !numbers.take(PrgUNSlotFree()))
+        return;
+    const int r = FileOpenDlg(OpenPrgI30);
+    if (r != OpenDone) {
+        ShowOpenRefusal(r);
+        return;
+    }
+    const int a = numbers[0];
+    const int b = numbers[1];
+    numbers.keep();
+    {
+        // Both windows mark their documents changed and converted, so that no Save writes
+        // over the i30 file.
+        FlagOn importing(ImportI30Prg);
+        PrgWinKind = WinPrgFile;
+        PrgFileData = PrgI30Bank(PrgI30Buf, 1);
+        PrgSlot = a;
+        PrgWinShow(WinPrgFile);
+        PrgFileData = PrgI30Bank(PrgI30Buf, 2);
+        PrgSlot = b;
+        PrgWinShow(WinPrgFile);
+    }
+    if (PrgUNSlotFree() == 0)
+        SetItemEnabled("mnuApriPrg", false);
+}
+
+void frmMain::mnuImportaStyi30_Click()
+{
+    const int r = FileOpenDlg(OpenStyI30);
+    if (r != OpenDone) {
+        ShowOpenRefusal(r);
+        return;
+    }
+    const QString source = OpenedFile;
+    // The three files it writes must be able to keep their paths, and none may be open in a
+    // window that would later save its own copy over it.
+    if (!PathCheck(WithoutExt(source) + QStringLiteral("-3"), MsgTitle))
+        return;
+    for (int f = 1; f <= 3; ++f) {
+        const QString out = StyI30OutPath(source, f);
+        if (StyDocIsOpen(WithoutExt(out)) == 1) {
+            ErrMsg(ErrAlreadyOpen, OpeningTitle(out));
+            return;
+        }
+    }
+    StatusMsg(StatusStyI30);
+    if (StyImportI30(source) > 0) {
+        StatusMsg(0);
+        return;
+    }
+    bool all = true;
+    for (int f = 1; f <= 3; ++f) {
+        FilePath = StyI30OutPath(source, f);
+        const int n = StyUNSlotFree();
+        StySlot = n;
+        if (n == 0) {
+            all = false;
+            break;
+        }
+        if (StyFileRead(FilePath) != StyBsqReadOk) {
+            StatusMsg(0);
+            return;
+        }
+        StySlotUsed[n] = 1;
+        SetItemEnabled("mnuWindow", true);
+        StyDocTab[n].ArrLinked = 0;
+        StyNewSlot = 0;
+        if (ChildWindow* window = ShowChild(FrmStyUNInst[n], NewFrmStyUN))
+            window->Files.file = FilePath; // its Save writes this file, as named on disk
+        if (StyUNSlotFree() == 0)
+            SetItemEnabled("mnuApriSty", false);
+        RecentFileAdd(StyFileDir + QLatin1Char('/') + StyFileName + QStringLiteral(".sty"), OpenReadOnly);
+    }
+    if (all)
+        mnuWCascade_Click();
+    StatusMsg(0);
+}
+
+void frmMain::mnuImportaArri5_Click()
+{
+    const int n = ArrUSlotFree();
+    ArrSlot = n;
+    if (n == 0)
+        return;
+    // On from before the dialog (which then reads an old arrangement file) until the window
+    // has loaded and the file has gone to the database.
+    FlagOn importing(ImportOldArr);
+    const int r = FileOpenDlg(OpenArr);
+    if (r != OpenDone) {
+        ShowOpenRefusal(r);
+        return;
+    }
+    ArrFileBuf = ArrConvI5(ArrOldFileData);
+    ArrSlotUsed[n] = 1;
+    ArrOpenBusy = true;
+    ArrImportWinShow(n);
+    if (ArrUSlotFree() == 0)
+        SetItemEnabled("mnuApriArr", false);
+    DBArrAddOnOpen();
+}
+
+void frmMain::mnuImportaPcgi5_Click()
+{
+    const int n = PrgUNSlotFree();
+    PrgSlot = n;
+    if (n == 0)
+        return;
+    FlagOn importing(ImportPcg); // the dialog starts on the PCG filter and takes only PCG
+    const int r = FileOpenDlg(OpenPrg);
+    if (r != OpenDone) {
+        ShowOpenRefusal(r);
+        return;
+    }
+    // The programs go into the template "d40Prg"; it has reported a bad file itself.
+    const int t = PrgFileRead(PrgBuiltinFile);
+    if (t == ReadMissing)
+        ErrMsg(ErrNotFound, MsgTitle);
+    if (t != ReadOk)
+        return;
+    PrgFileData = PcgConvI5(PcgBuf, PrgFileData);
+    PrgSlotUsed[n] = 1;
+    PrgSlot = n;
+    PrgWinKind = WinPrgFile;
+    PrgWinShow(WinPrgFile);
+    if (PrgUNSlotFree() == 0) {
+        SetItemEnabled("mnuApriPrg", false);
+        SetItemEnabled("mnuImportaPcgi5", false);
+    }
+}
+
+} // namespace v40
