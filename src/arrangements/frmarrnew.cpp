@@ -154,11 +154,11 @@ void frmArrNew::Form_Load()
 {
     winNo_ = ArrNewSlot;
     ArrNewTab[winNo_] = 1;
-    // Always at the top left corner in the natural size, which is the kind's size.
+    // Always at the new window's place in the natural size, which is the kind's size.
     PlaceControls();
     KindSizeTab[WinArrNew].Height = ClampToInt16(natural_.height());
     KindSizeTab[WinArrNew].Width = ClampToInt16(natural_.width());
-    SetGeometryTwips(0, 0, natural_.height(), natural_.width());
+    PlaceNew(natural_.height(), natural_.width());
     CommClose->setText(LangText(TextClose));
 
     Tag = WinDocArrNew(ArrFileBuf, StyBuiltinBuf, winNo_);

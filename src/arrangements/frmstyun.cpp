@@ -209,11 +209,11 @@ void frmStyUN::Form_Load()
 {
     const bool isNew = Kind() == WinStyNew;
     winNo_ = isNew ? StyNewSlot : StySlot;
-    // Always at the top left corner in the natural size, the largest size of both kinds.
+    // Always at the new window's place in the natural size, the largest size of both kinds.
     PlaceControls();
     KindSizeTab[WinStyFile].Height = ClampToInt16(natural_.height());
     KindSizeTab[WinStyFile].Width = ClampToInt16(natural_.width());
-    SetGeometryTwips(0, 0, natural_.height(), natural_.width());
+    PlaceNew(natural_.height(), natural_.width());
 
     QByteArray path;
     if (isNew) {

@@ -173,18 +173,19 @@ void frmBsq::Form_Load()
     PlaceControls();
 
     // A row being reopened gives the place and names the file; a free row takes this file at
-    // 0, 0 in the natural size, which is also the kind's size. So does a reopened row that
+    // the new window's place in the natural size, which is also the kind's size. So does a reopened row that
     // holds no size (a damaged settings file), rather than a window of no size.
     BsqDocRec& row = BsqDocTab[winNo_];
     const bool reopened = DocRowOpen(row.State);
     if (reopened && KindSizeTab[WinBsqFile].Width > 0 && row.Height > 0 && row.Width > 0) {
         SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
     } else {
-        SetGeometryTwips(0, 0, natural_.height(), natural_.width());
+        const QPoint at = NewPlaceTwips();
+        SetGeometryTwips(at.y(), at.x(), natural_.height(), natural_.width());
         KindSizeTab[WinBsqFile].Height = ClampToInt16(natural_.height());
         KindSizeTab[WinBsqFile].Width = ClampToInt16(natural_.width());
-        row.Top = 0;
-        row.Left = 0;
+        row.Top = ClampToInt16(at.y());
+        row.Left = ClampToInt16(at.x());
         row.Height = ClampToInt16(natural_.height());
         row.Width = ClampToInt16(natural_.width());
     }

@@ -522,7 +522,7 @@ void frmGbl::CommClose_Click()
 void frmGbl::Form_Load()
 {
     PlaceControls();
-    SetGeometryTwips(0, 0, natural_.height(), natural_.width());
+    PlaceNew(natural_.height(), natural_.width());
     for (const int kind : {WinGblInstr, WinGblFile}) {
         KindSizeTab[kind].Height = ClampToInt16(natural_.height());
         KindSizeTab[kind].Width = ClampToInt16(natural_.width());

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QStyle>
 #include <algorithm>
 
 namespace v40 {
@@ -228,12 +229,34 @@ void ChildWindow::LayoutLoad()
     // A row without a size (a kind whose row the settings file does not keep, or a damaged
     // one) would give a window of 0 x 0: such a row opens as a first opening does.
     if (KindSizeStoreFirst(natural) || row.Height <= 0 || row.Width <= 0) {
-        SetGeometryTwips(0, 0, natural.height(), natural.width());
+        PlaceNew(natural.height(), natural.width());
         ClampToKindSize();
     } else {
         SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
     }
     row.State = 1;
+}
+
+QPoint ChildWindow::NewPlaceTwips() const
+{
+    const frmMain* main = frmMain::instance();
+    if (!main)
+        return {};
+    int others = 0;
+    for (const QMdiSubWindow* w : main->MdiArea->subWindowList())
+        if (w != this && w->isVisible())
+            ++others;
+    // One step is a title bar with the frame above it.
+    const int step = std::max(contentsMargins().top(), style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    const int steps = std::max(1, main->MdiArea->viewport()->height() / (3 * step) + 1);
+    const int offset = step * (others % steps);
+    return {pixelsToTwipsX(offset), pixelsToTwipsY(offset)};
+}
+
+void ChildWindow::PlaceNew(int height, int width)
+{
+    const QPoint at = NewPlaceTwips();
+    SetGeometryTwips(at.y(), at.x(), height, width);
 }
 
 void ChildWindow::LayoutResize()

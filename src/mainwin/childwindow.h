@@ -145,13 +145,22 @@ public:
     // ---- Placement ----
     // The natural size of the window in twips, measured from its controls.
     virtual QSize NaturalSizeTwips() const;
-    // Marks a free document row open for a window shown at 0, 0 in its natural size (twips).
+    // Where the main window's area puts a new window that has no saved place, in twips (x
+    // left, y top): cascaded, as a multiple-document area places new children. With n other
+    // windows open it goes n title bars right and down from the corner; after as many steps
+    // as fit in a third of the area's height it starts again at the corner.
+    QPoint NewPlaceTwips() const;
+    // Shows a window that has no saved place at NewPlaceTwips, `height` x `width` twips.
+    void PlaceNew(int height, int width);
+    // Marks a free document row open for a window shown at NewPlaceTwips in its natural
+    // size (twips).
     template <typename Row>
-    static void RowOpenAtNaturalSize(Row& row, QSize natural)
+    void RowOpenAtNaturalSize(Row& row, QSize natural) const
     {
+        const QPoint at = NewPlaceTwips();
         row.State = 1;
-        row.Top = 0;
-        row.Left = 0;
+        row.Top = ClampToInt16(at.y());
+        row.Left = ClampToInt16(at.x());
         row.Height = ClampToInt16(natural.height());
         row.Width = ClampToInt16(natural.width());
     }
@@ -162,9 +171,9 @@ public:
     // smaller, never larger); nothing for a minimised or maximised window.
     void ClampToKindSize();
     // The layout-row rules of the windows that have one (factory lists, tools, editors):
-    // open at 0, 0 in the natural size the first time the kind is opened (and store it),
-    // else at the row's place (at 0, 0 in the natural size when the row holds no size);
-    // State 1.
+    // open at the new window's place in the natural size the first time the kind is opened
+    // (and store it), else at the row's place (at the new window's place in the natural size
+    // when the row holds no size); State 1.
     void LayoutLoad();
     // Clamp, then store Height, Width and State in the row (not while FormLoading).
     void LayoutResize();

@@ -1,5 +1,6 @@
 #include "mainwin/frmmidi.h"
 
+#include "mainwin/windesign.h"
 #include "mainwin/windowclasses.h"
 #include "midi/displaystyle.h"
 #include "platform/twips.h"
@@ -19,6 +20,10 @@ constexpr int ListLeft = 330;
 constexpr int ListWidth = 732;
 constexpr int ListHeight = 315;
 constexpr int LabelLeft = 1140;
+// The labels' font: the design's, 8.25 points with Arial's metrics.
+constexpr double LabelPoints = 8.25;
+// The least room the design leaves right of its widest label.
+constexpr int LabelRoomMin = 120;
 
 struct ChannelRow {
     int listTop;
@@ -70,6 +75,7 @@ frmMIDI::frmMIDI()
 
         auto* label = new QLabel(QString::fromLatin1(r.caption), Body());
         label->setObjectName(QStringLiteral("Lab3(%1)").arg(r.labelIndex));
+        label->setFont(ArialOf(LabelPoints));
         label->move(twipsToPixelsX(LabelLeft), twipsToPixelsY(r.labelTop));
         label->adjustSize();
         Lab3[row] = label;
@@ -78,13 +84,17 @@ frmMIDI::frmMIDI()
     }
 
     // Fixed single border: the client area of the design plus the frame. Where the design's
-    // font is missing a wider one stands in: the area then widens so every label shows whole,
-    // with a margin on the right as wide as the lists' on the left.
-    const int margin = twipsToPixelsX(ListLeft);
+    // font is missing a wider one stands in: when a label would come closer to the right
+    // edge than the design lets it, the area widens so every label shows whole, with a
+    // margin on the right as wide as the lists' on the left.
     int labelsRight = 0;
     for (const QLabel* label : Lab3)
         labelsRight = std::max(labelsRight, label->geometry().right() + 1);
-    const QSize client(std::max(twipsToPixelsX(ClientWidth), labelsRight + margin), twipsToPixelsY(ClientHeight));
+    const int designWidth = twipsToPixelsX(ClientWidth);
+    const int width = labelsRight + twipsToPixelsX(LabelRoomMin) <= designWidth
+                          ? designWidth
+                          : labelsRight + twipsToPixelsX(ListLeft);
+    const QSize client(width, twipsToPixelsY(ClientHeight));
     Body()->setFixedSize(client);
     const QMargins frame = contentsMargins();
     setFixedSize(client + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
@@ -92,6 +102,8 @@ frmMIDI::frmMIDI()
 
 void frmMIDI::Form_Load()
 {
+    // No saved place: where the main window's area puts a new window.
+    PlaceNew(pixelsToTwipsY(height()), pixelsToTwipsX(width()));
     for (int row = 0; row < MidiChanCount; ++row)
         Combo3[row]->setCurrentIndex(MidiChanTab[row]);
     Combo3[0]->setFocus();

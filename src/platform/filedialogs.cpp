@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QTreeView>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -144,6 +146,17 @@ QString PathFromDialog(const QString& shown)
 
 namespace {
 
+// The size the dialogs open in: the one the user left the last dialog of the run in, else one
+// wide enough for the list's columns (name, size, type and date).
+QSize& KeptDialogSize()
+{
+    static QSize size;
+    return size;
+}
+// The first size, in average characters and lines of the dialog's font.
+constexpr int FirstWidthChars = 125;
+constexpr int FirstHeightLines = 28;
+
 // Qt's widget-based file dialog set up from a request, with the read-only box added to its
 // layout and the Save checks made before it closes.
 class LayerFileDialog : public QFileDialog {
@@ -178,6 +191,17 @@ public:
         // After the filter: in Save mode a filter change rewrites the typed extension.
         if (!request.fileName.isEmpty())
             selectFile(request.fileName);
+        // The date column takes the width the name, size and type leave, so a date shows
+        // whole.
+        if (auto* view = findChild<QTreeView*>(QStringLiteral("treeView")))
+            view->header()->setStretchLastSection(true);
+        if (KeptDialogSize().isValid()) {
+            resize(KeptDialogSize());
+        } else {
+            const QFontMetrics fm(font());
+            resize(std::max(sizeHint().width(), FirstWidthChars * fm.averageCharWidth()),
+                   std::max(sizeHint().height(), FirstHeightLines * fm.height()));
+        }
     }
 
     void addReadOnlyBox(const QString& caption, bool ticked)
@@ -203,6 +227,7 @@ public:
     {
         FileDialogResult result;
         result.accepted = exec() == QDialog::Accepted && !chosenPath_.isEmpty();
+        KeptDialogSize() = size();
         if (result.accepted)
             result.path = chosenPath_;
         result.filterIndex = selectedFilterIndex();

@@ -88,7 +88,8 @@ public:
 
 // Qt's own (non-native) QFileDialog, so the read-only box can be added to it. The overwrite
 // and path questions of Save go through the message-box layer. Cancel is a result, not an
-// error.
+// error. The first dialog of a run is wide enough for the list's columns; every later one
+// opens in the size the user left the one before in.
 class QtFileDialogs : public FileDialogs {
 public:
     FileDialogResult open(const OpenRequest& request) override;

@@ -34,7 +34,7 @@ void frmDrum::Form_Load()
     if (row.Width > 0 && row.Height > 0)
         SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
     else
-        SetGeometryTwips(0, 0, natural.height(), natural.width());
+        PlaceNew(natural.height(), natural.width());
     ClampToKindSize();
     row.State = 1;
 

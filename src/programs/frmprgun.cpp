@@ -136,7 +136,7 @@ void frmPrgUN::Form_Load()
     parts.winNo = winNo_;
     if (kind == WinPrgNew) {
         PrgNewUsed[winNo_] = 1;
-        SetGeometryTwips(0, 0, natural.height(), natural.width());
+        PlaceNew(natural.height(), natural.width());
         Tag = WinDocPrgFile(parts);
         DocSetByte(Tag, PrgDocChannelPos, 0);
         for (int k = 0; k < PrgRecordCount; ++k)

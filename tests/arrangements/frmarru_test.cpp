@@ -16,6 +16,7 @@
 #include "midi/mididumps.h"
 #include "midi/midimodes.h"
 #include "midi/midistate.h"
+#include "platform/twips.h"
 #include "support/midifixture.h"
 
 #include <QComboBox>
@@ -349,6 +350,39 @@ TEST_F(ArrWindow, TheStyleBoxShowsALongNameFromItsFirstCharacter)
     ASSERT_EQ(edit->text(), "WWWWWWWWWWWWWWWW (U11)");
     ASSERT_GT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width()) << "wider than the box";
     EXPECT_EQ(edit->cursorPosition(), 0) << "shown from its first character";
+}
+
+TEST_F(ArrWindow, NewWindowsWithoutASavedPlaceOpenCascaded)
+{
+    Start();
+    std::vector<QPoint> at;
+    for (const QString& name : {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}) {
+        file(name + ".arr", test::ArrFile({{0, Rec("Pop")}}));
+        frmArrU* w = Open(name);
+        ASSERT_TRUE(w);
+        at.push_back(w->geometry().topLeft());
+    }
+    // Each one title bar further right and down than the one before.
+    EXPECT_EQ(at[0], QPoint(0, 0));
+    const QPoint step = at[1] - at[0];
+    EXPECT_EQ(step.x(), step.y());
+    EXPECT_GE(step.y(), 15);
+    EXPECT_EQ(at[2] - at[1], step);
+    EXPECT_EQ(ArrDocTab[3].Top, pixelsToTwipsY(at[2].y())) << "the row takes the place";
+    // The MIDI channel window too.
+    item("mnuMIDI")->trigger();
+    ASSERT_TRUE(FrmMIDIInst);
+    EXPECT_EQ(FrmMIDIInst->geometry().topLeft(), at[2] + step);
+
+    // With every window closed the next one starts at the corner again.
+    FrmMIDIInst->close();
+    for (int n = 1; n <= 3; ++n)
+        FrmArrUInst[n]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    file("Four.arr", test::ArrFile({{0, Rec("Pop")}}));
+    frmArrU* fresh = Open("Four");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->geometry().topLeft(), QPoint(0, 0));
 }
 
 TEST_F(ArrWindow, WithLoadArrangementTheBankGoesFirstThenTheRowOneTickLater)

@@ -301,9 +301,10 @@ TEST_F(MidiWindows, ChannelWindowGeometry)
     OpenMain();
     item("mnuMIDI")->trigger();
     frmMIDI* w = channels();
-    // The design's client area, wider only where a wider stand-in font needs it.
+    // The design's client area (212 x 319 pixels at 96 DPI), with the labels in a font of
+    // Arial's metrics (scripts/install-deps.sh installs one).
     EXPECT_EQ(w->Body()->height(), twipsToPixelsY(4785));
-    EXPECT_GE(w->Body()->width(), twipsToPixelsX(3180));
+    EXPECT_EQ(w->Body()->width(), twipsToPixelsX(3180));
     EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "a fixed border";
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);

@@ -13,6 +13,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QLocale>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QTreeView>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -404,4 +408,49 @@ TEST(FileDialogPaths, NamesQtShowsWithReplacementCharactersAreFoundAgain)
     EXPECT_EQ(PathFromDialog(shown("/two\xe9")), shown("/two\xe9"));
     EXPECT_EQ(PathFromDialog(shown("/none\xe9")), shown("/none\xe9"));
     EXPECT_EQ(PathFromDialog(dir.path() + "/plain.arr"), dir.path() + "/plain.arr");
+}
+
+TEST_F(QtFileDialogTest, TheListShowsItsColumnsAndTheDialogKeepsTheUsersSizeForTheRun)
+{
+    make("song.arr");
+    OpenRequest request;
+    request.filters = OpenFilters;
+    request.initialFolder = folder.path();
+
+    // The first dialog: the size and date columns show, the date whole.
+    int viewWidth = 0, columnsRight = 0, dateWidth = 0, dateText = 0;
+    whenShown([&](QFileDialog& dialog) {
+        auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        const QHeaderView* header = view->header();
+        viewWidth = view->viewport()->width();
+        columnsRight = header->sectionViewportPosition(3) + header->sectionSize(3);
+        dateWidth = header->sectionSize(3);
+        dateText = view->fontMetrics().horizontalAdvance(
+            QLocale::system().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat));
+        dialog.resize(900, 640); // the user's size
+        dialog.reject();
+    });
+    QtFileDialogs().open(request);
+    ASSERT_TRUE(stepsRan);
+    EXPECT_LE(columnsRight, viewWidth) << "every column in view";
+    EXPECT_GE(dateWidth, dateText + 10) << "a date shows whole";
+
+    // The next dialogs of the run, Open and Save As, open in the size the user gave.
+    QSize again, saveSize;
+    whenShown([&](QFileDialog& dialog) {
+        again = dialog.size();
+        dialog.reject();
+    });
+    QtFileDialogs().open(request);
+    EXPECT_EQ(again, QSize(900, 640));
+    whenShown([&](QFileDialog& dialog) {
+        saveSize = dialog.size();
+        dialog.reject();
+    });
+    SaveRequest save;
+    save.filters = OpenFilters;
+    save.initialFolder = folder.path();
+    QtFileDialogs().save(save);
+    EXPECT_EQ(saveSize, QSize(900, 640));
 }
