@@ -117,16 +117,22 @@ QComboBox* comboBox(QWidget* parent, const QString& name, const QStringList& ent
     return box;
 }
 
-QScrollBar* scrollBar(QWidget* parent, const QString& name, Qt::Orientation o, ArrEditRange range, int page)
+QScrollBar* scrollBar(QWidget* parent, const QString& name, ArrEditRange range, int page)
 {
-    auto* bar = new QScrollBar(o, parent);
+    auto* bar = new QScrollBar(Qt::Horizontal, parent);
     bar->setObjectName(name);
-    // The first value of the range stands at the top (or left): a vertical bar whose first
-    // value is its largest shows its range upside down, and its keys and wheel follow.
-    const bool downward = range.first > range.last;
-    bar->setRange(std::min(range.first, range.last), std::max(range.first, range.last));
-    bar->setInvertedAppearance(downward);
-    bar->setInvertedControls(downward);
+    bar->setRange(range.first, range.last); // the first value stands at the left
+    bar->setSingleStep(1);
+    bar->setPageStep(page);
+    return bar;
+}
+
+// The vertical sliders have their first, largest value at the top: their arrows, trough,
+// keys and wheel move the thumb toward where the user points, and up raises the value.
+TopMaxScrollBar* topMaxBar(QWidget* parent, const QString& name, ArrEditRange range, int page)
+{
+    auto* bar = new TopMaxScrollBar(std::min(range.first, range.last), std::max(range.first, range.last), parent);
+    bar->setObjectName(name);
     bar->setSingleStep(1);
     bar->setPageStep(page);
     return bar;
@@ -210,7 +216,7 @@ void frmEditArr::BuildControls()
     caption(g, QStringLiteral("Tempo"), 4020, 240);
     Label1[0] = valueLabel(g, indexed("Label1", 0));
     place(Label1[0], 3960, 465, 540, 255);
-    VScroll1[0] = scrollBar(g, indexed("VScroll1", 0), Qt::Vertical, ArrEditVScrollRange(0), 10);
+    VScroll1[0] = topMaxBar(g, indexed("VScroll1", 0), ArrEditVScrollRange(0), 10);
     place(VScroll1[0], 4650, 240, 255, 1590);
 
     const auto combo1 = [&](int i, const QString& label, int left, int labelTop, int width) {
@@ -223,13 +229,13 @@ void frmEditArr::BuildControls()
     combo1(2, QStringLiteral("Fill 2"), 2370, 765, 900);
     combo1(3, QStringLiteral("Init. Var."), 3360, 765, 600);
     caption(g, QStringLiteral("Split Point"), 90, 1320);
-    HScroll1[0] = scrollBar(g, indexed("HScroll1", 0), Qt::Horizontal, ArrEditHScrollRange(0), 12);
+    HScroll1[0] = scrollBar(g, indexed("HScroll1", 0), ArrEditHScrollRange(0), 12);
     place(HScroll1[0], 90, 1545, 1980, 255);
     Label1[3] = valueLabel(g, indexed("Label1", 3));
     place(Label1[3], 2130, 1545, 540, 255);
     combo1(4, QStringLiteral("Transpose"), 2850, 1320, 840);
     combo1(5, QStringLiteral("DDrumMap"), 90, 1875, 870);
-    HScroll1[1] = scrollBar(g, indexed("HScroll1", 1), Qt::Horizontal, ArrEditHScrollRange(1), 1);
+    HScroll1[1] = scrollBar(g, indexed("HScroll1", 1), ArrEditHScrollRange(1), 1);
     place(HScroll1[1], 1005, 2100, 720, 255);
     Label1[4] = valueLabel(g, indexed("Label1", 4));
     place(Label1[4], 1770, 2100, 360, 255);
@@ -330,12 +336,12 @@ void frmEditArr::BuildTrackFrame(QGroupBox* frame, int t)
     caption(frame, QStringLiteral("VOL"), 120, 810);
     Label2[vol] = valueLabel(frame, indexed("Label2", vol));
     place(Label2[vol], 60, 1035, 420, 255);
-    VScroll1[vol] = scrollBar(frame, indexed("VScroll1", vol), Qt::Vertical, ArrEditVScrollRange(vol), 10);
+    VScroll1[vol] = topMaxBar(frame, indexed("VScroll1", vol), ArrEditVScrollRange(vol), 10);
     place(VScroll1[vol], 142, 1320, 255, 1080);
     caption(frame, QStringLiteral("PAN"), 570, 810);
     Label2[pan] = valueLabel(frame, indexed("Label2", pan));
     place(Label2[pan], 510, 1035, 420, 255);
-    VScroll1[pan] = scrollBar(frame, indexed("VScroll1", pan), Qt::Vertical, ArrEditVScrollRange(pan), 4);
+    VScroll1[pan] = topMaxBar(frame, indexed("VScroll1", pan), ArrEditVScrollRange(pan), 4);
     place(VScroll1[pan], 592, 1320, 255, 1080);
 
     static const char* const labels[ArrEditTrackCombos] = {"C Send L", "D Send L", "Octave",
@@ -432,7 +438,7 @@ void frmEditArr::ArrEditFill()
         Combo1[i]->setCurrentIndex(v.combo1[i]);
     for (int i = 0; i < ArrEditCheck1Count; ++i)
         Check1[i]->setChecked(v.check1[i]);
-    VScroll1[0]->setValue(v.tempo);
+    VScroll1[0]->SetValue(v.tempo);
     Label1[0]->setText(v.tempoLabel);
     HScroll1[0]->setValue(v.split);
     Label1[3]->setText(v.splitLabel);
@@ -446,9 +452,9 @@ void frmEditArr::ArrEditFill()
         const ArrEditTrackView& tv = v.tracks[t];
         Text1[2 + 2 * t]->setText(tv.program);
         Text1[3 + 2 * t]->setText(tv.bank);
-        VScroll1[1 + 2 * t]->setValue(tv.volume);
+        VScroll1[1 + 2 * t]->SetValue(tv.volume);
         Label2[1 + 2 * t]->setText(tv.volumeLabel);
-        VScroll1[2 + 2 * t]->setValue(tv.pan);
+        VScroll1[2 + 2 * t]->SetValue(tv.pan);
         Label2[2 + 2 * t]->setText(tv.panLabel);
         for (int k = 0; k < ArrEditTrackCombos; ++k)
             Combo2[ArrEditTrackCombos * t + k]->setCurrentIndex(tv.combo[k]);
@@ -561,7 +567,7 @@ void frmEditArr::HScroll1_Change(int index)
 
 void frmEditArr::VScroll1_Change(int index)
 {
-    Edit(ArrEditCtl::VScroll1, index, VScroll1[index]->value());
+    Edit(ArrEditCtl::VScroll1, index, VScroll1[index]->Value());
 }
 
 void frmEditArr::EffCombo_Click(int index)

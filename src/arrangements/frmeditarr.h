@@ -26,6 +26,7 @@ class QTabWidget;
 
 namespace v40 {
 
+class TopMaxScrollBar;
 class ValueLabel;
 enum class ArrEditCtl;
 
@@ -42,7 +43,7 @@ public:
     std::array<QComboBox*, 54> Combo2{};         // 6t + field kind
     std::array<QCheckBox*, 10> Check1{};
     std::array<QScrollBar*, 2> HScroll1{};       // 0 split point, 1 drum map
-    std::array<QScrollBar*, 19> VScroll1{};      // 0 tempo, 1 + 2t volume, 2 + 2t pan
+    std::array<TopMaxScrollBar*, 19> VScroll1{}; // 0 tempo, 1 + 2t volume, 2 + 2t pan (Value)
     std::array<ValueLabel*, 5> Label1{};         // 0 tempo, 3 split note, 4 drum map
     std::array<ValueLabel*, 19> Label2{};        // 1 + 2t volume, 2 + 2t pan
     QLabel* StyleLabel;                          // Label(1): "Style (A11)"

@@ -15,6 +15,7 @@
 // Size: the first opening of the kind places it at the top left in its natural size, which
 // becomes the kind's full size; it can be made smaller, never larger.
 #include "mainwin/childwindow.h"
+#include "mainwin/windesign.h"
 #include "midi/kbdmodel.h"
 
 #include <QScrollBar>
@@ -29,16 +30,6 @@ class QPushButton;
 namespace v40 {
 
 class ValueLabel;
-
-// A vertical scroll bar with its maximum at the top and its up arrow raising the value (a
-// Qt scroll bar has its minimum there). Value and SetValue speak in the slider's own values;
-// valueChanged fires, as for any scroll bar, when the value changes.
-class TopMaxScrollBar : public QScrollBar {
-public:
-    TopMaxScrollBar(int lo, int hi, QWidget* parent) : QScrollBar(Qt::Vertical, parent) { setRange(lo, hi); }
-    int Value() const { return maximum() + minimum() - value(); }
-    void SetValue(int v) { setValue(maximum() + minimum() - v); }
-};
 
 class frmTastiera : public ChildWindow {
     Q_OBJECT

@@ -2,7 +2,8 @@
 // Helpers that every child window uses to lay out its design and to reach the main window:
 // the designs' fonts (measured in Arial), twips rectangles to pixels and back, bringing an
 // open window to the front, finding the open window of a document family that shows a path,
-// and reading a main-menu item's enabled state.
+// reading a main-menu item's enabled state, and the vertical scroll bar of the editors'
+// sliders whose largest value stands at the top.
 #include "base/winstate.h"
 #include "mainwin/childwindow.h"
 #include "mainwin/openers.h"
@@ -10,6 +11,7 @@
 #include <QFont>
 #include <QPointer>
 #include <QRect>
+#include <QScrollBar>
 #include <QSize>
 #include <QString>
 #include <array>
@@ -24,6 +26,16 @@ QFont ArialOf(double points);
 QRect ToPixels(const QRect& twips);
 // A size in pixels, in twips.
 QSize ToTwips(QSize px);
+
+// A vertical scroll bar with its maximum at the top and its up arrow raising the value (a
+// Qt scroll bar has its minimum there). Value and SetValue speak in the slider's own values;
+// valueChanged fires, as for any scroll bar, when the value changes.
+class TopMaxScrollBar : public QScrollBar {
+public:
+    TopMaxScrollBar(int lo, int hi, QWidget* parent) : QScrollBar(Qt::Vertical, parent) { setRange(lo, hi); }
+    int Value() const { return maximum() + minimum() - value(); }
+    void SetValue(int v) { setValue(maximum() + minimum() - v); }
+};
 
 // Shows a window that is open (restoring it when minimised) and activates it.
 void BringToFront(ChildWindow* window);

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLocale>
 #include <QTreeView>
 
 #include <dirent.h>
@@ -156,6 +157,10 @@ QSize& KeptDialogSize()
 // The first size, in average characters and lines of the dialog's font.
 constexpr int FirstWidthChars = 125;
 constexpr int FirstHeightLines = 28;
+// The list's size column, the size it fits ("1023.99 KiB") and the room beside a text.
+constexpr int SizeColumn = 1;
+constexpr qint64 LargeSize = 1048565;
+constexpr int ColumnPadding = 16;
 
 // Qt's widget-based file dialog set up from a request, with the read-only box added to its
 // layout and the Save checks made before it closes.
@@ -191,10 +196,14 @@ public:
         // After the filter: in Save mode a filter change rewrites the typed extension.
         if (!request.fileName.isEmpty())
             selectFile(request.fileName);
-        // The date column takes the width the name, size and type leave, so a date shows
-        // whole.
-        if (auto* view = findChild<QTreeView*>(QStringLiteral("treeView")))
-            view->header()->setStretchLastSection(true);
+        // The size column fits a size of four digits before the point; the date column takes
+        // the width the name, size and type leave, so a date shows whole.
+        if (auto* view = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            QHeaderView* header = view->header();
+            const int sizeText = view->fontMetrics().horizontalAdvance(QLocale::system().formattedDataSize(LargeSize));
+            header->resizeSection(SizeColumn, std::max(header->sectionSize(SizeColumn), sizeText + ColumnPadding));
+            header->setStretchLastSection(true);
+        }
         if (KeptDialogSize().isValid()) {
             resize(KeptDialogSize());
         } else {

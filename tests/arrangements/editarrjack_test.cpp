@@ -11,6 +11,7 @@
 #include "mainwin/frmmain.h"
 #include "mainwin/mainfixture.h"
 #include "mainwin/openers.h"
+#include "mainwin/windesign.h"
 #include "midi/midimodes.h"
 #include "midi/midistate.h"
 #include "support/jackfixture.h"
@@ -93,7 +94,7 @@ TEST_F(JackEditArr, TempoAndTransposeLeaveAsTheirParameterChanges)
     window->CommEdit->click();
     auto* editor = qobject_cast<frmEditArr*>(FrmEditArrInst.data());
     ASSERT_TRUE(editor);
-    editor->VScroll1[0]->setValue(200);
+    editor->VScroll1[0]->SetValue(200);
     editor->Combo1[4]->setCurrentIndex(editor->Combo1[4]->findText(QStringLiteral(" -1")));
 
     const QByteArray select = test::Bytes({0xB2, 0x00, 0x00, 0xB2, 0x20, 0x01, 0xC2, 0x03});

@@ -11,6 +11,7 @@
 #include "base/arrpick.h"
 #include "base/factorytables.h"
 #include "files/windoc.h"
+#include "mainwin/windesign.h"
 #include "midi/displaystyle.h"
 #include "midi/midistate.h"
 #include "platform/bytes.h"
@@ -23,8 +24,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabWidget>
+#include <QWheelEvent>
 
 using namespace v40;
 using test::Bytes;
@@ -86,7 +91,7 @@ TEST_F(EditArr, EditOnARowOpensTheEditorFilledFromIt)
     EXPECT_EQ(e->Text1[0]->text(), "Ballad");
     EXPECT_EQ(e->StyleLabel->text(), "Style (A23)");
     EXPECT_EQ(e->Text1[1]->text(), QString::fromLatin1(bytes::rtrim(StyleNames(10))));
-    EXPECT_EQ(e->VScroll1[0]->value(), 120);
+    EXPECT_EQ(e->VScroll1[0]->Value(), 120);
     EXPECT_EQ(e->Label1[3]->text(), "C4");
     EXPECT_EQ(e->Text1[3 + 2 * ArrTrackBass]->text(), "D 14");
     EXPECT_EQ(e->SSTab1->count(), 2);
@@ -126,7 +131,7 @@ TEST_F(EditArr, EditsReachTheInstrumentAsTheirParameterChanges)
 {
     frmEditArr* e = OpenEditor();
     ASSERT_TRUE(e);
-    e->VScroll1[0]->setValue(200);
+    e->VScroll1[0]->SetValue(200);
     EXPECT_EQ(Buf(22), 170);
     EXPECT_EQ(e->Label1[0]->text(), "200");
     e->Combo1[4]->setCurrentIndex(12); // " -1"
@@ -134,7 +139,7 @@ TEST_F(EditArr, EditsReachTheInstrumentAsTheirParameterChanges)
     e->Check1[6]->setChecked(true); // Bass Inversion: stored only
     EXPECT_EQ(Buf(29) & 4, 4);
     const int bassPan = 2 + 2 * ArrTrackBass;
-    e->VScroll1[bassPan]->setValue(1);
+    e->VScroll1[bassPan]->SetValue(1);
     EXPECT_EQ(e->Label2[bassPan]->text(), "OFF");
     e->Combo2[6 * ArrTrackDrum + 5]->setCurrentIndex(12); // Drum wrap-around: stored only
     e->HScroll1[0]->setValue(61);
@@ -396,4 +401,81 @@ TEST_F(EditArr, TheFactoryStyleListsListTheirBankAndSwitchModes)
     EXPECT_TRUE(enabled("mnuStyB"));
     EXPECT_EQ(StyWinCount, 1);
     EXPECT_EQ(WinLayout[WinStyB].State, 0);
+}
+
+namespace {
+
+// The rectangle of a part of a scroll bar (an arrow, the thumb) as the style draws it.
+QRect ScrollPart(QScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    if (bar->orientation() == Qt::Horizontal)
+        opt.state |= QStyle::State_Horizontal;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+}
+
+void ClickAt(QWidget* w, QPoint p)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+} // namespace
+
+TEST_F(EditArr, TheSlidersArrowsAndTroughMoveTheThumbTowardTheClick)
+{
+    frmEditArr* e = OpenEditor();
+    ASSERT_TRUE(e);
+    QScrollBar* tempo = e->VScroll1[0];
+    ASSERT_EQ(e->Label1[0]->text(), "120");
+    const int thumbTop = ScrollPart(tempo, QStyle::SC_ScrollBarSlider).top();
+
+    // 240 stands at the top: the top arrow raises the tempo and the thumb goes up.
+    ClickAt(tempo, ScrollPart(tempo, QStyle::SC_ScrollBarSubLine).center());
+    EXPECT_EQ(e->Label1[0]->text(), "121");
+    EXPECT_EQ(Buf(22), 91);
+    EXPECT_LE(ScrollPart(tempo, QStyle::SC_ScrollBarSlider).top(), thumbTop);
+    ClickAt(tempo, ScrollPart(tempo, QStyle::SC_ScrollBarAddLine).center());
+    EXPECT_EQ(e->Label1[0]->text(), "120");
+
+    // A click in the trough above the thumb is a page up, below it a page down.
+    const QRect thumb = ScrollPart(tempo, QStyle::SC_ScrollBarSlider);
+    ClickAt(tempo, QPoint(thumb.center().x(), thumb.top() - 2));
+    EXPECT_EQ(e->Label1[0]->text(), "130");
+    const QRect thumb2 = ScrollPart(tempo, QStyle::SC_ScrollBarSlider);
+    ClickAt(tempo, QPoint(thumb2.center().x(), thumb2.bottom() + 2));
+    EXPECT_EQ(e->Label1[0]->text(), "120");
+
+    // The keys and the wheel go the same way: up raises.
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(tempo, &up);
+    EXPECT_EQ(e->Label1[0]->text(), "121");
+    const QPointF at(tempo->width() / 2.0, tempo->height() / 2.0);
+    QWheelEvent wheel(at, tempo->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(tempo, &wheel);
+    EXPECT_GT(e->Label1[0]->text().toInt(), 121);
+
+    // A volume slider, 127 at the top: its top arrow raises the volume sent.
+    const int bassVol = 1 + 2 * ArrTrackBass;
+    QScrollBar* volume = e->VScroll1[bassVol];
+    const int before = e->Label2[bassVol]->text().toInt();
+    midi.clearLog();
+    ClickAt(volume, ScrollPart(volume, QStyle::SC_ScrollBarSubLine).center());
+    EXPECT_EQ(e->Label2[bassVol]->text().toInt(), before + 1);
+    EXPECT_EQ(sent(), (std::vector<QByteArray>{Param(10 + 10 * ArrTrackBass + 1, before + 1, 0)}));
 }

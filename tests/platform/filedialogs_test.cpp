@@ -417,8 +417,8 @@ TEST_F(QtFileDialogTest, TheListShowsItsColumnsAndTheDialogKeepsTheUsersSizeForT
     request.filters = OpenFilters;
     request.initialFolder = folder.path();
 
-    // The first dialog: the size and date columns show, the date whole.
-    int viewWidth = 0, columnsRight = 0, dateWidth = 0, dateText = 0;
+    // The first dialog: the size and date columns show, each whole.
+    int viewWidth = 0, columnsRight = 0, dateWidth = 0, dateText = 0, sizeWidth = 0, sizeText = 0;
     whenShown([&](QFileDialog& dialog) {
         auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
         ASSERT_NE(view, nullptr);
@@ -426,6 +426,8 @@ TEST_F(QtFileDialogTest, TheListShowsItsColumnsAndTheDialogKeepsTheUsersSizeForT
         viewWidth = view->viewport()->width();
         columnsRight = header->sectionViewportPosition(3) + header->sectionSize(3);
         dateWidth = header->sectionSize(3);
+        sizeWidth = header->sectionSize(1);
+        sizeText = view->fontMetrics().horizontalAdvance(QLocale::system().formattedDataSize(1048565));
         dateText = view->fontMetrics().horizontalAdvance(
             QLocale::system().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat));
         dialog.resize(900, 640); // the user's size
@@ -435,6 +437,7 @@ TEST_F(QtFileDialogTest, TheListShowsItsColumnsAndTheDialogKeepsTheUsersSizeForT
     ASSERT_TRUE(stepsRan);
     EXPECT_LE(columnsRight, viewWidth) << "every column in view";
     EXPECT_GE(dateWidth, dateText + 10) << "a date shows whole";
+    EXPECT_GE(sizeWidth, sizeText + 10) << "a size shows whole";
 
     // The next dialogs of the run, Open and Save As, open in the size the user gave.
     QSize again, saveSize;
