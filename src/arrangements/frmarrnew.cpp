@@ -145,7 +145,9 @@ QSize frmArrNew::NaturalSizeTwips() const
 
 QString frmArrNew::FileName() const
 {
-    return FileNameOnly(DocPathOf(Tag));
+    // As the loaded names keep it (24 characters), so a file with a longer name counts as
+    // the one in the instrument once it was sent.
+    return LoadedNameOf(Tag);
 }
 
 // ---- Opening and closing ----

@@ -69,6 +69,7 @@ private:
     bool DataLeavingAny() const;
     // The data sent has left: the transfers that were waiting for it end.
     void TxDataLeft();
+    // The file name as the loaded names keep it.
     QString FileName() const;
 
     int winNo_ = 0;

@@ -167,6 +167,18 @@ void PrgRecord::setFxReturns(int fx, int left, int right)
         setU8(148 + fx, ((left & 0x0F) << 4) | (right & 0x0F));
 }
 
+void PrgRecord::setFxReturnL(int fx, int v)
+{
+    if (validFx(fx))
+        setBits(148 + fx, 4, 4, v);
+}
+
+void PrgRecord::setFxReturnR(int fx, int v)
+{
+    if (validFx(fx))
+        setBits(148 + fx, 0, 4, v);
+}
+
 PrgRecord PrgRecord::reference(int bank, int program, const QByteArray& name)
 {
     PrgRecord r;

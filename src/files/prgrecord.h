@@ -118,6 +118,9 @@ public:
     int fxReturnL(int fx) const;
     int fxReturnR(int fx) const;
     void setFxReturns(int fx, int left, int right);
+    // One return level alone: the other half of the byte is kept.
+    void setFxReturnL(int fx, int v);
+    void setFxReturnR(int fx, int v);
 
     // A program reference: byte 0 = 01, the bank-select LSB (0 A/B, 1 C/D, 2 E, 4 drum kits),
     // the program number and the factory program's name; every other byte 00.

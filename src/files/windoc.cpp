@@ -271,6 +271,9 @@ QByteArray WinDocStyBank(int kind)
 
 QByteArray WinDocTool(int kind)
 {
+    // The program editor's is 200 characters: its kind (32, a blank) and blanks.
+    if (kind == WinEditPrg)
+        return QByteArray(ProgramEditorDocLen, ' ');
     QByteArray doc(2, '\0');
     doc[0] = static_cast<char>(kind);
     return doc;

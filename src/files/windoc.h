@@ -9,7 +9,7 @@
 //   271..    the body by kind: the file image (file offset x at position 271 + x) and the
 //            list cells that copy and cut fill
 // The factory program banks and the drum lists have a short title instead of the path
-// field; tool windows keep only their kind and a zero byte. Writing a field never changes
+// field; tool windows keep only their kind and a zero byte (the program editor 200 blanks). Writing a field never changes
 // the document's length: what would fall past its end is dropped.
 #include "files/filemagic.h"
 #include "files/styblock.h"
@@ -203,7 +203,9 @@ QByteArray WinDocDrum(int kind, const QByteArray& kitNames, int channel);
 // Kinds 17, 18: the factory style lists.
 QByteArray WinDocStyBank(int kind);
 
-// Tool windows: the kind and a zero byte.
+// Tool windows: the kind and a zero byte; the program editor (kind 32): 200 blanks, the
+// first being its kind.
+constexpr int ProgramEditorDocLen = 200;
 QByteArray WinDocTool(int kind);
 
 // The caption of a document window, from its document and the language of the run; "" for

@@ -99,20 +99,19 @@ void frmGbl::BuildControls()
         });
         return box;
     };
-    const auto slider = [this](GblControl c, Qt::Orientation o, QWidget* parent) {
-        auto* bar = new QScrollBar(o, parent);
+    const auto slider = [this](GblControl c, Qt::Orientation o, QWidget* parent) -> QScrollBar* {
+        // A vertical slider has its top end at +50: its up arrow, the trough above the
+        // thumb, the up key and the wheel raise the value.
+        QScrollBar* bar = o == Qt::Vertical ? new TopMaxScrollBar(GblSliderMin(c), GblSliderMax(c), parent)
+                                            : new QScrollBar(o, parent);
         bar->setObjectName(GblControlName(c));
         bar->setRange(GblSliderMin(c), GblSliderMax(c));
         bar->setSingleStep(1);
         bar->setPageStep(10);
-        if (o == Qt::Vertical) {
-            // The top end is +50.
-            bar->setInvertedAppearance(true);
-            bar->setInvertedControls(true);
+        if (o == Qt::Vertical)
             bar->setMinimumHeight(150);
-        } else {
+        else
             bar->setMinimumWidth(150);
-        }
         connect(bar, &QScrollBar::valueChanged, this, [this, c] {
             switch (c.array) {
             case GblArray::GblHScroll1:
@@ -248,7 +247,7 @@ void frmGbl::BuildControls()
                 const int k = 12 * f + n;
                 Lab2[k] = valueLabel(QStringLiteral("Lab2(%1)").arg(k), Frame5[f], 30);
                 g->addWidget(Lab2[k], 0, 1 + n);
-                VScroll2[k] = slider({A::VScroll2, k}, Qt::Vertical, Frame5[f]);
+                VScroll2[k] = static_cast<TopMaxScrollBar*>(slider({A::VScroll2, k}, Qt::Vertical, Frame5[f]));
                 g->addWidget(VScroll2[k], 1, 1 + n, Qt::AlignHCenter);
                 g->addWidget(Mark(NoteNames[n], Qt::AlignHCenter, Frame5[f]), 2, 1 + n);
             }
@@ -362,6 +361,8 @@ int frmGbl::ValueOf(GblControl c) const
     case GblControlType::List:
         return static_cast<QComboBox*>(w)->currentIndex();
     case GblControlType::Slider:
+        if (c.array == GblArray::VScroll2)
+            return static_cast<TopMaxScrollBar*>(w)->Value();
         return static_cast<QScrollBar*>(w)->value();
     default:
         return static_cast<QAbstractButton*>(w)->isChecked() ? 1 : 0;
@@ -402,7 +403,10 @@ void frmGbl::SetControl(GblControl c, int value)
     case GblControlType::Slider:
         // The value label follows the scroll bar's valueChanged; shown here as well for a
         // value the bar already had.
-        static_cast<QScrollBar*>(w)->setValue(value);
+        if (c.array == GblArray::VScroll2)
+            static_cast<TopMaxScrollBar*>(w)->SetValue(value);
+        else
+            static_cast<QScrollBar*>(w)->setValue(value);
         ShowValueLabel(c);
         return;
     }

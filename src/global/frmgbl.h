@@ -26,6 +26,8 @@ class QTabWidget;
 
 namespace v40 {
 
+class TopMaxScrollBar;
+
 class frmGbl : public ChildWindow {
     Q_OBJECT
 public:
@@ -43,7 +45,7 @@ public:
     std::array<QRadioButton*, 2> GblOption1{};
     std::array<QComboBox*, 20> GblCombo1{}; // no member 4
     std::array<QCheckBox*, 3> GblCheck1{};
-    std::array<QScrollBar*, 48> VScroll2{};
+    std::array<TopMaxScrollBar*, 48> VScroll2{}; // +50 at the top
     std::array<QLabel*, 48> Lab2{};
     std::array<QComboBox*, 4> Combo3{};
     std::array<QScrollBar*, 2> HScroll3{};

@@ -7,6 +7,7 @@
 #include "files/windoc.h"
 #include "mainwin/childwindow.h"
 #include "mainwin/openers.h"
+#include "midi/midimodes.h"
 #include "platform/bytes.h"
 #include "programs/prglist.h"
 
@@ -75,13 +76,23 @@ bool PrgEditBufIsFrom(int kind, int winNo)
 
 QString PrgEditFileName()
 {
-    const QByteArray name = PaddedPathBytes(bytes::mid(PrgEditBuf, PrgEditBufFileNamePos, FileNameRoom));
-    return PathForDisplay(PathFromNative(name)).left(PrgEditCaptionNameLen);
+    return PrgEditFileNameOf(PrgEditBuf);
 }
 
 QString PrgEditFileExt()
 {
-    return bufByte(PrgEditBufPggPos) == 0 ? QStringLiteral("prg") : QStringLiteral("pgg");
+    return PrgEditFileExtOf(PrgEditBuf);
+}
+
+QString PrgEditFileNameOf(const QByteArray& buf)
+{
+    const QByteArray name = PaddedPathBytes(bytes::mid(buf, PrgEditBufFileNamePos, FileNameRoom));
+    return PathForDisplay(PathFromNative(name)).left(PrgEditCaptionNameLen);
+}
+
+QString PrgEditFileExtOf(const QByteArray& buf)
+{
+    return DocByte(buf, PrgEditBufPggPos) == 0 ? QStringLiteral("prg") : QStringLiteral("pgg");
 }
 
 int PrgEditStore()
@@ -130,6 +141,14 @@ void PrgEditRowChange(const QByteArray& doc, int n)
     }
 }
 
+void PrgEditOscSelect(int osc)
+{
+    CurOsc = osc == 2 ? 2 : 1;
+    if (PrgEditOpen && PrgEditor.oscShow)
+        PrgEditor.oscShow(CurOsc);
+    TxPrgParam(2, 0, CurOsc - 1);
+}
+
 // ---- The editors' operations ----
 
 void PrgEditShow()
@@ -158,6 +177,35 @@ QString PrgEditCaption()
 bool PrgEditClose()
 {
     return PrgEditor.close ? PrgEditor.close() : true;
+}
+
+void MsListShow()
+{
+    if (MsList.show)
+        MsList.show();
+}
+
+void MsListPreselect()
+{
+    if (MsList.preselect)
+        MsList.preselect();
+}
+
+void PrgEditMsPick(int entry)
+{
+    if (PrgEditOpen && PrgEditor.msPick)
+        PrgEditor.msPick(entry);
+}
+
+int PrgEditMsNumber(int k)
+{
+    return PrgEditOpen && PrgEditor.msNumber ? PrgEditor.msNumber(k) : -1;
+}
+
+void PrgEditSliderSet(PrgEditSlider which, int index, int value)
+{
+    if (PrgEditOpen && PrgEditor.sliderSet)
+        PrgEditor.sliderSet(which, index, value);
 }
 
 void PerfRowsRefresh()

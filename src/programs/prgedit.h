@@ -59,9 +59,11 @@ void PrgEditBufLoad(const QByteArray& doc, int n);
 // True when the buffer holds a program of the window of this kind and number.
 bool PrgEditBufIsFrom(int kind, int winNo);
 // The source file's name as the captions show it (at most 24 characters) and its
-// extension ("prg" or "pgg").
+// extension ("prg" or "pgg"), of PrgEditBuf or of a buffer laid out as it is.
 QString PrgEditFileName();
 QString PrgEditFileExt();
+QString PrgEditFileNameOf(const QByteArray& buf);
+QString PrgEditFileExtOf(const QByteArray& buf);
 
 // Writes the buffer back into its source window: the record, the document's changed mark
 // (7) and the row's name; PrgEditChanged becomes false. 0 when stored. 1 when nothing was
@@ -78,7 +80,26 @@ int PrgEditStore();
 // read after the store.
 void PrgEditRowChange(const QByteArray& doc, int n);
 
+// ---- The program editor's selection and pick ----
+
+// The oscillator last selected on the instrument by the editors (parameter 2, 0): 1 or 2.
+inline int CurOsc = 1;
+// True while the program editor shows the buffer in its controls (PrgEditFill): its
+// handlers store and send nothing then.
+inline bool PrgFilling = false;
+// The multisample box of the program editor that waits for a pick from the multisample
+// list: 1 oscillator 1, 2 oscillator 2, 0 none. The editor arms and ends it; the list reads it.
+inline int MsPickTarget = 0;
+
+// Selects oscillator osc (1 or 2) on the instrument: CurOsc, the editor's three option pairs
+// while it is open, then the parameter (2, 0) with osc - 1, sent on every call. Changes
+// neither the buffer nor PrgEditChanged.
+void PrgEditOscSelect(int osc);
+
 // ---- The editors' operations ----
+
+// The sliders the performance editor moves in the open program editor.
+enum class PrgEditSlider { Osc, Eff };
 
 struct PrgEditorOps {
     std::function<void()> show;       // creates and shows the editor; its load fills it
@@ -86,8 +107,37 @@ struct PrgEditorOps {
     std::function<void()> pickEnd;    // ends a multisample pick (boxes back to normal)
     std::function<QString()> caption;
     std::function<bool()> close;      // closes with the editor's own question; false: cancelled
+    std::function<void(int)> oscShow; // the three option pairs show oscillator 1 or 2
+    std::function<void(int)> msPick;  // the multisample list's pick: an entry index 0..518
+    std::function<int(int)> msNumber; // the multisample box k (1, 2) shows: 0..518, -1 none
+    // Sets OscHScroll or EffHScroll (index) to a value, then stores and sends it as an edit
+    // of that slider does, also when the slider showed that value already.
+    std::function<void(PrgEditSlider, int, int)> sliderSet;
 };
 inline PrgEditorOps PrgEditor;
+
+// The multisample list (window kind 34) as the program editor reaches it, registered by the
+// list's own module: show opens the list or brings its window to the front; preselect starts
+// its one-shot timer, whose tick selects the entry of box MsPickTarget (PrgEditMsNumber).
+// Without the list both do nothing, and a click on a multisample box only arms the pick.
+struct MsListOps {
+    std::function<void()> show;
+    std::function<void()> preselect;
+};
+inline MsListOps MsList;
+void MsListShow();
+void MsListPreselect();
+
+// The multisample list's pick: entry (0..518) becomes the multisample of box MsPickTarget,
+// stored and sent as an edit of that box; nothing without an open editor, a target or for
+// an entry outside 0..518. A pick of the entry the box shows stores and sends it again, so
+// the list's pre-selection should select its row without calling this.
+void PrgEditMsPick(int entry);
+// The multisample box k (1, 2) of the open editor: 0..518, -1 none or no editor.
+int PrgEditMsNumber(int k);
+// The performance editor's moves in the open program editor (PrgEditorOps::sliderSet);
+// nothing without the editor.
+void PrgEditSliderSet(PrgEditSlider which, int index, int value);
 
 struct PerfEditorOps {
     std::function<void()> rowsRefresh; // PerfRowsRefresh: shows the buffer, sends nothing

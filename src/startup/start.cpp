@@ -10,6 +10,7 @@
 #include "mainwin/settingsfile.h"
 #include "midi/mididevices.h"
 #include "midi/midistate.h"
+#include "programs/frmeditprg.h"
 #include "resources/appicon.h"
 #include "startup/frmlingua.h"
 
@@ -45,8 +46,10 @@ bool Main()
     MsgTitle = LangText(TextOpeningMidiOut);
     StartupOpenMidi();
 
-    // The arrangement file windows open the editor through this for the whole run.
+    // The arrangement and program file windows open their editors through these for the
+    // whole run.
     ArrEditorRegister();
+    PrgEditorRegister();
 
     auto* window = new frmMain;
     window->Show();

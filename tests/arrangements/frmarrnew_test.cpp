@@ -308,3 +308,37 @@ TEST_F(NewArrWindow, AStyleLoadWithNothingToSendLetsTheWaitingClickSelectItsRow)
     EXPECT_EQ(sent(), Join({{ModeChangeMsg(0x0A)}, Select(0, 1)}));
     EXPECT_TRUE(w->Combo1->currentText().endsWith(" (A16)"));
 }
+
+TEST_F(NewArrWindow, AFileWithALongNameIsLoadedOnceByTheLoadOptions)
+{
+    // The loaded names keep 24 characters: a window saved under a longer name still counts
+    // as the file in the instrument once it was sent.
+    Start();
+    Option("mnuCaricaArr", true);
+    Option("mnuCaricaSty", true);
+    ArrLoadedName = StyLoadedName = "Other";
+    frmArrNew* w = NewArr();
+    ASSERT_TRUE(w);
+    Put(w, 0, Rec("Own", 1, 1));
+    Put(w, 1, Rec("Pop", 0, 5));
+    PutStyles(w, FourStyles());
+    dialogs.queueChoice(stem("Wedding Ballads Set Two Long.arr"));
+    item("mnuSalvaAs")->trigger();
+    ASSERT_EQ(DocByte(w->Tag, HdrDocUntitled), 0);
+
+    Click(w, 0);
+    timers.runUntilIdle(5000);
+    EXPECT_EQ(ArrLoadedName, "Wedding Ballads Set Two ");
+    EXPECT_EQ(StyLoadedName, "Wedding Ballads Set Two ");
+    ASSERT_FALSE(sent().empty());
+    EXPECT_EQ(sent().front(), *ArrBankDumpMsg(w->Tag));
+
+    midi.clearLog();
+    Click(w, 1);
+    timers.runUntilIdle(5000);
+    EXPECT_EQ(sent(), Select(0, 1)) << "the bank is in the instrument already";
+    midi.clearLog();
+    Click(w, 0);
+    timers.runUntilIdle(5000);
+    EXPECT_EQ(sent(), Select(0, 0)) << "so are its styles";
+}

@@ -66,6 +66,7 @@ TEST(WinDoc, EveryKindHasItsLengthPathAndBody)
         {"drum kits", WinDocDrum(WinDrum, DrumKitNames(), 9), 9, 300, "", 45, static_cast<uint8_t>(DrumKitNames()[0])},
         {"style list B", WinDocStyBank(WinStyB), 18, 270, "Style B", 270, ' '},
         {"keyboard", WinDocTool(WinKbd), 15, 2, "", 2, 0},
+        {"program editor", WinDocTool(WinEditPrg), 32, 200, "", 200, ' '},
     };
     for (const DocCase& c : cases) {
         SCOPED_TRACE(c.name);

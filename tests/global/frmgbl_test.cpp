@@ -4,6 +4,7 @@
 
 #include "base/messages.h"
 #include "files/filestate.h"
+#include "mainwin/windesign.h"
 #include "platform/bytes.h"
 #include "platform/twips.h"
 
@@ -13,7 +14,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabWidget>
+#include <QWheelEvent>
 
 using namespace v40;
 
@@ -29,6 +35,8 @@ void UserSets(frmGbl* w, GblControl c, int v)
     if (auto* box = qobject_cast<QComboBox*>(widget)) {
         box->setCurrentIndex(v);
         emit box->activated(v);
+    } else if (c.array == A::VScroll2) {
+        static_cast<TopMaxScrollBar*>(widget)->SetValue(v);
     } else if (auto* bar = qobject_cast<QScrollBar*>(widget)) {
         bar->setValue(v);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -43,6 +51,8 @@ int Shown(frmGbl* w, GblControl c)
     QWidget* widget = w->ControlOf(c);
     if (auto* box = qobject_cast<QComboBox*>(widget))
         return box->currentIndex();
+    if (c.array == A::VScroll2)
+        return static_cast<TopMaxScrollBar*>(widget)->Value();
     if (auto* bar = qobject_cast<QScrollBar*>(widget))
         return bar->value();
     return qobject_cast<QAbstractButton*>(widget)->isChecked() ? 1 : 0;
@@ -204,7 +214,7 @@ TEST_F(GblWindow, ResetSetsOneUserScaleSendsOnceAndLeavesTheChangedMark)
         EXPECT_EQ(BlockOf(w->Tag).u8(i), i >= 56 && i <= 67 ? 0 : before.u8(i)) << i;
     for (int k = 0; k < 48; ++k) {
         const int shown = GblShow(before, {A::VScroll2, k});
-        EXPECT_EQ(w->VScroll2[k]->value(), k >= 24 && k < 36 ? 0 : shown) << k;
+        EXPECT_EQ(w->VScroll2[k]->Value(), k >= 24 && k < 36 ? 0 : shown) << k;
         EXPECT_EQ(w->Lab2[k]->text(), QString::number(k >= 24 && k < 36 ? 0 : shown)) << k;
     }
     EXPECT_EQ(test::Unpacked(gblDumps()[0].mid(5, 475)), BlockOf(w->Tag).bytes());
@@ -311,4 +321,81 @@ TEST_F(GblWindow, TheInstrumentWindowIsNeverReadOnlyAndClosesWithoutAQuestion)
     EXPECT_EQ(WinLayout[WinGblInstr].Top, 300);
     EXPECT_EQ(WinLayout[WinGblInstr].Left, 450);
     EXPECT_EQ(GblDocTab[0].State, 0);
+}
+
+namespace {
+
+// The rectangle of a part of a scroll bar (an arrow, the thumb) as the style draws it.
+QRect ScrollPart(QScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    if (bar->orientation() == Qt::Horizontal)
+        opt.state |= QStyle::State_Horizontal;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+}
+
+void ClickAt(QWidget* w, QPoint p)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+} // namespace
+
+TEST_F(GblWindow, AUserScaleSliderMovesTowardTheArrowTroughKeyOrWheelUsed)
+{
+    // +50 stands at the top: the top arrow raises the offset and the thumb goes up.
+    Start();
+    frmGbl* w = OpenGbl("Setup", test::gblImage());
+    ASSERT_TRUE(w);
+    w->SSTab1->setCurrentIndex(1);
+    QScrollBar* bar = w->VScroll2[0];
+    QLabel* label = w->Lab2[0];
+    ASSERT_EQ(label->text(), "0");
+    const int thumbTop = ScrollPart(bar, QStyle::SC_ScrollBarSlider).top();
+    midi.clearLog();
+
+    ClickAt(bar, ScrollPart(bar, QStyle::SC_ScrollBarSubLine).center());
+    EXPECT_EQ(label->text(), "1");
+    EXPECT_EQ(BlockOf(w->Tag).userScale(0, 0), 1);
+    EXPECT_LT(ScrollPart(bar, QStyle::SC_ScrollBarSlider).top(), thumbTop);
+    ClickAt(bar, ScrollPart(bar, QStyle::SC_ScrollBarAddLine).center());
+    EXPECT_EQ(label->text(), "0");
+    EXPECT_EQ(gblDumps().size(), 2u);
+
+    // A click in the trough above the thumb raises by a page, below it lowers.
+    const QRect thumb = ScrollPart(bar, QStyle::SC_ScrollBarSlider);
+    ClickAt(bar, QPoint(thumb.center().x(), thumb.top() - 2));
+    EXPECT_GT(label->text().toInt(), 0);
+    EXPECT_EQ(BlockOf(w->Tag).userScale(0, 0), label->text().toInt());
+    const int raised = label->text().toInt();
+    const QRect thumb2 = ScrollPart(bar, QStyle::SC_ScrollBarSlider);
+    ClickAt(bar, QPoint(thumb2.center().x(), thumb2.bottom() + 2));
+    EXPECT_LT(label->text().toInt(), raised);
+
+    // The keys and the wheel go the same way: up raises.
+    const int before = label->text().toInt();
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &up);
+    EXPECT_EQ(label->text().toInt(), before + 1);
+    const QPointF at(bar->width() / 2.0, bar->height() / 2.0);
+    QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(bar, &wheel);
+    EXPECT_GT(label->text().toInt(), before + 1);
+    EXPECT_EQ(BlockOf(w->Tag).userScale(0, 0), label->text().toInt());
 }

@@ -47,6 +47,10 @@ inline void ResetProgramState()
     PrgEditChanged = false;
     PrgEditor = {};
     PerfEditor = {};
+    MsList = {};
+    CurOsc = 1;
+    MsPickTarget = 0;
+    PrgFilling = false;
     PickPrg = false;
     ArrPartSel.fill(0);
     ArrEditOpen = ArrEditChanged = false;
