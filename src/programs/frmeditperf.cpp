@@ -137,7 +137,18 @@ bool frmEditPerf::Form_QueryUnload()
         if (answer == AnswerYes)
             PrgEditStore(); // a read-only source says so, and the window closes all the same
     }
+    // Asked by the main window's close: the window goes at once, so the close of the program
+    // file window whose program it holds (which closes it first) does not ask again.
+    if (Closing && !inClose_)
+        UnloadNow();
     return true;
+}
+
+void frmEditPerf::closeEvent(QCloseEvent* event)
+{
+    inClose_ = true;
+    ChildWindow::closeEvent(event);
+    inClose_ = false;
 }
 
 void frmEditPerf::Form_Unload()

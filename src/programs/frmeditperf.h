@@ -52,8 +52,12 @@ public:
     // Shows PerfRowStates on the labels and buttons.
     void RowsShow();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QSize natural_;
+    bool inClose_ = false;
 };
 
 } // namespace v40

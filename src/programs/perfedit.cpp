@@ -1,7 +1,9 @@
 #include "programs/perfedit.h"
 
+#include "base/winstate.h"
 #include "files/prgrecord.h"
 #include "midi/midimodes.h"
+#include "platform/bytes.h"
 
 namespace v40 {
 
