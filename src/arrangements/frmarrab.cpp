@@ -11,6 +11,7 @@
 #include "files/filestate.h"
 #include "files/windoc.h"
 #include "mainwin/frmmain.h"
+#include "mainwin/listclicks.h"
 #include "mainwin/windesign.h"
 #include "mainwin/windowclasses.h"
 #include "midi/displaystyle.h"
@@ -66,7 +67,7 @@ frmArrAB::frmArrAB() : ChildWindow(ArrABBank == WinArrB ? WinArrB : WinArrA)
     List1->setFont(ListFont());
     List1->installEventFilter(this);
     List1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(List1, &QListWidget::clicked, this, [this] { List1_Click(); });
+    ListRowClicks(List1, [this] { List1_Click(); });
     connect(List1, &QListWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { List1_MouseUp(List1->viewport()->mapToGlobal(pos)); });
 
@@ -109,7 +110,11 @@ frmArrAB::frmArrAB() : ChildWindow(ArrABBank == WinArrB ? WinArrB : WinArrA)
     });
 }
 
-frmArrAB::~frmArrAB() = default;
+frmArrAB::~frmArrAB()
+{
+    // The list outlives this part of the window: its last row changes reach no handler.
+    List1->blockSignals(true);
+}
 
 void frmArrAB::PlaceControls()
 {
@@ -170,10 +175,8 @@ void frmArrAB::Form_Load()
     Text1->setText(Kind() == WinArrB ? QStringLiteral(" 2") : QStringLiteral(" 1"));
 
     // Opened by a find by ID: the found row is chosen, and its click ends the find.
-    if (FindIDActive && FindIDArrIndex >= 0 && FindIDArrIndex < ArrRecordCount) {
-        List1->setCurrentRow(FindIDArrIndex);
-        List1_Click();
-    }
+    if (FindIDActive && FindIDArrIndex >= 0 && FindIDArrIndex < ArrRecordCount)
+        ChooseRow(FindIDArrIndex);
 }
 
 void frmArrAB::Form_Resize()
@@ -210,8 +213,7 @@ void frmArrAB::List1_Click()
         FindIDActive = false;
         if (FindIDArrIndex < 0 || FindIDArrIndex >= List1->count())
             return;
-        List1->setCurrentRow(FindIDArrIndex, QItemSelectionModel::ClearAndSelect);
-        List1_Click();
+        ChooseRow(FindIDArrIndex);
         return;
     }
     const int i = List1->currentRow();
@@ -245,6 +247,16 @@ void frmArrAB::List1_Click()
         MsgMonitorAdd(MidiHdr);
 }
 
+void frmArrAB::ChooseRow(int row)
+{
+    // The row's selection is a click of its own: the change of row runs it, and where the
+    // row is current already it runs here.
+    const int before = List1->currentRow();
+    List1->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    if (List1->currentRow() == before)
+        List1_Click();
+}
+
 void frmArrAB::List1_KeyDown(int key)
 {
     if (key == Qt::Key_Space)
@@ -270,11 +282,11 @@ bool frmArrAB::eventFilter(QObject* watched, QEvent* event)
         List1_KeyDown(key->key());
         if (Unloaded())
             return true;
-        // The list's own handling of the key; a key that moves to another row, and the
-        // space bar, choose the row as a click does.
+        // The list's own handling of the key (a key that moves to another row runs the
+        // click through the row change); the space bar chooses the row as a click does.
         const int before = List1->currentRow();
         static_cast<QObject*>(List1)->event(event);
-        if (List1->currentRow() != before || key->key() == Qt::Key_Space)
+        if (List1->currentRow() == before && key->key() == Qt::Key_Space)
             List1_Click();
         return true;
     }

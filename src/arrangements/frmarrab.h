@@ -55,6 +55,8 @@ protected:
 
 private:
     void PlaceControls();
+    // Makes `row` the current and only selected row, which runs the row click once.
+    void ChooseRow(int row);
 
     QSize natural_;
 };

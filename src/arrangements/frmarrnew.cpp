@@ -12,6 +12,7 @@
 #include "files/stylefile.h"
 #include "files/windoc.h"
 #include "mainwin/frmmain.h"
+#include "mainwin/listclicks.h"
 #include "mainwin/statusline.h"
 #include "mainwin/windesign.h"
 #include "mainwin/windowclasses.h"
@@ -66,7 +67,7 @@ frmArrNew::frmArrNew() : ChildWindow(WinArrNew), TxWait([this] { TxDataLeft(); }
     List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     List1->setFont(ListFont());
     List1->installEventFilter(this);
-    connect(List1, &QListWidget::clicked, this, [this] { List1_Click(); });
+    ListRowClicks(List1, [this] { List1_Click(); });
 
     Combo1 = new QComboBox(body);
     Combo1->setObjectName(QStringLiteral("Combo1"));
@@ -110,7 +111,11 @@ frmArrNew::frmArrNew() : ChildWindow(WinArrNew), TxWait([this] { TxDataLeft(); }
     });
 }
 
-frmArrNew::~frmArrNew() = default;
+frmArrNew::~frmArrNew()
+{
+    // The list outlives this part of the window: its last row changes reach no handler.
+    List1->blockSignals(true);
+}
 
 void frmArrNew::PlaceControls()
 {
@@ -407,11 +412,11 @@ void frmArrNew::List1_Click()
 bool frmArrNew::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == List1 && event->type() == QEvent::KeyPress && !Unloaded()) {
-        // The list's own handling of the key; a key that moves to another row, and the space
-        // bar, choose the row as a click does.
+        // The list's own handling of the key (a key that moves to another row runs the
+        // click through the row change); the space bar chooses the row as a click does.
         const int before = List1->currentRow();
         static_cast<QObject*>(List1)->event(event);
-        if (List1->currentRow() != before || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
+        if (List1->currentRow() == before && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
             List1_Click();
         return true;
     }

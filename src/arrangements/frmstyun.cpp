@@ -11,6 +11,7 @@
 #include "files/stylefile.h"
 #include "files/windoc.h"
 #include "mainwin/frmmain.h"
+#include "mainwin/listclicks.h"
 #include "mainwin/menuagg.h"
 #include "mainwin/recentfiles.h"
 #include "mainwin/statusline.h"
@@ -102,7 +103,7 @@ frmStyUN::frmStyUN() : ChildWindow(StyNewSlot > 0 ? WinStyNew : WinStyFile), TxW
     List1->setFont(ListFont());
     List1->setUniformItemSizes(true);
     List1->installEventFilter(this);
-    connect(List1, &QListWidget::clicked, this, [this] { List1_Click(); });
+    ListRowClicks(List1, [this] { List1_Click(); });
 
     Picture1 = PictureBox(body, QStringLiteral("Picture1"));
     for (int s = 0; s < StyEntryCount; ++s)
@@ -151,7 +152,11 @@ frmStyUN::frmStyUN() : ChildWindow(StyNewSlot > 0 ? WinStyNew : WinStyFile), TxW
     }
 }
 
-frmStyUN::~frmStyUN() = default;
+frmStyUN::~frmStyUN()
+{
+    // The list outlives this part of the window: its last row changes reach no handler.
+    List1->blockSignals(true);
+}
 
 void frmStyUN::PlaceControls()
 {
@@ -489,11 +494,11 @@ bool frmStyUN::eventFilter(QObject* watched, QEvent* event)
         List1_KeyDown(key->key());
         if (Unloaded())
             return true;
-        // The list's own handling of the key; a key that moves to another row chooses it as
-        // a click does.
+        // The list's own handling of the key (a key that moves to another row runs the
+        // click through the row change); the space bar chooses the row as a click does.
         const int before = List1->currentRow();
         static_cast<QObject*>(List1)->event(event);
-        if (List1->currentRow() != before || key->key() == Qt::Key_Space)
+        if (List1->currentRow() == before && key->key() == Qt::Key_Space)
             List1_Click();
         return true;
     }

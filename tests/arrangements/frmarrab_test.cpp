@@ -9,6 +9,7 @@
 #include "support/midifixture.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,6 +180,8 @@ TEST_F(BankWindow, SpaceMovesTheProgramUserWindowAndTheListSkipsItsClick)
     frmArrAB* a = Bank(WinArrA);
     ASSERT_TRUE(a);
     a->List1->setCurrentRow(2);
+    timers.runUntilIdle(100);
+    midi.clearLog(); // the row chosen by code selected it
     a->List1->setFocus();
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     QCoreApplication::sendEvent(a->List1, &space);
@@ -190,4 +193,40 @@ TEST_F(BankWindow, SpaceMovesTheProgramUserWindowAndTheListSkipsItsClick)
     // 15: channel 1); nothing is selected for the arrangement.
     EXPECT_EQ(sent(), (std::vector<QByteArray>{test::Bytes({0xB0, 0x00, 0x00}), test::Bytes({0xB0, 0x20, 0x03}),
                                                test::Bytes({0xC0, 0x05})}));
+}
+
+TEST_F(BankWindow, TheRightButtonKeepsTheRowsChosenAndADragSelectsItsLastRow)
+{
+    Start();
+    frmArrAB* a = Bank(WinArrA);
+    ASSERT_TRUE(a);
+    QListWidget* list = a->List1;
+    ClickRow(list, 1);
+    timers.runUntilIdle(100);
+    list->item(2)->setSelected(true);
+    midi.clearLog();
+
+    // The right button over another row: the rows chosen for Copy stay, nothing is sent.
+    ClickRow(list, 9, Qt::RightButton);
+    const QPoint at = list->visualItemRect(list->item(9)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menu);
+    EXPECT_TRUE(main->mnuModifica->isVisible());
+    main->mnuModifica->hide();
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_TRUE(list->item(1)->isSelected() && list->item(2)->isSelected());
+    EXPECT_FALSE(list->item(9)->isSelected());
+    timers.runUntilIdle(100);
+    EXPECT_TRUE(sent().empty());
+
+    // A drag from row 3 to row 5 selects the row it ends on.
+    const QPointF from = list->visualItemRect(list->item(3)).center();
+    const QPointF to = list->visualItemRect(list->item(5)).center();
+    MouseOn(list, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    MouseOn(list, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    MouseOn(list, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(list->currentRow(), 5);
+    timers.runUntilIdle(100);
+    EXPECT_EQ(sent(), Select(0, 5));
+    EXPECT_EQ(a->Text1->text(), " 116");
 }

@@ -51,11 +51,7 @@ protected:
         DocSetByte(w->Tag, HdrStyModified, 1);
         w->CommLoadSty->setEnabled(true);
     }
-    static void Click(frmArrNew* w, int row)
-    {
-        w->List1->setCurrentRow(row);
-        emit w->List1->clicked(w->List1->model()->index(row, 0));
-    }
+    static void Click(frmArrNew* w, int row) { ClickRow(w->List1, row); }
     // Bank select MSB 0, LSB 1 and the row's program on channel ch.
     static std::vector<QByteArray> Select(int ch, int row)
     {
@@ -197,8 +193,8 @@ TEST_F(NewArrWindow, LoadArrAndLoadStylesSendTheWindowsOwnDocument)
     EXPECT_EQ(StatusLineText(), "");
 
     // The template's group goes too (the window's own block); group 1 is refused.
-    midi.clearLog();
     w->List1->setCurrentRow(0);
+    midi.clearLog(); // the row chosen by code selected it
     main->mnuLoadSty_Click();
     timers.advance(10);
     EXPECT_EQ(StatusLineText(), "Loading Style");
@@ -341,4 +337,25 @@ TEST_F(NewArrWindow, AFileWithALongNameIsLoadedOnceByTheLoadOptions)
     Click(w, 0);
     timers.runUntilIdle(5000);
     EXPECT_EQ(sent(), Select(0, 0)) << "so are its styles";
+}
+
+TEST_F(NewArrWindow, TheRightButtonKeepsTheRowsChosenForCut)
+{
+    Start();
+    frmArrNew* w = NewArr();
+    ASSERT_TRUE(w);
+    Put(w, 0, Rec("Pop"));
+    Put(w, 1, Rec("Rock"));
+    Click(w, 0);
+    midi.clearLog();
+    QListWidget* list = w->List1;
+    ClickRow(list, 1, Qt::RightButton);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_TRUE(list->item(0)->isSelected());
+    EXPECT_FALSE(list->item(1)->isSelected());
+    EXPECT_TRUE(sent().empty());
+    w->Show(); // the active window
+    main->mnuTaglia_Click();
+    EXPECT_EQ(list->item(0)->text().trimmed(), "11");
+    EXPECT_EQ(list->item(1)->text().trimmed(), "12  Rock");
 }

@@ -12,9 +12,11 @@
 #include "support/midifixture.h"
 
 #include <QFile>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <cerrno>
 
@@ -77,11 +79,7 @@ protected:
                 return qobject_cast<frmStyUN*>(FrmStyNewInst[n].data());
         return nullptr;
     }
-    static void Click(frmStyUN* w, int row)
-    {
-        w->List1->setCurrentRow(row);
-        emit w->List1->clicked(w->List1->model()->index(row, 0));
-    }
+    static void Click(frmStyUN* w, int row) { ClickRow(w->List1, row); }
     static QStringList Rows(frmStyUN* w)
     {
         QStringList rows;
@@ -410,4 +408,40 @@ TEST_F(StyFixture, ClosingAsksOnlyWhatCanBeLostAndKeepsTheWindowOnAFailedSave)
     boxes.queueAnswers({7});
     EXPECT_TRUE(again->close()) << "No closes without saving";
     EXPECT_EQ(folder.read("Plain.sty"), GroupsFile(1));
+}
+
+TEST_F(StyFixture, TheRightButtonKeepsTheStylesChosenForCut)
+{
+    Start();
+    file("Two.sty", GroupsFile(2));
+    frmStyUN* w = OpenSty("Two");
+    ASSERT_TRUE(w);
+    QListWidget* list = w->List1;
+    ClickRow(list, 0);
+
+    // The right button over another style opens the Edit menu; Cut then takes the style
+    // chosen before, not the one under the pointer.
+    ClickRow(list, 2, Qt::RightButton);
+    const QPoint at = list->visualItemRect(list->item(2)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menu);
+    EXPECT_TRUE(main->mnuModifica->isVisible());
+    main->mnuModifica->hide();
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_TRUE(list->item(0)->isSelected());
+    EXPECT_FALSE(list->item(2)->isSelected());
+    w->Show(); // the active window
+    main->mnuTaglia_Click();
+    EXPECT_EQ(list->item(2)->text(), "13  Rock2");
+    EXPECT_EQ(list->item(0)->text(), "11  - empty -");
+
+    // A drag that ends on a separator row chooses it as a click does.
+    const QPointF from = list->visualItemRect(list->item(5)).center();
+    const QPointF to = list->visualItemRect(list->item(9)).center();
+    MouseOn(list, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(enabled("mnuLoadSty"));
+    MouseOn(list, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    MouseOn(list, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(list->currentRow(), 9);
+    EXPECT_FALSE(enabled("mnuLoadSty"));
 }

@@ -224,6 +224,10 @@ TEST_F(ImportMenu, AnI30StyleFileBecomesThreeStyleFilesInWindows)
     EXPECT_EQ(StatusLineText(), "");
     EXPECT_TRUE(enabled("mnuWindow"));
     EXPECT_EQ(folder.read("Bank.sty"), i30);
+    // Cascaded: each window below and right of the one before, the last one in front.
+    EXPECT_LT(FrmStyUNInst[1]->LeftTwips(), FrmStyUNInst[2]->LeftTwips());
+    EXPECT_LT(FrmStyUNInst[2]->TopTwips(), FrmStyUNInst[3]->TopTwips());
+    EXPECT_EQ(main->ActiveChild(), FrmStyUNInst[3]);
 
     // Imported again while Bank-2.sty is open: refused before anything is written.
     Close(FrmStyUNInst[1]);
