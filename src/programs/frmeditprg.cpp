@@ -451,6 +451,10 @@ void frmEditPrg::BuildEffects(QWidget* page)
                                indexed("EffLab", k), PrgCtl::EffHScroll, k, IoRowsTop);
     for (int k = 0; k < EffHScrollCount; ++k)
         EffLab1[k]->setObjectName(indexed("EffLab1", k));
+    // A greyed dry/wet row greys its value too.
+    for (int k : {0, 2})
+        EffLab[k]->setStyleSheet(QStringLiteral("QLabel { color: #00FF00; background-color: #000000; } "
+                                                "QLabel:disabled { color: #808080; }"));
     IoLayoutApply(0);
     // A right click on these frames does nothing.
     for (QGroupBox* f : EffFrame)

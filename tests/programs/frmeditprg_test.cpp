@@ -474,6 +474,9 @@ TEST_F(EditPrg, MultisampleBoxesArmAPickAndTakeItsEntry)
     Press(e->BasText[0]);
     EXPECT_EQ(MsPickTarget, 0);
     EXPECT_TRUE(e->BasText[0]->styleSheet().contains("#00FFFF"));
+    window->Show();
+    EXPECT_FALSE(e->BasText[0]->styleSheet().contains("#00FFFF")) << "the editor's deactivation ends it";
+    e->Show();
     Press(e->BasText[1]);
     PrgEditChanged = false;
     Click(window, 0);
