@@ -1014,6 +1014,32 @@ void frmMain::mnuTastiera_Click()
     ShowChild(FrmTastieraInst, NewFrmTastiera);
 }
 
+void frmMain::mnuMultisample_Click()
+{
+    ShowChild(FrmMultisampleInst, NewFrmMultisample);
+}
+
+// ---- Edit > Performance Edit ----
+
+void frmMain::mnuEditPerf_Click()
+{
+    // A program of the file's own: not an empty slot (the row shows its label alone) and
+    // not a reference to a factory program ("*" after the label).
+    ChildWindow* child = ActiveChild();
+    if (!child || child->Kind() != WinPrgFile)
+        return;
+    const int i = child->ListIndex();
+    if (i < 0 || !child->ListSelected(i))
+        return;
+    QString row = child->ListText(i);
+    while (row.endsWith(QLatin1Char(' ')))
+        row.chop(1);
+    if (row.size() <= 2 || (row.size() >= 4 && row[3] == QLatin1Char('*')))
+        return;
+    TxModePrg();
+    ShowChild(FrmEditPerfInst, NewFrmEditPerf);
+}
+
 // ---- Preferences ----
 
 void frmMain::OptionToggle(const char* name)

@@ -141,8 +141,9 @@ public:
     void mnuTaglia_Click();
     void mnuCopia_Click();
     void mnuIncolla_Click();
-    // Filled by the find and database commands.
-    void mnuEditPerf_Click() {}
+    // Performance Edit: only on the selected program row of the active program file window
+    // (not empty, not a reference); PROGRAM mode, then the performance editor.
+    void mnuEditPerf_Click();
     // The find by ID: Window menu enabled, the window shown (its load disables the item).
     void mnuWFindID_Click();
     // The database update runs one tick after the status text shows (Timer(0)).
@@ -178,9 +179,10 @@ public:
     void mnuDrum_Click();
     void mnuPerc_Click();
     void mnuGlobalParam_Click();
-    // Filled by the tool windows (multisample list, message monitor, database editor,
-    // keyboard, MIDI channels, notebook, guide, About, cascade).
-    void mnuMultisample_Click() {}
+    // Filled by the tool windows (message monitor, database editor, keyboard, MIDI
+    // channels, notebook, guide, About, cascade).
+    // The multisample list (its load disables the item).
+    void mnuMultisample_Click();
     // The message monitor: Window menu enabled, View > MIDI Messages disabled while it is
     // open (its unload enables it again).
     void mnuMsgEx_Click();

@@ -25,5 +25,7 @@ ChildWindow* NewFrmEditDBArr(); // the arrangement database editor, kind 12 (dba
 ChildWindow* NewFrmGuida();    // the user guide viewer, kind 28 (mainwin/frmguida.h)
 ChildWindow* NewFrmAbout();    // the About box, kind 29 (mainwin/frmabout.h)
 ChildWindow* NewFrmBloccoNote(); // the notebook, kind 33 (mainwin/frmblocconote.h)
+ChildWindow* NewFrmMultisample(); // the multisample list, kind 34
+ChildWindow* NewFrmEditPerf();   // the performance editor, kind 35, on the active program row
 
 } // namespace v40

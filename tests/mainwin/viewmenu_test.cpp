@@ -36,12 +36,13 @@ const ViewItem ViewItems[] = {
     {"mnuPrgU", 21, false, false},
     {"mnuDrum", 9, false, false},
     {"mnuPerc", 10, false, false},
-    {"mnuMultisample", 34, false, true},
+    {"mnuMultisample", 34, false, false},
     {"mnuGlobalParam", 14, false, false},
     {"mnuMsgEx", 16, false, false},
     {"mnuWEditDBArr", 12, false, true},
     {"mnuTastiera", 15, false, false},
-    {"mnuEditPerf", 35, false, true},
+    // Edit > Performance Edit opens only on a selected program of a program file window:
+    // tests/programs/frmeditperf_test.cpp.
     {"mnuWFindID", 11, false, true},
     {"mnuBloccoNote", 33, false, false},
     {"mnuMIDI", 0, true, false},
