@@ -761,7 +761,7 @@ void frmArrU::CommAdd_Click()
     if (DBArrAddSucceeded(added)) {
         Text1->setText(ArrIdText(DBArrID));
         ArrDocTab[winNo_].DbId = static_cast<int16_t>(DBArrID);
-    } else if (added == DBArrAddResult::NameRefused && ArrFileName.toUtf8().size() > DBArrNameMax) {
+    } else if (added == DBArrAddResult::NameRefused && PathToNative(ArrFileName).size() > DBArrNameMax) {
         // The database holds names of at most 24 characters; a longer one cut to fit would
         // never be found again. Nothing is added; the user learns why.
         ErrMsg(ErrNameTooLong, MsgTitle, ArrFileName);

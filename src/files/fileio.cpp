@@ -102,6 +102,12 @@ bool FolderExists(const QString& path)
     return ::stat(PathToNative(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool RegularFileExists(const QString& path)
+{
+    struct stat st {};
+    return ::stat(PathToNative(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 QString FolderOfPath(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));

@@ -38,6 +38,8 @@ QString FindWithExt(const QString& pathNoExt, const QString& ext);
 bool PathExists(const QString& path);
 // True when path is a folder (or a link to one).
 bool FolderExists(const QString& path);
+// True when path is a regular file (or a link to one).
+bool RegularFileExists(const QString& path);
 // The folder part of path as the system takes it: "." for a bare name, "/" for the root.
 QString FolderOfPath(const QString& path);
 // The names in folder (without "." and ".."), sorted by their bytes; empty when it cannot be read.

@@ -11,7 +11,6 @@
 #include "mainwin/openers.h"
 #include "mainwin/windowclasses.h"
 
-#include <QFileInfo>
 #include <limits>
 
 namespace v40 {
@@ -29,7 +28,7 @@ void frmMain::mnuGuida_Click()
     MsgTitle = LangText(TextOpening) + FileNameOnly(path);
     // Read whole, whatever its length; an empty guide is an empty text.
     const RawFile file = ReadFileHead(path, std::numeric_limits<qint64>::max(), MsgTitle, true);
-    const bool emptyFile = file.status == ReadStatus::Missing && file.size == 0 && QFileInfo(path).isFile();
+    const bool emptyFile = file.status == ReadStatus::Missing && file.size == 0 && RegularFileExists(path);
     if (file.status != ReadStatus::Read && !emptyFile) {
         ErrMsg(ErrFileNotFound, MsgTitle);
         return;

@@ -93,6 +93,10 @@ public:
         for (int attempt = 0; attempt < 1000; ++attempt) {
             {
                 std::lock_guard lock(backend_.mutex_);
+                // Events to the subscribers of a port nobody subscribes to go nowhere, and
+                // succeed: the destination is looked at first.
+                if (const int gone = checkDestination())
+                    return gone;
                 snd_seq_event_t ev;
                 snd_seq_ev_clear(&ev);
                 if (piece.kind == MidiMsgKind::Short) {
@@ -116,8 +120,35 @@ public:
         return MidiErrNotReady;
     }
 
+    MidiOutputFault takeFault() override
+    {
+        std::lock_guard lock(backend_.mutex_);
+        MidiOutputFault fault;
+        fault.gone = checkDestination();
+        return fault;
+    }
+
 private:
+    // The destination is gone when our port's subscription to it is: its client ended or
+    // someone removed the connection. Kept from then on. Called with the backend's mutex.
+    int checkDestination()
+    {
+        if (gone_ != 0)
+            return gone_;
+        snd_seq_port_subscribe_t* sub = nullptr;
+        snd_seq_port_subscribe_alloca(&sub);
+        snd_seq_addr_t sender;
+        sender.client = static_cast<unsigned char>(backend_.clientId_);
+        sender.port = static_cast<unsigned char>(ownPort_);
+        snd_seq_port_subscribe_set_sender(sub, &sender);
+        snd_seq_port_subscribe_set_dest(sub, &device_);
+        if (snd_seq_get_port_subscription(backend_.seq_, sub) < 0)
+            gone_ = MidiErrNoDevice;
+        return gone_;
+    }
+
     AlsaMidiBackend& backend_;
+    int gone_ = 0;
     int ownPort_;
     snd_seq_addr_t device_;
     snd_midi_event_t* encoder_;

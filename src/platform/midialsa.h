@@ -2,7 +2,9 @@
 // The ALSA sequencer backend: the default MIDI system of a Linux desktop. Outputs are the
 // other clients' ports that can be written to, inputs those that can be read from (not our
 // own ports, not the system client's). An open output is a port of our client subscribed to
-// the device's port; MIDI thru is a subscription from the input port to the output port.
+// the device's port; MIDI thru is a subscription from the input port to the output port. An
+// output whose subscription has gone (the device's client ended, or the subscription was
+// removed) has lost its destination (MidiOutputFault), which the sender acts on.
 // Without a sequencer (no /dev/snd/seq) it lists no ports and nothing fails.
 #include "platform/midibackend.h"
 

@@ -5,6 +5,7 @@
 #include "platform/midioutqueue.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,14 @@ struct MidiPortName {
 // so a device gets the same id from run to run.
 bool MidiPortLess(const MidiPortName& a, const MidiPortName& b);
 
+// What an output learnt by itself, outside of a write.
+struct MidiOutputFault {
+    int gone = 0;        // the destination is gone (its client ended, the connection was
+                         // removed, the server died): a MidiResult code, kept from then on
+    int longDamaged = 0; // the long message that was leaving did not arrive whole (a JACK
+                         // cycle was missed): a MidiResult code, reported once
+};
+
 // An output open on a port: the sender thread writes its pieces here.
 class MidiBackendOutput {
 public:
@@ -32,6 +41,14 @@ public:
     // Writes one piece (a short message, or up to 256 bytes of a long one); returns 0 or a
     // MidiResult code. Called on the output's sender thread.
     virtual int write(const MidiPiece& piece) = 0;
+    // The faults met since the last call (longDamaged is forgotten once taken). Any thread.
+    virtual MidiOutputFault takeFault() { return {}; }
+    // Called (on a thread of the backend) whenever a fault is met, so the sender acts on it at
+    // once; nullptr removes the listener. The listener is never called after this returns.
+    virtual void setFaultListener(std::function<void()> listener) { (void)listener; }
+    // Takes the output off the device after the sender has stopped; 0, or a MidiResult code
+    // when data written could not leave (the backend did not take it in time).
+    virtual int close() { return 0; }
 };
 
 class MidiBackend {

@@ -35,8 +35,11 @@ DeviceMidiSystem::~DeviceMidiSystem()
     for (Thru& thru : thrus_)
         unroute(thru);
     thrus_.clear();
-    for (auto& [handle, open] : openOutputs_)
+    for (auto& [handle, open] : openOutputs_) {
         open.sender->closeAndDrain();
+        open.output->setFaultListener(nullptr);
+        open.output->close();
+    }
     openOutputs_.clear();
     openInputs_.clear();
 }
@@ -97,7 +100,9 @@ int DeviceMidiSystem::outOpen(int id, MidiHandle& handle)
         return MidiErrGeneral;
     MidiBackendOutput* target = output.get();
     OpenOutput open{device, std::move(output),
-                    std::make_unique<MidiSender>([target](const MidiPiece& piece) { return target->write(piece); })};
+                    std::make_unique<MidiSender>([target](const MidiPiece& piece) { return target->write(piece); },
+                                                 [target] { return target->takeFault(); })};
+    target->setFaultListener([sender = open.sender.get()] { sender->wake(); });
     handle = nextHandle_++;
     openOutputs_.emplace(handle, std::move(open));
     return MidiOk;
@@ -113,6 +118,8 @@ int DeviceMidiSystem::outClose(MidiHandle handle, MidiSendFailures& failures)
     if (waiting)
         messageBoxes().setBusyPointer(true);
     const MidiSendFailures met = it->second.sender->closeAndDrain();
+    it->second.output->setFaultListener(nullptr);
+    const int closed = it->second.output->close();
     if (waiting)
         messageBoxes().setBusyPointer(false);
     if (failures.shortResult == 0)
@@ -120,7 +127,7 @@ int DeviceMidiSystem::outClose(MidiHandle handle, MidiSendFailures& failures)
     if (failures.longResult == 0)
         failures.longResult = met.longResult;
     openOutputs_.erase(it);
-    return MidiOk;
+    return closed;
 }
 
 int DeviceMidiSystem::outShortMsg(MidiHandle handle, uint32_t message)
@@ -131,6 +138,8 @@ int DeviceMidiSystem::outShortMsg(MidiHandle handle, uint32_t message)
     const QByteArray bytes = ShortMsgBytes(message);
     if (bytes.isEmpty())
         return MidiErrInvalidParam;
+    if (const int gone = it->second.sender->gone())
+        return gone;
     it->second.sender->push(MidiMsgKind::Short, bytes);
     return MidiOk;
 }
@@ -142,6 +151,8 @@ int DeviceMidiSystem::outLongMsg(MidiHandle handle, const QByteArray& data)
         return MidiErrInvalidHandle;
     if (data.isEmpty())
         return MidiErrInvalidParam;
+    if (const int gone = it->second.sender->gone())
+        return gone;
     it->second.sender->push(MidiMsgKind::Long, data);
     return MidiOk;
 }

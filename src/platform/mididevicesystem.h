@@ -11,7 +11,10 @@
 //   disconnected, the input is stopped, either device closes, or this object is destroyed
 //   (at exit). A connection that existed before is left alone.
 // - Closing an output lets its queue drain (see midioutqueue.h), with the busy pointer while
-//   messages are still waiting.
+//   messages are still waiting; a backend that does not take them in time makes the close
+//   fail (MidiErrNotReady) instead of hanging.
+// - An output whose destination is gone (see MidiOutputFault) drops what is queued; its
+//   sender reports that, and every later send on it answers the fault's code.
 #include "platform/midibackend.h"
 #include "platform/midisender.h"
 #include "platform/midisystem.h"

@@ -8,7 +8,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace v40 {
@@ -17,6 +22,14 @@ namespace {
 
 constexpr int SlotCount = 32;
 constexpr size_t RingBytes = 16384;
+
+// A ring record: a header (the length, and what the piece is) and the bytes.
+constexpr uint32_t RecLengthMask = 0x00FFFFFF;
+constexpr uint32_t RecLong = 1u << 30;     // a piece of a long message
+constexpr uint32_t RecLongLast = 1u << 31; // ... its last one
+
+std::atomic<int> callDeadlineMs{JackMidiBackend::DefaultCallDeadlineMs};
+std::atomic<bool> xrunsLoseData{true};
 
 void silent(const char*) {}
 
@@ -32,21 +45,166 @@ bool waitFor(Pred done, int limitMs)
     return done();
 }
 
+// Every call into the JACK server runs on this thread, and the caller waits for it only
+// until a deadline: a server that is stopped (not dead) would block the caller for ever in
+// any request. A call that did not end in time keeps the thread; until it ends, every later
+// call fails at once. What a call uses must be owned by the call itself (captured by
+// value), since it may end after its caller gave up.
+class JackCaller {
+public:
+    struct Done {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+    };
+
+    JackCaller()
+        : shared_(std::make_shared<Shared>())
+    {
+        thread_ = std::thread([shared = shared_] { run(*shared); });
+    }
+
+    ~JackCaller()
+    {
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->stop = true;
+        }
+        shared_->cv.notify_one();
+        // A call still blocked in the server keeps its thread: the program must not wait for
+        // it (the thread owns what it uses).
+        if (busy())
+            thread_.detach();
+        else
+            thread_.join();
+    }
+
+    // Queues fn; its Done is set once it has run.
+    std::shared_ptr<Done> post(std::function<void()> fn)
+    {
+        auto done = std::make_shared<Done>();
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->tasks.push_back([fn = std::move(fn), done] {
+                fn();
+                {
+                    std::lock_guard doneLock(done->mutex);
+                    done->done = true;
+                }
+                done->cv.notify_all();
+            });
+        }
+        shared_->cv.notify_one();
+        return done;
+    }
+
+    static bool wait(const std::shared_ptr<Done>& done, int ms)
+    {
+        std::unique_lock lock(done->mutex);
+        return done->cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return done->done; });
+    }
+
+    // Runs fn within the deadline; false when it did not end in time, or an earlier call
+    // that did not is still running.
+    bool run(std::function<void()> fn)
+    {
+        {
+            std::lock_guard lock(shared_->mutex);
+            if (shared_->stuck)
+                return false;
+        }
+        if (wait(post(std::move(fn)), callDeadlineMs.load()))
+            return true;
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->running || !shared_->tasks.empty())
+            shared_->stuck = true; // cleared once the thread is free again
+        return false;
+    }
+
+    // A call is queued or running.
+    bool busy() const
+    {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->running || !shared_->tasks.empty();
+    }
+
+private:
+    struct Shared {
+        mutable std::mutex mutex;
+        std::condition_variable cv;
+        std::deque<std::function<void()>> tasks;
+        bool running = false;
+        bool stuck = false;
+        bool stop = false;
+    };
+
+    static void run(Shared& shared)
+    {
+        std::unique_lock lock(shared.mutex);
+        for (;;) {
+            shared.cv.wait(lock, [&] { return shared.stop || !shared.tasks.empty(); });
+            if (shared.tasks.empty())
+                return; // stopping
+            std::function<void()> task = std::move(shared.tasks.front());
+            shared.tasks.pop_front();
+            shared.running = true;
+            lock.unlock();
+            task();
+            task = nullptr; // what it owned goes now, while the call still counts as running
+            lock.lock();
+            shared.running = false;
+            if (shared.tasks.empty())
+                shared.stuck = false;
+        }
+    }
+
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
+};
+
 } // namespace
 
 // One output port of our client and the ring its sender fills: the port is published to the
 // process thread only while the slot is in use.
 struct JackSlot {
-    std::atomic<jack_port_t*> port{nullptr};
+    std::atomic<jack_port_t*> port{nullptr}; // seen by the process thread
+    jack_port_t* own = nullptr;               // our port, until it is unregistered
+    std::string target;                       // the destination's port name
     jack_ringbuffer_t* ring = nullptr;
-    bool used = false;
+    bool used = false; // window thread only
+
+    // Faults, set by the notification thread: the destination gone, a long message damaged.
+    std::atomic<int> gone{0};
+    std::atomic<int> longDamaged{0};
+    // Whether a long message is leaving: the sender has started one and not written its last
+    // piece, pieces are in the ring, or the process thread handed one over in the last cycles.
+    std::atomic<bool> senderLongOpen{false};
+    std::atomic<uint64_t> longWritten{0};
+    std::atomic<uint64_t> longTaken{0};
+    std::atomic<int64_t> lastLongCycle{-1};
+
+    // Guards `active` and the listener against the notification thread.
+    std::mutex mutex;
+    bool active = false;
+    std::function<void()> listener;
+
+    void notify()
+    {
+        if (listener)
+            listener();
+    }
 };
 
 struct JackMidiBackend::State {
-    jack_client_t* client = nullptr;
+    JackCaller caller;
+    std::shared_ptr<JackCaller::Done> opened; // the client's open, started at construction
+    std::mutex openMutex;
+    bool abandoned = false;          // the open ran past its deadline, or the backend went
+    jack_client_t* client = nullptr; // set by the open; used once `opened` is done
     QString ownPrefix;
     std::array<JackSlot, SlotCount> outSlots;
     std::atomic<uint64_t> cycles{0};
+    std::atomic<bool> inProcess{false};
     std::atomic<bool> gone{false};
     int nextPortNumber = 1;
 
@@ -55,6 +213,8 @@ struct JackMidiBackend::State {
     static int process(jack_nframes_t frames, void* arg)
     {
         auto* state = static_cast<State*>(arg);
+        state->inProcess.store(true);
+        const auto cycle = static_cast<int64_t>(state->cycles.load(std::memory_order_relaxed));
         for (JackSlot& slot : state->outSlots) {
             jack_port_t* port = slot.port.load(std::memory_order_acquire);
             if (!port)
@@ -62,107 +222,320 @@ struct JackMidiBackend::State {
             void* buffer = jack_port_get_buffer(port, frames);
             jack_midi_clear_buffer(buffer);
             for (;;) {
-                uint32_t length = 0;
-                if (jack_ringbuffer_read_space(slot.ring) < sizeof length)
+                uint32_t header = 0;
+                if (jack_ringbuffer_read_space(slot.ring) < sizeof header)
                     break;
-                jack_ringbuffer_peek(slot.ring, reinterpret_cast<char*>(&length), sizeof length);
-                if (jack_ringbuffer_read_space(slot.ring) < sizeof length + length
+                jack_ringbuffer_peek(slot.ring, reinterpret_cast<char*>(&header), sizeof header);
+                const uint32_t length = header & RecLengthMask;
+                if (jack_ringbuffer_read_space(slot.ring) < sizeof header + length
                     || jack_midi_max_event_size(buffer) < length)
                     break;
                 jack_midi_data_t* event = jack_midi_event_reserve(buffer, 0, length);
                 if (!event)
                     break;
-                jack_ringbuffer_read_advance(slot.ring, sizeof length);
+                jack_ringbuffer_read_advance(slot.ring, sizeof header);
                 jack_ringbuffer_read(slot.ring, reinterpret_cast<char*>(event), length);
+                if (header & RecLong) {
+                    slot.lastLongCycle.store(cycle);
+                    slot.longTaken.fetch_add(1);
+                }
             }
         }
         state->cycles.fetch_add(1, std::memory_order_release);
+        state->inProcess.store(false);
         return 0;
     }
 
-    static void shutdown(void* arg) { static_cast<State*>(arg)->gone.store(true); }
+    // The outputs that lost their destination: `own` (our port, or null for any) is no longer
+    // connected to the port named `other` (the receiving client ended, or someone removed the
+    // connection). The notification comes before the client's own view of the connections is
+    // updated, so the ports it names are what counts.
+    void destinationGone(jack_port_t* own, const char* other)
+    {
+        if (!other)
+            return;
+        for (JackSlot& slot : outSlots) {
+            std::lock_guard lock(slot.mutex);
+            if (!slot.active || slot.gone.load() != 0 || (own && own != slot.own) || slot.target != other)
+                continue;
+            slot.gone.store(MidiErrNoDevice);
+            slot.notify();
+        }
+    }
+
+    jack_client_t* notifiedClient()
+    {
+        std::lock_guard lock(openMutex);
+        return client;
+    }
+
+    static void portConnect(jack_port_id_t a, jack_port_id_t b, int connect, void* arg)
+    {
+        auto* state = static_cast<State*>(arg);
+        jack_client_t* client = state->notifiedClient();
+        if (connect || !client)
+            return;
+        jack_port_t* pa = jack_port_by_id(client, a);
+        jack_port_t* pb = jack_port_by_id(client, b);
+        if (!pa || !pb)
+            return;
+        state->destinationGone(pa, jack_port_name(pb));
+        state->destinationGone(pb, jack_port_name(pa));
+    }
+
+    static void portRegistration(jack_port_id_t id, int registered, void* arg)
+    {
+        auto* state = static_cast<State*>(arg);
+        jack_client_t* client = state->notifiedClient();
+        if (registered || !client)
+            return;
+        if (jack_port_t* port = jack_port_by_id(client, id))
+            state->destinationGone(nullptr, jack_port_name(port));
+    }
+
+    // The outputs whose port is connected to nothing (checked right after an open: the
+    // receiver may have gone between the connection and the start of the watch).
+    void checkConnections()
+    {
+        for (JackSlot& slot : outSlots) {
+            std::lock_guard lock(slot.mutex);
+            if (slot.active && slot.gone.load() == 0 && jack_port_connected(slot.own) == 0) {
+                slot.gone.store(MidiErrNoDevice);
+                slot.notify();
+            }
+        }
+    }
+
+    // A cycle was missed: with the server in its default asynchronous mode, the events of a
+    // client that ran late are lost. A long message that was leaving is then incomplete.
+    static int xrun(void* arg)
+    {
+        auto* state = static_cast<State*>(arg);
+        if (!xrunsLoseData.load())
+            return 0;
+        const auto now = static_cast<int64_t>(state->cycles.load());
+        for (JackSlot& slot : state->outSlots) {
+            std::lock_guard lock(slot.mutex);
+            if (!slot.active)
+                continue;
+            const int64_t last = slot.lastLongCycle.load();
+            const bool leaving = slot.senderLongOpen.load() || slot.longWritten.load() != slot.longTaken.load()
+                                 || (last >= 0 && now - last <= 2);
+            if (leaving) {
+                slot.longDamaged.store(MidiErrGeneral);
+                slot.notify();
+            }
+        }
+        return 0;
+    }
+
+    static void shutdown(void* arg)
+    {
+        auto* state = static_cast<State*>(arg);
+        state->gone.store(true);
+        for (JackSlot& slot : state->outSlots) {
+            std::lock_guard lock(slot.mutex);
+            if (slot.active)
+                slot.notify();
+        }
+    }
+
+    // Waits for the open started at construction (at most the call deadline from now);
+    // false when there is no client. An open that did not end in time is given up for this
+    // run: it closes its client itself when it ends.
+    bool joinOpen()
+    {
+        if (!JackCaller::wait(opened, callDeadlineMs.load())) {
+            std::lock_guard lock(openMutex);
+            if (!client)
+                abandoned = true;
+        }
+        std::lock_guard lock(openMutex);
+        return client && !abandoned && !gone.load();
+    }
 };
 
 namespace {
 
 class JackMidiOutput : public MidiBackendOutput {
 public:
-    JackMidiOutput(JackMidiBackend::State& state, JackSlot& slot) : state_(state), slot_(slot) {}
-
-    ~JackMidiOutput() override
+    JackMidiOutput(std::shared_ptr<JackMidiBackend::State> state, JackSlot& slot)
+        : state_(std::move(state)), slot_(slot)
     {
-        // Let the process thread take what is still in the ring and run one whole cycle more
-        // with the port in place, which clears the port's buffer: the receiver reads that
-        // buffer in every cycle, and a buffer nobody clears would hand it the last events
-        // again until the port is gone. Then withdraw the port from the process thread before
-        // it goes away.
-        if (state_.alive()) {
-            waitFor([this] { return jack_ringbuffer_read_space(slot_.ring) == 0 || state_.gone.load(); }, 500);
-            waitCycles(2);
-        }
-        jack_port_t* port = slot_.port.exchange(nullptr, std::memory_order_acq_rel);
-        if (state_.alive()) {
-            waitCycles(2);
-            jack_port_unregister(state_.client, port);
-        }
-        jack_ringbuffer_free(slot_.ring);
-        slot_.ring = nullptr;
-        slot_.used = false;
     }
+
+    ~JackMidiOutput() override { close(); }
 
     int write(const MidiPiece& piece) override
     {
+        if (const int gone = goneCode())
+            return gone;
         const auto length = static_cast<uint32_t>(piece.bytes.size());
+        const bool isLong = piece.kind == MidiMsgKind::Long;
+        const uint32_t header = length | (isLong ? RecLong : 0) | (isLong && piece.lastOfMessage ? RecLongLast : 0);
         const bool room = waitFor([&] {
-            return state_.gone.load() || jack_ringbuffer_write_space(slot_.ring) >= sizeof length + length;
+            return goneCode() != 0 || jack_ringbuffer_write_space(slot_.ring) >= sizeof header + length;
         }, 1000);
-        if (state_.gone.load())
-            return MidiErrNoDevice;
+        if (const int gone = goneCode())
+            return gone;
         if (!room)
-            return MidiErrNotReady;
-        jack_ringbuffer_write(slot_.ring, reinterpret_cast<const char*>(&length), sizeof length);
+            return MidiErrNotReady; // the server takes nothing (stopped, or far behind)
+        if (isLong) {
+            slot_.senderLongOpen.store(!piece.lastOfMessage);
+            slot_.longWritten.fetch_add(1);
+        }
+        jack_ringbuffer_write(slot_.ring, reinterpret_cast<const char*>(&header), sizeof header);
         jack_ringbuffer_write(slot_.ring, piece.bytes.constData(), length);
         return MidiOk;
     }
 
+    MidiOutputFault takeFault() override
+    {
+        MidiOutputFault fault;
+        fault.gone = goneCode();
+        fault.longDamaged = slot_.longDamaged.exchange(0);
+        return fault;
+    }
+
+    void setFaultListener(std::function<void()> listener) override
+    {
+        std::lock_guard lock(slot_.mutex);
+        slot_.listener = std::move(listener);
+    }
+
+    int close() override
+    {
+        if (closed_)
+            return MidiOk;
+        closed_ = true;
+        // Let the process thread take what is still in the ring and run two whole cycles more
+        // with the port in place, which clears the port's buffer: the receiver reads that
+        // buffer in every cycle, and a buffer nobody clears would hand it the last events
+        // again until the port is gone. A server that runs no cycle (stopped) is not waited
+        // for further, nor is a destination that is gone.
+        bool running = false;
+        int result = MidiOk;
+        if (state_->alive() && slot_.gone.load() == 0) {
+            const uint64_t seen = state_->cycles.load();
+            running = waitFor([&] {
+                return goneCode() != 0
+                       || (jack_ringbuffer_read_space(slot_.ring) == 0 && state_->cycles.load() >= seen + 2);
+            }, 1000);
+            // Data the server never took did not leave: the close says so.
+            if (!running && goneCode() == 0 && jack_ringbuffer_read_space(slot_.ring) > 0)
+                result = MidiErrNotReady;
+        }
+        {
+            std::lock_guard lock(slot_.mutex);
+            slot_.active = false;
+            slot_.listener = nullptr;
+        }
+        // Withdraw the port from the process thread before the ring goes away.
+        slot_.port.store(nullptr);
+        waitFor([this] { return !state_->inProcess.load(); }, 100);
+        if (running && state_->alive())
+            waitCycles(2);
+        // The port goes when the server gets to it: a server busy with a client that died, or
+        // stopped, is not waited for.
+        if (state_->alive()) {
+            jack_client_t* client = state_->client;
+            jack_port_t* own = slot_.own;
+            state_->caller.post([client, own] { jack_port_unregister(client, own); });
+        }
+        slot_.own = nullptr;
+        jack_ringbuffer_free(slot_.ring);
+        slot_.ring = nullptr;
+        slot_.used = false;
+        return result;
+    }
+
 private:
+    int goneCode() const
+    {
+        if (state_->gone.load())
+            return MidiErrNoDevice;
+        return slot_.gone.load();
+    }
+
     // Waits until `count` process cycles have ended since the call (the first may have begun
     // before it); a server that stalls is given up on after a second.
     void waitCycles(uint64_t count)
     {
-        const uint64_t seen = state_.cycles.load();
-        waitFor([&] { return state_.cycles.load() >= seen + count || state_.gone.load(); }, 1000);
+        const uint64_t seen = state_->cycles.load();
+        waitFor([&] { return state_->cycles.load() >= seen + count || state_->gone.load(); }, 1000);
     }
 
-    JackMidiBackend::State& state_;
+    std::shared_ptr<JackMidiBackend::State> state_;
     JackSlot& slot_;
+    bool closed_ = false;
 };
 
 } // namespace
 
-JackMidiBackend::JackMidiBackend() : state_(std::make_unique<State>())
+void JackMidiBackend::setCallDeadlineMs(int ms)
+{
+    callDeadlineMs.store(ms);
+}
+
+void JackMidiBackend::setXrunsLoseData(bool lose)
+{
+    xrunsLoseData.store(lose);
+}
+
+JackMidiBackend::JackMidiBackend() : state_(std::make_shared<State>())
 {
     // The library reports a missing server on stderr; no server simply means no JACK devices.
     jack_set_error_function(silent);
     jack_set_info_function(silent);
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open("Varudor40", JackNoStartServer, &status);
-    if (!client)
-        return;
-    jack_set_process_callback(client, &State::process, state_.get());
-    jack_on_shutdown(client, &State::shutdown, state_.get());
-    if (jack_activate(client) != 0) {
-        jack_client_close(client);
-        return;
-    }
-    state_->client = client;
-    state_->ownPrefix = QString::fromUtf8(jack_get_client_name(client)) + QLatin1Char(':');
+    // The server is named now: the open runs on the caller's thread, after this returns.
+    const QByteArray server = qgetenv("JACK_DEFAULT_SERVER");
+    // The open overlaps the rest of the start (mapping the server's shared memory takes a
+    // while); the first use of the backend joins it.
+    State* state = state_.get();
+    state_->opened = state_->caller.post([keep = state_, state, server] {
+        jack_status_t status{};
+        const int options = JackNoStartServer | (server.isEmpty() ? 0 : JackServerName);
+        jack_client_t* client = jack_client_open("Varudor40", static_cast<jack_options_t>(options), &status,
+                                                 server.isEmpty() ? nullptr : server.constData());
+        if (!client)
+            return;
+        jack_set_process_callback(client, &State::process, state);
+        jack_on_shutdown(client, &State::shutdown, state);
+        jack_set_port_connect_callback(client, &State::portConnect, state);
+        jack_set_port_registration_callback(client, &State::portRegistration, state);
+        jack_set_xrun_callback(client, &State::xrun, state);
+        if (jack_activate(client) != 0) {
+            jack_client_close(client);
+            return;
+        }
+        const QString prefix = QString::fromUtf8(jack_get_client_name(client)) + QLatin1Char(':');
+        std::unique_lock lock(state->openMutex);
+        if (state->abandoned) {
+            lock.unlock();
+            jack_client_close(client);
+            return;
+        }
+        state->ownPrefix = prefix;
+        state->client = client;
+    });
 }
 
 JackMidiBackend::~JackMidiBackend()
 {
-    if (state_->client)
-        jack_client_close(state_->client);
+    jack_client_t* client = nullptr;
+    {
+        std::lock_guard lock(state_->openMutex);
+        state_->abandoned = true; // an open still running closes its own client
+        client = state_->client;
+    }
+    if (client) {
+        // The callbacks stop with the close; a server that does not answer keeps the client,
+        // so its callbacks' state must stay.
+        if (!state_->caller.run([client] { jack_client_close(client); })) {
+            new std::shared_ptr<State>(state_); // left to the end of the process, on purpose
+            return;
+        }
+    }
     for (JackSlot& slot : state_->outSlots)
         if (slot.ring)
             jack_ringbuffer_free(slot.ring);
@@ -170,19 +543,28 @@ JackMidiBackend::~JackMidiBackend()
 
 bool JackMidiBackend::available() const
 {
-    return state_->alive();
+    return state_->joinOpen();
 }
 
 std::vector<MidiPortName> JackMidiBackend::ports(unsigned long flags)
 {
     std::vector<MidiPortName> found;
-    if (!state_->alive())
+    if (!state_->joinOpen())
         return found;
-    const char** names = jack_get_ports(state_->client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
-    if (!names)
+    jack_client_t* client = state_->client;
+    auto names = std::make_shared<std::vector<std::string>>();
+    const bool answered = state_->caller.run([client, flags, names] {
+        const char** list = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+        if (!list)
+            return;
+        for (const char** n = list; *n; ++n)
+            names->emplace_back(*n);
+        jack_free(list);
+    });
+    if (!answered)
         return found;
-    for (const char** n = names; *n; ++n) {
-        const QString full = QString::fromUtf8(*n);
+    for (const std::string& n : *names) {
+        const QString full = QString::fromStdString(n);
         if (full.startsWith(state_->ownPrefix))
             continue;
         const qsizetype colon = full.indexOf(QLatin1Char(':'));
@@ -193,7 +575,6 @@ std::vector<MidiPortName> JackMidiBackend::ports(unsigned long flags)
         name.address = full;
         found.push_back(name);
     }
-    jack_free(names);
     return found;
 }
 
@@ -209,10 +590,7 @@ std::vector<MidiPortName> JackMidiBackend::inputPorts()
 
 int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBackendOutput>& output)
 {
-    if (!state_->alive())
-        return MidiErrNoDevice;
-    const QByteArray target = port.address.toUtf8();
-    if (!jack_port_by_name(state_->client, target.constData()))
+    if (!state_->joinOpen())
         return MidiErrNoDevice;
     JackSlot* slot = nullptr;
     for (JackSlot& s : state_->outSlots) {
@@ -223,58 +601,132 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     }
     if (!slot)
         return MidiErrNoMemory;
+    jack_client_t* client = state_->client;
+    const QByteArray target = port.address.toUtf8();
     const QByteArray portName = QStringLiteral("out_%1").arg(state_->nextPortNumber++).toUtf8();
-    jack_port_t* own = jack_port_register(state_->client, portName.constData(), JACK_DEFAULT_MIDI_TYPE,
-                                          JackPortIsOutput, 0);
-    if (!own)
-        return MidiErrGeneral;
-    if (jack_connect(state_->client, jack_port_name(own), target.constData()) != 0) {
-        jack_port_unregister(state_->client, own);
-        return jack_port_by_name(state_->client, target.constData()) ? MidiErrGeneral : MidiErrNoDevice;
+    struct Opened {
+        std::mutex mutex;
+        bool abandoned = false;
+        jack_port_t* own = nullptr;
+        int result = MidiOk;
+    };
+    auto opened = std::make_shared<Opened>();
+    const bool answered = state_->caller.run([client, target, portName, opened] {
+        {
+            std::lock_guard lock(opened->mutex);
+            if (opened->abandoned)
+                return; // the caller gave up before this could start
+        }
+        if (!jack_port_by_name(client, target.constData())) {
+            opened->result = MidiErrNoDevice;
+            return;
+        }
+        jack_port_t* own = jack_port_register(client, portName.constData(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        if (!own) {
+            opened->result = MidiErrGeneral;
+            return;
+        }
+        if (jack_connect(client, jack_port_name(own), target.constData()) != 0) {
+            jack_port_unregister(client, own);
+            opened->result = jack_port_by_name(client, target.constData()) ? MidiErrGeneral : MidiErrNoDevice;
+            return;
+        }
+        std::unique_lock lock(opened->mutex);
+        if (opened->abandoned) {
+            lock.unlock();
+            jack_port_unregister(client, own); // opened too late: nobody uses it
+            return;
+        }
+        opened->own = own;
+    });
+    if (!answered) {
+        std::lock_guard lock(opened->mutex);
+        opened->abandoned = true;
+        if (opened->own) // it ended after all, between the deadline and now
+            state_->caller.post([client, own = opened->own] { jack_port_unregister(client, own); });
+        return MidiErrNotReady;
     }
+    if (opened->result != MidiOk)
+        return opened->result;
     slot->ring = jack_ringbuffer_create(RingBytes);
     if (!slot->ring) {
-        jack_port_unregister(state_->client, own);
+        jack_port_t* own = opened->own;
+        state_->caller.run([client, own] { jack_port_unregister(client, own); });
         return MidiErrNoMemory;
     }
     slot->used = true;
-    slot->port.store(own, std::memory_order_release);
-    output = std::make_unique<JackMidiOutput>(*state_, *slot);
+    slot->own = opened->own;
+    slot->target = target.toStdString();
+    slot->gone.store(0);
+    slot->longDamaged.store(0);
+    slot->senderLongOpen.store(false);
+    slot->longWritten.store(0);
+    slot->longTaken.store(0);
+    slot->lastLongCycle.store(-1);
+    {
+        std::lock_guard lock(slot->mutex);
+        slot->active = true;
+    }
+    slot->port.store(opened->own, std::memory_order_release);
+    output = std::make_unique<JackMidiOutput>(state_, *slot);
+    // The receiver may have gone between the connection and now.
+    state_->checkConnections();
     return MidiOk;
 }
 
 int JackMidiBackend::checkInput(const MidiPortName& port)
 {
-    if (!state_->alive())
+    if (!state_->joinOpen())
         return MidiErrNoDevice;
-    return jack_port_by_name(state_->client, port.address.toUtf8().constData()) ? MidiOk : MidiErrNoDevice;
+    jack_client_t* client = state_->client;
+    const QByteArray name = port.address.toUtf8();
+    auto found = std::make_shared<bool>(false);
+    if (!state_->caller.run([client, name, found] { *found = jack_port_by_name(client, name.constData()) != nullptr; }))
+        return MidiErrNotReady;
+    return *found ? MidiOk : MidiErrNoDevice;
 }
 
 int JackMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& to, bool& made)
 {
     made = false;
-    if (!state_->alive())
+    if (!state_->joinOpen())
         return MidiErrNoDevice;
+    jack_client_t* client = state_->client;
     const QByteArray source = from.address.toUtf8();
     const QByteArray dest = to.address.toUtf8();
-    const int err = jack_connect(state_->client, source.constData(), dest.constData());
-    if (err == EEXIST)
-        return MidiOk; // connected by someone else: used as it is, never removed
-    if (err != 0) {
-        const bool present = jack_port_by_name(state_->client, source.constData())
-                             && jack_port_by_name(state_->client, dest.constData());
-        return present ? MidiErrGeneral : MidiErrNoDevice;
-    }
-    made = true;
-    return MidiOk;
+    struct Connected {
+        int result = MidiOk;
+        bool made = false;
+    };
+    auto connected = std::make_shared<Connected>();
+    const bool answered = state_->caller.run([client, source, dest, connected] {
+        const int err = jack_connect(client, source.constData(), dest.constData());
+        if (err == EEXIST)
+            return; // connected by someone else: used as it is, never removed
+        if (err != 0) {
+            const bool present = jack_port_by_name(client, source.constData()) && jack_port_by_name(client, dest.constData());
+            connected->result = present ? MidiErrGeneral : MidiErrNoDevice;
+            return;
+        }
+        connected->made = true;
+    });
+    if (!answered)
+        return MidiErrNotReady;
+    made = connected->made;
+    return connected->result;
 }
 
 int JackMidiBackend::disconnectThru(const MidiPortName& from, const MidiPortName& to)
 {
-    if (!state_->alive())
+    if (!state_->joinOpen())
         return MidiErrNoDevice;
-    const int err = jack_disconnect(state_->client, from.address.toUtf8().constData(), to.address.toUtf8().constData());
-    return err == 0 ? MidiOk : MidiErrGeneral;
+    jack_client_t* client = state_->client;
+    const QByteArray source = from.address.toUtf8();
+    const QByteArray dest = to.address.toUtf8();
+    auto err = std::make_shared<int>(0);
+    if (!state_->caller.run([client, source, dest, err] { *err = jack_disconnect(client, source.constData(), dest.constData()); }))
+        return MidiErrNotReady;
+    return *err == 0 ? MidiOk : MidiErrGeneral;
 }
 
 } // namespace v40

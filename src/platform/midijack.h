@@ -5,6 +5,14 @@
 // JACK's process thread takes the pieces from a lock-free ring and writes them as events.
 // MIDI thru is a JACK connection from the input port to the output port. The client never
 // starts a server: without one it lists no ports at once.
+//
+// A server can stop answering without dying (a stopped process): every call into it runs on
+// a thread of the backend and is given up after a deadline (MidiErrNotReady), so no call of
+// the program hangs. The client is opened on that thread as the backend is made, so the
+// open overlaps the rest of the start; the first use of the backend joins it (within the
+// deadline too). An open output watches its connection: when the receiving client ends or
+// the connection is removed, the output's destination is gone (MidiOutputFault). A cycle
+// missed (an xrun) while a long message is leaving marks that message as damaged.
 #include "platform/midibackend.h"
 
 #include <memory>
@@ -14,7 +22,16 @@ namespace v40 {
 class JackMidiBackend : public MidiBackend {
 public:
     JackMidiBackend();
+    // A server that does not answer keeps our client: it is then left to the process's end.
     ~JackMidiBackend() override;
+
+    // How long a call into the server may take before it is given up on (tests shorten it).
+    static constexpr int DefaultCallDeadlineMs = 3000;
+    static void setCallDeadlineMs(int ms);
+    // Whether a missed cycle loses the events of that cycle, as on a server in its default,
+    // asynchronous mode (true, the default). A synchronous server (jackd --sync) delays the
+    // cycle for a late client instead; the tests that run one say so.
+    static void setXrunsLoseData(bool lose);
     JackMidiBackend(const JackMidiBackend&) = delete;
     JackMidiBackend& operator=(const JackMidiBackend&) = delete;
 
@@ -32,7 +49,7 @@ public:
 
 private:
     std::vector<MidiPortName> ports(unsigned long flags);
-    std::unique_ptr<State> state_;
+    std::shared_ptr<State> state_;
 };
 
 } // namespace v40

@@ -18,22 +18,76 @@ void MidiOutQueue::close(int64_t nowMicros)
     if (closing_)
         return;
     closing_ = true;
-    deadline_ = nowMicros + queuedBytes() * MidiWireMicrosPerByte + MidiDrainGraceMicros;
+    deadline_ = finishMicros(nowMicros) + MidiDrainGraceMicros;
+}
+
+void MidiOutQueue::fail(MidiMsgKind kind, int result)
+{
+    if (kind == MidiMsgKind::Short) {
+        shortFailed_ = true;
+        if (failures_.shortResult == 0)
+            failures_.shortResult = result;
+    } else if (kind == MidiMsgKind::Long) {
+        longFailed_ = true;
+        if (failures_.longResult == 0)
+            failures_.longResult = result;
+    }
+}
+
+void MidiOutQueue::abort(int result)
+{
+    for (const Message& m : messages_) {
+        fail(m.kind, result);
+        ++dropped_;
+    }
+    messages_.clear();
+    shortFailed_ = true;
+    longFailed_ = true;
+}
+
+void MidiOutQueue::failLeaving(MidiMsgKind kind, int result)
+{
+    fail(kind, result);
+    if (!messages_.empty() && messages_.front().kind == kind && messages_.front().sent > 0) {
+        messages_.pop_front();
+        ++dropped_;
+    }
+}
+
+int64_t MidiOutQueue::dueAfter(const Message& m, const std::optional<int64_t>& handed, bool dump, int64_t wireFree)
+{
+    if (m.sent > 0 || !handed)
+        return m.sent > 0 ? wireFree : m.handedMicros;
+    // Keep the time between the two hand-overs as a pause after the previous message has
+    // left: after a dump always (up to MidiKeptPauseMax), after a smaller message only when it
+    // was still queued or on the wire at this hand-over.
+    const int64_t gap = std::max<int64_t>(0, m.handedMicros - *handed);
+    if (dump)
+        return std::max(m.handedMicros, wireFree + std::min(gap, MidiKeptPauseMax));
+    if (m.handedMicros < wireFree)
+        return wireFree + gap;
+    return m.handedMicros;
 }
 
 int64_t MidiOutQueue::dueMicros(const Message& m) const
 {
-    if (m.sent > 0 || !lastHanded_)
-        return m.sent > 0 ? wireFree_ : m.handedMicros;
-    // Keep the time between the two hand-overs as a pause after the previous message has
-    // left: after a dump always (up to MidiKeptPauseMax), after a smaller message only when it
-    // was still queued or on the wire at this hand-over.
-    const int64_t gap = std::max<int64_t>(0, m.handedMicros - *lastHanded_);
-    if (lastWasDump_)
-        return std::max(m.handedMicros, wireFree_ + std::min(gap, MidiKeptPauseMax));
-    if (m.handedMicros < wireFree_)
-        return wireFree_ + gap;
-    return m.handedMicros;
+    return dueAfter(m, lastHanded_, lastWasDump_, wireFree_);
+}
+
+int64_t MidiOutQueue::finishMicros(int64_t nowMicros) const
+{
+    std::optional<int64_t> handed = lastHanded_;
+    bool dump = lastWasDump_;
+    int64_t wireFree = wireFree_;
+    for (const Message& m : messages_) {
+        const int64_t start = std::max(nowMicros, dueAfter(m, handed, dump, wireFree));
+        if (m.sent == 0) {
+            handed = m.handedMicros;
+            dump = m.kind == MidiMsgKind::Long && m.bytes.size() >= MidiPieceMax;
+        }
+        wireFree = start + (m.bytes.size() - m.sent) * MidiWireMicrosPerByte;
+    }
+    return std::max(nowMicros, wireFree);
 }
 
 MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
@@ -49,6 +103,12 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
                                 || (m.kind == MidiMsgKind::Long && longFailed_);
         const int64_t due = dueMicros(m);
         if (m.sent == 0 && (failedKind || (closing_ && std::max(due, nowMicros) > deadline_))) {
+            // A message of a failed kind was reported with the failure; one the deadline
+            // leaves out is reported here, so nothing accepted is lost unseen.
+            if (!failedKind && failures_.shortResult == 0 && m.kind == MidiMsgKind::Short)
+                failures_.shortResult = MidiErrNotReady;
+            if (!failedKind && failures_.longResult == 0 && m.kind == MidiMsgKind::Long)
+                failures_.longResult = MidiErrNotReady;
             messages_.pop_front();
             ++dropped_;
             continue;
@@ -88,15 +148,7 @@ void MidiOutQueue::written(const MidiPiece& piece, int result)
 {
     if (result == 0)
         return;
-    if (piece.kind == MidiMsgKind::Short) {
-        shortFailed_ = true;
-        if (failures_.shortResult == 0)
-            failures_.shortResult = result;
-    } else {
-        longFailed_ = true;
-        if (failures_.longResult == 0)
-            failures_.longResult = result;
-    }
+    fail(piece.kind, result);
     // The rest of a long message that failed part way is not sent.
     if (!piece.lastOfMessage && !messages_.empty() && messages_.front().sent > 0) {
         messages_.pop_front();

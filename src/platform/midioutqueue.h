@@ -19,11 +19,15 @@
 //   from growing: a stream of small messages (a slider) is never held back by their own wire
 //   time, and a message handed long after a dump is not delayed by it.
 // - A pause message (zero bytes only) occupies the wire for its length and writes nothing.
-// - Closing: messages may still start until a deadline of the queued bytes at 3125 bytes a
-//   second plus 1 s; a message that has started is always finished; the others are dropped
-//   whole.
+// - Closing: messages may still start until a deadline of the time everything queued needs
+//   (its bytes at 3125 bytes a second and the pauses kept between them) plus 1 s; a message
+//   that has started is always finished; the others are dropped whole and reported as not
+//   sent (MidiErrNotReady, as a failure of their kind): what was accepted is sent or reported.
 // - A failed write drops the rest of its message and every later message of the same kind
 //   (short or long): the device is not to be fed half messages after an error.
+// - A destination that is gone (abort) drops everything queued, each kind dropped reported
+//   once, and every later message; a long message damaged on its way after its pieces were
+//   written (failLeaving) is reported and stops the long messages as a failed write does.
 #include "platform/midisystem.h"
 
 #include <QByteArray>
@@ -67,6 +71,12 @@ public:
     void push(int64_t nowMicros, MidiMsgKind kind, const QByteArray& bytes);
     // Starts closing at `nowMicros`: sets the drain deadline.
     void close(int64_t nowMicros);
+    // The destination is gone: drops every message (reporting `result` for each kind that had
+    // one queued or leaving) and every message queued later.
+    void abort(int result);
+    // The message of `kind` that is leaving (or has just left) did not arrive whole: reports
+    // `result` for it and stops that kind, as a failed write.
+    void failLeaving(MidiMsgKind kind, int result);
     bool closing() const { return closing_; }
     int64_t drainDeadlineMicros() const { return deadline_; }
 
@@ -88,6 +98,9 @@ public:
     // before the next piece may start (the rest of the piece on the wire, or a kept pause),
     // plus the bytes still queued at the wire rate; later kept pauses are not counted.
     int64_t pendingMicros(int64_t nowMicros) const;
+    // When everything queued will have left the wire if nothing fails: the bytes and every
+    // pause kept between the messages.
+    int64_t finishMicros(int64_t nowMicros) const;
     int droppedMessages() const { return dropped_; }
     // When the wire is free again after the last piece written.
     int64_t wireFreeMicros() const { return wireFree_; }
@@ -99,8 +112,11 @@ private:
         int64_t handedMicros;
         int sent = 0; // bytes already started on the wire
     };
+    // When m may start after the message handed at `handed` (a dump when `dump`), with the
+    // wire free at `wireFree`.
+    static int64_t dueAfter(const Message& m, const std::optional<int64_t>& handed, bool dump, int64_t wireFree);
     int64_t dueMicros(const Message& m) const;
-    void dropFailedKinds();
+    void fail(MidiMsgKind kind, int result);
 
     std::deque<Message> messages_;
     bool closing_ = false;

@@ -10,8 +10,9 @@ int64_t MidiClockMicros()
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-MidiSender::MidiSender(WriteFn write)
+MidiSender::MidiSender(WriteFn write, FaultFn fault)
     : write_(std::move(write))
+    , fault_(std::move(fault))
     , thread_([this] { run(); })
 {
 }
@@ -30,9 +31,38 @@ void MidiSender::push(MidiMsgKind kind, const QByteArray& bytes)
     wake_.notify_one();
 }
 
+void MidiSender::wake()
+{
+    {
+        std::lock_guard lock(mutex_); // no wake-up lost between a look and the wait
+    }
+    wake_.notify_one();
+}
+
+void MidiSender::takeFault()
+{
+    if (!fault_)
+        return;
+    const MidiOutputFault fault = fault_();
+    if (fault.gone != 0) {
+        queue_.abort(fault.gone);
+        gone_ = fault.gone;
+    }
+    if (fault.longDamaged != 0)
+        queue_.failLeaving(MidiMsgKind::Long, fault.longDamaged);
+}
+
+int MidiSender::gone()
+{
+    std::lock_guard lock(mutex_);
+    takeFault();
+    return gone_;
+}
+
 MidiSendFailures MidiSender::takeFailures()
 {
     std::lock_guard lock(mutex_);
+    takeFault();
     return queue_.takeFailures();
 }
 
@@ -45,6 +75,7 @@ int64_t MidiSender::queuedBytes()
 int64_t MidiSender::pendingMicros()
 {
     std::lock_guard lock(mutex_);
+    takeFault();
     return queue_.pendingMicros(MidiClockMicros());
 }
 
@@ -65,6 +96,7 @@ void MidiSender::run()
     using namespace std::chrono;
     std::unique_lock lock(mutex_);
     for (;;) {
+        takeFault();
         const MidiQueueStep step = queue_.next(MidiClockMicros());
         switch (step.kind) {
         case MidiQueueStep::Finished:

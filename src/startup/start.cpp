@@ -11,6 +11,7 @@
 #include "midi/mididevices.h"
 #include "midi/midistate.h"
 #include "programs/frmeditprg.h"
+#include "programs/frmmultisample.h"
 #include "resources/appicon.h"
 #include "startup/frmlingua.h"
 
@@ -50,6 +51,7 @@ bool Main()
     // whole run.
     ArrEditorRegister();
     PrgEditorRegister();
+    MsListRegister();
 
     auto* window = new frmMain;
     window->Show();

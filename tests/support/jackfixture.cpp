@@ -1,10 +1,13 @@
 #include "support/jackfixture.h"
 
 #include "midi/mididevices.h"
+#include "platform/midijack.h"
 
 #include <jack/midiport.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -25,6 +28,43 @@ constexpr int ReadyTimeoutMs = 5000;
 
 void silent(const char*) {}
 
+// True when a jackd other than `except` runs (a zombie does not count).
+bool otherJackdRunning(qint64 except)
+{
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || pid == except)
+            continue;
+        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (line.contains("(jackd)") && close > 0 && line.size() > close + 2 && line[close + 2] != 'Z')
+            return true;
+    }
+    return false;
+}
+
+// A server that had to be killed stays in JACK's registry of servers, which holds eight:
+// once it is full no server starts ("Too many servers already active"). With no server
+// running (the lock is held), the registry and the killed servers' memory are removed;
+// the next server makes them anew.
+void clearStaleServers(qint64 except)
+{
+    if (otherJackdRunning(except))
+        return;
+    const QDir shm(QStringLiteral("/dev/shm"));
+    const QString uidPrefix = QStringLiteral("jack-%1-").arg(::getuid());
+    for (const QString& name : shm.entryList(QDir::Files | QDir::System)) {
+        if (name == QLatin1String("jack-shm-registry") || name.startsWith(uidPrefix)
+            || name.startsWith(QLatin1String("jack_v40test-")) || name.startsWith(QLatin1String("jack_sem.0_v40test-")))
+            QFile::remove(shm.filePath(name));
+    }
+}
+
 } // namespace
 
 QString JackServer::start()
@@ -44,20 +84,29 @@ QString JackServer::start()
     env.insert(QStringLiteral("JACK_NO_AUDIO_RESERVATION"), QStringLiteral("1"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    // Synchronous mode: each cycle waits for every client, so a client that runs late on a
-    // busy machine delays the cycle instead of losing its events (as a late client of an
-    // asynchronous server would).
-    process.start(jackd, {QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("--no-realtime"),
-                          QStringLiteral("--sync"), QStringLiteral("-t"), QStringLiteral("5000"), QStringLiteral("-d"),
-                          QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
-                          QStringLiteral("1024")});
+    QStringList args{QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("--no-realtime")};
+    if (sync)
+        args << QStringLiteral("--sync") << QStringLiteral("-t") << QStringLiteral("5000");
+    args << QStringLiteral("-d") << QStringLiteral("dummy") << QStringLiteral("-r") << QStringLiteral("48000")
+         << QStringLiteral("-p") << QStringLiteral("1024");
+    process.start(jackd, args);
     if (!process.waitForStarted(3000))
         return QStringLiteral("jackd did not start: ") + process.errorString();
     QElapsedTimer timer;
     timer.start();
+    bool cleared = false;
     while (timer.elapsed() < ReadyTimeoutMs) {
-        if (process.state() == QProcess::NotRunning)
-            return QStringLiteral("jackd ended: ") + QString::fromLocal8Bit(process.readAll());
+        if (process.state() == QProcess::NotRunning) {
+            const QString output = QString::fromLocal8Bit(process.readAll());
+            if (!cleared && output.contains(QLatin1String("Too many servers"))) {
+                cleared = true;
+                clearStaleServers(-1);
+                process.start(jackd, args);
+                process.waitForStarted(3000);
+                continue;
+            }
+            return QStringLiteral("jackd ended: ") + output;
+        }
         jack_status_t status{};
         jack_client_t* probe = jack_client_open("v40probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
                                                 &status, name.constData());
@@ -73,10 +122,12 @@ QString JackServer::start()
 JackServer::~JackServer()
 {
     if (process.state() != QProcess::NotRunning) {
+        const qint64 pid = process.processId();
         process.terminate();
         if (!process.waitForFinished(3000)) {
             process.kill();
             process.waitForFinished(1000);
+            clearStaleServers(pid);
         }
     }
     if (lockFd_ >= 0)
@@ -157,6 +208,8 @@ bool JackTestClient::becomes(bool wanted, const QString& from, const QString& to
 int JackTestClient::process(jack_nframes_t frames, void* arg)
 {
     auto* self = static_cast<JackTestClient*>(arg);
+    if (const int ms = self->stallMs_.exchange(0))
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     void* in = jack_port_get_buffer(self->sink_, frames);
     void* out = jack_port_get_buffer(self->src_, frames);
     jack_midi_clear_buffer(out);
@@ -185,6 +238,8 @@ void JackFixture::SetUp()
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     instrument = std::make_unique<JackTestClient>(server.name);
     ASSERT_TRUE(instrument->ok());
+    // A synchronous server reports cycles it ran late, but loses no events in them.
+    JackMidiBackend::setXrunsLoseData(!server.sync);
     qputenv("JACK_DEFAULT_SERVER", server.name);
     system = DeviceMidiSystem::createDefault();
     qunsetenv("JACK_DEFAULT_SERVER");
@@ -199,6 +254,7 @@ void JackFixture::TearDown()
     MidiInClose();
     setMidiSystem(&midi);
     system.reset();
+    JackMidiBackend::setXrunsLoseData(true);
     instrument.reset();
     MidiFixture::TearDown();
 }

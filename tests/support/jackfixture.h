@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <atomic>
 #include <jack/jack.h>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,11 @@ class JackServer {
 public:
     QByteArray name;
     QProcess process;
+    // Synchronous mode (the default here): each cycle waits for every client, so a client
+    // that runs late on a busy machine delays the cycle instead of losing its events. Tests of
+    // clients that end abruptly or run late use the server's own default, asynchronous mode:
+    // a synchronous server waits out its client timeout in every cycle for a killed client.
+    bool sync = true;
 
     // Empty when the server runs; "skip" when jackd is not installed; otherwise why not.
     QString start();
@@ -55,6 +61,9 @@ public:
     QByteArray waitFor(int count, int ms);
     // Sends these bytes from "src" in the next cycle.
     void play(const QByteArray& bytes);
+    // Makes the next cycle of this client last `ms` milliseconds, as a client that misses
+    // its cycle on a loaded machine.
+    void stall(int ms) { stallMs_.store(ms); }
     bool connected(const QString& from, const QString& to);
     // The server tells other clients about a changed connection a moment later: waits up to
     // 2 s for the connection to be `wanted`.
@@ -69,6 +78,7 @@ private:
     std::mutex mutex_;
     QByteArray received_;
     QByteArray toSend_;
+    std::atomic<int> stallMs_{0};
 };
 
 // A MidiFixture whose MIDI layer is the program's own (DeviceMidiSystem) on a fresh JACK
