@@ -1,8 +1,12 @@
 #include "dbarr/dbarrwindow.h"
 
+#include "arrangements/arrlist.h"
 #include "arrangements/frmarrab.h"
+#include "arrangements/frmarrnew.h"
 #include "base/messages.h"
+#include "files/docslots.h"
 #include "files/windoc.h"
+#include "mainwin/openers.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -126,6 +130,51 @@ TEST_F(FindID, AWindowShowingTheFileClosesFirstMinimisedToo)
     EXPECT_EQ(main->Label1->text(), "");
     timers.runUntilIdle(1000);
     EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(FindID, ANewWindowSavedAsTheFileClosesFirstToo)
+{
+    Start();
+    // A new arrangement window with one arrangement, saved as Song.arr, then listed in the
+    // database.
+    item("mnuNuovoArr")->trigger();
+    QPointer<frmArrNew> saved = qobject_cast<frmArrNew*>(FrmArrNewInst[1].data());
+    ASSERT_TRUE(saved);
+    ArrRecordStore(saved->Tag, 0, test::Rec("Eleven"), DocBodyPos);
+    saved->List1->item(0)->setText(QString::fromLatin1(ArrRowText(0, test::Rec("Eleven"))));
+    DocSetByte(saved->Tag, HdrDocModified, 1);
+    dialogs.queueChoice(stem("Song.arr"));
+    item("mnuSalvaAs")->trigger();
+    ASSERT_EQ(ArrDocIsOpen(folder.folder() + "/Song"), 1);
+    ASSERT_EQ(DocByte(saved->Tag, HdrDocModified), 0);
+    WriteDb({{"Song", 3}});
+    frmFindID* f = Finder();
+
+    // Changed again and its close cancelled: the find ends, nothing opens a second time.
+    DocSetByte(saved->Tag, HdrDocModified, 1);
+    boxes.queueAnswers({AnswerCancel});
+    Find(f, "311");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "The file has changed\r\nSave changes ?");
+    EXPECT_TRUE(ChildOpen(FrmArrNewInst[1]));
+    EXPECT_EQ(ArrWinCount, 1);
+    EXPECT_FALSE(ArrWindow("Song"));
+    EXPECT_FALSE(FindIDActive);
+    EXPECT_EQ(main->Label1->text(), "");
+
+    // Closed without saving: the file opens in an arrangement file window with the row chosen.
+    boxes.queueAnswers({AnswerNo});
+    Find(f, "311");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(saved);
+    frmArrU* w = ArrWindow("Song");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->List1->currentRow(), 0);
+    EXPECT_EQ(ArrWinCount, 1);
+    EXPECT_EQ(ArrDocIsOpen(folder.folder() + "/Song"), 1);
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(sent(), Select(0, 1, 0));
+    EXPECT_FALSE(FindIDActive);
 }
 
 TEST_F(FindID, IdsOneAndTwoSelectInTheFactoryBanks)
