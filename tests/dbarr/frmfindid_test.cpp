@@ -6,6 +6,7 @@
 #include "base/messages.h"
 #include "files/docslots.h"
 #include "files/windoc.h"
+#include "midi/midimodes.h"
 #include "mainwin/openers.h"
 
 #include <QKeyEvent>
@@ -215,6 +216,49 @@ TEST_F(FindID, IdsOneAndTwoSelectInTheFactoryBanks)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "File d40ArrB not found");
     EXPECT_FALSE(FindIDActive);
+}
+
+TEST_F(FindID, OnAnOpenBankTheFoundRowIsChosenAndTheBanksClickSelectsIt)
+{
+    Start();
+    item("mnuArrB")->trigger();
+    auto* b = qobject_cast<frmArrAB*>(FrmArrABInst[WinArrB].data());
+    ASSERT_TRUE(b);
+    frmFindID* f = Finder();
+    struct Case {
+        const char* typed;
+        int before; // the bank's current row before the find, -1 for none
+        bool minimised;
+        int mode;   // the instrument's mode
+        int row;
+    };
+    for (const Case& c : {Case{"288", -1, false, ModeArrPlay, 63}, Case{"213", 40, true, ModeArrPlay, 2},
+                          Case{"213", 2, false, ModeArrPlay, 2}, Case{"211", 7, false, ModeSongPlay, 0}}) {
+        SCOPED_TRACE(c.typed);
+        b->List1->setCurrentRow(c.before);
+        c.minimised ? b->showMinimized() : b->showNormal();
+        timers.runUntilIdle(100);
+        midi.clearLog();
+        InstrMode = c.mode;
+        Find(f, QString::fromLatin1(c.typed));
+        EXPECT_EQ(b->List1->currentRow(), c.row);
+        EXPECT_EQ(b->List1->selectedItems().size(), 1);
+        EXPECT_TRUE(b->List1->item(c.row)->isSelected());
+        EXPECT_FALSE(FindIDActive);
+        EXPECT_EQ(DBArrID, 2);
+        timers.runUntilIdle(100);
+        // ARR PLAY first when the instrument is elsewhere, then the one select of the row.
+        std::vector<QByteArray> expected;
+        if (c.mode != ModeArrPlay)
+            expected.push_back(ModeChangeMsg(0x0A));
+        for (const QByteArray& m : Select(0, 0, 64 + c.row))
+            expected.push_back(m);
+        EXPECT_EQ(sent(), expected);
+        EXPECT_EQ(b->Text1->text(), QStringLiteral(" ") + c.typed);
+        EXPECT_EQ(main->LabelArr->text(), b->ListText(c.row).trimmed().mid(4));
+    }
+    EXPECT_EQ(ArrWinCount, 1);
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(FindID, RefusalsSayWhyAndEndTheFind)
