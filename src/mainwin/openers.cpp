@@ -94,6 +94,8 @@ void ArrABWinShow()
 
 void ArrUserShow(const QByteArray& doc)
 {
+    if (!DocHasOwnFile(doc))
+        return;
     ArrUserPath = DocPathOf(doc);
     ArrDocRec& row = ArrDocTab[DocUserSlot];
     if (row.State == 0) {
@@ -119,6 +121,8 @@ void ArrUserShow(const QByteArray& doc)
 
 void PrgUserShow(const QByteArray& doc)
 {
+    if (!DocHasOwnFile(doc))
+        return;
     PrgUserPath = DocPathOf(doc);
     PrgDocRec& row = PrgDocTab[DocUserSlot];
     if (row.State == 0) {
