@@ -986,6 +986,32 @@ TEST_F(ArrWindow, TheArrangementUserWindowHasNoIdAndNoAdd)
     EXPECT_EQ(user->windowTitle(), "Arr User - User.arr");
 }
 
+TEST_F(ArrWindow, TheUserWindowShowsTheSentFileReadOnlyAsItsWindowDoes)
+{
+    Start();
+    file("Pop.arr", test::ArrFile({{0, Rec("Pop")}}));
+    file("Rock.arr", test::ArrFile({{0, Rec("Rock")}}));
+    dialogs.queueChoice(stem("Pop.arr"), 0, true);
+    item("mnuApriArr")->trigger();
+    auto* pop = qobject_cast<frmArrU*>(FrmArrUInst[1].data());
+    ASSERT_TRUE(pop);
+    ASSERT_EQ(DocByte(pop->Tag, HdrReadOnly), 1);
+    pop->CommLoadArr_Click();
+    timers.advance(9);
+    item("mnuArrU")->trigger();
+    frmArrU* rock = Open("Rock");
+    ASSERT_TRUE(rock);
+    ASSERT_EQ(DocByte(rock->Tag, HdrReadOnly), 0);
+
+    // Pop again: the Arrangement User window opens anew on it, read only as Pop's window is.
+    pop->CommLoadArr_Click();
+    timers.advance(9);
+    ASSERT_TRUE(ChildOpen(FrmArrUInst[9]));
+    EXPECT_EQ(DocPathOf(FrmArrUInst[9]->Tag), stem("Pop"));
+    EXPECT_EQ(DocByte(FrmArrUInst[9]->Tag, HdrReadOnly), 1);
+    EXPECT_EQ(OpenReadOnly, 0);
+}
+
 TEST_F(ArrWindow, AnImportSentNamesNoFileLoadedAndLeavesTheUserWindow)
 {
     Start();

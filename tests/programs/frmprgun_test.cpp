@@ -246,6 +246,39 @@ TEST_F(PrgWindow, LoadProgOfAnUntitledWindowRecordsNoFile)
     EXPECT_FALSE(enabled("mnuPrgU"));
 }
 
+TEST_F(PrgWindow, TheUserWindowShowsTheSentFileReadOnlyAsItsWindowDoes)
+{
+    file("Set.prg", SetFile());
+    file("Other.prg", SetFile());
+    Start();
+    dialogs.queueChoice(folder.path("Set.prg"), 0, true);
+    item("mnuApriPrg")->trigger();
+    auto* set = qobject_cast<frmPrgUN*>(FrmPrgUNInst[1].data());
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(DocByte(set->Tag, HdrReadOnly), 1);
+    set->CommLoad->click();
+    timers.advance(9);
+    item("mnuPrgU")->trigger();
+    frmPrgUN* other = Open("Other.prg");
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(DocByte(other->Tag, HdrReadOnly), 0);
+
+    // Set again: the Program F/User window opens anew on it, read only as Set's window is,
+    // whatever the last Open chose.
+    set->CommLoad->click();
+    timers.advance(9);
+    ASSERT_NE(UserWindow(), nullptr);
+    EXPECT_EQ(DocPathOf(UserWindow()->Tag), stem("Set"));
+    EXPECT_EQ(DocByte(UserWindow()->Tag, HdrReadOnly), 1);
+    EXPECT_EQ(OpenReadOnly, 0);
+    // And a writable file sent makes it writable.
+    other->CommLoad->click();
+    timers.advance(9);
+    ASSERT_NE(UserWindow(), nullptr);
+    EXPECT_EQ(DocPathOf(UserWindow()->Tag), stem("Other"));
+    EXPECT_EQ(DocByte(UserWindow()->Tag, HdrReadOnly), 0);
+}
+
 TEST_F(PrgWindow, AnImportSentNamesNoFileLoadedAndLeavesTheUserWindow)
 {
     file("Set.prg", SetFile());
