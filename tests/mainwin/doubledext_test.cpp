@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStringList>
 #include <map>
 
 using namespace v40;
@@ -45,6 +46,19 @@ protected:
         for (const QString& name : QDir(folder.folder()).entryList(QDir::Files | QDir::Hidden))
             all[name] = folder.read(name);
         return all;
+    }
+    // The names of the files that differ from `expected`: missing, added or changed.
+    QStringList Differing(const Listing& expected) const
+    {
+        const Listing now = Files();
+        QStringList names;
+        for (const auto& [name, bytes] : expected)
+            if (!now.count(name) || now.at(name) != bytes)
+                names << name;
+        for (const auto& [name, bytes] : now)
+            if (!expected.count(name))
+                names << name;
+        return names;
     }
     void OpenPrg(const QString& path)
     {
@@ -105,7 +119,7 @@ TEST_F(DoubledExt, AProgramFileIsSavedUnderItsOwnNameAndOpenedOnlyOnce)
         DocSetByte(window->Tag, DocBodyPos + PrgMarkPos, 'N');
         DocSetByte(window->Tag, HdrPrgModified, 1);
         EXPECT_EQ(DocSave(*window), 0);
-        EXPECT_EQ(Files(), expected) << "the file opened is the one written, nothing else";
+        EXPECT_EQ(Differing(expected), QStringList()) << "the file opened is the one written, nothing else";
         EXPECT_TRUE(boxes.shown().empty());
     }
 
@@ -116,12 +130,12 @@ TEST_F(DoubledExt, AProgramFileIsSavedUnderItsOwnNameAndOpenedOnlyOnce)
     EXPECT_EQ(DocSaveAs(*window), 0);
     EXPECT_EQ(DocPathOf(window->Tag), stem(QStringLiteral("Out.prg")));
     expected[QStringLiteral("Out.prg.prg")] = Prg('N');
-    EXPECT_EQ(Files(), expected);
+    EXPECT_EQ(Differing(expected), QStringList());
     DocSetByte(window->Tag, DocBodyPos + PrgMarkPos, 'S');
     DocSetByte(window->Tag, HdrPrgModified, 1);
     EXPECT_EQ(DocSave(*window), 0);
     expected[QStringLiteral("Out.prg.prg")] = Prg('S');
-    EXPECT_EQ(Files(), expected);
+    EXPECT_EQ(Differing(expected), QStringList());
     EXPECT_TRUE(boxes.shown().empty());
 }
 
@@ -192,7 +206,7 @@ TEST_F(DoubledExt, AnArrangementFindsItsOwnCompanionsAndSavesOnlyThem)
         DocSetByte(prg->Tag, HdrPrgModified, 1);
         EXPECT_EQ(DocSave(*prg), 0);
         expected[QString::fromLatin1(c.prg)] = Prg('P', pgg);
-        EXPECT_EQ(Files(), expected) << "only the arrangement and its own companions are written";
+        EXPECT_EQ(Differing(expected), QStringList()) << "only the arrangement and its own companions are written";
         EXPECT_TRUE(boxes.shown().empty());
     }
 
