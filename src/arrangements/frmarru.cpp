@@ -244,7 +244,7 @@ void frmArrU::SetCommand(QPushButton* button, const char* menuItem, bool on)
 
 QString frmArrU::FileName() const
 {
-    return FileNameOnly(DocPathOf(Tag));
+    return LoadedNameOf(Tag);
 }
 
 bool frmArrU::AddOffered() const

@@ -458,7 +458,7 @@ void frmPrgUN::List1_Click()
         TimerList1.setInterval(AtRest);
         break;
     case AtRest: {
-        const bool loaded = DocByte(Tag, HdrDocUntitled) != 1 && FileNameOnly(DocPathOf(Tag)) == PrgLoadedName;
+        const bool loaded = DocByte(Tag, HdrDocUntitled) != 1 && LoadedNameOf(Tag) == PrgLoadedName;
         if (LoadPrgOption() && !loaded) {
             TimerList1.setInterval(ListWaitsForLoad);
             CommLoad_Click();
