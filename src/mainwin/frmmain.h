@@ -110,7 +110,7 @@ public:
     // two windows each (one per bank), the i30 style file is written as three style files
     // beside it that open in style windows, an old i-series arrangement file and the programs
     // of a PCG file open converted in one window each. Nothing is written before a save,
-    // except the style files; imported arrangements and i30 programs save through Save As.
+    // except the style files; imported arrangements and programs save through Save As.
     void mnuImportaArri30_Click();
     void mnuImportaStyi30_Click();
     void mnuImportaPrgi30_Click();

@@ -339,7 +339,7 @@ TEST_F(EditPerf, TheMultisampleListPicksIntoTheProgramEditorsBoxes)
     window->CommEdit->click();
     frmEditPrg* e = Editor();
     ASSERT_TRUE(e);
-    e->BasVScroll[2]->setValue(212);
+    e->BasVScroll[2]->SetValue(212);
     midi.clearLog();
     Press(e->BasText[2]);
     ASSERT_EQ(MsPickTarget, 2);
@@ -361,11 +361,11 @@ TEST_F(EditPerf, TheMultisampleListPicksIntoTheProgramEditorsBoxes)
     EXPECT_EQ(midi.sent(), Params({{2, 0, 1}, {2, 1, 518}}));
 
     // Scrolling the box's number from 104 to 105 moves the list to page "105-209", row 0.
-    e->BasVScroll[2]->setValue(104);
+    e->BasVScroll[2]->SetValue(104);
     timers.advance(10);
     EXPECT_EQ(ms->SSTab1->currentIndex(), 0);
     EXPECT_EQ(ms->List1[0]->currentRow(), 104);
-    e->BasVScroll[2]->setValue(105);
+    e->BasVScroll[2]->SetValue(105);
     timers.advance(10);
     EXPECT_EQ(ms->SSTab1->currentIndex(), 1);
     EXPECT_EQ(ms->List1[1]->currentRow(), 0);
@@ -378,7 +378,7 @@ TEST_F(EditPerf, TheMultisampleListPicksIntoTheProgramEditorsBoxes)
     ASSERT_EQ(MsPickTarget, 0);
     ClickRow(ms, 3, 7);
     ms->Timer->setEnabled(true);
-    e->BasVScroll[2]->setValue(400);
+    e->BasVScroll[2]->SetValue(400);
     timers.advance(10);
     EXPECT_EQ(ms->SSTab1->currentIndex(), 3) << "the click's page stays";
     EXPECT_EQ(ms->List1[3]->currentRow(), 7);
