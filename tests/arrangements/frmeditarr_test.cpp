@@ -213,10 +213,7 @@ TEST_F(EditArr, PicksArmOnTheFieldsAndAnyEditDisarms)
     item("mnuStyB")->trigger();
     ChildWindow* styB = FrmStyABInst[WinStyB];
     ASSERT_TRUE(styB);
-    const auto pickRow = [&](int row) {
-        styB->List1->setCurrentRow(row);
-        emit styB->List1->clicked(styB->List1->model()->index(row, 0));
-    };
+    const auto pickRow = [&](int row) { ClickRow(styB->List1, row); };
 
     // A list click with no pick armed changes nothing.
     const QByteArray before = ArrEditBuf;

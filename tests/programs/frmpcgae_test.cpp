@@ -210,6 +210,7 @@ TEST_F(PrgBank, TheMainWindowsCommandsOpenTheRealWindows)
 TEST_F(PrgBank, TheRightButtonMovesNoRowAndEveryRowChosenIsSelectedOnce)
 {
     Start();
+    WinLayout[WinPrgB].Extra = 3;
     PrgFactoryWindow* w = View(WinPrgB);
     ASSERT_NE(w, nullptr);
     QListWidget* list = w->List1;
@@ -241,5 +242,5 @@ TEST_F(PrgBank, TheRightButtonMovesNoRowAndEveryRowChosenIsSelectedOnce)
     mouse(QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, below, Qt::LeftButton, Qt::NoButton);
     ASSERT_EQ(list->currentRow(), 6);
-    EXPECT_EQ(sent(), Select(0, 0, 70));
+    EXPECT_EQ(sent(), Select(3, 0, 70));
 }
