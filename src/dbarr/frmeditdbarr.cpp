@@ -163,6 +163,8 @@ frmEditDBArr::~frmEditDBArr()
         DBArrWinOpen = false;
         DBArrListRefill = nullptr;
     }
+    // The list outlives this part of the window: its last row changes reach no handler.
+    List1->blockSignals(true);
 }
 
 QSize frmEditDBArr::NaturalSizeTwips() const
