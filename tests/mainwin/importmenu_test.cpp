@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 
 using namespace v40;
@@ -289,6 +290,9 @@ TEST_F(ImportMenu, AnOldArrangementFileOpensConvertedAndJoinsTheDatabase)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].title, "Edit d40DBArr");
     EXPECT_EQ(DBArrLookup(stem("Old")), 3);
+    // The window shows the ID it got, as File > Open Arr's window does.
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), "3");
+    EXPECT_EQ(ArrDocTab[1].DbId, 3);
 
     // With the option off nothing goes to the database.
     DBArrAutoAdd = false;
