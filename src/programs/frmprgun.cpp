@@ -20,6 +20,7 @@
 #include "midi/mididumps.h"
 #include "midi/midimodes.h"
 #include "midi/midiselect.h"
+#include "midi/midisend.h"
 #include "midi/midistate.h"
 #include "platform/bytes.h"
 #include "platform/twips.h"
@@ -348,7 +349,7 @@ void frmPrgUN::CommLoad_Click()
     }
     TimerLoadPrg->setInterval(AtRest);
     MidiLogOn = true;
-    TxPrgBank(Tag);
+    const bool sent = TxPrgBank(Tag);
     MidiLogOn = false;
     switch (ModeBeforeLoad) {
     case ModeSongPlay:
@@ -366,18 +367,20 @@ void frmPrgUN::CommLoad_Click()
     default:
         break;
     }
-    if (TxWait.Leaving(StatusLoadingPrg))
+    if (sent && TxWait.Leaving(StatusLoadingPrg))
         TimerLoadPrg->setInterval(DataLeaving);
     else
-        LoadPrgEnd();
+        LoadPrgEnd(sent);
 }
 
-void frmPrgUN::LoadPrgEnd()
+void frmPrgUN::LoadPrgEnd(bool sent)
 {
     TimerLoadPrg->setInterval(AtRest);
     FileExt = FileExtOfDoc();
-    // A file never saved has no name the instrument's user programs could be known by.
-    if (DocByte(Tag, HdrDocUntitled) != 1) {
+    // A file never saved has no name the instrument's user programs could be known by; a file
+    // that did not reach the instrument is not its program file (a click of "Load Program"
+    // then sends it again).
+    if (DocByte(Tag, HdrDocUntitled) != 1 && sent && MidiSysExLeftOk()) {
         LabelPrgShow(Tag, FileExt);
         if (winNo_ != DocUserSlot)
             PrgUserShow(Tag);
@@ -390,7 +393,7 @@ void frmPrgUN::LoadPrgEnd()
 void frmPrgUN::TxDataLeft()
 {
     if (TimerLoadPrg->interval() == DataLeaving)
-        LoadPrgEnd();
+        LoadPrgEnd(true);
     if (closeAfterTx_) {
         closeAfterTx_ = false;
         // The row click that waited for the file still selects its program first.
