@@ -271,7 +271,7 @@ void frmPrgUN::Form_Unload()
     // while the main window closes leaves before the output closes, so the file counts as
     // loaded.
     TxWait.Stop();
-    if (TimerLoadPrg->interval() == DataLeaving && DocByte(Tag, HdrDocUntitled) != 1)
+    if (TimerLoadPrg->interval() == DataLeaving)
         LabelPrgShow(Tag, FileExtOfDoc());
     if (TimerLoadPrg->interval() != AtRest)
         StatusMsg(0);
@@ -377,10 +377,11 @@ void frmPrgUN::LoadPrgEnd(bool sent)
 {
     TimerLoadPrg->setInterval(AtRest);
     FileExt = FileExtOfDoc();
-    // A file never saved has no name the instrument's user programs could be known by; a file
-    // that did not reach the instrument is not its program file (a click of "Load Program"
-    // then sends it again).
-    if (DocByte(Tag, HdrDocUntitled) != 1 && sent && MidiSysExLeftOk()) {
+    // A file never saved, or converted from another instrument's file, has no name the
+    // instrument's user programs could be known by: the file loaded before no longer counts
+    // as loaded, and the Program F/User window stays as it is. A file that did not reach the
+    // instrument changes none of it (a click of "Load Program" then sends it again).
+    if (sent && MidiSysExLeftOk()) {
         LabelPrgShow(Tag, FileExt);
         if (winNo_ != DocUserSlot)
             PrgUserShow(Tag);
@@ -465,7 +466,7 @@ void frmPrgUN::List1_Click()
         TimerList1.setInterval(AtRest);
         break;
     case AtRest: {
-        const bool loaded = DocByte(Tag, HdrDocUntitled) != 1 && FileNameOnly(DocPathOf(Tag)) == PrgLoadedName;
+        const bool loaded = DocHasOwnFile(Tag) && FileNameOnly(DocPathOf(Tag)) == PrgLoadedName;
         if (LoadPrgOption() && !loaded) {
             TimerList1.setInterval(ListWaitsForLoad);
             CommLoad_Click();

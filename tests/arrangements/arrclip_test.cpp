@@ -435,6 +435,15 @@ TEST_F(ArrClip, StyleCutPutsTheEmptyStyleInPlace)
     EXPECT_EQ(r.fileLen, 224 + 3 * 100 + 2 * 1176);
     EXPECT_EQ(DocByte(r.doc, HdrStyModified), 1);
 
+    // A selection that reaches an absent entry behind another absent one (row 8, entry 7,
+    // while entries 5 and 6 are absent) leaves it absent: an empty style there would be a
+    // hole in the length table, and saving would drop it and every style behind it.
+    r = StyCut(doc, StyList(doc, {0, 8}));
+    EXPECT_EQ(StyNames(r.doc), (std::vector<QByteArray>{"- empty -", "B", "C", "D", "E", "", "", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(StyBlkEntryLen(7, StyDocBlock(r.doc)), 0);
+    EXPECT_EQ(r.rows, (std::vector<std::pair<int, QByteArray>>{{0, "11  - empty -"}}));
+    EXPECT_EQ(r.fileLen, StyDocUsedLen(r.doc));
+
     // Without the built-in empty style nothing can take the entry's place: the cut stops,
     // without a message.
     StyBuiltinBuf.clear();

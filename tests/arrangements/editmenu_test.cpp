@@ -165,6 +165,39 @@ TEST_F(EditMenu, CuttingTheLastUserOfAStyleReopensTheStyleWindow)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+TEST_F(EditMenu, APastedUserStyleReachesTheStyleWindowOfTheFile)
+{
+    Start();
+    file("Band.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}}));
+    file("Band.sty", StyFile({"Funk"}));
+    file("Src.arr", test::ArrFile({{0, Rec("Jazz", 1, 0)}}));
+    file("Src.sty", StyFile({"Soul"}));
+    frmArrU* arr = Open("Band");
+    frmArrU* src = Open("Src");
+    ASSERT_TRUE(arr && src);
+    arr->CommShowSty->click();
+    QPointer<frmStyUN> shown = ShownStyles();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Row(shown, 1), "12  - empty -");
+
+    Select(src, {0});
+    item("mnuCopia")->trigger();
+    Select(arr, {5});
+    item("mnuIncolla")->trigger();
+    ASSERT_EQ(Row(arr, 5), "16 +Jazz");
+    ASSERT_EQ(StyDocEntryName(1, arr->Tag), "Soul");
+
+    // The style window of the file shows the block the arrangement now points into, so a
+    // style put there by hand can no longer replace "Soul" under the pasted arrangement.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    timers.advance(10);
+    frmStyUN* again = ShownStyles();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Row(again, 1), "12  Soul");
+    EXPECT_EQ(again->Tag.mid(StyDocBlockPos - 1), arr->Tag.mid(ArrDocStyPos - 1));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(EditMenu, ALockedDocumentIsRefusedFromEveryEntry)
 {
     Start();
