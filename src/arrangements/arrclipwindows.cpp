@@ -153,6 +153,10 @@ void StyCompanionUpdate(const ChildWindow& sty, int winNo)
         ChildWindow* arr = FrmArrUInst[n];
         if (ChildOpen(FrmArrUInst[n]) && DocPathOf(arr->Tag) == path) {
             arr->Tag = ArrDocWithStyBlock(arr->Tag, sty.Tag.mid(StyDocBlockPos - 1));
+            // Its Load Styles follows (the menus mirror it when that window is active).
+            if (DocByte(arr->Tag, HdrStyLinked) == 2)
+                if (auto* w = qobject_cast<frmArrU*>(arr))
+                    w->CommLoadSty->setEnabled(true);
             return;
         }
     }

@@ -461,4 +461,12 @@ TEST_F(ArrClip, TheCompanionBlockOfAnArrangementDocument)
     EXPECT_EQ(out.left(ArrDocBaseLen).mid(HdrStyModified), arr.left(ArrDocBaseLen).mid(HdrStyModified));
     EXPECT_EQ(out.mid(ArrDocStyPos - 1), block);
     EXPECT_EQ(DocByte(out, HdrStyModified), 1);
+
+    // A document whose block held no named style any more (StyLinked 1: its style file is
+    // the template's) holds one again: its style file is written as the user's once more.
+    QByteArray emptied = arr;
+    DocSetByte(emptied, HdrStyLinked, 1);
+    EXPECT_EQ(DocByte(ArrDocWithStyBlock(emptied, block), HdrStyLinked), 2);
+    EXPECT_EQ(DocByte(ArrDocWithStyBlock(emptied, test::emptyTemplate()), HdrStyLinked), 1);
+    EXPECT_EQ(DocByte(ArrDocWithStyBlock(arr, test::emptyTemplate()), HdrStyLinked), 2);
 }

@@ -266,6 +266,37 @@ TEST_F(EditMenu, StylesMoveBetweenStyleWindowsAndReachTheArrangement)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+TEST_F(EditMenu, AStylePastedAfterTheLastNamedStyleWasCutIsTheFilesAgain)
+{
+    Start();
+    file("Band.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}}));
+    file("Band.sty", StyFile({"Funk"}));
+    file("Other.sty", StyFile({"Soul"}));
+    frmArrU* arr = Open("Band");
+    ASSERT_TRUE(arr);
+    arr->CommShowSty->click();
+    // Cutting the last user of "Funk" leaves no named style: StyLinked 1, Load Styles off,
+    // and the style window comes back on the emptied block.
+    Select(arr, {0});
+    Delete(arr);
+    ASSERT_EQ(DocByte(arr->Tag, HdrStyLinked), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    timers.advance(10);
+    frmStyUN* shown = ShownStyles();
+    frmStyUN* other = OpenSty("Other");
+    ASSERT_TRUE(shown && other);
+
+    // A style pasted there is in the arrangement window's block, which is the file's again.
+    Select(other, {0});
+    item("mnuCopia")->trigger();
+    Select(shown, {1});
+    item("mnuIncolla")->trigger();
+    ASSERT_EQ(StyDocEntryName(1, arr->Tag), "Soul");
+    EXPECT_EQ(DocByte(arr->Tag, HdrStyLinked), 2);
+    EXPECT_TRUE(arr->CommLoadSty->isEnabled());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(EditMenu, ANewArrangementWindowTakesPastedArrangements)
 {
     Start();
