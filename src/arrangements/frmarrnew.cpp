@@ -23,11 +23,10 @@
 #include "midi/midimodes.h"
 #include "midi/midiselect.h"
 #include "midi/midistate.h"
-#include "platform/twips.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -119,15 +118,8 @@ frmArrNew::~frmArrNew()
 
 void frmArrNew::PlaceControls()
 {
-    const QFontMetrics fm(ListFont());
-    const int w = pixelsToTwipsX(fm.horizontalAdvance(QLatin1Char('A')));
-    const int h = pixelsToTwipsY(fm.height());
-    List1->setGeometry(ToPixels(ArrListRect(w, h)));
-    ListInFourColumns(List1, fm.height());
-    const QSize inner = ArrListInner(w, h);
-    const QMargins frame = contentsMargins();
-    natural_ = ToTwips(QSize(twipsToPixelsX(inner.width()) + frame.left() + frame.right(),
-                             twipsToPixelsY(inner.height()) + frame.top() + frame.bottom()));
+    int h = 0;
+    natural_ = PlaceArrList(this, List1, h);
 
     const QSize label = ToTwips(Label1->size());
     const std::vector<int> x = ArrListRowLefts(
@@ -412,11 +404,7 @@ void frmArrNew::List1_Click()
 bool frmArrNew::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == List1 && event->type() == QEvent::KeyPress && !Unloaded()) {
-        // The list's own handling of the key (a key that moves to another row runs the
-        // click through the row change); the space bar chooses the row as a click does.
-        const int before = List1->currentRow();
-        static_cast<QObject*>(List1)->event(event);
-        if (List1->currentRow() == before && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
+        if (ListHandleKey(List1, event))
             List1_Click();
         return true;
     }

@@ -494,11 +494,7 @@ bool frmStyUN::eventFilter(QObject* watched, QEvent* event)
         List1_KeyDown(key->key());
         if (Unloaded())
             return true;
-        // The list's own handling of the key (a key that moves to another row runs the
-        // click through the row change); the space bar chooses the row as a click does.
-        const int before = List1->currentRow();
-        static_cast<QObject*>(List1)->event(event);
-        if (List1->currentRow() == before && key->key() == Qt::Key_Space)
+        if (ListHandleKey(List1, event))
             List1_Click();
         return true;
     }
