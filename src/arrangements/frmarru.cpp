@@ -244,7 +244,7 @@ void frmArrU::SetCommand(QPushButton* button, const char* menuItem, bool on)
 
 QString frmArrU::FileName() const
 {
-    return FileNameOnly(DocPathOf(Tag));
+    return LoadedNameOf(Tag);
 }
 
 bool frmArrU::AddOffered() const
@@ -271,12 +271,18 @@ void frmArrU::Form_Load()
     PlaceControls();
     KindSizeStoreFirst(natural_);
 
-    // The document row: a free row takes this file at 0, 0 in the natural size; a row being
-    // reopened names the file and gives the place.
+    // The document row: a free row takes this file at the new window's place in the natural
+    // size; a row being reopened names the file and gives the place.
     ArrDocRec& row = ArrDocTab[winNo_];
     if (row.State != 0) {
         ArrFileDir = PathOnly(DocRowPathText(row.Path));
         ArrFileName = FileNameOnly(DocRowPathText(row.Path));
+        // A row without a size (a damaged settings file) opens at the natural size, not as a
+        // window of no size.
+        if (row.Height <= 0 || row.Width <= 0) {
+            row.Height = ClampToInt16(natural_.height());
+            row.Width = ClampToInt16(natural_.width());
+        }
     } else {
         row.Path = DocRowPathField(ArrFileDir + QLatin1Char('/') + ArrFileName);
         RowOpenAtNaturalSize(row, natural_);
@@ -485,17 +491,23 @@ void frmArrU::CommLoadArr_Click()
     TxModeSongPlay();
     TxModeArrPlay();
     MsgMonitorAdd({});
-    TxArrBank(Tag);
-    if (!TxLeaving(*TimerLoadArr, StatusLoadingArr))
-        LoadArrEnd();
+    if (!TxArrBank(Tag))
+        LoadArrEnd(false); // nothing went: nothing to wait for
+    else if (!TxLeaving(*TimerLoadArr, StatusLoadingArr))
+        LoadArrEnd(true);
 }
 
-void frmArrU::LoadArrEnd()
+void frmArrU::LoadArrEnd(bool sent)
 {
-    LabelArrShow(Tag);
+    // Only a bank that reached the instrument is its bank now; the command goes on either way.
+    const bool loaded = sent && MidiSysExLeftOk();
+    if (loaded)
+        LabelArrShow(Tag);
+    else if (sent)
+        LabelArrLost(); // it went, and something failed while it left
     StatusMsg(0);
     TimerLoadArr->setInterval(AtRest);
-    if (winNo_ != DocUserSlot)
+    if (loaded && winNo_ != DocUserSlot)
         ArrUserShow(Tag);
     if (FindIDActive && findChain_) {
         TimerFindID.setInterval(FindStylesAfterFile);
@@ -525,18 +537,22 @@ void frmArrU::CommLoadSty_Click()
             return;
         }
         styTxIndex_ = 0;
+        styTxFailed_ = false;
         TimerTxSty[1].setInterval(StyGroupPause);
         StatusMsg(StatusLoadingStyle);
         TimerTxSty[0].setInterval(StySending);
         TimerTxSty[0].setEnabled(true);
         return;
     }
-    if (styTxIndex_ < styGroupCount_ && TxSty(styTxIndex_, Tag) == 0) {
+    const int r = styTxIndex_ < styGroupCount_ ? TxSty(styTxIndex_, Tag) : 1;
+    if (r == 0) {
         ++styTxIndex_;
         TimerTxSty[1].setEnabled(true);
         return;
     }
-    if (!TxLeaving(TimerTxSty[0], StatusLoadingStyle))
+    // A group that could not go ends the transfer at once, as a refused one does.
+    styTxFailed_ = r == 2;
+    if (styTxFailed_ || !TxLeaving(TimerTxSty[0], StatusLoadingStyle))
         LoadStyEnd();
 }
 
@@ -546,9 +562,12 @@ void frmArrU::LoadStyEnd()
     TimerTxSty[0].setInterval(AtRest);
     TimerTxSty[0].setEnabled(false);
     TimerTxSty[1].setEnabled(false);
-    // The file counts as the one in the instrument only once one of its groups went over.
-    if (styTxIndex_ > 0)
+    // The file counts as the one in the instrument only once one of its groups went over, and
+    // not when one of them could not go.
+    if (styTxIndex_ > 0 && !styTxFailed_ && MidiSysExLeftOk())
         LabelStyShow(Tag);
+    else if (styTxIndex_ > 0)
+        LabelStyLost(); // some of it went, and a group failed
     ArrSelect(List1->currentRow());
     if (TimerList1.interval() == ListAfterStyLoad)
         TimerList1.setEnabled(true);
@@ -605,9 +624,10 @@ void frmArrU::CommLoadPrg_Click()
         prgDoc_ = prgWindow_->Tag;
         [[fallthrough]];
     case PrgFileSend:
-        TxPrgBank(prgDoc_);
-        if (!TxLeaving(*TimerLoadPrg, StatusLoadingPrg))
-            LoadPrgSent();
+        if (!TxPrgBank(prgDoc_))
+            LoadPrgSent(false); // nothing went: nothing to wait for
+        else if (!TxLeaving(*TimerLoadPrg, StatusLoadingPrg))
+            LoadPrgSent(true);
         return;
     default:
         // DataLeaving included: the file sent is still leaving.
@@ -615,21 +635,27 @@ void frmArrU::CommLoadPrg_Click()
     }
 }
 
-void frmArrU::LoadPrgSent()
+void frmArrU::LoadPrgSent(bool sent)
 {
-    const QByteArray doc = prgDoc_;
-    LabelPrgShow(doc, prgExt_);
-    PrgUserShow(doc);
+    // Only a file that reached the instrument is its program file now; the command (and a
+    // find waiting for it) goes on either way.
+    if (sent && MidiSysExLeftOk()) {
+        const QByteArray doc = prgDoc_;
+        LabelPrgShow(doc, prgExt_);
+        PrgUserShow(doc);
+    } else if (sent) {
+        LabelPrgLost(); // it went, and something failed while it left
+    }
     LoadPrgEnd(true);
 }
 
-void frmArrU::LoadPrgEnd(bool sent)
+void frmArrU::LoadPrgEnd(bool goesOn)
 {
     TimerLoadPrg->setInterval(AtRest);
     StatusMsg(0);
     prgWindow_ = nullptr;
     prgDoc_.clear();
-    if (!sent) {
+    if (!goesOn) {
         FindChainStops();
     } else if (FindIDActive && findChain_) {
         TimerFindID.setInterval(FindSelect);
@@ -657,11 +683,11 @@ bool frmArrU::DataLeavingAny() const
 void frmArrU::TxDataLeft()
 {
     if (TimerLoadArr->interval() == DataLeaving)
-        LoadArrEnd();
+        LoadArrEnd(true);
     if (TimerTxSty[0].interval() == DataLeaving)
         LoadStyEnd();
     if (TimerLoadPrg->interval() == DataLeaving)
-        LoadPrgSent();
+        LoadPrgSent(true);
     if (closeAfterTx_ && !DataLeavingAny()) {
         closeAfterTx_ = false;
         close();
