@@ -350,22 +350,9 @@ void frmPrgUN::CommLoad_Click()
     MidiLogOn = true;
     TxPrgBank(Tag);
     MidiLogOn = false;
-    switch (ModeBeforeLoad) {
-    case ModeSongPlay:
-        TxModeSongPlay();
-        break;
-    case ModeProgram:
-        TxModePrg();
-        break;
-    case ModeGlobal:
-        TxModeGbl();
-        break;
-    case ModeBackSeq:
-        TxModeBsq();
-        break;
-    default:
-        break;
-    }
+    // Back to the mode the instrument was in before the load; after ARR PLAY nothing is sent.
+    if (ModeBeforeLoad != ModeArrPlay)
+        TxModeOf(ModeBeforeLoad);
     if (TxWait.Leaving(StatusLoadingPrg))
         TimerLoadPrg->setInterval(DataLeaving);
     else
