@@ -22,6 +22,7 @@
 #include "midi/midiecho.h"
 #include "midi/midimodes.h"
 #include "midi/midiselect.h"
+#include "midi/midisend.h"
 #include "midi/midistate.h"
 
 #include <QAction>
@@ -242,17 +243,19 @@ void frmArrNew::CommLoadArr_Click()
         return;
     }
     MsgMonitorAdd({});
-    TxArrBank(Tag);
-    if (TxWait.Leaving(StatusLoadingArr)) {
+    const bool sent = TxArrBank(Tag);
+    if (sent && TxWait.Leaving(StatusLoadingArr)) {
         TimerLoadArr->setInterval(DataLeaving);
         return;
     }
-    LoadArrEnd();
+    LoadArrEnd(sent);
 }
 
-void frmArrNew::LoadArrEnd()
+void frmArrNew::LoadArrEnd(bool sent)
 {
-    LabelArrShow(Tag);
+    // Only a bank that reached the instrument is its bank now; the command goes on either way.
+    if (sent && MidiSysExLeftOk())
+        LabelArrShow(Tag);
     StatusMsg(0);
     TimerLoadArr->setInterval(AtRest);
     if (TimerList1.interval() == ListAfterArrLoad)
@@ -276,18 +279,22 @@ void frmArrNew::CommLoadSty_Click()
             return;
         }
         styTxIndex_ = 0;
+        styTxFailed_ = false;
         StatusMsg(StatusLoadingStyle);
         TimerLoadSty->setInterval(StyFirstGroup);
         TimerLoadSty->setEnabled(true);
         return;
     }
-    if (styTxIndex_ < styTxCount_ && TxSty(styTxIndex_, Tag) == 0) {
+    const int r = styTxIndex_ < styTxCount_ ? TxSty(styTxIndex_, Tag) : 1;
+    if (r == 0) {
         ++styTxIndex_;
         TimerLoadSty->setInterval(StyGroupPause);
         TimerLoadSty->setEnabled(true);
         return;
     }
-    if (TxWait.Leaving(StatusLoadingStyle)) {
+    // A group that could not go ends the transfer at once, as a refused one does.
+    styTxFailed_ = r == 2;
+    if (!styTxFailed_ && TxWait.Leaving(StatusLoadingStyle)) {
         TimerLoadSty->setInterval(DataLeaving);
         return;
     }
@@ -304,7 +311,7 @@ bool frmArrNew::DataLeavingAny() const
 void frmArrNew::TxDataLeft()
 {
     if (TimerLoadArr->interval() == DataLeaving)
-        LoadArrEnd();
+        LoadArrEnd(true);
     if (TimerLoadSty->interval() == DataLeaving)
         LoadStyEnd();
     if (closeAfterTx_) {
@@ -318,8 +325,9 @@ void frmArrNew::LoadStyEnd()
     StatusMsg(0);
     TimerLoadSty->setInterval(AtRest);
     TimerLoadSty->setEnabled(false);
-    // The file counts as the one in the instrument only once one of its groups went over.
-    if (styTxIndex_ > 0)
+    // The file counts as the one in the instrument only once one of its groups went over, and
+    // not when one of them could not go.
+    if (styTxIndex_ > 0 && !styTxFailed_ && MidiSysExLeftOk())
         LabelStyShow(Tag);
     if (const int i = List1->currentRow(); i >= 0)
         TxArrSelect(i, WinArrNew);
