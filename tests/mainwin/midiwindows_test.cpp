@@ -90,6 +90,13 @@ TEST_F(MidiWindows, MonitorOpenedFromTheViewMenuShowsWhatIsSent)
     EXPECT_EQ(shown(), QStringLiteral("92 3C 64 \n\n"));
     MsgMonitorAdd({}); // an empty message clears even a text just filled
     EXPECT_EQ(shown(), QString());
+
+    // A full text edited in place: a dump's end, then messages that push its front out.
+    MsgMonitorAdd(QByteArray(30000, char(0x12)));
+    for (int i = 0; i < 300; ++i)
+        MsgMonitorAdd(QByteArray(20 + i % 50, char(i & 0x7F)));
+    EXPECT_EQ(shown(), monitor()->Log().text());
+    EXPECT_EQ(monitor()->Log().text().size() <= MsgMonitorText::MaxChars, true);
 }
 
 TEST_F(MidiWindows, MenuItemIsDisabledWhileTheMonitorIsOpen)

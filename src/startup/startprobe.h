@@ -1,0 +1,13 @@
+#pragma once
+// The start-up measurement of scripts/startbench.sh. With VARUDOR40_BENCH_T0 set to the time
+// the program was launched (nanoseconds of the real-time clock, as `date +%s%N` gives), the
+// first main window (not a dialog) that becomes visible prints "shown <milliseconds since the launch>" and the
+// program ends at once, writing nothing. Without the variable nothing happens. The bare Qt
+// window the script compares with (tools/startbench) installs the same probe.
+
+namespace v40 {
+
+// Installs the probe on the application (call right after QApplication is made).
+void StartProbeInstall();
+
+} // namespace v40
