@@ -1,7 +1,8 @@
 #include "startup/startprobe.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
@@ -14,7 +15,7 @@ namespace {
 
 class StartProbe : public QObject {
 public:
-    explicit StartProbe(long long launchNs) : launchNs_(launchNs) {}
+    StartProbe(long long launchNs, bool close) : launchNs_(launchNs), close_(close) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -28,7 +29,11 @@ protected:
                 const long long ns = now.tv_sec * 1000000000LL + now.tv_nsec - launchNs_;
                 std::printf("shown %.1f\n", static_cast<double>(ns) / 1e6);
                 std::fflush(stdout);
-                ::_exit(0);
+                if (!close_)
+                    ::_exit(0);
+                // The whole run: the window closes as the user closes it, and the program ends.
+                QCoreApplication::instance()->removeEventFilter(this);
+                QTimer::singleShot(0, [] { QApplication::closeAllWindows(); });
             }
         }
         return QObject::eventFilter(watched, event);
@@ -36,6 +41,7 @@ protected:
 
 private:
     long long launchNs_;
+    bool close_;
 };
 
 } // namespace
@@ -47,7 +53,8 @@ void StartProbeInstall()
     const long long launchNs = launch.toLongLong(&ok);
     if (!ok || !QCoreApplication::instance())
         return;
-    QCoreApplication::instance()->installEventFilter(new StartProbe(launchNs));
+    const bool close = qEnvironmentVariableIntValue("VARUDOR40_BENCH_CLOSE") == 1;
+    QCoreApplication::instance()->installEventFilter(new StartProbe(launchNs, close));
 }
 
 } // namespace v40
