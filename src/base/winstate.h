@@ -195,7 +195,8 @@ inline int StyNewSlot = 0;
 inline int PrgSlot = 0;
 inline int PrgWinKind = 0; // 21 program file, 22 new program file, 4..10 factory lists
 // On while the i30 program import shows the windows it makes: such a program file window
-// marks its document changed and converted (its Save goes through Save As).
+// marks its document changed and converted (its Save goes through Save As), as it does
+// while the PCG import shows its window (ImportPcg, files/fileopen.h).
 inline bool ImportI30Prg = false;
 inline int BsqSlot = 0;
 inline int GblSlot = 0;

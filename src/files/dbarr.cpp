@@ -5,6 +5,7 @@
 #include "base/progpaths.h"
 #include "base/winstate.h"
 #include "files/dbarrfile.h"
+#include "files/fileerrors.h"
 #include "files/fileio.h"
 #include "files/filemagic.h"
 #include "files/filestate.h"
@@ -12,30 +13,90 @@
 #include "platform/bytes.h"
 #include "platform/messageboxes.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
 
 namespace v40 {
 
 namespace {
 
 constexpr int ReadingText = 105;     // "Reading "
+constexpr int OpeningText = 111;     // "Opening "
 constexpr int WorkFolderQuestion = 3; // MsgYesNo: take the file's folder as working folder?
 constexpr int BadFormatMsg = 4;      // "Error reading _"
+constexpr int MissingMsg = 6;        // "File d40DBArr not found"
 constexpr int DamagedMsg = 7;        // "File d40DBArr data error"
 constexpr int ReadOnlyMsg = 17;      // "Read only file"
 constexpr int ReadingErrorMsg = 25;  // "Reading Error"
+constexpr int NotFoundMsg = 27;      // "File not found"
+constexpr int ArrHeadBytes = 7;      // "KORG", model, version, kind
 const QString EditTitle = QStringLiteral("Edit d40DBArr");
+const QString DBArrName = QStringLiteral("d40DBArr");
 
 bool isWholeDatabase(const QByteArray& image)
 {
-    return image.size() == DBArrFileSize && MagicMatches(image, DBArrMagic, DBArrMagic.size());
+    return DBArrIsWhole(image);
 }
 
-// A name the database can hold whole and read back as the same file.
 bool storableName(const QByteArray& name)
 {
-    return name.size() <= DBArrNameMax && DBArrNameIsFile(name);
+    return DBArrNameStorable(name);
+}
+
+void refillList()
+{
+    if (DBArrWinOpen && DBArrListRefill)
+        DBArrListRefill();
+}
+
+// The working folder as the system takes it: "" is the root.
+bool workFolderExists(const QString& folder)
+{
+    return FolderExists(folder.isEmpty() ? QStringLiteral("/") : folder);
+}
+
+// A working folder that is not there (an unplugged disk): reported, nothing may change.
+void reportFolderMissing(const QString& folder)
+{
+    ErrMsg(NotFoundMsg, LangText(ReadingText) + PathForDisplay(folder));
+}
+
+// The test of an arrangement file that the update and Add All apply.
+enum class ArrCheck {
+    Arrangement, // exactly 10528 bytes headed "KORG" 4D 00 03
+    Other,       // missing, empty, of another size or header, or not a regular file
+    Error,       // the file could not be read (a disk or device error, no access)
+};
+
+ArrCheck checkArrFile(const QString& path)
+{
+    const RawFile raw = ReadFileHead(path, ArrHeadBytes, MsgTitle, /*quiet=*/true);
+    if (raw.status == ReadStatus::Failed) {
+        switch (FileLastError) {
+        case EISDIR:
+        case EINVAL: // a pipe or a device
+        case ELOOP:
+        case ENAMETOOLONG:
+            return ArrCheck::Other;
+        default:
+            return ArrCheck::Error;
+        }
+    }
+    if (raw.status == ReadStatus::Missing)
+        return ArrCheck::Other;
+    return raw.size == ArrFileSize && MagicMatches(raw.bytes, ArrMagic, ArrHeadBytes) ? ArrCheck::Arrangement
+                                                                                      : ArrCheck::Other;
+}
+
+void emptySlot(QByteArray& image, int k)
+{
+    const int off = DBArrSlotOffset(k);
+    image[off] = '\0';
+    image[off + 1] = ' ';
+    image[off + DBArrNameSize] = '\0';
+    image[off + DBArrNameSize + 1] = '\0';
 }
 
 // The database as it is on disk, read without showing anything.
@@ -107,7 +168,250 @@ DBArrAddResult createDatabase(int kind, const QByteArray& name, const QByteArray
     return DBArrAddResult::Created;
 }
 
+// The database read for an operation that changes it; a file that is not a database is
+// reported (`missingMsg` when there is none, `badMsg` when it is not one, 25 for a file
+// error, titled MsgTitle) and the editor's image read again.
+std::optional<QByteArray> readForChange(int missingMsg, int badMsg, DBArrOpResult& failure)
+{
+    const DiskDatabase disk = readDatabase();
+    if (disk.status == ReadStatus::Failed) {
+        ErrMsg(ReadingErrorMsg, MsgTitle);
+        failure = DBArrOpResult::FileError;
+    } else if (disk.status == ReadStatus::Missing) {
+        ErrMsg(missingMsg, MsgTitle);
+        failure = DBArrOpResult::NoDatabase;
+    } else if (!isWholeDatabase(disk.image)) {
+        ErrMsg(badMsg, MsgTitle);
+        failure = DBArrOpResult::BadFile;
+    } else {
+        return disk.image;
+    }
+    DBArrReload();
+    return std::nullopt;
+}
+
 } // namespace
+
+bool DBArrIsWhole(const QByteArray& image)
+{
+    return image.size() == DBArrFileSize && MagicMatches(image, DBArrMagic, DBArrMagic.size());
+}
+
+bool DBArrNameStorable(const QByteArray& name)
+{
+    return name.size() <= DBArrNameMax && !name.endsWith(' ') && DBArrNameIsFile(name);
+}
+
+void DBArrRemoveSlot(QByteArray& image, int k)
+{
+    if (image.size() != DBArrFileSize || k < DBArrSlotFirst || k > DBArrSlotLast || DBArrSlotIsEmpty(image, k))
+        return;
+    const int id = DBArrSlotId(image, k);
+    if (id >= DBArrIdFirst && id <= DBArrIdLast)
+        image[DBArrIdTableOffset + id - DBArrIdFirst] = '\0';
+    emptySlot(image, k);
+    if (k == DBArrSlotLast)
+        return;
+    // The later slots move down one, up to and including the first empty one.
+    for (int m = k + 1; m <= DBArrSlotLast; ++m) {
+        image.replace(DBArrSlotOffset(m - 1), DBArrSlotSize, image.mid(DBArrSlotOffset(m), DBArrSlotSize));
+        if (DBArrSlotIsEmpty(image, m))
+            return;
+    }
+    emptySlot(image, DBArrSlotLast); // slot 999 held an entry: it is now in slot 998
+}
+
+int DBArrSlotOfId(const QByteArray& image, int id)
+{
+    if (id < DBArrIdFirst || id > DBArrIdLast)
+        return 0;
+    const int count = DBArrListCount(image);
+    for (int k = DBArrSlotFirst; k < DBArrSlotFirst + count; ++k)
+        if (DBArrSlotId(image, k) == id)
+            return k;
+    return 0;
+}
+
+int DBArrListCount(const QByteArray& image)
+{
+    int k = DBArrSlotFirst;
+    while (k <= DBArrSlotLast && !DBArrSlotIsEmpty(image, k) && DBArrSlotId(image, k) != 0)
+        ++k;
+    return k - DBArrSlotFirst;
+}
+
+DBArrFileOfId DBArrFileOf(int id)
+{
+    const DiskDatabase disk = readDatabase();
+    if (disk.status == ReadStatus::Failed)
+        return {DBArrFileOfId::FileError};
+    if (disk.status == ReadStatus::Missing)
+        return {DBArrFileOfId::NoDatabase};
+    if (!isWholeDatabase(disk.image))
+        return {DBArrFileOfId::BadFile};
+    const int k = DBArrSlotOfId(disk.image, id);
+    if (k == 0)
+        return {DBArrFileOfId::NotListed};
+    const QString path = DBArrEntryPath(disk.image, k);
+    if (path.isEmpty())
+        return {DBArrFileOfId::NotAFile};
+    return {DBArrFileOfId::Found, DBArrWorkFolder(disk.image),
+            PathFromNative(bytes::rtrim(DBArrSlotName(disk.image, k))), path};
+}
+
+void DBArrReload()
+{
+    const DiskDatabase disk = readDatabase();
+    DBArrBuf = disk.status == ReadStatus::Read && isWholeDatabase(disk.image) ? disk.image : QByteArray();
+    refillList();
+}
+
+DBArrUpdateOutcome DBArrUpdate()
+{
+    const QString title = LangText(ReadingText) + DBArrName;
+    MsgTitle = title;
+    const DiskDatabase disk = readDatabase();
+    if (disk.status == ReadStatus::Failed) {
+        ErrMsg(ReadingErrorMsg, MsgTitle);
+        DBArrReload();
+        return {DBArrOpResult::FileError};
+    }
+    if (disk.status == ReadStatus::Missing) {
+        ErrMsg(NotFoundMsg, MsgTitle);
+        return {DBArrOpResult::NoDatabase};
+    }
+    if (!isWholeDatabase(disk.image)) {
+        ErrMsg(BadFormatMsg, MsgTitle);
+        return {DBArrOpResult::BadFile};
+    }
+    QByteArray image = disk.image;
+    const QString folder = DBArrWorkFolder(image);
+    if (!workFolderExists(folder)) {
+        reportFolderMissing(folder);
+        return {DBArrOpResult::FolderMissing};
+    }
+
+    int dropped = 0;
+    for (int k = DBArrSlotFirst; k <= DBArrSlotLast && !DBArrSlotIsEmpty(image, k);) {
+        const QByteArray name = bytes::rtrim(DBArrSlotName(image, k));
+        MsgTitle = LangText(ReadingText) + PathForDisplay(PathFromNative(name)) + QStringLiteral(".arr");
+        // A name that is no file name goes without the disk being asked.
+        const QString path = DBArrEntryPath(image, k);
+        if (!path.isEmpty()) {
+            const ArrCheck check = checkArrFile(path);
+            if (check == ArrCheck::Arrangement) {
+                ++k;
+                continue;
+            }
+            if (check == ArrCheck::Error) {
+                ErrMsg(ReadingErrorMsg, MsgTitle);
+                DBArrReload();
+                return {DBArrOpResult::FileError, 0};
+            }
+        }
+        DBArrRemoveSlot(image, k); // slot k now holds the next entry
+        ++dropped;
+    }
+
+    MsgTitle = title;
+    if (dropped > 0 && !writeDatabase(image)) {
+        DBArrReload();
+        return {DBArrOpResult::FileError, 0};
+    }
+    DBArrBuf = image;
+    refillList();
+    return {DBArrOpResult::Done, dropped};
+}
+
+DBArrAddAllOutcome DBArrAddAll()
+{
+    const QString title = LangText(OpeningText) + DBArrName;
+    MsgTitle = title;
+    DBArrOpResult failure = DBArrOpResult::Done;
+    const std::optional<QByteArray> read = readForChange(MissingMsg, DamagedMsg, failure);
+    if (!read)
+        return {failure};
+    QByteArray image = *read;
+    const QString folder = DBArrWorkFolder(image);
+    if (!workFolderExists(folder)) {
+        reportFolderMissing(folder);
+        DBArrReload();
+        return {DBArrOpResult::FolderMissing};
+    }
+
+    int added = 0;
+    bool full = false;
+    // The files in the order of their names, letter case aside (then by their bytes): the
+    // new IDs follow it.
+    QStringList files = FolderEntries(folder);
+    std::stable_sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        return DBArrNameCompare(PathToNative(a), PathToNative(b)) < 0;
+    });
+    for (const QString& file : files) {
+        if (!file.endsWith(QLatin1String(".arr"), Qt::CaseInsensitive))
+            continue;
+        const QByteArray name = PathToNative(file.chopped(4));
+        if (!storableName(name))
+            continue;
+        MsgTitle = LangText(OpeningText) + PathForDisplay(file);
+        switch (checkArrFile(folder + QLatin1Char('/') + file)) {
+        case ArrCheck::Arrangement:
+            break;
+        case ArrCheck::Other:
+            continue;
+        case ArrCheck::Error:
+            ErrMsg(ReadingErrorMsg, MsgTitle);
+            DBArrReload();
+            return {DBArrOpResult::FileError, 0};
+        }
+        MsgTitle = title;
+        const DBArrInsertOutcome out = DBArrInsertName(image, name);
+        if (out.kind == DBArrInsertOutcome::Full) {
+            // What was added so far is written and listed.
+            DBArrID = 0;
+            full = true;
+            break;
+        }
+        if (out.kind == DBArrInsertOutcome::NoFreeId || out.kind == DBArrInsertOutcome::BadId) {
+            ErrMsg(DamagedMsg, MsgTitle);
+            DBArrID = 0;
+            DBArrReload();
+            return {DBArrOpResult::Damaged, 0};
+        }
+        DBArrID = out.id;
+        if (out.kind == DBArrInsertOutcome::Inserted)
+            ++added;
+    }
+
+    MsgTitle = title;
+    if (added > 0 && !writeDatabase(image)) {
+        DBArrReload();
+        return {DBArrOpResult::FileError, 0};
+    }
+    DBArrBuf = image;
+    refillList();
+    return {full ? DBArrOpResult::Full : DBArrOpResult::Done, added};
+}
+
+DBArrOpResult DBArrDelete(int k)
+{
+    QByteArray image = DBArrBuf;
+    if (!isWholeDatabase(image) || k < DBArrSlotFirst || k >= DBArrSlotFirst + DBArrListCount(image))
+        return DBArrOpResult::Nothing;
+    MsgTitle = EditTitle;
+    // The editor's image is the current database; the file is read only to make sure it is
+    // still a database before it is written over.
+    DBArrOpResult failure = DBArrOpResult::Done;
+    if (!readForChange(MissingMsg, DamagedMsg, failure))
+        return failure;
+    DBArrRemoveSlot(image, k);
+    if (!writeDatabase(image)) {
+        DBArrReload();
+        return DBArrOpResult::FileError;
+    }
+    DBArrBuf = image;
+    return DBArrOpResult::Done;
+}
 
 bool DBArrAddSucceeded(DBArrAddResult r)
 {
@@ -237,8 +541,7 @@ DBArrAddResult DBArrAdd(int kind)
         return failed(DBArrAddResult::FileError);
     DBArrBuf = image;
     DBArrID = out.id;
-    if (DBArrWinOpen && DBArrListRefill)
-        DBArrListRefill();
+    refillList();
     return DBArrAddResult::Added;
 }
 

@@ -48,7 +48,8 @@ enum OpenFilter : int {
 // old arrangement file (ArrOldFileRead), and the program command starts on the PCG filter and
 // takes only a PCG file (PcgFileReadI5). An arrangement file window loaded while ImportOldArr
 // or ImportI30Arr (set by the i30 arrangement import while it shows its two windows) is on
-// marks its document imported: changed and converted, without companion files.
+// marks its document imported: changed and converted, without companion files; so does a
+// program file window loaded while ImportPcg (or ImportI30Prg, base/winstate.h) is on.
 inline bool ImportOldArr = false;
 inline bool ImportI30Arr = false;
 inline bool ImportPcg = false;

@@ -23,6 +23,7 @@
 #include "mainwin/windowsave.h"
 #include "platform/bytes.h"
 
+#include <QLineEdit>
 #include <array>
 
 namespace v40 {
@@ -59,6 +60,16 @@ bool GblRowFree()
         if (GblDocTab[n].State == 0)
             return true;
     return false;
+}
+
+// The file of arrangement window n has just entered the database (or was listed): the
+// window shows its ID and keeps it in its row, as its own "+ d40DBArr" does.
+void ArrDbIdShow(int n)
+{
+    ArrDocTab[n].DbId = static_cast<int16_t>(DBArrID);
+    if (ChildOpen(FrmArrUInst[n]))
+        if (auto* id = FrmArrUInst[n]->findChild<QLineEdit*>(QStringLiteral("Text1")))
+            id->setText(QString::number(DBArrID));
 }
 
 QString Joined(const QString& folder, const QString& name, const QString& ext)
@@ -172,7 +183,8 @@ void frmMain::mnuApriArr_Click()
     ArrAutoPrgOpen();
     if (ArrUSlotFree() == 0)
         SetItemEnabled("mnuApriArr", false);
-    DBArrAddOnOpen();
+    if (DBArrAddSucceeded(DBArrAddOnOpen()))
+        ArrDbIdShow(n);
     RecentFileAdd(Joined(ArrFileDir, ArrFileName, QStringLiteral("arr")), OpenReadOnly);
 }
 

@@ -4,6 +4,7 @@
 #include "base/pathnames.h"
 #include "base/progpaths.h"
 #include "base/winstate.h"
+#include "files/dbarr.h"
 #include "files/fileio.h"
 #include "files/filemagic.h"
 #include "files/filestate.h"
@@ -764,6 +765,22 @@ void frmMain::mnuAggArr_Click()
     StatusMsg(0);
 }
 
+void frmMain::DBArrUpdate()
+{
+    v40::DBArrUpdate(); // shows its own messages and refills the editor's list
+}
+
+void frmMain::mnuWFindID_Click()
+{
+    SetItemEnabled("mnuWindow", true);
+    ShowChild(FrmFindID, NewFrmFindID);
+}
+
+void frmMain::mnuWEditDBArr_Click()
+{
+    ShowChild(FrmEditDBArr, NewFrmEditDBArr);
+}
+
 // ---- File menu ----
 
 void frmMain::mnuChiudi_Click()
@@ -996,6 +1013,32 @@ void frmMain::mnuMIDI_Click()
 void frmMain::mnuTastiera_Click()
 {
     ShowChild(FrmTastieraInst, NewFrmTastiera);
+}
+
+void frmMain::mnuMultisample_Click()
+{
+    ShowChild(FrmMultisampleInst, NewFrmMultisample);
+}
+
+// ---- Edit > Performance Edit ----
+
+void frmMain::mnuEditPerf_Click()
+{
+    // A program of the file's own: not an empty slot (the row shows its label alone) and
+    // not a reference to a factory program ("*" after the label).
+    ChildWindow* child = ActiveChild();
+    if (!child || child->Kind() != WinPrgFile)
+        return;
+    const int i = child->ListIndex();
+    if (i < 0 || !child->ListSelected(i))
+        return;
+    QString row = child->ListText(i);
+    while (row.endsWith(QLatin1Char(' ')))
+        row.chop(1);
+    if (row.size() <= 2 || (row.size() >= 4 && row[3] == QLatin1Char('*')))
+        return;
+    TxModePrg();
+    ShowChild(FrmEditPerfInst, NewFrmEditPerf);
 }
 
 // ---- Preferences ----

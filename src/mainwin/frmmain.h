@@ -114,7 +114,7 @@ public:
     // two windows each (one per bank), the i30 style file is written as three style files
     // beside it that open in style windows, an old i-series arrangement file and the programs
     // of a PCG file open converted in one window each. Nothing is written before a save,
-    // except the style files; imported arrangements and i30 programs save through Save As.
+    // except the style files; imported arrangements and programs save through Save As.
     void mnuImportaArri30_Click();
     void mnuImportaStyi30_Click();
     void mnuImportaPrgi30_Click();
@@ -145,9 +145,11 @@ public:
     void mnuTaglia_Click();
     void mnuCopia_Click();
     void mnuIncolla_Click();
-    // Filled by the find and database commands.
-    void mnuEditPerf_Click() {}
-    void mnuWFindID_Click() {}
+    // Performance Edit: only on the selected program row of the active program file window
+    // (not empty, not a reference); PROGRAM mode, then the performance editor.
+    void mnuEditPerf_Click();
+    // The find by ID: Window menu enabled, the window shown (its load disables the item).
+    void mnuWFindID_Click();
     // The database update runs one tick after the status text shows (Timer(0)).
     void mnuAggArr_Click();
     // The relays: each starts a command timer of the active child window.
@@ -181,13 +183,15 @@ public:
     void mnuDrum_Click();
     void mnuPerc_Click();
     void mnuGlobalParam_Click();
-    // Filled by the tool windows (multisample list, message monitor, database editor,
-    // keyboard, MIDI channels, notebook, guide, About, cascade).
-    void mnuMultisample_Click() {}
+    // Filled by the tool windows (message monitor, database editor, keyboard, MIDI
+    // channels, notebook, guide, About, cascade).
+    // The multisample list (its load disables the item).
+    void mnuMultisample_Click();
     // The message monitor: Window menu enabled, View > MIDI Messages disabled while it is
     // open (its unload enables it again).
     void mnuMsgEx_Click();
-    void mnuWEditDBArr_Click() {}
+    // The arrangement database editor (its load disables the item until it closes).
+    void mnuWEditDBArr_Click();
     // The on-screen keyboard (one window): its load disables the item until it closes.
     void mnuTastiera_Click();
     // The MIDI channel window: shown, or brought to the front when open.
@@ -207,7 +211,7 @@ public:
     // The database option: filled by the arrangement database.
     void mnuAddi40DBArr_Click();
     // The arrangement database's update itself (run by mnuAggArr_Click on the timer tick).
-    void DBArrUpdate() {}
+    void DBArrUpdate();
 
     // ---- Preferences ----
     void mnuCaricaArr_Click();

@@ -40,6 +40,9 @@ inline QPointer<ChildWindow> FrmTastieraInst;
 inline QPointer<ChildWindow> FrmGuidaInst;
 inline QPointer<ChildWindow> FrmAboutInst;
 inline QPointer<ChildWindow> FrmBloccoNoteInst;
+// The multisample list and the performance editor (one each).
+inline QPointer<ChildWindow> FrmMultisampleInst;
+inline QPointer<ChildWindow> FrmEditPerfInst;
 
 // Shows the window object held in `slot`, creating it with `create` when there is none (or
 // the one there has closed). Returns the window.

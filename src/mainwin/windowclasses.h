@@ -20,8 +20,12 @@ ChildWindow* NewFrmStyAB();    // factory style list StyABKind (17, 18)
 ChildWindow* NewFrmMsgEx();    // the message monitor, kind 16 (mainwin/frmmsgex.h)
 ChildWindow* NewFrmMIDI();     // the MIDI channel window, no kind (mainwin/frmmidi.h)
 ChildWindow* NewFrmTastiera(); // the on-screen keyboard, kind 15 (mainwin/frmtastiera.h)
+ChildWindow* NewFrmFindID();   // the find by ID, kind 11 (dbarr/frmfindid.h)
+ChildWindow* NewFrmEditDBArr(); // the arrangement database editor, kind 12 (dbarr/frmeditdbarr.h)
 ChildWindow* NewFrmGuida();    // the user guide viewer, kind 28 (mainwin/frmguida.h)
 ChildWindow* NewFrmAbout();    // the About box, kind 29 (mainwin/frmabout.h)
 ChildWindow* NewFrmBloccoNote(); // the notebook, kind 33 (mainwin/frmblocconote.h)
+ChildWindow* NewFrmMultisample(); // the multisample list, kind 34
+ChildWindow* NewFrmEditPerf();   // the performance editor, kind 35, on the active program row
 
 } // namespace v40

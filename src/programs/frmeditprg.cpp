@@ -256,12 +256,10 @@ void frmEditPrg::BuildBasic(QWidget* page)
         BasText[k]->setMaxLength(15);
         BasText[k]->setContextMenuPolicy(Qt::NoContextMenu);
         place(BasText[k], CaptionLeft, top + 210, 2250, 285);
-        // 518 at the top, 0 at the bottom: the up arrow steps to the next higher number.
-        auto* bar = new QScrollBar(Qt::Vertical, o);
+        // 518 at the top, 0 at the bottom: the up arrow, the up key and the wheel step to the
+        // next higher number.
+        auto* bar = new TopMaxScrollBar(0, MultisampleCount - 1, o);
         bar->setObjectName(indexed("BasVScroll", k));
-        bar->setRange(0, 518);
-        bar->setInvertedAppearance(true);
-        bar->setInvertedControls(true);
         bar->setSingleStep(1);
         bar->setPageStep(10);
         bar->setContextMenuPolicy(Qt::NoContextMenu);
@@ -604,7 +602,7 @@ void frmEditPrg::PrgEditFill()
             BasLab[i]->setText(shown.label);
             break;
         case PrgCtl::BasCheck: BasCheck->setChecked(shown.value == 1); break;
-        case PrgCtl::BasVScroll: BasVScroll[i]->setValue(shown.value); break;
+        case PrgCtl::BasVScroll: BasVScroll[i]->SetValue(shown.value); break;
         case PrgCtl::OscHScroll:
             OscHScroll[i]->setValue(shown.value);
             OscLab[i]->setText(shown.label);
@@ -706,7 +704,7 @@ void frmEditPrg::BasText_MouseDown(int index)
 
 void frmEditPrg::BasVScroll_Change(int index)
 {
-    const int n = BasVScroll[index]->value();
+    const int n = BasVScroll[index]->Value();
     MsNumber[index] = n;
     BasText[index]->setText(PrgEditMsText(n));
     if (!Guarded())
@@ -769,7 +767,7 @@ void frmEditPrg::MsPick(int entry)
         return;
     {
         const QSignalBlocker block(BasVScroll[k]);
-        BasVScroll[k]->setValue(entry);
+        BasVScroll[k]->SetValue(entry);
     }
     MsNumber[k] = entry;
     BasText[k]->setText(PrgEditMsText(entry));

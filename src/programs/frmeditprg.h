@@ -33,6 +33,7 @@ class QTabWidget;
 
 namespace v40 {
 
+class TopMaxScrollBar;
 class ValueLabel;
 enum class PrgCtl;
 enum class PrgEditSlider;
@@ -46,7 +47,7 @@ public:
     // ---- Controls (indexes as the window's control arrays) ----
     QTabWidget* SSTab1;
     std::array<QLineEdit*, 3> BasText{};      // 0 the name, 1 and 2 the multisample boxes
-    std::array<QScrollBar*, 3> BasVScroll{};  // 1, 2 (0 unused)
+    std::array<TopMaxScrollBar*, 3> BasVScroll{}; // 1, 2 (0 unused); 518 at the top (Value)
     std::array<QComboBox*, 10> BasCombo{};
     std::array<QScrollBar*, 18> BasHScroll{};
     std::array<ValueLabel*, 18> BasLab{};

@@ -5,6 +5,7 @@
 #include "base/messages.h"
 #include "base/pathnames.h"
 #include "base/winstate.h"
+#include "files/fileopen.h"
 #include "files/filestate.h"
 #include "files/prgrecord.h"
 #include "files/stylefile.h"
@@ -159,7 +160,10 @@ void frmPrgUN::Form_Load()
         // The file's own format: the reader has matched its tag to its extension, and the
         // saves write the extension this flag names, so the two never part.
         parts.isPgg = !PrgFileData.startsWith("KORG");
-        parts.imported = ImportI30Prg;
+        // An imported file (i30 or PCG) is changed and converted: its path names the file it
+        // came from, so Save goes through Save As and never writes or deletes a file of that
+        // name.
+        parts.imported = ImportI30Prg || ImportPcg;
         Tag = WinDocPrgFile(parts);
         row.Channel = static_cast<uint8_t>(DocByte(Tag, PrgDocChannelPos));
         row.Pgg = parts.isPgg ? 1 : 0;
@@ -280,8 +284,8 @@ void frmPrgUN::Form_Unload()
             frmMain::SetItemEnabled("mnuImportaPcgi5", true);
         }
         PrgDocRec& row = PrgDocTab[winNo_];
-        // A converted document (the i30 import) is not reopened: its path names the source
-        // it was converted from, not a program file holding it.
+        // A converted document (the i30 and PCG imports) is not reopened: its path names the
+        // source it was converted from, not a program file holding it.
         const bool converted = DocByte(Tag, HdrDocConverted) >= 1;
         row.State = Closing && !converted ? static_cast<uint8_t>(ClosingRowState()) : 0;
         row.Pgg = bytes::mid(Tag, DocBodyPos, 4) != "KORG" ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "midi/mididevices.h"
 #include "midi/midistate.h"
 #include "programs/frmeditprg.h"
+#include "programs/frmmultisample.h"
 #include "resources/appicon.h"
 #include "startup/frmlingua.h"
 
@@ -57,6 +58,7 @@ bool Main()
     // whole run.
     ArrEditorRegister();
     PrgEditorRegister();
+    MsListRegister();
 
     window->Load();
     window->Show();

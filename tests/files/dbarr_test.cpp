@@ -471,4 +471,318 @@ TEST_F(DBArr, WithTheEditorOpenLookupUsesItsImageAndAnAddRefillsItsList)
     EXPECT_EQ(listRefills, 1);
 }
 
+// ---- Removal, update, Add All, delete, the find's file ----
+
+using Listing = std::vector<std::pair<QByteArray, int>>;
+
+// A real-size arrangement file, or one changed as a case asks.
+QByteArray arrFile()
+{
+    return test::arrImage();
+}
+
+TEST_F(DBArr, RemovalFreesTheIdAndMovesTheLaterEntriesDown)
+{
+    struct Case {
+        const char* what;
+        int count; // entries File0000.. with IDs 3..
+        int slot;  // the slot removed
+    };
+    for (const Case& c : {Case{"the middle one of three", 3, 4}, Case{"the last one", 3, 5},
+                          Case{"slot 3 of a full database", 997, 3}, Case{"slot 998 of a full database", 997, 998},
+                          Case{"slot 999", 997, 999}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<Entry> entries;
+        for (int i = 0; i < c.count; ++i)
+            entries.push_back({QByteArray("File") + QByteArray::number(1000 + i), 3 + i});
+        QByteArray image = dbWith(arrDir, entries);
+        const int gone = 3 + (c.slot - 3); // IDs follow the slots here
+        DBArrRemoveSlot(image, c.slot);
+
+        Listing expected;
+        for (const Entry& e : entries)
+            if (e.id != gone)
+                expected.emplace_back(e.name, e.id);
+        EXPECT_EQ(listed(image), expected);
+        EXPECT_FALSE(DBArrIdInUse(image, gone));
+        EXPECT_TRUE(DBArrSlotIsEmpty(image, 3 + c.count - 1)) << "the last used slot is emptied";
+        const int off = DBArrSlotOffset(3 + c.count - 1);
+        EXPECT_EQ(image[off + 1], ' ');
+        EXPECT_EQ(DBArrSlotId(image, 3 + c.count - 1), 0);
+        EXPECT_EQ(image.size(), DBArrFileSize);
+        for (int id = 3; id < 3 + c.count; ++id)
+            EXPECT_EQ(DBArrIdInUse(image, id), id != gone) << id;
+    }
+
+    // An entry whose ID is outside 3..999 leaves the use table alone; an empty slot or a slot
+    // outside 3..999 changes nothing.
+    QByteArray image = dbWith(arrDir, {{"Alpha", 1000}, {"Beta", 3}});
+    DBArrRemoveSlot(image, 3);
+    EXPECT_EQ(listed(image), (Listing{{"Beta", 3}}));
+    EXPECT_TRUE(DBArrIdInUse(image, 3));
+    const QByteArray before = image;
+    for (const int k : {2, 4, 5, 1000})
+        DBArrRemoveSlot(image, k);
+    EXPECT_EQ(image, before);
+}
+
+TEST_F(DBArr, UpdateDropsWhatIsNoArrangementFileAndKeepsTheRestInOrder)
+{
+    QByteArray shortFile = arrFile();
+    shortFile.chop(1);
+    QByteArray otherHeader = arrFile();
+    otherHeader[4] = 0x4C;
+    arr.write(QStringLiteral("Alpha.arr"), arrFile());
+    arr.write(QStringLiteral("Delta.ARR"), arrFile()); // found in any case
+    arr.write(QStringLiteral("Echo.arr"), shortFile);
+    arr.write(QStringLiteral("Foxtrot.arr"), otherHeader);
+    arr.write(QStringLiteral("Golf.arr"), {});
+    QDir(arrDir).mkdir(QStringLiteral("Hotel.arr"));
+    arr.write(QStringLiteral("Zulu.arr"), arrFile());
+    writeDb(dbWith(arrDir, {{"Alpha", 3}, {"Bravo", 9}, {"Delta", 4}, {"Echo", 5}, {"Foxtrot", 6},
+                            {"Golf", 7}, {"Hotel", 8}, {"a\\b", 10}, {"Zulu", 11}}));
+    std::vector<QString> touched;
+    FileFaultHook = [&touched](const QString& path) {
+        touched.push_back(path);
+        return 0;
+    };
+    DBArrWinOpen = true;
+
+    const DBArrUpdateOutcome out = DBArrUpdate();
+    EXPECT_EQ(out.result, DBArrOpResult::Done);
+    EXPECT_EQ(out.dropped, 6);
+    const QByteArray image = db();
+    EXPECT_EQ(listed(image), (Listing{{"Alpha", 3}, {"Delta", 4}, {"Zulu", 11}}));
+    for (int id = 3; id <= 11; ++id)
+        EXPECT_EQ(DBArrIdInUse(image, id), id == 3 || id == 4 || id == 11) << id;
+    EXPECT_TRUE(DBArrSlotIsEmpty(image, 6));
+    EXPECT_EQ(DBArrBuf, image);
+    EXPECT_EQ(listRefills, 1);
+    EXPECT_TRUE(boxes.shown().empty());
+    // No file on disk goes, and the name that is no file name never reached the disk.
+    for (const char* name : {"Echo.arr", "Foxtrot.arr", "Golf.arr", "Hotel.arr"})
+        EXPECT_TRUE(arr.exists(QLatin1String(name))) << name;
+    for (const QString& path : touched)
+        EXPECT_FALSE(path.contains(QLatin1String("a\\b"))) << path.toStdString();
+
+    // Nothing stale: nothing is written (a read-only database shows nothing either).
+    QFile::setPermissions(prog.path(QStringLiteral("d40DBArr")), QFile::ReadOwner);
+    FileFaultHook = nullptr;
+    EXPECT_EQ(DBArrUpdate().dropped, 0);
+    EXPECT_TRUE(boxes.shown().empty());
+    QFile::setPermissions(prog.path(QStringLiteral("d40DBArr")), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(DBArr, UpdateOfAFullDatabaseWithAStaleSlot998MovesSlot999Down)
+{
+    std::vector<Entry> entries;
+    for (int i = 0; i < 997; ++i) {
+        entries.push_back({QByteArray("F") + QByteArray::number(1000 + i), 3 + i});
+        if (i != 995)
+            arr.write(QString::fromLatin1(entries.back().name) + QStringLiteral(".arr"), arrFile());
+    }
+    writeDb(dbWith(arrDir, entries));
+    EXPECT_EQ(DBArrUpdate().dropped, 1);
+    const QByteArray image = db();
+    EXPECT_EQ(bytes::rtrim(DBArrSlotName(image, 998)), "F1996");
+    EXPECT_EQ(DBArrSlotId(image, 998), 999);
+    EXPECT_TRUE(DBArrSlotIsEmpty(image, 999));
+    EXPECT_FALSE(DBArrIdInUse(image, 998));
+}
+
+TEST_F(DBArr, UpdateRefusesAMissingDamagedOrUnreachableDatabaseAndWritesNothing)
+{
+    // No database.
+    EXPECT_EQ(DBArrUpdate().result, DBArrOpResult::NoDatabase);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Reading d40DBArr");
+    EXPECT_EQ(boxes.shown()[0].text, "File not found");
+    EXPECT_FALSE(dbExists());
+
+    // Not a database: a byte short, or another magic.
+    QByteArray wrongMagic = dbWith(arrDir, {{"Gone", 3}});
+    wrongMagic[0] = 'D';
+    for (const QByteArray& image : {dbWith(arrDir, {{"Gone", 3}}).left(DBArrFileSize - 1), wrongMagic}) {
+        writeDb(image);
+        boxes.clear();
+        EXPECT_EQ(DBArrUpdate().result, DBArrOpResult::BadFile);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "Error reading ");
+        EXPECT_EQ(db(), image);
+    }
+
+    // The working folder is not there (an unplugged disk): the entries stay.
+    const QString unplugged = arrDir + QStringLiteral("/unplugged");
+    const QByteArray image = dbWith(unplugged, {{"Gone", 3}});
+    writeDb(image);
+    boxes.clear();
+    EXPECT_EQ(DBArrUpdate().result, DBArrOpResult::FolderMissing);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Reading " + unplugged);
+    EXPECT_EQ(boxes.shown()[0].text, "File not found");
+    EXPECT_EQ(db(), image);
+
+    // An arrangement file that cannot be read stops the update with nothing written, and the
+    // editor's image is read again from the file.
+    writeDb(dbWith(arrDir, {{"Gone", 3}, {"Locked", 4}}));
+    arr.write(QStringLiteral("Locked.arr"), arrFile());
+    FileFaultHook = [](const QString& path) { return path.endsWith(QLatin1String("Locked.arr")) ? EIO : 0; };
+    DBArrWinOpen = true;
+    DBArrBuf = "stale";
+    boxes.clear();
+    EXPECT_EQ(DBArrUpdate().result, DBArrOpResult::FileError);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Reading Locked.arr");
+    EXPECT_EQ(boxes.shown()[0].text, "Reading Error");
+    EXPECT_EQ(listed(db()).size(), 2u);
+    EXPECT_EQ(DBArrBuf, db());
+    EXPECT_EQ(listRefills, 1);
+}
+
+TEST_F(DBArr, AddAllTakesTheArrangementFilesOfTheWorkingFolderOnce)
+{
+    QByteArray longer = arrFile() + "x";
+    QByteArray otherHeader = arrFile();
+    otherHeader[4] = 0x4C;
+    arr.write(QStringLiteral("b.arr"), arrFile());
+    arr.write(QStringLiteral("A.arr"), arrFile());
+    arr.write(QStringLiteral("c.arr"), arrFile());
+    arr.write(QStringLiteral("D.ARR"), arrFile());                       // any case of ".arr"
+    arr.write(QStringLiteral("ALPHA.arr"), arrFile());                   // listed as "alpha"
+    arr.write(QStringLiteral("Long.arr"), longer);                       // a byte longer
+    arr.write(QStringLiteral("Short.arr"), arrFile().left(ArrFileSize - 1));
+    arr.write(QStringLiteral("Header.arr"), otherHeader);
+    arr.write(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY.arr"), arrFile()); // 25 characters
+    arr.write(QStringLiteral("Blank .arr"), arrFile());                  // a trailing blank
+    arr.write(QStringLiteral("Song.sty"), arrFile());
+    arr.write(QStringLiteral(".arr"), arrFile());
+    QDir(arrDir).mkdir(QStringLiteral("Folder.arr"));
+    writeDb(dbWith(arrDir, {{"alpha", 7}}));
+    DBArrWinOpen = true;
+
+    const DBArrAddAllOutcome out = DBArrAddAll();
+    EXPECT_EQ(out.result, DBArrOpResult::Done);
+    EXPECT_EQ(out.added, 4);
+    // The new IDs follow the names in alphabetical order, letter case aside.
+    const Listing expected{{"A", 3}, {"alpha", 7}, {"b", 4}, {"c", 5}, {"D", 6}};
+    EXPECT_EQ(listed(db()), expected);
+    EXPECT_EQ(DBArrBuf, db());
+    EXPECT_EQ(DBArrID, 6) << "the ID of the last file met (D.ARR)";
+    EXPECT_EQ(listRefills, 1);
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // A second run adds nothing and changes no ID.
+    const QByteArray image = db();
+    EXPECT_EQ(DBArrAddAll().added, 0);
+    EXPECT_EQ(db(), image);
+    EXPECT_EQ(listRefills, 2);
+}
+
+TEST_F(DBArr, AddAllThatFillsTheDatabaseWritesWhatItAdded)
+{
+    std::vector<Entry> entries;
+    for (int i = 0; i < 996; ++i)
+        entries.push_back({QByteArray("F") + QByteArray::number(1000 + i), 3 + i});
+    writeDb(dbWith(arrDir, entries));
+    arr.write(QStringLiteral("Y1.arr"), arrFile());
+    arr.write(QStringLiteral("Y2.arr"), arrFile());
+
+    const DBArrAddAllOutcome out = DBArrAddAll();
+    EXPECT_EQ(out.result, DBArrOpResult::Full);
+    EXPECT_EQ(out.added, 1);
+    EXPECT_EQ(DBArrID, 0);
+    const QByteArray image = db();
+    EXPECT_EQ(DBArrListCount(image), 997);
+    EXPECT_EQ(bytes::rtrim(DBArrSlotName(image, 999)), "Y1");
+    EXPECT_EQ(DBArrSlotId(image, 999), 999);
+    EXPECT_EQ(DBArrBuf, image);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(DBArr, AddAllRefusesWhatIsNoDatabase)
+{
+    struct Case {
+        const char* what;
+        QByteArray image; // empty: no file
+        const char* text;
+    };
+    QByteArray wrongMagic = dbWith(arrDir, {});
+    wrongMagic[0] = 'D';
+    arr.write(QStringLiteral("New.arr"), arrFile());
+    for (const Case& c : {Case{"no database", {}, "File d40DBArrnot found"},
+                          Case{"a byte longer", dbWith(arrDir, {}) + "x", "File d40DBArrdata error"},
+                          Case{"another magic", wrongMagic, "File d40DBArrdata error"}}) {
+        SCOPED_TRACE(c.what);
+        if (!c.image.isEmpty())
+            writeDb(c.image);
+        boxes.clear();
+        DBArrAddAll();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].title, "Opening d40DBArr");
+        EXPECT_EQ(boxes.shown()[0].text, c.text);
+        EXPECT_EQ(dbExists() ? db() : QByteArray(), c.image);
+    }
+}
+
+TEST_F(DBArr, DeleteWritesTheEditorsImageOnlyOverADatabase)
+{
+    const QByteArray image = dbWith(arrDir, {{"Alpha", 3}, {"Beta", 4}, {"Gamma", 5}});
+    writeDb(image);
+    DBArrWinOpen = true;
+    DBArrBuf = image;
+
+    EXPECT_EQ(DBArrDelete(4), DBArrOpResult::Done);
+    EXPECT_EQ(listed(db()), (Listing{{"Alpha", 3}, {"Gamma", 5}}));
+    EXPECT_EQ(DBArrBuf, db());
+    EXPECT_EQ(listRefills, 0) << "the editor removes its row itself";
+    for (const int k : {2, 5, 999})
+        EXPECT_EQ(DBArrDelete(k), DBArrOpResult::Nothing) << k;
+
+    // The file is no database any more: refused, never written over, the list refilled.
+    const QByteArray damaged = db().left(100);
+    writeDb(damaged);
+    EXPECT_EQ(DBArrDelete(3), DBArrOpResult::BadFile);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Edit d40DBArr");
+    EXPECT_EQ(boxes.shown()[0].text, "File d40DBArrdata error");
+    EXPECT_EQ(db(), damaged);
+    EXPECT_TRUE(DBArrBuf.isEmpty());
+    EXPECT_EQ(listRefills, 1);
+}
+
+TEST_F(DBArr, TheFileOfAnIdIsFoundByItsSlot)
+{
+    arr.write(QStringLiteral("Beta.ARR"), arrFile());
+    writeDb(dbWith(arrDir, {{"Alpha", 5}, {"Beta", 3}, {"..", 4}, {"Gamma", 0}, {"Delta", 6}}));
+    struct Case {
+        int id;
+        DBArrFileOfId::Kind kind;
+    };
+    for (const Case& c : {Case{3, DBArrFileOfId::Found}, Case{5, DBArrFileOfId::Found}, Case{4, DBArrFileOfId::NotAFile},
+                          Case{6, DBArrFileOfId::NotListed}, Case{0, DBArrFileOfId::NotListed},
+                          Case{1000, DBArrFileOfId::NotListed}, Case{7, DBArrFileOfId::NotListed}})
+        EXPECT_EQ(DBArrFileOf(c.id).kind, c.kind) << c.id;
+    const DBArrFileOfId beta = DBArrFileOf(3);
+    EXPECT_EQ(beta.folder, arrDir);
+    EXPECT_EQ(beta.name, "Beta");
+    EXPECT_EQ(beta.path, inArrDir(QStringLiteral("Beta.ARR")));
+    EXPECT_EQ(DBArrFileOf(5).path, inArrDir(QStringLiteral("Alpha.arr")));
+
+    writeDb(dbWith(arrDir, {}).left(27220));
+    EXPECT_EQ(DBArrFileOf(3).kind, DBArrFileOfId::BadFile);
+    QFile::remove(prog.path(QStringLiteral("d40DBArr")));
+    EXPECT_EQ(DBArrFileOf(3).kind, DBArrFileOfId::NoDatabase);
+    EXPECT_FALSE(dbExists());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(DBArr, ANameEndingInABlankIsNeverStoredAsAnotherFile)
+{
+    writeDb(dbWith(arrDir, {}));
+    EXPECT_EQ(add(QStringLiteral("Song ")), DBArrAddResult::NameRefused);
+    EXPECT_TRUE(listed(db()).empty());
+    EXPECT_TRUE(DBArrNameStorable("Song"));
+    EXPECT_FALSE(DBArrNameStorable("Song "));
+}
+
 } // namespace

@@ -308,6 +308,26 @@ TEST_F(ImportMenu, APcgFileOpensItsProgramsInTheTemplate)
     EXPECT_FALSE(ImportPcg);
     EXPECT_EQ(PrgSlotUsed[1], 1);
 
+    // Converted: Save goes through Save As, so the musician's own Old.prg and Old.pgg beside
+    // the PCG file are neither written over nor deleted.
+    EXPECT_EQ(DocByte(FrmPrgUNInst[1]->Tag, HdrPrgModified), 1);
+    EXPECT_EQ(DocByte(FrmPrgUNInst[1]->Tag, HdrDocConverted), 3);
+    EXPECT_FALSE(enabled("mnuSalva"));
+    file("Old.prg", "my own programs");
+    file("Old.pgg", "my own references");
+    dialogs.queueCancel();
+    main->mnuSalva_Click();
+    EXPECT_EQ(dialogs.saveRequests().size(), 1u);
+    EXPECT_EQ(folder.read("Old.prg"), "my own programs");
+    EXPECT_EQ(folder.read("Old.pgg"), "my own references");
+    // Closing asks; No leaves it out of the windows reopened at the next start.
+    boxes.queueAnswers({AnswerNo});
+    Close(FrmPrgUNInst[1]);
+    ASSERT_FALSE(ChildOpen(FrmPrgUNInst[1]));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(PrgDocTab[1].State, 0);
+    boxes.clear();
+
     // Without the template: "File not found" titled with its name, no window.
     QFile::remove(folder.path("d40Prg"));
     Import("mnuImportaPcgi5", stem("Old.pcg"));

@@ -7,7 +7,6 @@
 #include "mainwin/mainfixture.h"
 
 #include <QCoreApplication>
-#include <iostream>
 
 using namespace v40;
 
@@ -17,36 +16,34 @@ struct ViewItem {
     const char* item;
     int kind;           // the kind of the window it opens (0: the MIDI channel window)
     bool staysEnabled;  // offered again while its window is open
-    // The window is built by another part of the program still in progress: the row is
-    // skipped, and reported, while the item opens nothing.
-    bool notBuiltYet;
 };
 
 const ViewItem ViewItems[] = {
-    {"mnuArrA", 2, false, false},
-    {"mnuArrB", 3, false, false},
-    {"mnuArrU", 19, false, false},
-    {"mnuStyA", 17, false, false},
-    {"mnuStyB", 18, false, false},
-    {"mnuWProgA", 4, false, false},
-    {"mnuWProgB", 5, false, false},
-    {"mnuWProgC", 6, false, false},
-    {"mnuWProgD", 7, false, false},
-    {"mnuWProgE", 8, false, false},
-    {"mnuPrgU", 21, false, false},
-    {"mnuDrum", 9, false, false},
-    {"mnuPerc", 10, false, false},
-    {"mnuMultisample", 34, false, true},
-    {"mnuGlobalParam", 14, false, false},
-    {"mnuMsgEx", 16, false, false},
-    {"mnuWEditDBArr", 12, false, true},
-    {"mnuTastiera", 15, false, false},
-    {"mnuEditPerf", 35, false, true},
-    {"mnuWFindID", 11, false, true},
-    {"mnuBloccoNote", 33, false, false},
-    {"mnuMIDI", 0, true, false},
-    {"mnuGuida", 28, true, false},
-    {"mnuInfo", 29, false, false},
+    {"mnuArrA", 2, false},
+    {"mnuArrB", 3, false},
+    {"mnuArrU", 19, false},
+    {"mnuStyA", 17, false},
+    {"mnuStyB", 18, false},
+    {"mnuWProgA", 4, false},
+    {"mnuWProgB", 5, false},
+    {"mnuWProgC", 6, false},
+    {"mnuWProgD", 7, false},
+    {"mnuWProgE", 8, false},
+    {"mnuPrgU", 21, false},
+    {"mnuDrum", 9, false},
+    {"mnuPerc", 10, false},
+    {"mnuMultisample", 34, false},
+    {"mnuGlobalParam", 14, false},
+    {"mnuMsgEx", 16, false},
+    {"mnuWEditDBArr", 12, false},
+    {"mnuTastiera", 15, false},
+    // Edit > Performance Edit opens only on a selected program of a program file window:
+    // tests/programs/frmeditperf_test.cpp.
+    {"mnuWFindID", 11, false},
+    {"mnuBloccoNote", 33, false},
+    {"mnuMIDI", 0, true},
+    {"mnuGuida", 28, true},
+    {"mnuInfo", 29, false},
 };
 
 class ViewMenu : public test::MainWindowTest {
@@ -88,17 +85,12 @@ protected:
 TEST_F(ViewMenu, EachItemIsOfferedOnceWhileItsWindowIsOpen)
 {
     OpenMain();
-    std::vector<std::string> notBuilt;
     for (const ViewItem& v : ViewItems) {
         SCOPED_TRACE(v.item);
         QAction* a = item(QLatin1String(v.item));
         ASSERT_TRUE(a);
         a->trigger();
         ChildWindow* w = WindowOf(v.kind);
-        if (!w && v.notBuiltYet) {
-            notBuilt.push_back(v.item);
-            continue;
-        }
         ASSERT_TRUE(w) << "the item opened no window";
         EXPECT_EQ(a->isEnabled(), v.staysEnabled);
         if (v.staysEnabled) {
@@ -113,8 +105,6 @@ TEST_F(ViewMenu, EachItemIsOfferedOnceWhileItsWindowIsOpen)
         EXPECT_EQ(WindowOf(v.kind), nullptr);
         EXPECT_TRUE(a->isEnabled()) << "closing the window offers the item again";
     }
-    for (const std::string& name : notBuilt)
-        std::cout << "[ NOTE ] " << name << ": its window is not built yet" << std::endl;
     EXPECT_TRUE(boxes.shown().empty());
 }
 

@@ -3,6 +3,7 @@
 // placement, the multisample boxes, the performance editor's seam and the close question.
 #include "base/multisample.h"
 #include "files/windoc.h"
+#include "mainwin/windesign.h"
 #include "midi/displaystyle.h"
 #include "midi/midimodes.h"
 #include "midi/midistate.h"
@@ -21,7 +22,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <random>
 
@@ -131,7 +135,7 @@ protected:
         case PrgCtl::BasCombo: return e->BasCombo[i]->currentIndex();
         case PrgCtl::BasHScroll: return e->BasHScroll[i]->value();
         case PrgCtl::BasCheck: return e->BasCheck->isChecked() ? 1 : 0;
-        case PrgCtl::BasVScroll: return e->BasVScroll[i]->value();
+        case PrgCtl::BasVScroll: return e->BasVScroll[i]->Value();
         case PrgCtl::OscHScroll: return e->OscHScroll[i]->value();
         case PrgCtl::OscCombo: return e->OscCombo[i]->currentIndex();
         case PrgCtl::OscCheck: return e->OscCheck[i]->isChecked() ? 1 : 0;
@@ -454,7 +458,7 @@ TEST_F(EditPrg, MultisampleBoxesArmAPickAndTakeItsEntry)
     EXPECT_EQ(sent(), Params({{2, 0, 1}, {2, 1, 212}}));
     EXPECT_EQ(Buf(22) + 256 * Buf(23), 212);
     EXPECT_EQ(e->BasText[2]->text(), "212  ");
-    EXPECT_EQ(e->BasVScroll[2]->value(), 212);
+    EXPECT_EQ(e->BasVScroll[2]->Value(), 212);
     EXPECT_EQ(PrgEditMsNumber(2), 212);
     EXPECT_EQ(MsPickTarget, 2) << "the box stays armed while the user works in the list";
     PrgEditMsPick(519);
@@ -463,10 +467,10 @@ TEST_F(EditPrg, MultisampleBoxesArmAPickAndTakeItsEntry)
     // Its scroll bar: the number comes from the bar, never from the box's blank name; the
     // armed box asks the list to follow.
     midi.clearLog();
-    e->BasVScroll[2]->setValue(213);
+    e->BasVScroll[2]->SetValue(213);
     EXPECT_EQ(sent(), Params({{2, 0, 1}, {2, 1, 213}}));
     EXPECT_EQ(preselects, 4);
-    e->BasVScroll[1]->setValue(13);
+    e->BasVScroll[1]->SetValue(13);
     EXPECT_EQ(Buf(20), 13);
     EXPECT_EQ(preselects, 4) << "box 1 is not armed";
 
@@ -641,4 +645,64 @@ TEST_F(EditPrg, ARightClickShowsTheEditMenuExceptOnTheEffectsFrames)
     rightClick(e->OscHScroll[3]);
     EXPECT_TRUE(main->mnuModifica->isVisible());
     main->mnuModifica->hide();
+}
+
+namespace {
+
+// The rectangle of a part of a scroll bar (an arrow, the thumb) as the style draws it.
+QRect ScrollPart(QScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+}
+
+void ClickAt(QWidget* w, QPoint p)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+} // namespace
+
+TEST_F(EditPrg, AMultisampleBarsUpArrowAndKeyStepToTheNextHigherMultisample)
+{
+    frmEditPrg* e = OpenEditor({{0, With(test::Program("Choir"), {{20, 100}, {21, 0}, {22, 0x06}, {23, 0x02}})}}, 0);
+    ASSERT_TRUE(e);
+    QScrollBar* bar = e->BasVScroll[1];
+    midi.clearLog();
+
+    // 518 stands at the top: the top arrow goes to 101, the bottom one back to 100.
+    ClickAt(bar, ScrollPart(bar, QStyle::SC_ScrollBarSubLine).center());
+    EXPECT_EQ(Buf(20) + 256 * Buf(21), 101);
+    EXPECT_TRUE(e->BasText[1]->text().startsWith("101"));
+    ClickAt(bar, ScrollPart(bar, QStyle::SC_ScrollBarAddLine).center());
+    EXPECT_EQ(Buf(20) + 256 * Buf(21), 100);
+    EXPECT_EQ(sent(), Params({{2, 0, 0}, {2, 1, 101}, {2, 0, 0}, {2, 1, 100}}));
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &up);
+    EXPECT_EQ(Buf(20) + 256 * Buf(21), 101);
+
+    // At 518 the top arrow goes no further; the fill put the thumb there.
+    QScrollBar* bar2 = e->BasVScroll[2];
+    EXPECT_EQ(e->MsNumber[2], 518);
+    midi.clearLog();
+    ClickAt(bar2, ScrollPart(bar2, QStyle::SC_ScrollBarSubLine).center());
+    EXPECT_TRUE(sent().empty());
+    ClickAt(bar2, ScrollPart(bar2, QStyle::SC_ScrollBarAddLine).center());
+    EXPECT_EQ(Buf(22) + 256 * Buf(23), 517);
+    EXPECT_EQ(PrgEditMsNumber(2), 517);
 }

@@ -13,6 +13,7 @@
 #include "programs/frmdrum.h"
 #include "programs/frmpcgae.h"
 #include "programs/frmprgun.h"
+#include "programs/perfedit.h"
 #include "programs/prgedit.h"
 #include "support/scriptedfiledialogs.h"
 
@@ -48,6 +49,7 @@ inline void ResetProgramState()
     PrgEditor = {};
     PerfEditor = {};
     MsList = {};
+    PerfRowStates = {};
     CurOsc = 1;
     MsPickTarget = 0;
     PrgFilling = false;
