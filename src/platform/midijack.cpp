@@ -293,13 +293,16 @@ struct JackMidiBackend::State {
             state->destinationGone(nullptr, jack_port_name(port));
     }
 
-    // The outputs whose port is connected to nothing (checked right after an open: the
-    // receiver may have gone between the connection and the start of the watch).
-    void checkConnections()
+    // The outputs whose destination port is gone (checked right after an open: the receiver
+    // may have ended between the connection and the start of the watch). The ports are what
+    // is checked, not the connections: a new connection shows in the client's view only
+    // after the server's next cycle, so a port just connected can look unconnected for a
+    // while (long on a loaded machine), while the list of ports is current at once.
+    void checkDestinations()
     {
         for (JackSlot& slot : outSlots) {
             std::lock_guard lock(slot.mutex);
-            if (slot.active && slot.gone.load() == 0 && jack_port_connected(slot.own) == 0) {
+            if (slot.active && slot.gone.load() == 0 && !jack_port_by_name(client, slot.target.c_str())) {
                 slot.gone.store(MidiErrNoDevice);
                 slot.notify();
             }
@@ -670,7 +673,7 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     slot->port.store(opened->own, std::memory_order_release);
     output = std::make_unique<JackMidiOutput>(state_, *slot);
     // The receiver may have gone between the connection and now.
-    state_->checkConnections();
+    state_->checkDestinations();
     return MidiOk;
 }
 
