@@ -6,10 +6,13 @@
 #   scripts/startbench.sh [RUNS]      (default 20 starts of each; builds first)
 #
 # The program starts as a musician's does: with a JACK server (the dummy driver) that has a
-# MIDI port to play to and one to play from, so its JACK client opens and no device message
-# is shown. Set BENCH_JACK=0 to start without a server (the program then shows its "no MIDI
-# device" message before the window; the probe waits for the window, so a message box must
-# be answered by hand). Without DISPLAY it runs its own Xvfb on :$BENCH_DISPLAY (default 99).
+# MIDI port to play to and one to play from, and with those two saved as its MIDI out and in
+# devices (the first of each list: on a machine with ALSA MIDI ports, those come first),
+# so its JACK client opens, the output opens and no device message is shown. BENCH_DEVICES=0
+# starts it with no device saved. Set BENCH_JACK=0 to start without a server (the program
+# then shows its "no MIDI device" message before the window; the probe waits for the
+# window, so a message box must be answered by hand). Without DISPLAY it runs its own Xvfb
+# on :$BENCH_DISPLAY (default 99).
 set -eu
 cd "$(dirname "$0")/.."
 runs=${1:-20}
@@ -21,8 +24,15 @@ cmake --build "$build" --target varudor40 varudor40baremdi varudor40benchsetting
 
 pids=""
 work=$(mktemp -d)
+server=v40bench
 cleanup() {
     for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    # What the server leaves in /dev/shm once it has ended (a server that was killed leaves
+    # more): the next run's server of the same name would take it over.
+    if [ -n "${jackd_pid:-}" ]; then
+        wait "$jackd_pid" 2>/dev/null || true
+        rm -f /dev/shm/jack_"$server"_* /dev/shm/jack_sem.*_"$server"_*
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -34,7 +44,6 @@ if [ -z "${DISPLAY:-}" ]; then
     sleep 1
 fi
 if [ "${BENCH_JACK:-1}" != 0 ]; then
-    server="v40bench-$$"
     JACK_NO_AUDIO_RESERVATION=1 jackd -n "$server" --no-realtime -d dummy -r 48000 -p 1024 >/dev/null 2>&1 &
     jackd_pid=$!
     export JACK_DEFAULT_SERVER="$server"
@@ -49,7 +58,11 @@ fi
 # A working folder with the built-in files and settings, so no question is asked.
 "$build/tools/varudor40builtingen" "$work" >/dev/null
 cp "$build"/builtin/* "$work"/ 2>/dev/null || true
-"$build/tools/varudor40benchsettings" "$work/Varudor40.ini"
+if [ "${BENCH_JACK:-1}" != 0 ] && [ "${BENCH_DEVICES:-1}" != 0 ]; then
+    "$build/tools/varudor40benchsettings" --out 0 --in 0 "$work/Varudor40.ini"
+else
+    "$build/tools/varudor40benchsettings" "$work/Varudor40.ini"
+fi
 program=$(cd "$build/src" && pwd)/varudor40
 bare=$(cd "$build/tools" && pwd)/varudor40baremdi
 
