@@ -2,6 +2,7 @@
 
 #include "arrangements/frmarrab.h"
 #include "base/messages.h"
+#include "base/pathnames.h"
 #include "base/winstate.h"
 #include "dbarr/dbarrlist.h"
 #include "files/dbarr.h"
@@ -241,6 +242,17 @@ void frmFindID::FindInDatabase(const QString& typed)
         if (ChildOpen(FrmArrUInst[open]))
             return refuse(0);
         FindIDActive = true; // the closed window may have ended a find of its own
+    }
+    // So does a new arrangement window saved under the file's name: two windows on one file
+    // would save over each other.
+    const QByteArray native = PathToNative(pathNoExt);
+    for (int n = 1; n <= DocSlotCount; ++n) {
+        if (ArrNewUsed[n] == 0 || ArrNewPath[n] != native || !ChildOpen(FrmArrNewInst[n]))
+            continue;
+        FrmArrNewInst[n]->close();
+        if (ChildOpen(FrmArrNewInst[n]))
+            return refuse(0);
+        FindIDActive = true;
     }
 
     ArrFileDir = file.folder;

@@ -129,6 +129,11 @@ int DocKind(const QByteArray& doc)
     return DocByte(doc, HdrWinKind);
 }
 
+bool DocHasOwnFile(const QByteArray& doc)
+{
+    return DocByte(doc, HdrDocUntitled) != 1 && DocByte(doc, HdrDocConverted) == 0;
+}
+
 void DocWrite(QByteArray& doc, int pos, const QByteArray& text)
 {
     if (pos < 1 || pos > doc.size())

@@ -134,6 +134,9 @@ void ListCellWrite(QByteArray& doc, int i, bool selected, const QByteArray& rowT
 int DocByte(const QByteArray& doc, int pos);
 void DocSetByte(QByteArray& doc, int pos, int value);
 int DocKind(const QByteArray& doc);
+// False for a document that names no file of its own: an untitled one, or one converted
+// from another instrument's file (its path names that source) until Save As gives it a file.
+bool DocHasOwnFile(const QByteArray& doc);
 // Writes `text` from `pos`, cut at the document's end.
 void DocWrite(QByteArray& doc, int pos, const QByteArray& text);
 // The DocPath field (positions 21..258) as bytes, its padding removed (PaddedPathBytes,

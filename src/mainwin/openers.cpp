@@ -92,8 +92,31 @@ void ArrABWinShow()
         ShowChild(FrmArrABInst[ArrABBank], NewFrmArrAB);
 }
 
+namespace {
+
+// While a user window opens again on the document just sent, OpenReadOnly is that
+// document's: the window shows the same file, and a file opened read only stays so there
+// whatever the last Open dialog chose.
+class ReadOnlyOf {
+public:
+    explicit ReadOnlyOf(const QByteArray& doc) : before_(OpenReadOnly)
+    {
+        OpenReadOnly = DocByte(doc, HdrReadOnly) == 1 ? 1 : 0;
+    }
+    ~ReadOnlyOf() { OpenReadOnly = before_; }
+    ReadOnlyOf(const ReadOnlyOf&) = delete;
+    ReadOnlyOf& operator=(const ReadOnlyOf&) = delete;
+
+private:
+    int before_;
+};
+
+} // namespace
+
 void ArrUserShow(const QByteArray& doc)
 {
+    if (!DocHasOwnFile(doc))
+        return;
     ArrUserPath = DocPathOf(doc);
     ArrDocRec& row = ArrDocTab[DocUserSlot];
     if (row.State == 0) {
@@ -106,6 +129,7 @@ void ArrUserShow(const QByteArray& doc)
         ArrFileName = FileNameOnly(ArrUserPath);
         ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
         ArrSlot = DocUserSlot;
+        const ReadOnlyOf sameAccess(doc);
         ShowChild(FrmArrUInst[DocUserSlot], NewFrmArrU);
         frmMain::SetItemEnabled("mnuArrU", false);
     } else {
@@ -119,6 +143,8 @@ void ArrUserShow(const QByteArray& doc)
 
 void PrgUserShow(const QByteArray& doc)
 {
+    if (!DocHasOwnFile(doc))
+        return;
     PrgUserPath = DocPathOf(doc);
     PrgDocRec& row = PrgDocTab[DocUserSlot];
     if (row.State == 0) {
@@ -132,6 +158,7 @@ void PrgUserShow(const QByteArray& doc)
         FileExt = PrgOrPgg(doc);
         PrgWinKind = WinPrgFile;
         PrgSlot = DocUserSlot;
+        const ReadOnlyOf sameAccess(doc);
         PrgWinShow(WinPrgFile);
         frmMain::SetItemEnabled("mnuPrgU", false);
     } else {

@@ -64,7 +64,10 @@ void ArrAutoPrgOpen();
 void ArrABWinShow();
 // After an arrangement (program) file was sent to the instrument: records it as the file in
 // the user memory, points the Arrangement User (Program F/User) window and its View-menu
-// item at it, and shows the window again on it when it is open.
+// item at it, and shows the window again on it when it is open. A document without a file of
+// its own (untitled, or converted from another instrument's file, whose path names that
+// source) changes nothing: the user window would otherwise take the source's path as its
+// own and its Save would write over the source.
 void ArrUserShow(const QByteArray& doc);
 void PrgUserShow(const QByteArray& doc);
 // The factory program bank PrgWinKind (4..8) and the drum or percussion list (9, 10).

@@ -3,6 +3,7 @@
 #include "base/pathnames.h"
 #include "base/winstate.h"
 #include "files/stylefile.h"
+#include "files/windoc.h"
 #include "mainwin/frmmain.h"
 
 #include <QLabel>
@@ -24,10 +25,22 @@ QString LoadedNameOf(const QByteArray& doc)
     return FileNameOnly(DocPathOf(doc)).left(LoadedNameLen);
 }
 
+namespace {
+
+// The name a sent document leaves as loaded. A converted one names the file it came from
+// (the two windows of an i30 import name the same one): no file holds what was sent, so
+// none counts as loaded and every window's Load option sends its own file again.
+QString SentName(const QByteArray& doc)
+{
+    return DocByte(doc, HdrDocConverted) == 0 ? LoadedNameOf(doc) : QString();
+}
+
+} // namespace
+
 void LabelArrShow(const QByteArray& doc)
 {
-    ArrLoadedName = LoadedNameOf(doc);
-    LabelSet(&frmMain::LabelArr, ArrLoadedName + QStringLiteral(".arr"));
+    ArrLoadedName = SentName(doc);
+    LabelSet(&frmMain::LabelArr, LoadedNameOf(doc) + QStringLiteral(".arr"));
 }
 
 void LabelStyShow(const QByteArray& doc)
@@ -38,8 +51,9 @@ void LabelStyShow(const QByteArray& doc)
 
 void LabelPrgShow(const QByteArray& doc, const QString& ext)
 {
-    PrgLoadedName = LoadedNameOf(doc);
-    LabelSet(&frmMain::LabelPrg, PrgLoadedName + QLatin1Char('.') + ext);
+    // A new file never saved has no name either.
+    PrgLoadedName = DocHasOwnFile(doc) ? LoadedNameOf(doc) : QString();
+    LabelSet(&frmMain::LabelPrg, LoadedNameOf(doc) + QLatin1Char('.') + ext);
 }
 
 } // namespace v40

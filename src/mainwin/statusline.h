@@ -13,11 +13,13 @@ constexpr int LoadedNameLen = 24;
 // The file name of a document's DocPath (no folder, no extension) cut to 24 characters.
 QString LoadedNameOf(const QByteArray& doc);
 
-// An arrangement window's bank was sent: ArrLoadedName and LabelArr (name + ".arr").
+// An arrangement window's bank was sent: ArrLoadedName and LabelArr (name + ".arr"). A
+// converted document (an import) leaves no loaded name: its path names the file it came from.
 void LabelArrShow(const QByteArray& doc);
 // Its styles were sent: StyLoadedName and LabelSty (name + ".sty").
 void LabelStyShow(const QByteArray& doc);
 // A program file was sent: PrgLoadedName and LabelPrg (name + "." + ext, "prg" or "pgg").
+// A document without a file of its own (DocHasOwnFile) leaves no loaded name.
 void LabelPrgShow(const QByteArray& doc, const QString& ext);
 
 } // namespace v40

@@ -270,7 +270,7 @@ void frmPrgUN::Form_Unload()
     // while the main window closes leaves before the output closes, so the file counts as
     // loaded.
     TxWait.Stop();
-    if (TimerLoadPrg->interval() == DataLeaving && DocByte(Tag, HdrDocUntitled) != 1)
+    if (TimerLoadPrg->interval() == DataLeaving)
         LabelPrgShow(Tag, FileExtOfDoc());
     if (TimerLoadPrg->interval() != AtRest)
         StatusMsg(0);
@@ -376,12 +376,12 @@ void frmPrgUN::LoadPrgEnd()
 {
     TimerLoadPrg->setInterval(AtRest);
     FileExt = FileExtOfDoc();
-    // A file never saved has no name the instrument's user programs could be known by.
-    if (DocByte(Tag, HdrDocUntitled) != 1) {
-        LabelPrgShow(Tag, FileExt);
-        if (winNo_ != DocUserSlot)
-            PrgUserShow(Tag);
-    }
+    // A file never saved, or converted from another instrument's file, has no name the
+    // instrument's user programs could be known by: the file loaded before no longer counts
+    // as loaded, and the Program F/User window stays as it is.
+    LabelPrgShow(Tag, FileExt);
+    if (winNo_ != DocUserSlot)
+        PrgUserShow(Tag);
     StatusMsg(0);
     if (TimerList1.interval() == ListWaitsForLoad)
         TimerList1.setEnabled(true);
@@ -462,7 +462,7 @@ void frmPrgUN::List1_Click()
         TimerList1.setInterval(AtRest);
         break;
     case AtRest: {
-        const bool loaded = DocByte(Tag, HdrDocUntitled) != 1 && FileNameOnly(DocPathOf(Tag)) == PrgLoadedName;
+        const bool loaded = DocHasOwnFile(Tag) && FileNameOnly(DocPathOf(Tag)) == PrgLoadedName;
         if (LoadPrgOption() && !loaded) {
             TimerList1.setInterval(ListWaitsForLoad);
             CommLoad_Click();

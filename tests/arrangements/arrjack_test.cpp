@@ -7,43 +7,22 @@
 #include "arrangements/frmarru.h"
 #include "arrangements/frmstyun.h"
 #include "base/messages.h"
-#include "base/progpaths.h"
 #include "files/fixtures.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/mainfixture.h"
 #include "mainwin/openers.h"
 #include "midi/midistate.h"
-#include "support/jackfixture.h"
-#include "support/manualtimerengine.h"
+#include "support/jackmainwindow.h"
 #include "support/scriptedfiledialogs.h"
 
 #include <QAction>
 #include <QListWidget>
-#include <QCoreApplication>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace v40;
 
 namespace {
-
-// The 7-bit packing of the dumps, written out here: each group of up to seven bytes is led
-// by a byte holding their top bits.
-QByteArray Packed(const QByteArray& data)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i < data.size(); i += 7) {
-        const QByteArray group = data.mid(i, 7);
-        char top = 0;
-        for (qsizetype k = 0; k < group.size(); ++k)
-            if (static_cast<uint8_t>(group[k]) & 0x80)
-                top = static_cast<char>(top | (1 << k));
-        out += top;
-        for (const char c : group)
-            out += static_cast<char>(c & 0x7F);
-    }
-    return out;
-}
 
 QByteArray Sysex(int channel, std::initializer_list<int> head, const QByteArray& body = {})
 {
@@ -53,34 +32,8 @@ QByteArray Sysex(int channel, std::initializer_list<int> head, const QByteArray&
     return m + body + test::Bytes({0xF7});
 }
 
-struct JackArrWindow : test::JackFixture {
-    test::TempFolder folder;
-    test::ManualTimerEngine timers;
+struct JackArrWindow : test::JackMainWindow {
     test::ScriptedFileDialogs dialogs;
-    QPointer<frmMain> main;
-
-    void SetUp() override
-    {
-        JackFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        test::ResetWindowState();
-        BuildProgPaths(folder.folder());
-        folder.write(QStringLiteral("d40ArrA"), test::arrImage());
-        folder.write(QStringLiteral("d40ArrB"), test::arrImage());
-        folder.write(QStringLiteral("d40Sty"), test::templateImage());
-        StartupBusy = true;
-        main = new frmMain;
-        main->Show();
-        StartupBusy = false;
-    }
-    void TearDown() override
-    {
-        delete main.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        test::ResetWindowState();
-        JackFixture::TearDown();
-    }
 };
 
 } // namespace
@@ -88,11 +41,7 @@ struct JackArrWindow : test::JackFixture {
 TEST_F(JackArrWindow, OpenArrAndLoadArrangPutTheExactDumpOnTheWire)
 {
     MidiGlobalCh = 2;
-    // Preferences > MIDI out device: the instrument's port.
-    const int id = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
-    ASSERT_GE(id, 0) << listed(MidiOutCaps, MidiOutCount);
-    main->Item("mnuDevMIDIOut", id)->trigger();
-    ASSERT_TRUE(MidiOutIsOpen);
+    ASSERT_NO_FATAL_FAILURE(chooseInstrumentOutput());
 
     // A real-size file with bytes of every value in its records.
     QByteArray image = test::arrImage();
@@ -115,7 +64,7 @@ TEST_F(JackArrWindow, OpenArrAndLoadArrangPutTheExactDumpOnTheWire)
     EXPECT_EQ(StatusLineText(), "Loading Arrangement");
     EXPECT_EQ(ArrLoadedName, "");
 
-    const QByteArray expected = Sysex(2, {0x4E, 0x06}) + Sysex(2, {0x4E, 0x0A}) + Sysex(2, {0x64}, Packed(image.mid(32)));
+    const QByteArray expected = Sysex(2, {0x4E, 0x06}) + Sysex(2, {0x4E, 0x0A}) + Sysex(2, {0x64}, test::Packed(image.mid(32)));
     ASSERT_EQ(expected.size(), 7 + 7 + 12002);
     const QByteArray got = instrument->waitFor(static_cast<int>(expected.size()), 15000);
     EXPECT_EQ(got.size(), expected.size());
@@ -130,10 +79,7 @@ TEST_F(JackArrWindow, LoadStylesPutsBothGroupsThenUserArrangement11OnTheWireAndB
 {
     MidiGlobalCh = 3;
     MidiArrangCh = 0;
-    const int id = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
-    ASSERT_GE(id, 0) << listed(MidiOutCaps, MidiOutCount);
-    main->Item("mnuDevMIDIOut", id)->trigger();
-    ASSERT_TRUE(MidiOutIsOpen);
+    ASSERT_NO_FATAL_FAILURE(chooseInstrumentOutput());
 
     // Two groups of named styles; groups 2 and 3 absent.
     std::vector<QByteArray> styles;
@@ -159,7 +105,7 @@ TEST_F(JackArrWindow, LoadStylesPutsBothGroupsThenUserArrangement11OnTheWireAndB
             offset += static_cast<int>(st.size());
             data += st;
         }
-        return Sysex(3, {0x65}, Packed(body + data));
+        return Sysex(3, {0x65}, test::Packed(body + data));
     };
 
     instrument->clear();

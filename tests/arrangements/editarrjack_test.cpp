@@ -5,7 +5,6 @@
 #include "arrangements/arredit.h"
 #include "arrangements/frmarru.h"
 #include "arrangements/frmeditarr.h"
-#include "base/progpaths.h"
 #include "files/arrrecord.h"
 #include "files/fixtures.h"
 #include "mainwin/frmmain.h"
@@ -14,13 +13,11 @@
 #include "mainwin/windesign.h"
 #include "midi/midimodes.h"
 #include "midi/midistate.h"
-#include "support/jackfixture.h"
-#include "support/manualtimerengine.h"
+#include "support/jackmainwindow.h"
 #include "support/scriptedfiledialogs.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -30,38 +27,18 @@ using namespace v40;
 
 namespace {
 
-struct JackEditArr : test::JackFixture {
-    test::TempFolder folder;
-    test::ManualTimerEngine timers;
+struct JackEditArr : test::JackMainWindow {
     test::ScriptedFileDialogs dialogs;
-    QPointer<frmMain> main;
 
-    void SetUp() override
+    void beforeMain() override
     {
-        JackFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        test::ResetWindowState();
-        ArrEditOpen = ArrEditChanged = false;
-        ArrEditor = {};
+        afterMain();
         ArrEditorRegister();
-        BuildProgPaths(folder.folder());
-        folder.write(QStringLiteral("d40ArrA"), test::arrImage());
-        folder.write(QStringLiteral("d40ArrB"), test::arrImage());
-        folder.write(QStringLiteral("d40Sty"), test::templateImage());
-        StartupBusy = true;
-        main = new frmMain;
-        main->Show();
-        StartupBusy = false;
     }
-    void TearDown() override
+    void afterMain() override
     {
-        delete main.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ArrEditor = {};
         ArrEditOpen = ArrEditChanged = false;
-        test::ResetWindowState();
-        JackFixture::TearDown();
     }
 };
 
@@ -72,10 +49,7 @@ TEST_F(JackEditArr, TempoAndTransposeLeaveAsTheirParameterChanges)
     MidiGlobalCh = 5;
     MidiArrangCh = 2;
     InstrMode = ModeArrPlay;
-    const int id = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
-    ASSERT_GE(id, 0) << listed(MidiOutCaps, MidiOutCount);
-    main->Item("mnuDevMIDIOut", id)->trigger();
-    ASSERT_TRUE(MidiOutIsOpen);
+    ASSERT_NO_FATAL_FAILURE(chooseInstrumentOutput());
 
     QByteArray image = test::arrImage();
     ArrRecord r;

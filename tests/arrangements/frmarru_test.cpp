@@ -11,7 +11,10 @@
 #include "files/fileopen.h"
 #include "files/filestate.h"
 #include "files/readers.h"
+#include "files/stylefile.h"
 #include "files/windoc.h"
+#include "files/importimages.h"
+#include "mainwin/windowsave.h"
 #include "mainwin/windowclasses.h"
 #include "midi/mididumps.h"
 #include "midi/midimodes.h"
@@ -981,6 +984,76 @@ TEST_F(ArrWindow, TheArrangementUserWindowHasNoIdAndNoAdd)
     EXPECT_TRUE(user->CommAdd->isHidden());
     EXPECT_FALSE(user->CommAdd->isEnabled());
     EXPECT_EQ(user->windowTitle(), "Arr User - User.arr");
+}
+
+TEST_F(ArrWindow, TheUserWindowShowsTheSentFileReadOnlyAsItsWindowDoes)
+{
+    Start();
+    file("Pop.arr", test::ArrFile({{0, Rec("Pop")}}));
+    file("Rock.arr", test::ArrFile({{0, Rec("Rock")}}));
+    dialogs.queueChoice(stem("Pop.arr"), 0, true);
+    item("mnuApriArr")->trigger();
+    auto* pop = qobject_cast<frmArrU*>(FrmArrUInst[1].data());
+    ASSERT_TRUE(pop);
+    ASSERT_EQ(DocByte(pop->Tag, HdrReadOnly), 1);
+    pop->CommLoadArr_Click();
+    timers.advance(9);
+    item("mnuArrU")->trigger();
+    frmArrU* rock = Open("Rock");
+    ASSERT_TRUE(rock);
+    ASSERT_EQ(DocByte(rock->Tag, HdrReadOnly), 0);
+
+    // Pop again: the Arrangement User window opens anew on it, read only as Pop's window is.
+    pop->CommLoadArr_Click();
+    timers.advance(9);
+    ASSERT_TRUE(ChildOpen(FrmArrUInst[9]));
+    EXPECT_EQ(DocPathOf(FrmArrUInst[9]->Tag), stem("Pop"));
+    EXPECT_EQ(DocByte(FrmArrUInst[9]->Tag, HdrReadOnly), 1);
+    EXPECT_EQ(OpenReadOnly, 0);
+}
+
+TEST_F(ArrWindow, AnImportSentNamesNoFileLoadedAndLeavesTheUserWindow)
+{
+    Start();
+    file("Pop.arr", test::ArrFile({{0, Rec("Pop")}}));
+    frmArrU* pop = Open("Pop");
+    ASSERT_TRUE(pop);
+    pop->CommLoadArr_Click();
+    timers.advance(9);
+    item("mnuArrU")->trigger();
+    QPointer<frmArrU> user = qobject_cast<frmArrU*>(FrmArrUInst[9].data());
+    ASSERT_TRUE(user);
+
+    // The i30 import: two windows of one path, "Bank", the i30 file's.
+    const QByteArray i30 = test::arrI30Image();
+    dialogs.queueChoice(file("Bank.arr", i30));
+    item("mnuImportaArri30")->trigger();
+    auto* bank1 = qobject_cast<frmArrU*>(FrmArrUInst[2].data());
+    auto* bank2 = qobject_cast<frmArrU*>(FrmArrUInst[3].data());
+    ASSERT_TRUE(bank1);
+    ASSERT_TRUE(bank2);
+    midi.clearLog();
+    bank1->CommLoadArr_Click();
+    timers.advance(9);
+    EXPECT_EQ(sent().back(), *ArrBankDumpMsg(bank1->Tag));
+    EXPECT_TRUE(ArrLoadedName.isEmpty());
+    // The Arrangement User window keeps its file: made of the import, its Save would write
+    // over the i30 file.
+    EXPECT_EQ(FrmArrUInst[9].data(), user.data());
+    EXPECT_EQ(ArrUserPath, stem("Pop"));
+    ASSERT_TRUE(ChildOpen(FrmArrUInst[9]));
+    EXPECT_EQ(DocPathOf(FrmArrUInst[9]->Tag), stem("Pop"));
+    EXPECT_EQ(DocSave(*FrmArrUInst[9]), 0);
+    EXPECT_EQ(folder.read("Bank.arr"), i30);
+
+    // Bank 2 is not what the instrument holds: with Load Arrangement on its click sends it
+    // first.
+    Option("mnuCaricaArr", true);
+    midi.clearLog();
+    Click(bank2, 0);
+    timers.runUntilIdle(1000);
+    const std::vector<QByteArray> log = sent();
+    EXPECT_NE(std::find(log.begin(), log.end(), *ArrBankDumpMsg(bank2->Tag)), log.end());
 }
 
 TEST(ArrULayout, ColumnAndBottomRowFollowTheListFont)

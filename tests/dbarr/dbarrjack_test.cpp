@@ -3,7 +3,6 @@
 // JACK port chosen in Preferences > MIDI out device; the find of an arrangement of that file,
 // then of one of factory bank B, puts each select on the wire byte for byte.
 #include "arrangements/frmarru.h"
-#include "base/progpaths.h"
 #include "dbarr/frmfindid.h"
 #include "files/dbarr.h"
 #include "files/dbarrfile.h"
@@ -13,11 +12,9 @@
 #include "mainwin/mainfixture.h"
 #include "mainwin/openers.h"
 #include "platform/bytes.h"
-#include "support/jackfixture.h"
-#include "support/manualtimerengine.h"
+#include "support/jackmainwindow.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -27,21 +24,9 @@ using namespace v40;
 
 namespace {
 
-struct JackFindID : test::JackFixture {
-    test::TempFolder folder;
-    test::ManualTimerEngine timers;
-    QPointer<frmMain> main;
-
-    void SetUp() override
+struct JackFindID : test::JackMainWindow {
+    void beforeMain() override
     {
-        JackFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        test::ResetWindowState();
-        BuildProgPaths(folder.folder());
-        folder.write(QStringLiteral("d40ArrA"), test::arrImage());
-        folder.write(QStringLiteral("d40ArrB"), test::arrImage());
-        folder.write(QStringLiteral("d40Sty"), test::templateImage());
         // The database: Stage.arr of the start folder under ID 3.
         QByteArray db = DBArrEmptyImage(folder.folder());
         db.replace(DBArrSlotOffset(3), DBArrNameSize + 2, bytes::padRight("Stage", DBArrNameSize, ' ') + QByteArray("\x03\x00", 2));
@@ -51,20 +36,12 @@ struct JackFindID : test::JackFixture {
         arr[32 + 164] = 'S'; // arrangement 12 is not empty
         folder.write(QStringLiteral("Stage.arr"), arr);
         FindIDActive = false;
-        StartupBusy = true;
-        main = new frmMain;
-        main->Show();
-        StartupBusy = false;
     }
-    void TearDown() override
+    void afterMain() override
     {
-        delete main.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        test::ResetWindowState();
         FindIDActive = false;
         DBArrWinOpen = false;
         DBArrListRefill = nullptr;
-        JackFixture::TearDown();
     }
 };
 
@@ -74,10 +51,7 @@ TEST_F(JackFindID, TheFoundArrangementsSelectReachesTheInstrument)
 {
     for (const char* option : {"mnuCaricaArr", "mnuCaricaSty", "mnuCaricaPrg"})
         ASSERT_FALSE(main->Item(QLatin1String(option))->isChecked()) << option;
-    const int id = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
-    ASSERT_GE(id, 0) << listed(MidiOutCaps, MidiOutCount);
-    main->Item("mnuDevMIDIOut", id)->trigger();
-    ASSERT_TRUE(MidiOutIsOpen);
+    ASSERT_NO_FATAL_FAILURE(chooseInstrumentOutput());
 
     ASSERT_TRUE(main->Item(QStringLiteral("mnuWFindID"))->isEnabled());
     main->Item(QStringLiteral("mnuWFindID"))->trigger();

@@ -1,8 +1,13 @@
 #include "dbarr/dbarrwindow.h"
 
+#include "arrangements/arrlist.h"
 #include "arrangements/frmarrab.h"
+#include "arrangements/frmarrnew.h"
 #include "base/messages.h"
+#include "files/docslots.h"
 #include "files/windoc.h"
+#include "midi/midimodes.h"
+#include "mainwin/openers.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -128,6 +133,51 @@ TEST_F(FindID, AWindowShowingTheFileClosesFirstMinimisedToo)
     EXPECT_TRUE(sent().empty());
 }
 
+TEST_F(FindID, ANewWindowSavedAsTheFileClosesFirstToo)
+{
+    Start();
+    // A new arrangement window with one arrangement, saved as Song.arr, then listed in the
+    // database.
+    item("mnuNuovoArr")->trigger();
+    QPointer<frmArrNew> saved = qobject_cast<frmArrNew*>(FrmArrNewInst[1].data());
+    ASSERT_TRUE(saved);
+    ArrRecordStore(saved->Tag, 0, test::Rec("Eleven"), DocBodyPos);
+    saved->List1->item(0)->setText(QString::fromLatin1(ArrRowText(0, test::Rec("Eleven"))));
+    DocSetByte(saved->Tag, HdrDocModified, 1);
+    dialogs.queueChoice(stem("Song.arr"));
+    item("mnuSalvaAs")->trigger();
+    ASSERT_EQ(ArrDocIsOpen(folder.folder() + "/Song"), 1);
+    ASSERT_EQ(DocByte(saved->Tag, HdrDocModified), 0);
+    WriteDb({{"Song", 3}});
+    frmFindID* f = Finder();
+
+    // Changed again and its close cancelled: the find ends, nothing opens a second time.
+    DocSetByte(saved->Tag, HdrDocModified, 1);
+    boxes.queueAnswers({AnswerCancel});
+    Find(f, "311");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "The file has changed\r\nSave changes ?");
+    EXPECT_TRUE(ChildOpen(FrmArrNewInst[1]));
+    EXPECT_EQ(ArrWinCount, 1);
+    EXPECT_FALSE(ArrWindow("Song"));
+    EXPECT_FALSE(FindIDActive);
+    EXPECT_EQ(main->Label1->text(), "");
+
+    // Closed without saving: the file opens in an arrangement file window with the row chosen.
+    boxes.queueAnswers({AnswerNo});
+    Find(f, "311");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(saved);
+    frmArrU* w = ArrWindow("Song");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->List1->currentRow(), 0);
+    EXPECT_EQ(ArrWinCount, 1);
+    EXPECT_EQ(ArrDocIsOpen(folder.folder() + "/Song"), 1);
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(sent(), Select(0, 1, 0));
+    EXPECT_FALSE(FindIDActive);
+}
+
 TEST_F(FindID, IdsOneAndTwoSelectInTheFactoryBanks)
 {
     SongDb();
@@ -166,6 +216,49 @@ TEST_F(FindID, IdsOneAndTwoSelectInTheFactoryBanks)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "File d40ArrB not found");
     EXPECT_FALSE(FindIDActive);
+}
+
+TEST_F(FindID, OnAnOpenBankTheFoundRowIsChosenAndTheBanksClickSelectsIt)
+{
+    Start();
+    item("mnuArrB")->trigger();
+    auto* b = qobject_cast<frmArrAB*>(FrmArrABInst[WinArrB].data());
+    ASSERT_TRUE(b);
+    frmFindID* f = Finder();
+    struct Case {
+        const char* typed;
+        int before; // the bank's current row before the find, -1 for none
+        bool minimised;
+        int mode;   // the instrument's mode
+        int row;
+    };
+    for (const Case& c : {Case{"288", -1, false, ModeArrPlay, 63}, Case{"213", 40, true, ModeArrPlay, 2},
+                          Case{"213", 2, false, ModeArrPlay, 2}, Case{"211", 7, false, ModeSongPlay, 0}}) {
+        SCOPED_TRACE(c.typed);
+        b->List1->setCurrentRow(c.before);
+        c.minimised ? b->showMinimized() : b->showNormal();
+        timers.runUntilIdle(100);
+        midi.clearLog();
+        InstrMode = c.mode;
+        Find(f, QString::fromLatin1(c.typed));
+        EXPECT_EQ(b->List1->currentRow(), c.row);
+        EXPECT_EQ(b->List1->selectedItems().size(), 1);
+        EXPECT_TRUE(b->List1->item(c.row)->isSelected());
+        EXPECT_FALSE(FindIDActive);
+        EXPECT_EQ(DBArrID, 2);
+        timers.runUntilIdle(100);
+        // ARR PLAY first when the instrument is elsewhere, then the one select of the row.
+        std::vector<QByteArray> expected;
+        if (c.mode != ModeArrPlay)
+            expected.push_back(ModeChangeMsg(0x0A));
+        for (const QByteArray& m : Select(0, 0, 64 + c.row))
+            expected.push_back(m);
+        EXPECT_EQ(sent(), expected);
+        EXPECT_EQ(b->Text1->text(), QStringLiteral(" ") + c.typed);
+        EXPECT_EQ(main->LabelArr->text(), b->ListText(c.row).trimmed().mid(4));
+    }
+    EXPECT_EQ(ArrWinCount, 1);
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(FindID, RefusalsSayWhyAndEndTheFind)

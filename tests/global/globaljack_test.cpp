@@ -2,7 +2,6 @@
 // support/jackfixture.h): the main window built here, the instrument's JACK port chosen in
 // Preferences > MIDI out device, a file opened through the File menu; the instrument's port
 // receives the dump byte for byte.
-#include "base/progpaths.h"
 #include "bsqimage.h"
 #include "files/fixtures.h"
 #include "files/windoc.h"
@@ -13,13 +12,11 @@
 #include "mainwin/mainfixture.h"
 #include "mainwin/openers.h"
 #include "midi/midistate.h"
-#include "support/jackfixture.h"
-#include "support/manualtimerengine.h"
+#include "support/jackmainwindow.h"
 #include "support/scriptedfiledialogs.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -27,38 +24,15 @@ using namespace v40;
 
 namespace {
 
-struct JackGlobalWindows : test::JackFixture {
-    test::TempFolder folder;
-    test::ManualTimerEngine timers;
+struct JackGlobalWindows : test::JackMainWindow {
     test::ScriptedFileDialogs dialogs;
-    QPointer<frmMain> main;
 
     void SetUp() override
     {
-        JackFixture::SetUp();
+        JackMainWindow::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        test::ResetWindowState();
-        BuildProgPaths(folder.folder());
-        folder.write(QStringLiteral("d40ArrA"), test::arrImage());
-        folder.write(QStringLiteral("d40ArrB"), test::arrImage());
-        folder.write(QStringLiteral("d40Sty"), test::templateImage());
-        StartupBusy = true;
-        main = new frmMain;
-        main->Show();
-        StartupBusy = false;
-        // Preferences > MIDI out device: the instrument's port.
-        const int id = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
-        ASSERT_GE(id, 0) << listed(MidiOutCaps, MidiOutCount);
-        main->Item("mnuDevMIDIOut", id)->trigger();
-        ASSERT_TRUE(MidiOutIsOpen);
-    }
-    void TearDown() override
-    {
-        delete main.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        test::ResetWindowState();
-        JackFixture::TearDown();
+        chooseInstrumentOutput();
     }
 };
 

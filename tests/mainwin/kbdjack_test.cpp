@@ -3,15 +3,13 @@
 // key of note 60 and its release, the Volume slider set to 100; the instrument's port
 // receives the window's opening messages, then the two notes with the Vel On and Vel Off
 // values and the controller, byte for byte and in order.
-#include "base/progpaths.h"
 #include "files/fixtures.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/frmtastiera.h"
 #include "mainwin/mainfixture.h"
 #include "mainwin/openers.h"
 #include "midi/midistate.h"
-#include "support/jackfixture.h"
-#include "support/manualtimerengine.h"
+#include "support/jackmainwindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -23,33 +21,7 @@ using test::Bytes;
 
 namespace {
 
-struct JackKeyboard : test::JackFixture {
-    test::TempFolder folder;
-    test::ManualTimerEngine timers;
-    QPointer<frmMain> main;
-
-    void SetUp() override
-    {
-        JackFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        test::ResetWindowState();
-        BuildProgPaths(folder.folder());
-        folder.write(QStringLiteral("d40ArrA"), test::arrImage());
-        folder.write(QStringLiteral("d40ArrB"), test::arrImage());
-        folder.write(QStringLiteral("d40Sty"), test::templateImage());
-        StartupBusy = true;
-        main = new frmMain;
-        main->Show();
-        StartupBusy = false;
-    }
-    void TearDown() override
-    {
-        delete main.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        test::ResetWindowState();
-        JackFixture::TearDown();
-    }
+struct JackKeyboard : test::JackMainWindow {
     static void mouse(QWidget* w, QEvent::Type type)
     {
         const QPointF at(4, 10);
@@ -73,10 +45,7 @@ TEST_F(JackKeyboard, NotesAndVolumeReachTheInstrument)
     KbdSettings[5] = 80;
     KbdSettings[7] = 100;
     KbdSettings[8] = 30;
-    const int id = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
-    ASSERT_GE(id, 0) << listed(MidiOutCaps, MidiOutCount);
-    main->Item("mnuDevMIDIOut", id)->trigger();
-    ASSERT_TRUE(MidiOutIsOpen);
+    ASSERT_NO_FATAL_FAILURE(chooseInstrumentOutput());
     instrument->clear();
 
     main->Item(QStringLiteral("mnuTastiera"))->trigger();

@@ -4,7 +4,6 @@
 // receives the row's select, the PROGRAM mode change, the oscillator select and the slider's
 // parameter change byte for byte, in order, and nothing between them (the pause after each
 // parameter change is silence on the wire).
-#include "base/progpaths.h"
 #include "files/fixtures.h"
 #include "files/prgrecord.h"
 #include "files/windoc.h"
@@ -17,14 +16,11 @@
 #include "programs/frmeditprg.h"
 #include "programs/frmprgun.h"
 #include "programs/prgedit.h"
-#include "support/jackfixture.h"
-#include "support/manualtimerengine.h"
+#include "support/jackmainwindow.h"
 #include "support/scriptedfiledialogs.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -34,40 +30,19 @@ using namespace v40;
 
 namespace {
 
-struct JackEditPrg : test::JackFixture {
-    test::TempFolder folder;
-    test::ManualTimerEngine timers;
+struct JackEditPrg : test::JackMainWindow {
     test::ScriptedFileDialogs dialogs;
-    QPointer<frmMain> main;
 
-    void SetUp() override
+    void beforeMain() override
     {
-        JackFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        test::ResetWindowState();
-        PrgEditor = {};
-        PrgEditChanged = false;
-        CurOsc = 1;
+        afterMain();
         PrgEditorRegister();
-        BuildProgPaths(folder.folder());
-        folder.write(QStringLiteral("d40ArrA"), test::arrImage());
-        folder.write(QStringLiteral("d40ArrB"), test::arrImage());
-        folder.write(QStringLiteral("d40Sty"), test::templateImage());
-        StartupBusy = true;
-        main = new frmMain;
-        main->Show();
-        StartupBusy = false;
     }
-    void TearDown() override
+    void afterMain() override
     {
-        delete main.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         PrgEditor = {};
         PrgEditChanged = false;
         CurOsc = 1;
-        test::ResetWindowState();
-        JackFixture::TearDown();
     }
 };
 
@@ -77,10 +52,7 @@ TEST_F(JackEditPrg, AnOscillator2SliderLeavesAfterTheModeAndTheOscillatorSelect)
 {
     MidiGlobalCh = 3;
     InstrMode = ModeArrPlay;
-    const int id = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
-    ASSERT_GE(id, 0) << listed(MidiOutCaps, MidiOutCount);
-    main->Item("mnuDevMIDIOut", id)->trigger();
-    ASSERT_TRUE(MidiOutIsOpen);
+    ASSERT_NO_FATAL_FAILURE(chooseInstrumentOutput());
 
     QByteArray image = test::prgImage();
     image[PrgChannelOffset] = 0;
@@ -95,14 +67,7 @@ TEST_F(JackEditPrg, AnOscillator2SliderLeavesAfterTheModeAndTheOscillatorSelect)
     ASSERT_TRUE(window);
 
     instrument->clear();
-    QWidget* viewport = window->List1->viewport();
-    const QPoint p = window->List1->visualItemRect(window->List1->item(1)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &release);
+    clickRow(window->List1, 1);
     window->CommEdit->click();
     auto* editor = qobject_cast<frmEditPrg*>(FrmEditPrgInst.data());
     ASSERT_TRUE(editor);

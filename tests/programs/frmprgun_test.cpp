@@ -6,6 +6,8 @@
 #include "files/fileerrors.h"
 #include "files/filestate.h"
 #include "files/stylefile.h"
+#include "files/importimages.h"
+#include "mainwin/windowsave.h"
 #include "midi/mididumps.h"
 #include "midi/midimodes.h"
 #include "platform/bytes.h"
@@ -237,10 +239,91 @@ TEST_F(PrgWindow, LoadProgOfAnUntitledWindowRecordsNoFile)
     w->CommLoad->click();
     timers.advance(9);
     EXPECT_EQ(sent(), std::vector<QByteArray>{*PrgBankDumpMsg(w->Tag)});
-    EXPECT_EQ(PrgLoadedName, "Older");
+    // The file loaded before is no longer in the instrument.
+    EXPECT_TRUE(PrgLoadedName.isEmpty());
     EXPECT_EQ(PrgDocTab[DocUserSlot].State, 0);
     EXPECT_TRUE(DocRowPathText(PrgDocTab[DocUserSlot].Path).isEmpty());
     EXPECT_FALSE(enabled("mnuPrgU"));
+}
+
+TEST_F(PrgWindow, TheUserWindowShowsTheSentFileReadOnlyAsItsWindowDoes)
+{
+    file("Set.prg", SetFile());
+    file("Other.prg", SetFile());
+    Start();
+    dialogs.queueChoice(folder.path("Set.prg"), 0, true);
+    item("mnuApriPrg")->trigger();
+    auto* set = qobject_cast<frmPrgUN*>(FrmPrgUNInst[1].data());
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(DocByte(set->Tag, HdrReadOnly), 1);
+    set->CommLoad->click();
+    timers.advance(9);
+    item("mnuPrgU")->trigger();
+    frmPrgUN* other = Open("Other.prg");
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(DocByte(other->Tag, HdrReadOnly), 0);
+
+    // Set again: the Program F/User window opens anew on it, read only as Set's window is,
+    // whatever the last Open chose.
+    set->CommLoad->click();
+    timers.advance(9);
+    ASSERT_NE(UserWindow(), nullptr);
+    EXPECT_EQ(DocPathOf(UserWindow()->Tag), stem("Set"));
+    EXPECT_EQ(DocByte(UserWindow()->Tag, HdrReadOnly), 1);
+    EXPECT_EQ(OpenReadOnly, 0);
+    // And a writable file sent makes it writable.
+    other->CommLoad->click();
+    timers.advance(9);
+    ASSERT_NE(UserWindow(), nullptr);
+    EXPECT_EQ(DocPathOf(UserWindow()->Tag), stem("Other"));
+    EXPECT_EQ(DocByte(UserWindow()->Tag, HdrReadOnly), 0);
+}
+
+TEST_F(PrgWindow, AnImportSentNamesNoFileLoadedAndLeavesTheUserWindow)
+{
+    file("Set.prg", SetFile());
+    Start();
+    Option("mnuCaricaPrg", true);
+    frmPrgUN* set = Open("Set.prg");
+    ASSERT_NE(set, nullptr);
+    set->CommLoad->click();
+    timers.advance(9);
+    item("mnuPrgU")->trigger();
+    QPointer<frmPrgUN> user = UserWindow();
+    ASSERT_NE(user, nullptr);
+
+    // The i30 import: two windows of one path, "Bank", the i30 file's.
+    const QByteArray i30 = test::prgI30Image();
+    dialogs.queueChoice(file("Bank.prg", i30));
+    item("mnuImportaPrgi30")->trigger();
+    auto* bank1 = qobject_cast<frmPrgUN*>(FrmPrgUNInst[2].data());
+    auto* bank2 = qobject_cast<frmPrgUN*>(FrmPrgUNInst[3].data());
+    ASSERT_NE(bank1, nullptr);
+    ASSERT_NE(bank2, nullptr);
+    midi.clearLog();
+    bank1->CommLoad->click();
+    timers.advance(9);
+    EXPECT_EQ(sent(), std::vector<QByteArray>{*PrgBankDumpMsg(bank1->Tag)});
+    EXPECT_TRUE(PrgLoadedName.isEmpty());
+    EXPECT_EQ(main->LabelPrg->text(), "Bank.prg");
+    // The Program F/User window keeps its file: made of the import, its Save would write
+    // over the i30 file.
+    EXPECT_EQ(UserWindow(), user.data());
+    EXPECT_EQ(DocRowPathText(PrgDocTab[DocUserSlot].Path), stem("Set"));
+    ASSERT_NE(UserWindow(), nullptr);
+    EXPECT_EQ(DocPathOf(UserWindow()->Tag), stem("Set"));
+    EXPECT_EQ(DocSave(*UserWindow()), 0);
+    EXPECT_EQ(folder.read("Bank.prg"), i30);
+
+    // Bank 2 is not what the instrument holds: its click sends it first. So does Set's.
+    for (frmPrgUN* w : {bank2, set}) {
+        midi.clearLog();
+        Click(w, 0);
+        timers.advance(9);
+        timers.advance(10);
+        ASSERT_FALSE(sent().empty());
+        EXPECT_EQ(sent().front(), *PrgBankDumpMsg(w->Tag));
+    }
 }
 
 TEST_F(PrgWindow, WithLoadProgramTheFirstClickSendsTheFileFirst)

@@ -3,7 +3,6 @@
 // Edit > Performance Edit and one "+" on VDF CUTOFF; the instrument's port receives the
 // PROGRAM mode change, the oscillator select and the stepped parameter change byte for byte,
 // in order, and nothing between them (the pause after a parameter change is silence).
-#include "base/progpaths.h"
 #include "files/fixtures.h"
 #include "files/prgrecord.h"
 #include "files/windoc.h"
@@ -17,14 +16,11 @@
 #include "programs/frmprgun.h"
 #include "programs/perfedit.h"
 #include "programs/prgedit.h"
-#include "support/jackfixture.h"
-#include "support/manualtimerengine.h"
+#include "support/jackmainwindow.h"
 #include "support/scriptedfiledialogs.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -32,42 +28,17 @@ using namespace v40;
 
 namespace {
 
-struct JackEditPerf : test::JackFixture {
-    test::TempFolder folder;
-    test::ManualTimerEngine timers;
+struct JackEditPerf : test::JackMainWindow {
     test::ScriptedFileDialogs dialogs;
-    QPointer<frmMain> main;
 
-    void Reset()
+    void beforeMain() override { afterMain(); }
+    void afterMain() override
     {
         PrgEditor = {};
         PerfEditor = {};
         PrgEditChanged = false;
         PerfRowStates = {};
         CurOsc = 1;
-        test::ResetWindowState();
-    }
-    void SetUp() override
-    {
-        JackFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Reset();
-        BuildProgPaths(folder.folder());
-        folder.write(QStringLiteral("d40ArrA"), test::arrImage());
-        folder.write(QStringLiteral("d40ArrB"), test::arrImage());
-        folder.write(QStringLiteral("d40Sty"), test::templateImage());
-        StartupBusy = true;
-        main = new frmMain;
-        main->Show();
-        StartupBusy = false;
-    }
-    void TearDown() override
-    {
-        delete main.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Reset();
-        JackFixture::TearDown();
     }
 };
 
@@ -77,10 +48,7 @@ TEST_F(JackEditPerf, OnePlusOnVdfCutoffLeavesAfterTheModeAndTheOscillatorSelect)
 {
     MidiGlobalCh = 5;
     InstrMode = ModeArrPlay;
-    const int id = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
-    ASSERT_GE(id, 0) << listed(MidiOutCaps, MidiOutCount);
-    main->Item("mnuDevMIDIOut", id)->trigger();
-    ASSERT_TRUE(MidiOutIsOpen);
+    ASSERT_NO_FATAL_FAILURE(chooseInstrumentOutput());
 
     QByteArray image = test::prgImage();
     image[PrgChannelOffset] = 0;
@@ -96,14 +64,7 @@ TEST_F(JackEditPerf, OnePlusOnVdfCutoffLeavesAfterTheModeAndTheOscillatorSelect)
     auto* window = qobject_cast<frmPrgUN*>(FrmPrgUNInst[1].data());
     ASSERT_TRUE(window);
 
-    QWidget* viewport = window->List1->viewport();
-    const QPoint p = window->List1->visualItemRect(window->List1->item(3)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &release);
+    clickRow(window->List1, 3);
     // What the row click sends (the program select) is not part of this test.
     const QByteArray select = test::Bytes({0xB0, 0x00, 0x00, 0xB0, 0x20, 0x03, 0xC0, 0x03});
     ASSERT_EQ(instrument->waitFor(static_cast<int>(select.size()), 10000).toHex(' '), select.toHex(' '));

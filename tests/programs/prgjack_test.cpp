@@ -4,20 +4,16 @@
 // instrument in ARR PLAY; the instrument's port receives the file's program bank dump byte
 // for byte, then the select of a clicked row.
 #include "base/messages.h"
-#include "base/progpaths.h"
 #include "files/fixtures.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/mainfixture.h"
 #include "mainwin/openers.h"
 #include "midi/midistate.h"
 #include "programs/frmprgun.h"
-#include "support/jackfixture.h"
-#include "support/manualtimerengine.h"
+#include "support/jackmainwindow.h"
 #include "support/scriptedfiledialogs.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -25,62 +21,15 @@ using namespace v40;
 
 namespace {
 
-// The 7-bit packing of the dumps, written out here: each group of up to seven bytes is led
-// by a byte holding their top bits.
-QByteArray Packed(const QByteArray& data)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i < data.size(); i += 7) {
-        const QByteArray group = data.mid(i, 7);
-        char top = 0;
-        for (qsizetype k = 0; k < group.size(); ++k)
-            if (static_cast<uint8_t>(group[k]) & 0x80)
-                top = static_cast<char>(top | (1 << k));
-        out += top;
-        for (const char c : group)
-            out += static_cast<char>(c & 0x7F);
-    }
-    return out;
-}
-
-struct JackPrgWindow : test::JackFixture {
-    test::TempFolder folder;
-    test::ManualTimerEngine timers;
+struct JackPrgWindow : test::JackMainWindow {
     test::ScriptedFileDialogs dialogs;
-    QPointer<frmMain> main;
-
-    void SetUp() override
-    {
-        JackFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        test::ResetWindowState();
-        BuildProgPaths(folder.folder());
-        folder.write(QStringLiteral("d40ArrA"), test::arrImage());
-        folder.write(QStringLiteral("d40ArrB"), test::arrImage());
-        folder.write(QStringLiteral("d40Sty"), test::templateImage());
-        StartupBusy = true;
-        main = new frmMain;
-        main->Show();
-        StartupBusy = false;
-    }
-    void TearDown() override
-    {
-        delete main.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        test::ResetWindowState();
-        JackFixture::TearDown();
-    }
 };
 
 } // namespace
 
 TEST_F(JackPrgWindow, OpenPrgLoadProgAndARowClickReachTheInstrument)
 {
-    const int id = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
-    ASSERT_GE(id, 0) << listed(MidiOutCaps, MidiOutCount);
-    main->Item("mnuDevMIDIOut", id)->trigger();
-    ASSERT_TRUE(MidiOutIsOpen);
+    ASSERT_NO_FATAL_FAILURE(chooseInstrumentOutput());
     InstrMode = 0; // ARR PLAY
 
     // A real-size file with bytes of every value in its records (none a reference) and in
@@ -107,7 +56,7 @@ TEST_F(JackPrgWindow, OpenPrgLoadProgAndARowClickReachTheInstrument)
     EXPECT_EQ(StatusLineText(), "Loading Program");
     EXPECT_EQ(PrgLoadedName, "");
     const QByteArray body = image.mid(48, 64 * 172) + image.mid(23096, 2104);
-    const QByteArray dump = test::Bytes({0xF0, 0x42, 0x30, 0x4D, 0x4C}) + Packed(body) + test::Bytes({0xF7});
+    const QByteArray dump = test::Bytes({0xF0, 0x42, 0x30, 0x4D, 0x4C}) + test::Packed(body) + test::Bytes({0xF7});
     ASSERT_EQ(dump.size(), 14992);
     const QByteArray got = instrument->waitFor(static_cast<int>(dump.size()), 15000);
     EXPECT_EQ(got.size(), dump.size());
@@ -118,14 +67,7 @@ TEST_F(JackPrgWindow, OpenPrgLoadProgAndARowClickReachTheInstrument)
 
     // A click on row 12 selects user program 1.
     instrument->clear();
-    QWidget* viewport = window->List1->viewport();
-    const QPoint p = window->List1->visualItemRect(window->List1->item(1)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &release);
+    clickRow(window->List1, 1);
     const QByteArray select = test::Bytes({0xB0, 0x00, 0x00, 0xB0, 0x20, 0x03, 0xC0, 0x01});
     EXPECT_EQ(instrument->waitFor(static_cast<int>(select.size()), 5000), select);
     EXPECT_TRUE(boxes.shown().empty());

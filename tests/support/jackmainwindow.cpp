@@ -1,0 +1,75 @@
+#include "support/jackmainwindow.h"
+
+#include "base/progpaths.h"
+#include "mainwin/mainfixture.h"
+#include "midi/midistate.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+namespace v40::test {
+
+void JackMainWindow::SetUp()
+{
+    JackFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ResetWindowState();
+    BuildProgPaths(folder.folder());
+    folder.write(QStringLiteral("d40ArrA"), arrImage());
+    folder.write(QStringLiteral("d40ArrB"), arrImage());
+    folder.write(QStringLiteral("d40Sty"), templateImage());
+    beforeMain();
+    StartupBusy = true;
+    main = new frmMain;
+    main->Show();
+    StartupBusy = false;
+}
+
+void JackMainWindow::TearDown()
+{
+    delete main.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    afterMain();
+    ResetWindowState();
+    JackFixture::TearDown();
+}
+
+void JackMainWindow::chooseInstrumentOutput()
+{
+    const int id = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
+    ASSERT_GE(id, 0) << listed(MidiOutCaps, MidiOutCount);
+    main->Item("mnuDevMIDIOut", id)->trigger();
+    ASSERT_TRUE(MidiOutIsOpen);
+}
+
+void JackMainWindow::clickRow(QListWidget* list, int row)
+{
+    QWidget* viewport = list->viewport();
+    const QPoint p = list->visualItemRect(list->item(row)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &release);
+}
+
+QByteArray Packed(const QByteArray& data)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < data.size(); i += 7) {
+        const QByteArray group = data.mid(i, 7);
+        char top = 0;
+        for (qsizetype k = 0; k < group.size(); ++k)
+            if (static_cast<uint8_t>(group[k]) & 0x80)
+                top = static_cast<char>(top | (1 << k));
+        out += top;
+        for (const char c : group)
+            out += static_cast<char>(c & 0x7F);
+    }
+    return out;
+}
+
+} // namespace v40::test
