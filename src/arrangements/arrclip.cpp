@@ -281,6 +281,10 @@ QByteArray ArrDocWithStyBlock(const QByteArray& arrDoc, const QByteArray& block)
 {
     QByteArray doc = arrDoc.size() >= ArrDocBaseLen ? withBlock(arrDoc, ArrDocStyPos, block) : arrDoc;
     DocSetByte(doc, HdrStyModified, 1);
+    // A block that held only empty styles (its file the template's) that holds a named
+    // style again is the user's: written as such by every save, Save As included.
+    if (DocByte(doc, HdrStyLinked) == StyLinkedTemplate && StyDocAnyUsed(doc) != 0)
+        DocSetByte(doc, HdrStyLinked, StyLinkedFile);
     return doc;
 }
 

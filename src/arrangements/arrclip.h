@@ -55,7 +55,8 @@ StyEditResult StyPaste(const QByteArray& clip, const QByteArray& doc, const Clip
 StyEditResult StyCut(const QByteArray& doc, const ClipList& list);
 
 // An arrangement document whose companion style block a style window opened by Show Styles
-// changed: its block replaced by `block` and its style block marked changed.
+// changed: its block replaced by `block` and its style block marked changed; a block that
+// holds a named style again makes the style file the user's again (StyLinked 1 becomes 2).
 QByteArray ArrDocWithStyBlock(const QByteArray& arrDoc, const QByteArray& block);
 
 } // namespace v40

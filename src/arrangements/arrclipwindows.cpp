@@ -74,6 +74,10 @@ void frmArrU::ClipPaste()
         SetCommand(CommLoadSty, "mnuLoadSty", true);
     Tag = r.doc;
     StyComboFill(Tag);
+    // A style copied into the block: a style window showing the old block would put its
+    // own styles back over it (and under the pasted arrangement) at its next edit.
+    if (r.loadSty)
+        StyWindowRenew();
     MenusRefresh();
 }
 
@@ -89,18 +93,22 @@ void frmArrU::ClipCut()
     if (r.loadSty >= 0)
         SetCommand(CommLoadSty, "mnuLoadSty", r.loadSty == 1);
     Tag = r.doc;
-    if (r.styEmptied) {
-        // A style window that Show Styles opened on this block shows it again: it closes
-        // now, and Show Styles opens it anew on the next tick.
-        const int s = OpenWindowOf(StyDocTab, FrmStyUNInst, DocPathOf(Tag));
-        if (s > 0 && StyDocTab[s].ArrLinked == 1) {
-            ChildWindow* w = FrmStyUNInst[s];
-            w->Tag = w->Tag.left(StyDocBlockPos - 1) + Tag.mid(ArrDocStyPos - 1);
-            w->UnloadNow();
-            TimerShowSty->setEnabled(true);
-        }
-    }
+    if (r.styEmptied)
+        StyWindowRenew();
     MenusRefresh();
+}
+
+void frmArrU::StyWindowRenew()
+{
+    // A style window that Show Styles opened on this block shows it again: it closes now,
+    // and Show Styles opens it anew on the next tick.
+    const int s = OpenWindowOf(StyDocTab, FrmStyUNInst, DocPathOf(Tag));
+    if (s > 0 && StyDocTab[s].ArrLinked == 1) {
+        ChildWindow* w = FrmStyUNInst[s];
+        w->Tag = w->Tag.left(StyDocBlockPos - 1) + Tag.mid(ArrDocStyPos - 1);
+        w->UnloadNow();
+        TimerShowSty->setEnabled(true);
+    }
 }
 
 // ---- frmArrNew ----
@@ -145,6 +153,10 @@ void StyCompanionUpdate(const ChildWindow& sty, int winNo)
         ChildWindow* arr = FrmArrUInst[n];
         if (ChildOpen(FrmArrUInst[n]) && DocPathOf(arr->Tag) == path) {
             arr->Tag = ArrDocWithStyBlock(arr->Tag, sty.Tag.mid(StyDocBlockPos - 1));
+            // Its Load Styles follows (the menus mirror it when that window is active).
+            if (DocByte(arr->Tag, HdrStyLinked) == 2)
+                if (auto* w = qobject_cast<frmArrU*>(arr))
+                    w->CommLoadSty->setEnabled(true);
             return;
         }
     }

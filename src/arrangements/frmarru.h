@@ -87,6 +87,9 @@ public:
     // Edit > Paste and Cut on this window's list (arrangements/arrclipwindows.cpp).
     void ClipPaste() override;
     void ClipCut() override;
+    // After a paste or cut changed the style block: the style window Show Styles opened on
+    // it closes and opens again with the new block.
+    void StyWindowRenew();
 
     // ---- Commands ----
     void CommClose_Click();

@@ -202,6 +202,13 @@ StyPutOutcome StyBlkPut(int mode, int src, const QByteArray& srcBlockIn, int dst
     }
     if (!validEntry(k))
         return {StyPutRefused, mode};
+    // An absent entry behind another absent one is empty already; the empty style there
+    // would be a hole that saving drops with everything behind it.
+    if (emptying && StyBlkEntryLen(k, dstBlock) == 0) {
+        for (int i = 0; i < k; ++i)
+            if (StyBlkEntryLen(i, dstBlock) == 0)
+                return {StyPutRefused, mode};
+    }
     // A put behind an absent entry would be dropped on saving: the style goes into the first
     // absent entry instead.
     if (!emptying) {

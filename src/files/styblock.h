@@ -83,7 +83,8 @@ struct StyPutOutcome {
 // The length table never gets a hole (an absent entry before a used one, which saving would
 // drop with everything behind it): a put whose destination lies behind an absent entry
 // goes into the first absent entry instead (mode returns it), an absent source entry is put
-// as the built-in empty style, and emptying or such a put without the built-in empty style
+// as the built-in empty style, emptying an absent entry behind another absent one changes
+// nothing (StyPutRefused), and emptying or such a put without the built-in empty style
 // (entry 0 of StyBuiltinBuf of length 0) is refused with StyPutGroupTooLong.
 StyPutOutcome StyBlkPut(int mode, int src, const QByteArray& srcBlock, int dst, QByteArray& dstBlock);
 

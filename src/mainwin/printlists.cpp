@@ -259,13 +259,25 @@ BankTable BankTableMake(const QByteArray& doc)
 
 namespace {
 
+void PrintErrorShow()
+{
+    ErrMsg(ErrPrintError, LangText(TextPrint), LangText(TextPrint));
+}
+
 // False, after the message, when there is no printer to print on.
 bool PrinterReady()
 {
     if (printer().hasDefaultPrinter())
         return true;
-    ErrMsg(ErrPrintError, LangText(TextPrint), LangText(TextPrint));
+    PrintErrorShow();
     return false;
+}
+
+// Ends the document; a job the printer did not take is reported as no printer is.
+void PrintEnd(Printer& p)
+{
+    if (!p.endDoc())
+        PrintErrorShow();
 }
 
 } // namespace
@@ -289,7 +301,7 @@ void ArrListPrint(const QByteArray& doc)
         p.printLine(ArrListRow(doc, n));
         p.setCurrentY(p.currentY() - ArrListRowTighten);
     }
-    p.endDoc();
+    PrintEnd(p);
 }
 
 void BankTablePrint(const QByteArray& doc)
@@ -314,7 +326,7 @@ void BankTablePrint(const QByteArray& doc)
         if (t.sixteenRows && i == 7)
             p.printEmptyLine();
     }
-    p.endDoc();
+    PrintEnd(p);
 }
 
 } // namespace v40

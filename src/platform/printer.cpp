@@ -51,6 +51,8 @@ bool QtPrinter::begin()
 {
     if (painter_)
         return true;
+    if (failed_)
+        return false; // tried for this document already
     if (!pdfFile_.isEmpty()) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer_->setOutputFormat(QPrinter::PdfFormat);
@@ -58,14 +60,17 @@ bool QtPrinter::begin()
         printer_->setPageSize(QPageSize(QPageSize::A4));
     } else {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull())
+        if (info.isNull()) {
+            failed_ = true;
             return false;
+        }
         printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     }
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(printer_.get())) {
         painter_.reset();
         printer_.reset();
+        failed_ = true;
         return false;
     }
     pages_ = 1;
@@ -133,14 +138,17 @@ int QtPrinter::textWidth(const QString& text)
                             / printer_->resolution());
 }
 
-void QtPrinter::endDoc()
+bool QtPrinter::endDoc()
 {
+    bool printed = !failed_;
     if (painter_)
-        painter_->end();
+        printed = painter_->end() && printed;
     painter_.reset();
     printer_.reset();
+    failed_ = false;
     x_ = 0;
     y_ = 0;
+    return printed;
 }
 
 Printer& printer()

@@ -36,8 +36,9 @@ public:
     virtual void printEmptyLine() = 0;
     // Width of `text` in the current font, in twips.
     virtual int textWidth(const QString& text) = 0;
-    // Ends the document and hands it to the printer; the next line starts a new one.
-    virtual void endDoc() = 0;
+    // Ends the document and hands it to the printer; the next line starts a new one. False
+    // when the job could not be started or was not taken (nothing, or not all, printed).
+    virtual bool endDoc() = 0;
 };
 
 // Prints with QPrinter and QPainter: on the system's default printer with its own settings,
@@ -60,7 +61,7 @@ public:
     void printLine(const QString& text) override;
     void printEmptyLine() override;
     int textWidth(const QString& text) override;
-    void endDoc() override;
+    bool endDoc() override;
 
     // Pages of the document printed last (or being printed).
     int pages() const { return pages_; }
@@ -81,6 +82,7 @@ private:
     int x_ = 0;
     int y_ = 0;
     int pages_ = 0;
+    bool failed_ = false; // the job of the document being printed could not start
 };
 
 // The installed printer (a QtPrinter on the default printer unless another was installed).

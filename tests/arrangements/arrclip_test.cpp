@@ -435,6 +435,15 @@ TEST_F(ArrClip, StyleCutPutsTheEmptyStyleInPlace)
     EXPECT_EQ(r.fileLen, 224 + 3 * 100 + 2 * 1176);
     EXPECT_EQ(DocByte(r.doc, HdrStyModified), 1);
 
+    // A selection that reaches an absent entry behind another absent one (row 8, entry 7,
+    // while entries 5 and 6 are absent) leaves it absent: an empty style there would be a
+    // hole in the length table, and saving would drop it and every style behind it.
+    r = StyCut(doc, StyList(doc, {0, 8}));
+    EXPECT_EQ(StyNames(r.doc), (std::vector<QByteArray>{"- empty -", "B", "C", "D", "E", "", "", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(StyBlkEntryLen(7, StyDocBlock(r.doc)), 0);
+    EXPECT_EQ(r.rows, (std::vector<std::pair<int, QByteArray>>{{0, "11  - empty -"}}));
+    EXPECT_EQ(r.fileLen, StyDocUsedLen(r.doc));
+
     // Without the built-in empty style nothing can take the entry's place: the cut stops,
     // without a message.
     StyBuiltinBuf.clear();
@@ -452,4 +461,12 @@ TEST_F(ArrClip, TheCompanionBlockOfAnArrangementDocument)
     EXPECT_EQ(out.left(ArrDocBaseLen).mid(HdrStyModified), arr.left(ArrDocBaseLen).mid(HdrStyModified));
     EXPECT_EQ(out.mid(ArrDocStyPos - 1), block);
     EXPECT_EQ(DocByte(out, HdrStyModified), 1);
+
+    // A document whose block held no named style any more (StyLinked 1: its style file is
+    // the template's) holds one again: its style file is written as the user's once more.
+    QByteArray emptied = arr;
+    DocSetByte(emptied, HdrStyLinked, 1);
+    EXPECT_EQ(DocByte(ArrDocWithStyBlock(emptied, block), HdrStyLinked), 2);
+    EXPECT_EQ(DocByte(ArrDocWithStyBlock(emptied, test::emptyTemplate()), HdrStyLinked), 1);
+    EXPECT_EQ(DocByte(ArrDocWithStyBlock(arr, test::emptyTemplate()), HdrStyLinked), 2);
 }

@@ -165,6 +165,39 @@ TEST_F(EditMenu, CuttingTheLastUserOfAStyleReopensTheStyleWindow)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+TEST_F(EditMenu, APastedUserStyleReachesTheStyleWindowOfTheFile)
+{
+    Start();
+    file("Band.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}}));
+    file("Band.sty", StyFile({"Funk"}));
+    file("Src.arr", test::ArrFile({{0, Rec("Jazz", 1, 0)}}));
+    file("Src.sty", StyFile({"Soul"}));
+    frmArrU* arr = Open("Band");
+    frmArrU* src = Open("Src");
+    ASSERT_TRUE(arr && src);
+    arr->CommShowSty->click();
+    QPointer<frmStyUN> shown = ShownStyles();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Row(shown, 1), "12  - empty -");
+
+    Select(src, {0});
+    item("mnuCopia")->trigger();
+    Select(arr, {5});
+    item("mnuIncolla")->trigger();
+    ASSERT_EQ(Row(arr, 5), "16 +Jazz");
+    ASSERT_EQ(StyDocEntryName(1, arr->Tag), "Soul");
+
+    // The style window of the file shows the block the arrangement now points into, so a
+    // style put there by hand can no longer replace "Soul" under the pasted arrangement.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    timers.advance(10);
+    frmStyUN* again = ShownStyles();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Row(again, 1), "12  Soul");
+    EXPECT_EQ(again->Tag.mid(StyDocBlockPos - 1), arr->Tag.mid(ArrDocStyPos - 1));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(EditMenu, ALockedDocumentIsRefusedFromEveryEntry)
 {
     Start();
@@ -230,6 +263,37 @@ TEST_F(EditMenu, StylesMoveBetweenStyleWindowsAndReachTheArrangement)
     EXPECT_EQ(shown->Text1[0]->text().trimmed(), "1176");
     EXPECT_EQ(StyDocEntryName(0, arr->Tag), "- empty -");
     EXPECT_EQ(ArrDocRecord(arr->Tag, 0).userStyle(), 0);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(EditMenu, AStylePastedAfterTheLastNamedStyleWasCutIsTheFilesAgain)
+{
+    Start();
+    file("Band.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}}));
+    file("Band.sty", StyFile({"Funk"}));
+    file("Other.sty", StyFile({"Soul"}));
+    frmArrU* arr = Open("Band");
+    ASSERT_TRUE(arr);
+    arr->CommShowSty->click();
+    // Cutting the last user of "Funk" leaves no named style: StyLinked 1, Load Styles off,
+    // and the style window comes back on the emptied block.
+    Select(arr, {0});
+    Delete(arr);
+    ASSERT_EQ(DocByte(arr->Tag, HdrStyLinked), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    timers.advance(10);
+    frmStyUN* shown = ShownStyles();
+    frmStyUN* other = OpenSty("Other");
+    ASSERT_TRUE(shown && other);
+
+    // A style pasted there is in the arrangement window's block, which is the file's again.
+    Select(other, {0});
+    item("mnuCopia")->trigger();
+    Select(shown, {1});
+    item("mnuIncolla")->trigger();
+    ASSERT_EQ(StyDocEntryName(1, arr->Tag), "Soul");
+    EXPECT_EQ(DocByte(arr->Tag, HdrStyLinked), 2);
+    EXPECT_TRUE(arr->CommLoadSty->isEnabled());
     EXPECT_TRUE(boxes.shown().empty());
 }
 

@@ -186,6 +186,17 @@ TEST(StyBlock, NoPutLeavesAHoleInTheLengthTable)
     EXPECT_EQ(out.mode, 2);
     EXPECT_EQ(StyBlkEntryLen(2, block), 1176);
 
+    // Emptying an absent entry behind another absent one would open a hole (entries 1 and 2
+    // absent, entry 3 the empty style): it changes nothing, the entry is empty already. The
+    // first absent entry itself still takes the empty style.
+    const QByteArray one = test::styBlock({a});
+    block = one;
+    out = StyBlkPut(1, 0, QByteArray(), 3, block);
+    EXPECT_NE(out.result, StyPutDone);
+    EXPECT_EQ(block, one);
+    EXPECT_EQ(StyBlkPut(1, 0, QByteArray(), 1, block).result, StyPutDone);
+    EXPECT_EQ(block, test::styBlock({a, e}));
+
     // An absent source entry is put as the built-in empty style.
     block = test::styBlock({a, b, c});
     out = StyBlkPut(0, 5, src, 1, block);

@@ -284,3 +284,29 @@ TEST(PrintList, TheRealPrinterPutsTheListOnOnePage)
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page\\b(?!s)"));
     EXPECT_EQ(QString::fromLatin1(bytes).count(page), 1);
 }
+
+TEST(PrintList, APrintJobThatFailsIsReported)
+{
+    SetLanguage(2);
+    test::RecordingMessageBoxes boxes;
+    // The job cannot start: the output cannot be opened.
+    QTemporaryDir dir;
+    QtPrinter real(dir.filePath("missing/folder/list.pdf"));
+    setPrinter(&real);
+    ArrListPrint(ArrDoc({{0, Record("Piano Ballad", 0, 5)}}));
+    BankTablePrint(WinDocStyBank(WinStyA));
+    setPrinter(nullptr);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    for (const auto& box : boxes.shown()) {
+        EXPECT_EQ(box.title, "Print");
+        EXPECT_EQ(box.text, "Print error");
+    }
+
+    // A job the printer did not take is reported once, after the document.
+    test::RecordingPrinter recording;
+    recording.failJob = true;
+    ArrListPrint(ArrDoc({}));
+    EXPECT_EQ(recording.docsEnded(), 1);
+    EXPECT_EQ(boxes.shown().size(), 3u);
+    SetLanguage(1);
+}

@@ -26,11 +26,12 @@ void RecordingPrinter::printEmptyLine()
     y_ += lineHeight();
 }
 
-void RecordingPrinter::endDoc()
+bool RecordingPrinter::endDoc()
 {
     ++docsEnded_;
     x_ = 0;
     y_ = 0;
+    return !failJob;
 }
 
 std::vector<QString> RecordingPrinter::texts() const

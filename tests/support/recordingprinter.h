@@ -28,6 +28,7 @@ public:
     ~RecordingPrinter() override;
 
     bool available = true; // whether there is a default printer
+    bool failJob = false;  // endDoc reports the job as not printed
 
     bool hasDefaultPrinter() const override { return available; }
     void setFontName(const QString& name) override { font_ = name; }
@@ -40,7 +41,7 @@ public:
     void printLine(const QString& text) override;
     void printEmptyLine() override;
     int textWidth(const QString& text) override { return static_cast<int>(text.size()) * size_ * 12; }
-    void endDoc() override;
+    bool endDoc() override;
 
     int lineHeight() const { return size_ * 23; }
     const std::vector<PrintedLine>& lines() const { return lines_; }
