@@ -58,6 +58,19 @@ void ListInFourColumns(QListWidget* list, int rowHeight)
     list->setGridSize(QSize(inside / ArrListColumns, rowHeight));
 }
 
+QSize PlaceArrList(ChildWindow* window, QListWidget* list, int& charHeight)
+{
+    const QFontMetrics fm(ListFont());
+    const int w = pixelsToTwipsX(fm.horizontalAdvance(QLatin1Char('A')));
+    charHeight = pixelsToTwipsY(fm.height());
+    list->setGeometry(ToPixels(ArrListRect(w, charHeight)));
+    ListInFourColumns(list, fm.height());
+    const QSize inner = ArrListInner(w, charHeight);
+    const QMargins frame = window->contentsMargins();
+    return ToTwips(QSize(twipsToPixelsX(inner.width()) + frame.left() + frame.right(),
+                         twipsToPixelsY(inner.height()) + frame.top() + frame.bottom()));
+}
+
 frmArrAB::frmArrAB() : ChildWindow(ArrABBank == WinArrB ? WinArrB : WinArrA)
 {
     QWidget* body = Body();
@@ -118,16 +131,8 @@ frmArrAB::~frmArrAB()
 
 void frmArrAB::PlaceControls()
 {
-    // The letter "A" of the list's font, in whole twips.
-    const QFontMetrics fm(ListFont());
-    const int w = pixelsToTwipsX(fm.horizontalAdvance(QLatin1Char('A')));
-    const int h = pixelsToTwipsY(fm.height());
-    List1->setGeometry(ToPixels(ArrListRect(w, h)));
-    ListInFourColumns(List1, fm.height());
-    const QSize inner = ArrListInner(w, h);
-    const QMargins frame = contentsMargins();
-    natural_ = ToTwips(QSize(twipsToPixelsX(inner.width()) + frame.left() + frame.right(),
-                             twipsToPixelsY(inner.height()) + frame.top() + frame.bottom()));
+    int h = 0;
+    natural_ = PlaceArrList(this, List1, h);
 
     const QSize label0 = ToTwips(Label1[0]->size());
     const QSize label1 = ToTwips(Label1[1]->size());
@@ -282,11 +287,7 @@ bool frmArrAB::eventFilter(QObject* watched, QEvent* event)
         List1_KeyDown(key->key());
         if (Unloaded())
             return true;
-        // The list's own handling of the key (a key that moves to another row runs the
-        // click through the row change); the space bar chooses the row as a click does.
-        const int before = List1->currentRow();
-        static_cast<QObject*>(List1)->event(event);
-        if (List1->currentRow() == before && key->key() == Qt::Key_Space)
+        if (ListHandleKey(List1, event))
             List1_Click();
         return true;
     }

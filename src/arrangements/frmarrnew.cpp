@@ -22,12 +22,12 @@
 #include "midi/midiecho.h"
 #include "midi/midimodes.h"
 #include "midi/midiselect.h"
+#include "midi/midisend.h"
 #include "midi/midistate.h"
-#include "platform/twips.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -119,15 +119,8 @@ frmArrNew::~frmArrNew()
 
 void frmArrNew::PlaceControls()
 {
-    const QFontMetrics fm(ListFont());
-    const int w = pixelsToTwipsX(fm.horizontalAdvance(QLatin1Char('A')));
-    const int h = pixelsToTwipsY(fm.height());
-    List1->setGeometry(ToPixels(ArrListRect(w, h)));
-    ListInFourColumns(List1, fm.height());
-    const QSize inner = ArrListInner(w, h);
-    const QMargins frame = contentsMargins();
-    natural_ = ToTwips(QSize(twipsToPixelsX(inner.width()) + frame.left() + frame.right(),
-                             twipsToPixelsY(inner.height()) + frame.top() + frame.bottom()));
+    int h = 0;
+    natural_ = PlaceArrList(this, List1, h);
 
     const QSize label = ToTwips(Label1->size());
     const std::vector<int> x = ArrListRowLefts(
@@ -250,17 +243,19 @@ void frmArrNew::CommLoadArr_Click()
         return;
     }
     MsgMonitorAdd({});
-    TxArrBank(Tag);
-    if (TxWait.Leaving(StatusLoadingArr)) {
+    const bool sent = TxArrBank(Tag);
+    if (sent && TxWait.Leaving(StatusLoadingArr)) {
         TimerLoadArr->setInterval(DataLeaving);
         return;
     }
-    LoadArrEnd();
+    LoadArrEnd(sent);
 }
 
-void frmArrNew::LoadArrEnd()
+void frmArrNew::LoadArrEnd(bool sent)
 {
-    LabelArrShow(Tag);
+    // Only a bank that reached the instrument is its bank now; the command goes on either way.
+    if (sent && MidiSysExLeftOk())
+        LabelArrShow(Tag);
     StatusMsg(0);
     TimerLoadArr->setInterval(AtRest);
     if (TimerList1.interval() == ListAfterArrLoad)
@@ -284,18 +279,22 @@ void frmArrNew::CommLoadSty_Click()
             return;
         }
         styTxIndex_ = 0;
+        styTxFailed_ = false;
         StatusMsg(StatusLoadingStyle);
         TimerLoadSty->setInterval(StyFirstGroup);
         TimerLoadSty->setEnabled(true);
         return;
     }
-    if (styTxIndex_ < styTxCount_ && TxSty(styTxIndex_, Tag) == 0) {
+    const int r = styTxIndex_ < styTxCount_ ? TxSty(styTxIndex_, Tag) : 1;
+    if (r == 0) {
         ++styTxIndex_;
         TimerLoadSty->setInterval(StyGroupPause);
         TimerLoadSty->setEnabled(true);
         return;
     }
-    if (TxWait.Leaving(StatusLoadingStyle)) {
+    // A group that could not go ends the transfer at once, as a refused one does.
+    styTxFailed_ = r == 2;
+    if (!styTxFailed_ && TxWait.Leaving(StatusLoadingStyle)) {
         TimerLoadSty->setInterval(DataLeaving);
         return;
     }
@@ -312,7 +311,7 @@ bool frmArrNew::DataLeavingAny() const
 void frmArrNew::TxDataLeft()
 {
     if (TimerLoadArr->interval() == DataLeaving)
-        LoadArrEnd();
+        LoadArrEnd(true);
     if (TimerLoadSty->interval() == DataLeaving)
         LoadStyEnd();
     if (closeAfterTx_) {
@@ -326,8 +325,9 @@ void frmArrNew::LoadStyEnd()
     StatusMsg(0);
     TimerLoadSty->setInterval(AtRest);
     TimerLoadSty->setEnabled(false);
-    // The file counts as the one in the instrument only once one of its groups went over.
-    if (styTxIndex_ > 0)
+    // The file counts as the one in the instrument only once one of its groups went over, and
+    // not when one of them could not go.
+    if (styTxIndex_ > 0 && !styTxFailed_ && MidiSysExLeftOk())
         LabelStyShow(Tag);
     if (const int i = List1->currentRow(); i >= 0)
         TxArrSelect(i, WinArrNew);
@@ -412,11 +412,7 @@ void frmArrNew::List1_Click()
 bool frmArrNew::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == List1 && event->type() == QEvent::KeyPress && !Unloaded()) {
-        // The list's own handling of the key (a key that moves to another row runs the
-        // click through the row change); the space bar chooses the row as a click does.
-        const int before = List1->currentRow();
-        static_cast<QObject*>(List1)->event(event);
-        if (List1->currentRow() == before && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
+        if (ListHandleKey(List1, event))
             List1_Click();
         return true;
     }

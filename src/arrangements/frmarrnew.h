@@ -64,7 +64,10 @@ protected:
 
 private:
     void PlaceControls();
-    void LoadArrEnd();
+    // The ends of Load Arr and Load Styles once their data has left (or at once when a send
+    // could not go). The bank or the styles count as loaded only when they went to the output
+    // and no failure came back while they left (`sent` false: the bank could not go).
+    void LoadArrEnd(bool sent);
     void LoadStyEnd();
     bool DataLeavingAny() const;
     // The data sent has left: the transfers that were waiting for it end.
@@ -76,6 +79,7 @@ private:
     QSize natural_;
     int styTxCount_ = 0;  // StyTxCount: the groups a running Load Styles sends
     int styTxIndex_ = 0;  // StyTxIndex: the next group to send
+    bool styTxFailed_ = false; // a group of the running Load Styles could not go
     bool listClickResumed_ = false; // List1_Click runs from TimerList1's tick
     bool closeAfterTx_ = false;     // a close asked for while data was leaving
 };

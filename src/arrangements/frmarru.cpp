@@ -485,17 +485,21 @@ void frmArrU::CommLoadArr_Click()
     TxModeSongPlay();
     TxModeArrPlay();
     MsgMonitorAdd({});
-    TxArrBank(Tag);
-    if (!TxLeaving(*TimerLoadArr, StatusLoadingArr))
-        LoadArrEnd();
+    if (!TxArrBank(Tag))
+        LoadArrEnd(false); // nothing went: nothing to wait for
+    else if (!TxLeaving(*TimerLoadArr, StatusLoadingArr))
+        LoadArrEnd(true);
 }
 
-void frmArrU::LoadArrEnd()
+void frmArrU::LoadArrEnd(bool sent)
 {
-    LabelArrShow(Tag);
+    // Only a bank that reached the instrument is its bank now; the command goes on either way.
+    const bool loaded = sent && MidiSysExLeftOk();
+    if (loaded)
+        LabelArrShow(Tag);
     StatusMsg(0);
     TimerLoadArr->setInterval(AtRest);
-    if (winNo_ != DocUserSlot)
+    if (loaded && winNo_ != DocUserSlot)
         ArrUserShow(Tag);
     if (FindIDActive && findChain_) {
         TimerFindID.setInterval(FindStylesAfterFile);
@@ -525,18 +529,22 @@ void frmArrU::CommLoadSty_Click()
             return;
         }
         styTxIndex_ = 0;
+        styTxFailed_ = false;
         TimerTxSty[1].setInterval(StyGroupPause);
         StatusMsg(StatusLoadingStyle);
         TimerTxSty[0].setInterval(StySending);
         TimerTxSty[0].setEnabled(true);
         return;
     }
-    if (styTxIndex_ < styGroupCount_ && TxSty(styTxIndex_, Tag) == 0) {
+    const int r = styTxIndex_ < styGroupCount_ ? TxSty(styTxIndex_, Tag) : 1;
+    if (r == 0) {
         ++styTxIndex_;
         TimerTxSty[1].setEnabled(true);
         return;
     }
-    if (!TxLeaving(TimerTxSty[0], StatusLoadingStyle))
+    // A group that could not go ends the transfer at once, as a refused one does.
+    styTxFailed_ = r == 2;
+    if (styTxFailed_ || !TxLeaving(TimerTxSty[0], StatusLoadingStyle))
         LoadStyEnd();
 }
 
@@ -546,8 +554,9 @@ void frmArrU::LoadStyEnd()
     TimerTxSty[0].setInterval(AtRest);
     TimerTxSty[0].setEnabled(false);
     TimerTxSty[1].setEnabled(false);
-    // The file counts as the one in the instrument only once one of its groups went over.
-    if (styTxIndex_ > 0)
+    // The file counts as the one in the instrument only once one of its groups went over, and
+    // not when one of them could not go.
+    if (styTxIndex_ > 0 && !styTxFailed_ && MidiSysExLeftOk())
         LabelStyShow(Tag);
     ArrSelect(List1->currentRow());
     if (TimerList1.interval() == ListAfterStyLoad)
@@ -605,9 +614,10 @@ void frmArrU::CommLoadPrg_Click()
         prgDoc_ = prgWindow_->Tag;
         [[fallthrough]];
     case PrgFileSend:
-        TxPrgBank(prgDoc_);
-        if (!TxLeaving(*TimerLoadPrg, StatusLoadingPrg))
-            LoadPrgSent();
+        if (!TxPrgBank(prgDoc_))
+            LoadPrgSent(false); // nothing went: nothing to wait for
+        else if (!TxLeaving(*TimerLoadPrg, StatusLoadingPrg))
+            LoadPrgSent(true);
         return;
     default:
         // DataLeaving included: the file sent is still leaving.
@@ -615,21 +625,25 @@ void frmArrU::CommLoadPrg_Click()
     }
 }
 
-void frmArrU::LoadPrgSent()
+void frmArrU::LoadPrgSent(bool sent)
 {
-    const QByteArray doc = prgDoc_;
-    LabelPrgShow(doc, prgExt_);
-    PrgUserShow(doc);
+    // Only a file that reached the instrument is its program file now; the command (and a
+    // find waiting for it) goes on either way.
+    if (sent && MidiSysExLeftOk()) {
+        const QByteArray doc = prgDoc_;
+        LabelPrgShow(doc, prgExt_);
+        PrgUserShow(doc);
+    }
     LoadPrgEnd(true);
 }
 
-void frmArrU::LoadPrgEnd(bool sent)
+void frmArrU::LoadPrgEnd(bool goesOn)
 {
     TimerLoadPrg->setInterval(AtRest);
     StatusMsg(0);
     prgWindow_ = nullptr;
     prgDoc_.clear();
-    if (!sent) {
+    if (!goesOn) {
         FindChainStops();
     } else if (FindIDActive && findChain_) {
         TimerFindID.setInterval(FindSelect);
@@ -657,11 +671,11 @@ bool frmArrU::DataLeavingAny() const
 void frmArrU::TxDataLeft()
 {
     if (TimerLoadArr->interval() == DataLeaving)
-        LoadArrEnd();
+        LoadArrEnd(true);
     if (TimerTxSty[0].interval() == DataLeaving)
         LoadStyEnd();
     if (TimerLoadPrg->interval() == DataLeaving)
-        LoadPrgSent();
+        LoadPrgSent(true);
     if (closeAfterTx_ && !DataLeavingAny()) {
         closeAfterTx_ = false;
         close();
@@ -892,11 +906,7 @@ bool frmArrU::eventFilter(QObject* watched, QEvent* event)
             List1_KeyDown(key->key(), key->modifiers());
             if (Unloaded())
                 return true;
-            // The list's own handling of the key (a key that moves to another row runs the
-            // click through the row change); the space bar chooses the row as a click does.
-            const int before = List1->currentRow();
-            static_cast<QObject*>(List1)->event(event);
-            if (List1->currentRow() == before && key->key() == Qt::Key_Space)
+            if (ListHandleKey(List1, event))
                 List1_Click();
             return true;
         }

@@ -127,12 +127,15 @@ private:
     void SetCommand(QPushButton* button, const char* menuItem, bool on);
     // Step 2 of Load Arrang: the status text and the pending tick.
     void LoadArrStart();
-    // The ends of the transfers once their data has left: Load Arrang, Load Styles, the
-    // program file sent by Load Prog, and the end of every Load Prog.
-    void LoadArrEnd();
+    // The ends of the transfers once their data has left (or at once when a send could not
+    // go): Load Arrang, Load Styles, the program file sent by Load Prog, and the end of every
+    // Load Prog. A file counts as loaded only when its data went to the output and no failure
+    // came back while it left (`sent` false: it could not go). `goesOn` false: the program
+    // window to send from closed meanwhile, and a find waiting for the command is over.
+    void LoadArrEnd(bool sent);
     void LoadStyEnd();
-    void LoadPrgSent();
-    void LoadPrgEnd(bool sent);
+    void LoadPrgSent(bool sent);
+    void LoadPrgEnd(bool goesOn);
     // After a send: false when the data has already left (the caller ends the command
     // now); else the command waits in phase DataLeaving, showing `status`.
     bool TxLeaving(CommandTimer& command, int status);
@@ -148,6 +151,7 @@ private:
     QSize natural_;            // natural size in twips, measured by the load
     int styGroupCount_ = 0;    // the groups a running Load Styles sends
     int styTxIndex_ = 0;       // StyTxIndex: the next group to send
+    bool styTxFailed_ = false; // a group of the running Load Styles could not go
     bool listClickResumed_ = false; // List1_Click runs from TimerList1's tick
     bool closeAfterTx_ = false; // a close asked for while data was leaving
     QPointer<ChildWindow> prgWindow_; // Load Prog: the open program window found

@@ -21,6 +21,7 @@
 #include "midi/displaystyle.h"
 #include "midi/mididumps.h"
 #include "midi/midiselect.h"
+#include "midi/midisend.h"
 #include "platform/bytes.h"
 #include "platform/twips.h"
 
@@ -391,6 +392,7 @@ void frmStyUN::CommLoadSty_Click()
         if (styTxCount_ == 0)
             return;
         styTxIndex_ = 0;
+        styTxFailed_ = false;
         TimerTxSty[1].setInterval(StyGroupPause);
         StatusMsg(StatusLoadingStyle);
         TimerTxSty[0].setInterval(StyFirstGroup);
@@ -398,13 +400,15 @@ void frmStyUN::CommLoadSty_Click()
         return;
     }
     // A step: the next group, the next step 800 ms later; the end after the last group or
-    // at the first one the sender refuses.
-    if (styTxIndex_ < styTxCount_ && TxSty(styTxIndex_, Tag) == 0) {
+    // at the first one the sender refuses or that cannot go.
+    const int r = styTxIndex_ < styTxCount_ ? TxSty(styTxIndex_, Tag) : 1;
+    if (r == 0) {
         ++styTxIndex_;
         TimerTxSty[1].setEnabled(true);
         return;
     }
-    if (TxWait.Leaving(StatusLoadingStyle)) {
+    styTxFailed_ = r == 2;
+    if (!styTxFailed_ && TxWait.Leaving(StatusLoadingStyle)) {
         TimerTxSty[0].setInterval(DataLeaving);
         return;
     }
@@ -443,8 +447,9 @@ void frmStyUN::LoadStyEnd()
     TimerTxSty[0].setInterval(AtRest);
     TimerTxSty[0].setEnabled(false);
     TimerTxSty[1].setEnabled(false);
-    // The file counts as the one in the instrument only once one of its groups went over.
-    if (styTxIndex_ > 0)
+    // The file counts as the one in the instrument only once one of its groups went over, and
+    // not when one of them could not go.
+    if (styTxIndex_ > 0 && !styTxFailed_ && MidiSysExLeftOk())
         LabelStyShow(Tag);
     TxArrSelect(0, WinArrFile); // user arrangement "11": bank select LSB 1, program 0
 }
@@ -494,11 +499,7 @@ bool frmStyUN::eventFilter(QObject* watched, QEvent* event)
         List1_KeyDown(key->key());
         if (Unloaded())
             return true;
-        // The list's own handling of the key (a key that moves to another row runs the
-        // click through the row change); the space bar chooses the row as a click does.
-        const int before = List1->currentRow();
-        static_cast<QObject*>(List1)->event(event);
-        if (List1->currentRow() == before && key->key() == Qt::Key_Space)
+        if (ListHandleKey(List1, event))
             List1_Click();
         return true;
     }

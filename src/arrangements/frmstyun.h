@@ -78,6 +78,7 @@ private:
     QSize natural_;
     int styTxCount_ = 0; // StyTxCount: the groups a running send takes
     int styTxIndex_ = 0; // StyTxIndex: the next group to send
+    bool styTxFailed_ = false; // a group of the running send could not go
     bool closeAfterTx_ = false; // a close asked for while data was leaving
 };
 

@@ -24,6 +24,8 @@ namespace {
 
 constexpr int TextOpenFile = 67; // "Open File"
 constexpr int BadFormatMsg = 4;  // "Error reading _"
+constexpr int AlreadyOpenMsg = 16; // "File already open"
+constexpr int NotFoundMsg = 27;    // "File not found"
 
 // The reader results of ArrFileRead, PrgFileRead and GblFileRead as FileOpenDlg answers.
 int FromRead(int r)
@@ -318,6 +320,16 @@ int FileOpenDlg(int code)
     if (result == OpenDone)
         OpenedFile = path;
     return result;
+}
+
+bool FileOpenDone(int code)
+{
+    const int r = FileOpenDlg(code);
+    if (r == OpenAlready)
+        ErrMsg(AlreadyOpenMsg, MsgTitle);
+    else if (r == OpenMissing)
+        ErrMsg(NotFoundMsg, MsgTitle);
+    return r == OpenDone;
 }
 
 } // namespace v40

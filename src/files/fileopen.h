@@ -74,4 +74,9 @@ QString OpenInitialFolder(int filterIndex);
 // and StyFileName (OpenedFile names the chosen file).
 int FileOpenDlg(int code);
 
+// FileOpenDlg for an Open or Import command: true when the file was read (result 0). Results
+// 2 and 3 show the command's messages 16 and 27, titled with MsgTitle as the dialog left it;
+// result 1 has said all there is.
+bool FileOpenDone(int code);
+
 } // namespace v40

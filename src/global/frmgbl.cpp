@@ -503,9 +503,11 @@ void frmGbl::CommLoadGbl_Click()
     if (FormLoading)
         return;
     MidiLogOn = true;
-    TxGblDump(Tag);
     // The image sent is the instrument's from now on: the instrument window opens with it
-    // and the settings file keeps it.
+    // and the settings file keeps it. An image that did not go (no output open, a failed
+    // send) is not the instrument's.
+    if (!TxGblDump(Tag))
+        return;
     GblDataPresent = 1;
     GblText = bytes::mid(Tag, DocBodyPos, GblDocImageLen);
     frmMain::SetItemEnabled("mnuGlobalParam", true);

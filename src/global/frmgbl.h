@@ -5,8 +5,8 @@
 // values go between the widgets and the block through global/gblcodec.h.
 //
 // Every edit writes its byte (or bits) into the window's document, marks the document
-// changed and sends the whole block at once as one global dump; the image sent becomes
-// GblText, which the instrument window opens with from then on. "Load" sends the block
+// changed and sends the whole block at once as one global dump; the image sent (only when it
+// went to the output) becomes GblText, which the instrument window opens with from then on. "Load" sends the block
 // again, "GLOBAL" switches the instrument to GLOBAL mode, "Reset US1".."Reset US4" set a user
 // scale to 0 and send once, leaving the changed mark as it was. Closing a changed file window
 // asks whether to save it; the instrument window closes without a question.

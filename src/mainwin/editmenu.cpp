@@ -32,27 +32,11 @@ bool EnlargeKind(int kind)
            || kind == WinEditPrg || kind == WinMultisample || kind == WinEditPerf;
 }
 
-// The layout rows whose kind has a window of its own that Cascade places.
+// The layout rows whose kind has a window of its own that Cascade places: the tool windows
+// and the factory lists.
 bool CascadeLayoutKind(int kind)
 {
-    switch (kind) {
-    case WinFindID:
-    case WinEditDBArr:
-    case WinEditArr:
-    case WinKbd:
-    case WinMsgMon:
-    case WinStyA:
-    case WinStyB:
-    case WinGuide:
-    case WinAbout:
-    case WinEditPrg:
-    case WinNotebook:
-    case WinMultisample:
-    case WinEditPerf:
-        return true;
-    default:
-        return kind >= WinArrA && kind <= WinPerc;
-    }
+    return IsToolKind(kind) || kind == WinStyA || kind == WinStyB || (kind >= WinArrA && kind <= WinPerc);
 }
 
 } // namespace

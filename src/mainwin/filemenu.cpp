@@ -35,16 +35,6 @@ constexpr int ErrFileNotFoundX = 5; // "File _ not found"
 constexpr int ErrAlreadyOpen = 16; // "File already open"
 constexpr int ErrNotFound = 27;    // "File not found"
 
-// FileOpenDlg's results 2 and 3 become the caller's messages, titled as the dialog left
-// MsgTitle ("Opening " and the chosen file's name).
-void ShowOpenRefusal(int result)
-{
-    if (result == OpenAlready)
-        ErrMsg(ErrAlreadyOpen, MsgTitle);
-    else if (result == OpenMissing)
-        ErrMsg(ErrNotFound, MsgTitle);
-}
-
 // The lowest number 1..8 whose mark is 0, else 0.
 int FirstFree(const std::array<uint8_t, 9>& marks)
 {
@@ -171,11 +161,8 @@ void frmMain::mnuApriArr_Click()
     ArrSlot = n;
     if (n == 0)
         return;
-    const int r = FileOpenDlg(OpenArr);
-    if (r != OpenDone) {
-        ShowOpenRefusal(r);
+    if (!FileOpenDone(OpenArr))
         return;
-    }
     ArrSlotUsed[n] = 1;
     // The window takes the file just read, never a row still waiting to be reopened.
     ArrDocTab[n].State = 0;
@@ -194,11 +181,8 @@ void frmMain::mnuApriSty_Click()
     StySlot = n;
     if (n == 0)
         return;
-    const int r = FileOpenDlg(OpenSty);
-    if (r != OpenDone) {
-        ShowOpenRefusal(r);
+    if (!FileOpenDone(OpenSty))
         return;
-    }
     StySlotUsed[n] = 1;
     SetItemEnabled("mnuWindow", true);
     StyDocTab[n].ArrLinked = 0;
@@ -215,11 +199,8 @@ void frmMain::mnuApriPrg_Click()
     PrgSlot = n;
     if (n == 0)
         return;
-    const int r = FileOpenDlg(OpenPrg);
-    if (r != OpenDone) {
-        ShowOpenRefusal(r);
+    if (!FileOpenDone(OpenPrg))
         return;
-    }
     FileExt = FileExt.toLower();
     const QString file = Joined(PrgFileDir, PrgFileName, FileExt);
     PrgSlotUsed[n] = 1;
@@ -235,11 +216,8 @@ void frmMain::mnuApriGbl_Click()
 {
     if (GblSlotFree() == 0)
         return;
-    const int r = FileOpenDlg(OpenGbl);
-    if (r != OpenDone) {
-        ShowOpenRefusal(r);
+    if (!FileOpenDone(OpenGbl))
         return;
-    }
     RemembersOpenedFile(ShowChild(FrmGblInst[GblSlot], NewFrmGbl));
     RecentFileAdd(Joined(GblFileDir, GblFileName, QStringLiteral("gbl")), OpenReadOnly);
     if (!GblRowFree())
@@ -252,11 +230,8 @@ void frmMain::mnuApriBSQ_Click()
     BsqSlot = n;
     if (n == 0)
         return;
-    const int r = FileOpenDlg(OpenBsq);
-    if (r != OpenDone) {
-        ShowOpenRefusal(r);
+    if (!FileOpenDone(OpenBsq))
         return;
-    }
     RemembersOpenedFile(ShowChild(FrmBsqInst[n], NewFrmBsq));
     if (BsqSlotFree() == 0)
         SetItemEnabled("mnuApriBSQ", false);

@@ -30,16 +30,6 @@ constexpr int ErrAlreadyOpen = 16; // "File already open"
 constexpr int ErrNotFound = 27;    // "File not found"
 constexpr int StatusStyI30 = 9;    // "Processing file sty i30"
 
-// FileOpenDlg's results 2 and 3 become the command's messages, titled as the dialog left
-// MsgTitle ("Opening " and the chosen file's name); result 1 has said all there is.
-void ShowOpenRefusal(int result)
-{
-    if (result == OpenAlready)
-        ErrMsg(ErrAlreadyOpen, MsgTitle);
-    else if (result == OpenMissing)
-        ErrMsg(ErrNotFound, MsgTitle);
-}
-
 // Window numbers an import takes before its dialog, so that a second search finds another
 // one. Every number still held when the import ends without its windows is free again.
 class TakenNumbers {
@@ -103,11 +93,8 @@ void frmMain::mnuImportaArri30_Click()
     TakenNumbers numbers(ArrSlotUsed);
     if (!numbers.take(ArrUSlotFree()) || !numbers.take(ArrUSlotFree()))
         return;
-    const int r = FileOpenDlg(OpenArrI30);
-    if (r != OpenDone) {
-        ShowOpenRefusal(r);
+    if (!FileOpenDone(OpenArrI30))
         return;
-    }
     const int a = numbers[0];
     const int b = numbers[1];
     numbers.keep();
@@ -128,11 +115,8 @@ void frmMain::mnuImportaPrgi30_Click()
     TakenNumbers numbers(PrgSlotUsed);
     if (!numbers.take(PrgUNSlotFree()) || !numbers.take(PrgUNSlotFree()))
         return;
-    const int r = FileOpenDlg(OpenPrgI30);
-    if (r != OpenDone) {
-        ShowOpenRefusal(r);
+    if (!FileOpenDone(OpenPrgI30))
         return;
-    }
     const int a = numbers[0];
     const int b = numbers[1];
     numbers.keep();
@@ -154,11 +138,8 @@ void frmMain::mnuImportaPrgi30_Click()
 
 void frmMain::mnuImportaStyi30_Click()
 {
-    const int r = FileOpenDlg(OpenStyI30);
-    if (r != OpenDone) {
-        ShowOpenRefusal(r);
+    if (!FileOpenDone(OpenStyI30))
         return;
-    }
     const QString source = OpenedFile;
     // The three files it writes must be able to keep their paths, and none may be open in a
     // window that would later save its own copy over it.
@@ -213,11 +194,8 @@ void frmMain::mnuImportaArri5_Click()
     // On from before the dialog (which then reads an old arrangement file) until the window
     // has loaded and the file has gone to the database.
     FlagOn importing(ImportOldArr);
-    const int r = FileOpenDlg(OpenArr);
-    if (r != OpenDone) {
-        ShowOpenRefusal(r);
+    if (!FileOpenDone(OpenArr))
         return;
-    }
     ArrFileBuf = ArrConvI5(ArrOldFileData);
     ArrSlotUsed[n] = 1;
     ArrOpenBusy = true;
@@ -234,11 +212,8 @@ void frmMain::mnuImportaPcgi5_Click()
     if (n == 0)
         return;
     FlagOn importing(ImportPcg); // the dialog starts on the PCG filter and takes only PCG
-    const int r = FileOpenDlg(OpenPrg);
-    if (r != OpenDone) {
-        ShowOpenRefusal(r);
+    if (!FileOpenDone(OpenPrg))
         return;
-    }
     // The programs go into the template "d40Prg"; it has reported a bad file itself.
     const int t = PrgFileRead(PrgBuiltinFile);
     if (t == ReadMissing)

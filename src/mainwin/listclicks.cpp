@@ -1,6 +1,7 @@
 #include "mainwin/listclicks.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 
@@ -56,6 +57,13 @@ private:
 void ListRowClicks(QListWidget* list, std::function<void()> click)
 {
     new RowClickFilter(list, std::move(click));
+}
+
+bool ListHandleKey(QListWidget* list, QEvent* keyPress)
+{
+    const int before = list->currentRow();
+    static_cast<QObject*>(list)->event(keyPress);
+    return list->currentRow() == before && static_cast<QKeyEvent*>(keyPress)->key() == Qt::Key_Space;
 }
 
 } // namespace v40

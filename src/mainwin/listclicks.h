@@ -7,11 +7,17 @@
 // window shows for it opens over the row that stays chosen.
 #include <functional>
 
+class QEvent;
 class QListWidget;
 
 namespace v40 {
 
 // Wires `list` so that `click` runs as above; the wiring lives as long as the list.
 void ListRowClicks(QListWidget* list, std::function<void()> click);
+
+// A key press on `list` handled by the list itself: a key that moves to another row runs the
+// row click through the row change. True when the key was the space bar and the row stayed:
+// the window then chooses the row as a click does.
+bool ListHandleKey(QListWidget* list, QEvent* keyPress);
 
 } // namespace v40

@@ -41,8 +41,7 @@ bool sendDump(const std::optional<QByteArray>& message)
     if (!message)
         return false;
     MidiHdr = *message;
-    MidiTxSysEx();
-    return true;
+    return MidiTxSysExSent();
 }
 
 } // namespace
@@ -163,8 +162,7 @@ int TxSty(int g, const QByteArray& doc)
     if (TxStyBuild(doc, g) == 1)
         return 1;
     StatusMsg(StatusLoadingStyle, QString());
-    MidiTxSysEx();
-    return 0;
+    return MidiTxSysExSent() ? 0 : 2;
 }
 
 bool TxGblDump(const QByteArray& doc)

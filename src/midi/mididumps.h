@@ -38,15 +38,17 @@ std::optional<QByteArray> GblDumpMsg(const QByteArray& doc);
 // (no complete song table) is refused, and so is a count beyond two 7-bit bytes.
 std::optional<QByteArray> BsqDumpMsg(const QByteArray& doc);
 
-// The senders. Each returns true when the message was handed to MidiTxSysEx (which may
-// still skip it while the output is closed), false when the document was refused.
+// The senders. Each returns true when the message went to the output (MidiTxSysExSent),
+// false when the document was refused (nothing sent) or the message could not go: the output
+// is closed, System Exclusive sends stopped after a failure, or the layer failed it. A caller
+// that records a file as loaded does so only on true.
 bool TxArrBank(const QByteArray& doc);
 bool TxPrgBank(const QByteArray& doc);
 // Builds style group g into MidiHdr: 0 when built, 1 when refused (MidiHdr untouched).
 int TxStyBuild(const QByteArray& doc, int g);
 // TxStyBuild; on 1 returns 1 and sends nothing; on 0 shows the status text "Loading Style"
-// (StatusMsg code 2), sends and returns 0. The caller clears the status text at the end of
-// its transfer.
+// (StatusMsg code 2), sends, and returns 0 when the group went to the output, 2 when it could
+// not go (as the senders below). The caller clears the status text at the end of its transfer.
 int TxSty(int g, const QByteArray& doc);
 // The global and backing-sequence dumps. The global window turns MidiLogOn on first so that
 // the monitor shows the dump; the backing-sequence window shows and clears its status text.

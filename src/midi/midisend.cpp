@@ -13,8 +13,9 @@ constexpr int SysExPauseBytes = 20;
 
 // Failures of earlier messages: those the output's sender met since the last call, and those
 // left by a closed output. The sends of that kind stop (cleared before the box shows, so a
-// timer cannot send again behind it) and each is shown once.
-void reportEarlierFailures()
+// timer cannot send again behind it) and each is shown once. True when a System Exclusive
+// message was among them.
+bool reportEarlierFailures()
 {
     if (MidiOutIsOpen) {
         const MidiSendFailures met = midiSystem().outTakeFailures(hMidiOut);
@@ -35,6 +36,29 @@ void reportEarlierFailures()
         MidiErrShow(MidiPlaceShortMsg, shown.shortResult);
     if (shown.longResult != 0)
         MidiErrShow(MidiPlaceLongMsg, shown.longResult);
+    return shown.longResult != 0;
+}
+
+// MidiTxSysEx; `taken` tells whether the message went to the output and the layer took it.
+int txSysEx(bool& taken)
+{
+    taken = false;
+    reportEarlierFailures();
+    if (!MidiSysExOk || !MidiOutIsOpen)
+        return 0;
+    // Queued first: the monitor's echo takes the window's time, never the dump's.
+    MidiResult = midiSystem().outLongMsg(hMidiOut, MidiHdr);
+    if (MidiLogOn) {
+        MsgMonitorAdd({});
+        MsgMonitorAdd(MidiHdr);
+    }
+    if (MidiResult != 0) {
+        MidiSysExOk = false;
+        MidiErrShow(MidiPlaceLongMsg, MidiResult);
+        return MidiResult;
+    }
+    taken = true;
+    return MidiResult;
 }
 
 void txNote(int status, int channel, int note, int velocity)
@@ -73,20 +97,21 @@ void MidiTxShort()
 
 int MidiTxSysEx()
 {
-    reportEarlierFailures();
-    if (!MidiSysExOk || !MidiOutIsOpen)
-        return 0;
-    // Queued first: the monitor's echo takes the window's time, never the dump's.
-    MidiResult = midiSystem().outLongMsg(hMidiOut, MidiHdr);
-    if (MidiLogOn) {
-        MsgMonitorAdd({});
-        MsgMonitorAdd(MidiHdr);
-    }
-    if (MidiResult != 0) {
-        MidiSysExOk = false;
-        MidiErrShow(MidiPlaceLongMsg, MidiResult);
-    }
-    return MidiResult;
+    bool taken = false;
+    return txSysEx(taken);
+}
+
+bool MidiTxSysExSent()
+{
+    bool taken = false;
+    txSysEx(taken);
+    return taken;
+}
+
+bool MidiSysExLeftOk()
+{
+    // A failure of the kind may also have stopped the sends since (shown by that send).
+    return !reportEarlierFailures() && MidiSysExOk;
 }
 
 bool MidiOutDrained()

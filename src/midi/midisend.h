@@ -30,6 +30,15 @@ void MidiTxShort();
 // Both senders first show the failures of earlier messages that came back since (see
 // MidiFailuresToReport).
 int MidiTxSysEx();
+// MidiTxSysEx for a transfer that records its file as loaded on the instrument: true only
+// when the message went to the output (open, System Exclusive sends not stopped by a failure,
+// and taken by the layer). A skipped or failed message gives false; the failure shows as
+// MidiTxSysEx shows it, and a closed output shows nothing.
+bool MidiTxSysExSent();
+// Once such a transfer's data has left (or at once, when nothing was left to wait for): false
+// when a System Exclusive message failed meanwhile on the output's sender, or such sends have
+// stopped since. The failure is shown now, as the next send would have shown it.
+bool MidiSysExLeftOk();
 // True once everything sent has left for the instrument: the output is closed, or every
 // message queued on it has left the wire. A transfer keeps its status text until then, as a
 // send that returned only once its data had left would (the windows ask on a timer tick and

@@ -20,6 +20,7 @@
 #include "midi/mididumps.h"
 #include "midi/midimodes.h"
 #include "midi/midiselect.h"
+#include "midi/midisend.h"
 #include "midi/midistate.h"
 #include "platform/bytes.h"
 #include "platform/twips.h"
@@ -348,7 +349,7 @@ void frmPrgUN::CommLoad_Click()
     }
     TimerLoadPrg->setInterval(AtRest);
     MidiLogOn = true;
-    TxPrgBank(Tag);
+    const bool sent = TxPrgBank(Tag);
     MidiLogOn = false;
     switch (ModeBeforeLoad) {
     case ModeSongPlay:
@@ -366,22 +367,25 @@ void frmPrgUN::CommLoad_Click()
     default:
         break;
     }
-    if (TxWait.Leaving(StatusLoadingPrg))
+    if (sent && TxWait.Leaving(StatusLoadingPrg))
         TimerLoadPrg->setInterval(DataLeaving);
     else
-        LoadPrgEnd();
+        LoadPrgEnd(sent);
 }
 
-void frmPrgUN::LoadPrgEnd()
+void frmPrgUN::LoadPrgEnd(bool sent)
 {
     TimerLoadPrg->setInterval(AtRest);
     FileExt = FileExtOfDoc();
     // A file never saved, or converted from another instrument's file, has no name the
     // instrument's user programs could be known by: the file loaded before no longer counts
-    // as loaded, and the Program F/User window stays as it is.
-    LabelPrgShow(Tag, FileExt);
-    if (winNo_ != DocUserSlot)
-        PrgUserShow(Tag);
+    // as loaded, and the Program F/User window stays as it is. A file that did not reach the
+    // instrument changes none of it (a click of "Load Program" then sends it again).
+    if (sent && MidiSysExLeftOk()) {
+        LabelPrgShow(Tag, FileExt);
+        if (winNo_ != DocUserSlot)
+            PrgUserShow(Tag);
+    }
     StatusMsg(0);
     if (TimerList1.interval() == ListWaitsForLoad)
         TimerList1.setEnabled(true);
@@ -390,7 +394,7 @@ void frmPrgUN::LoadPrgEnd()
 void frmPrgUN::TxDataLeft()
 {
     if (TimerLoadPrg->interval() == DataLeaving)
-        LoadPrgEnd();
+        LoadPrgEnd(true);
     if (closeAfterTx_) {
         closeAfterTx_ = false;
         // The row click that waited for the file still selects its program first.

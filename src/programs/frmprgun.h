@@ -81,8 +81,10 @@ protected:
 
 private:
     void SetEdit(bool on);
-    // The end of Load Prog, once its data has left; TxWait's end.
-    void LoadPrgEnd();
+    // The end of Load Prog, once its data has left (TxWait's end), or at once when the file
+    // could not go (`sent` false). The file counts as loaded only when it went to the output
+    // and no failure came back while it left.
+    void LoadPrgEnd(bool sent);
     void TxDataLeft();
     QByteArray RowText(int i) const;
     QString FileExtOfDoc() const;

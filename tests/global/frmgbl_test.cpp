@@ -6,6 +6,7 @@
 #include "files/filestate.h"
 #include "mainwin/windesign.h"
 #include "platform/bytes.h"
+#include "platform/midisystem.h"
 #include "platform/twips.h"
 
 #include <QAbstractButton>
@@ -199,6 +200,37 @@ TEST_F(GblWindow, ADragSendsOnEveryStepAndTheButtonsSendOnRequest)
     ASSERT_EQ(sent().size(), 1u);
     EXPECT_EQ(sent()[0], test::Bytes({0xF0, 0x42, 0x30, 0x4D, 0x4E, 0x04, 0xF7}));
     EXPECT_EQ(InstrMode, 2);
+}
+
+TEST_F(GblWindow, ABlockThatDidNotGoIsNotTheInstrumentsImage)
+{
+    Start();
+    const QByteArray image = test::GblPattern();
+    frmGbl* w = OpenGbl("Setup", image);
+    ASSERT_TRUE(w);
+    const QByteArray instrument = GblText;
+    ASSERT_EQ(GblDataPresent, 0);
+    ASSERT_FALSE(enabled("mnuGlobalParam"));
+
+    // No output open, then the layer refusing the dump: the edit stays in the window only.
+    MidiOutClose();
+    w->CommLoadGbl->click();
+    ASSERT_TRUE(MidiOutOpen() == 0);
+    midi.queueResults(test::MidiCall::OutLongMsg, {MidiErrNotReady});
+    w->CommLoadGbl->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Error accessing MIDI output device (Cod Err: 267)");
+    EXPECT_EQ(GblText, instrument);
+    EXPECT_EQ(GblDataPresent, 0);
+    EXPECT_FALSE(enabled("mnuGlobalParam"));
+
+    // Sent: it is.
+    MidiOutClose();
+    ASSERT_TRUE(MidiOutOpen() == 0);
+    w->CommLoadGbl->click();
+    EXPECT_EQ(GblText, w->Tag.mid(DocBodyPos - 1));
+    EXPECT_EQ(GblDataPresent, 1);
+    EXPECT_TRUE(enabled("mnuGlobalParam"));
 }
 
 TEST_F(GblWindow, ResetSetsOneUserScaleSendsOnceAndLeavesTheChangedMark)

@@ -1,6 +1,7 @@
 // The dumps, byte for byte on small synthetic documents, and what their senders send.
 #include "base/messages.h"
 #include "docs.h"
+#include "midi/mididevices.h"
 #include "midi/mididumps.h"
 #include "midi/midisend.h"
 #include "midi/midistate.h"
@@ -11,6 +12,7 @@
 using namespace v40;
 using v40::test::Bytes;
 using v40::test::Doc;
+using v40::test::MidiCall;
 using v40::test::MidiFixture;
 using v40::test::Pattern;
 using v40::test::Unpack7;
@@ -280,4 +282,51 @@ TEST(SysExFrame, FramesAndPackingWithoutMidiHdr)
     EXPECT_EQ(SysExFrame(SysExGblDump, Bytes({0x7F})), Bytes({0xF0, 0x42, 0x32, 0x4D, 0x51, 0x7F, 0xF7}));
     MidiGlobalCh = 0;
     MidiHdr.clear();
+}
+
+TEST_F(DumpTest, ADumpThatCannotGoIsNotReportedAsSent)
+{
+    const QByteArray image = Pattern(GblFileSize, 7);
+    const QByteArray arr = Doc(KindArrFile, Pattern(ArrFileSize, 1));
+    const QByteArray prg = Doc(KindPrgFile, Pattern(PrgFileSize, 3), PggFlagPos, 0);
+    const QByteArray gbl = Doc(KindGblFile, image);
+    const QByteArray sty = StyDoc({3, 5, 2, 4});
+    // Every sender, its message taken, the output in the state `c` leaves it in.
+    const auto all = [&](bool expected, const char* what) {
+        EXPECT_EQ(TxArrBank(arr), expected) << what;
+        EXPECT_EQ(TxPrgBank(prg), expected) << what;
+        EXPECT_EQ(TxGblDump(gbl), expected) << what;
+        EXPECT_EQ(TxBsqDump(Doc(KindBsqFile, Pattern(2338))), expected) << what;
+        EXPECT_EQ(TxSty(0, sty), expected ? 0 : 2) << what;
+        StatusMsg(0);
+    };
+    all(true, "open");
+    EXPECT_EQ(midi.sent().size(), 5u);
+
+    // The layer fails the first: the error shows once, and the rest are not even tried.
+    midi.clearLog();
+    midi.queueResults(MidiCall::OutLongMsg, {MidiErrNotReady});
+    EXPECT_FALSE(TxArrBank(arr));
+    EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)"}));
+    all(false, "System Exclusive stopped");
+    EXPECT_EQ(midi.calls(MidiCall::OutLongMsg).size(), 1u);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+
+    // A failure an earlier message met on the sender stops this one before it goes.
+    MidiOutClose();
+    ASSERT_EQ(MidiOutOpen(), 0);
+    midi.clearLog();
+    boxes.clear();
+    midi.pendingFailures.longResult = MidiErrNoDevice;
+    EXPECT_FALSE(TxPrgBank(prg));
+    EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 268)"}));
+    EXPECT_TRUE(midi.calls(MidiCall::OutLongMsg).empty());
+
+    // No output open: silent, nothing sent.
+    MidiOutClose();
+    midi.clearLog();
+    boxes.clear();
+    all(false, "closed");
+    EXPECT_TRUE(midi.sent().empty());
+    EXPECT_TRUE(boxes.shown().empty());
 }

@@ -196,3 +196,46 @@ TEST_F(MidiFixture, TheOutputHasDrainedWhenClosedOrWhenNothingQueuedIsLeft)
     midi.pendingMicros = 0;
     EXPECT_TRUE(MidiOutDrained());
 }
+
+TEST_F(MidiFixture, ASysExIsSentOnlyWhenItWentToTheOutputAndLeftOkOnlyWithoutAFailureSince)
+{
+    MidiHdr = Bytes({0xF0, 0x42, 0x30, 0x4D, 0x4E, 0x0A, 0xF7});
+    EXPECT_FALSE(MidiTxSysExSent()) << "no output open";
+    EXPECT_TRUE(MidiSysExLeftOk()) << "nothing failed";
+    openDevices();
+    EXPECT_TRUE(MidiTxSysExSent());
+    EXPECT_TRUE(MidiSysExLeftOk());
+
+    // A failure of a short message met while the data left is shown, and is no failure of
+    // the System Exclusive data.
+    midi.pendingFailures.shortResult = MidiErrNotReady;
+    EXPECT_TRUE(MidiSysExLeftOk());
+    EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 467)"}));
+
+    // One of a long message is, shown once.
+    boxes.clear();
+    EXPECT_TRUE(MidiTxSysExSent());
+    midi.pendingFailures.longResult = MidiErrNoDevice;
+    EXPECT_FALSE(MidiSysExLeftOk());
+    EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 268)"}));
+    EXPECT_FALSE(MidiSysExLeftOk()) << "the sends have stopped";
+    EXPECT_FALSE(MidiTxSysExSent());
+    EXPECT_EQ(boxes.shown().size(), 1u);
+
+    // A failure met while a closing output drained counts too.
+    MidiOutClose();
+    ASSERT_EQ(MidiOutOpen(), 0);
+    boxes.clear();
+    EXPECT_TRUE(MidiTxSysExSent());
+    midi.drainFailures.longResult = MidiErrNotReady;
+    MidiOutClose();
+    EXPECT_FALSE(MidiSysExLeftOk());
+    EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)"}));
+
+    // The layer refusing the message: shown by the send.
+    ASSERT_EQ(MidiOutOpen(), 0);
+    boxes.clear();
+    midi.queueResults(MidiCall::OutLongMsg, {MidiErrNoMemory});
+    EXPECT_FALSE(MidiTxSysExSent());
+    EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 207)"}));
+}

@@ -8,9 +8,11 @@
 #include "files/stylefile.h"
 #include "files/importimages.h"
 #include "mainwin/windowsave.h"
+#include "midi/mididevices.h"
 #include "midi/mididumps.h"
 #include "midi/midimodes.h"
 #include "platform/bytes.h"
+#include "platform/midisystem.h"
 #include "prgwindow.h"
 
 #include <QComboBox>
@@ -349,6 +351,71 @@ TEST_F(PrgWindow, WithLoadProgramTheFirstClickSendsTheFileFirst)
     EXPECT_EQ(sent(), Select(0, 3, 3)) << "the file is in the instrument now";
     timers.runUntilIdle(1000);
     EXPECT_EQ(sent(), Select(0, 3, 3));
+}
+
+TEST_F(PrgWindow, AFileThatDidNotReachTheInstrumentIsNotLoadedAndLoadProgramSendsItAgain)
+{
+    file("Set.prg", SetFile());
+    Start();
+    frmPrgUN* w = Open("Set.prg");
+    ASSERT_NE(w, nullptr);
+    const QByteArray dump = *PrgBankDumpMsg(w->Tag);
+    const auto texts = [this] {
+        std::vector<QString> t;
+        for (const auto& b : boxes.shown())
+            t.push_back(b.text);
+        return t;
+    };
+    // No output open, the layer refusing the dump, a failure coming back while it left.
+    enum Fault { Closed, Refused, FailedLeaving };
+    const std::vector<std::pair<Fault, std::vector<QString>>> faults = {
+        {Closed, {}},
+        {Refused, {"Error accessing MIDI output device (Cod Err: 267)"}},
+        {FailedLeaving, {"Error accessing MIDI output device (Cod Err: 268)"}},
+    };
+    for (const auto& [fault, shown] : faults) {
+        SCOPED_TRACE(fault);
+        if (MidiOutIsOpen)
+            MidiOutClose();
+        ASSERT_EQ(MidiOutOpen(), 0);
+        boxes.clear();
+        midi.clearLog();
+        midi.setDefaultResult(test::MidiCall::OutLongMsg, fault == Refused ? MidiErrNotReady : 0);
+        if (fault == Closed)
+            MidiOutClose();
+        midi.pendingMicros = fault == FailedLeaving ? 4800000 : 0;
+        w->CommLoad->click();
+        timers.advance(9);
+        if (fault == FailedLeaving) {
+            EXPECT_EQ(StatusLineText(), "Loading Program");
+            midi.pendingFailures.longResult = MidiErrNoDevice;
+            midi.pendingMicros = 0;
+            timers.advance(100);
+        }
+        EXPECT_EQ(texts(), shown);
+        EXPECT_EQ(StatusLineText(), "");
+        EXPECT_EQ(PrgLoadedName, "");
+        EXPECT_EQ(main->LabelPrg->text(), ".prg");
+        EXPECT_TRUE(DocRowPathText(PrgDocTab[DocUserSlot].Path).isEmpty()) << "the User window not repointed";
+        EXPECT_FALSE(enabled("mnuPrgU"));
+        EXPECT_EQ(w->TimerLoadPrg->interval(), 10);
+    }
+    midi.setDefaultResult(test::MidiCall::OutLongMsg, 0);
+
+    // With Load Program on, a click with no output open sends nothing and records nothing;
+    // the output open, the next click sends the file first.
+    Option("mnuCaricaPrg", true);
+    MidiOutClose();
+    Click(w, 0);
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(PrgLoadedName, "");
+    ASSERT_EQ(MidiOutOpen(), 0);
+    midi.clearLog();
+    Click(w, 3);
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(sent(), std::vector<QByteArray>{dump} + Select(0, 3, 3));
+    EXPECT_EQ(PrgLoadedName, "Set");
+    EXPECT_EQ(DocRowPathText(PrgDocTab[DocUserSlot].Path), stem("Set"));
 }
 
 TEST_F(PrgWindow, SelectBytesByRowAndChannelRule)

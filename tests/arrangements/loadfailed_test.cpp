@@ -1,0 +1,230 @@
+// Loads that did not reach the instrument: no output open, the MIDI layer refusing the data, or
+// a failure coming back while it left. The file is not recorded as loaded (status bar, loaded
+// names, the User windows), the command ends as usual, and the next row click with a Load
+// option on sends the file again.
+#include "arrwindow.h"
+
+#include "arrangements/arrlist.h"
+#include "arrangements/frmarrnew.h"
+#include "arrangements/frmstyun.h"
+#include "files/windoc.h"
+#include "midi/mididumps.h"
+#include "midi/midimodes.h"
+#include "midi/midistate.h"
+#include "platform/midisystem.h"
+#include "support/midifixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <functional>
+
+using namespace v40;
+using test::MidiCall;
+using test::Rec;
+
+namespace {
+
+enum class Fault { Closed, Refused, FailedLeaving };
+
+class LoadFailed : public test::ArrWindowTest {
+protected:
+    // The output open again with both kinds of message allowed, nothing recorded as loaded.
+    void Reset()
+    {
+        if (MidiOutIsOpen)
+            MidiOutClose();
+        ASSERT_EQ(MidiOutOpen(), 0);
+        midi.setDefaultResult(MidiCall::OutLongMsg, 0);
+        midi.pendingMicros = 0;
+        midi.clearLog();
+        boxes.clear();
+        ArrLoadedName.clear();
+        StyLoadedName.clear();
+        PrgLoadedName.clear();
+        ArrUserPath.clear();
+        PrgUserPath.clear();
+        for (QLabel* label : {main->LabelArr, main->LabelSty, main->LabelPrg})
+            label->setText("before");
+    }
+    // Runs a command whose data goes `sendAt` ms after its click (the last of it for the
+    // styles), the output in fault `f`; returns the boxes it showed.
+    std::vector<QString> Run(Fault f, const std::function<void()>& click, int sendAt)
+    {
+        Reset();
+        if (f == Fault::Closed)
+            MidiOutClose();
+        else if (f == Fault::Refused)
+            midi.setDefaultResult(MidiCall::OutLongMsg, MidiErrNotReady);
+        else
+            midi.pendingMicros = 3900000;
+        click();
+        timers.advance(sendAt);
+        if (f == Fault::FailedLeaving) {
+            EXPECT_FALSE(midi.calls(MidiCall::OutLongMsg).empty());
+            midi.pendingFailures.longResult = MidiErrNoDevice;
+            midi.pendingMicros = 0;
+            timers.advance(100);
+        }
+        timers.runUntilIdle(3000);
+        EXPECT_EQ(StatusLineText(), "");
+        return boxTexts();
+    }
+    std::vector<QString> boxTexts() const
+    {
+        std::vector<QString> texts;
+        for (const auto& b : boxes.shown())
+            texts.push_back(b.text);
+        return texts;
+    }
+};
+
+struct FaultCase {
+    Fault fault;
+    const char* what;
+    std::vector<QString> boxes; // what the MIDI layer shows, once
+};
+
+const std::vector<FaultCase> Faults = {
+    {Fault::Closed, "no output open", {}},
+    {Fault::Refused, "refused by the layer", {"Error accessing MIDI output device (Cod Err: 267)"}},
+    {Fault::FailedLeaving, "failed while leaving", {"Error accessing MIDI output device (Cod Err: 268)"}},
+};
+
+} // namespace
+
+TEST_F(LoadFailed, TheArrangementWindowsLoadsRecordNothingTheInstrumentDidNotGet)
+{
+    Start();
+    file("Gig.arr", test::ArrFile({{0, Rec("Pop")}}));
+    file("Gig.prg", test::prgImage());
+    file("Gig.sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
+                                    test::style("Funk", 60)}));
+    frmArrU* w = Open("Gig");
+    ASSERT_TRUE(w);
+    w->List1->setCurrentRow(0);
+    for (const FaultCase& c : Faults) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Run(c.fault, [&] { w->CommLoadArr->click(); }, 9), c.boxes);
+        EXPECT_EQ(ArrLoadedName, "");
+        EXPECT_EQ(main->LabelArr->text(), "before");
+        EXPECT_EQ(ArrUserPath, "") << "the User window is not pointed at the file";
+        EXPECT_EQ(w->TimerLoadArr->interval(), 10);
+
+        EXPECT_EQ(Run(c.fault, [&] { w->CommLoadPrg->click(); }, 6), c.boxes);
+        EXPECT_EQ(PrgLoadedName, "");
+        EXPECT_EQ(main->LabelPrg->text(), "before");
+        EXPECT_EQ(PrgUserPath, "");
+        EXPECT_EQ(w->TimerLoadPrg->interval(), 10);
+
+        // One group, sent 20 ms after the click; the end a second later.
+        EXPECT_EQ(Run(c.fault, [&] { w->CommLoadSty->click(); }, 1020), c.boxes);
+        EXPECT_EQ(StyLoadedName, "");
+        EXPECT_EQ(main->LabelSty->text(), "before");
+        EXPECT_EQ(w->TimerTxSty[0].interval(), 10);
+    }
+
+    // Working again, the same commands record the file.
+    Reset();
+    w->CommLoadArr->click();
+    w->CommLoadPrg->click();
+    w->CommLoadSty->click();
+    timers.runUntilIdle(3000);
+    EXPECT_EQ(ArrLoadedName, "Gig");
+    EXPECT_EQ(PrgLoadedName, "Gig");
+    EXPECT_EQ(StyLoadedName, "Gig");
+    EXPECT_EQ(ArrUserPath, stem("Gig"));
+    EXPECT_EQ(PrgUserPath, stem("Gig"));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(LoadFailed, AStyleGroupThatCannotGoEndsTheTransferAndTheFileIsNotLoaded)
+{
+    Start();
+    MidiArrangCh = 2;
+    std::vector<QByteArray> styles;
+    for (int k = 0; k < 8; ++k)
+        styles.push_back(test::style("Rock", 60));
+    file("Two.arr", test::ArrFile({{0, Rec("Pop")}}));
+    file("Two.sty", test::styBlock(styles));
+    frmArrU* w = Open("Two");
+    ASSERT_TRUE(w);
+    w->List1->setCurrentRow(0);
+    Reset();
+    // Group 0 goes, group 1 is refused by the layer: the end at once, the row selected again.
+    midi.queueResults(MidiCall::OutLongMsg, {0, MidiErrNotReady});
+    w->CommLoadSty->click();
+    timers.advance(20);
+    timers.advance(1000);
+    EXPECT_EQ(midi.calls(MidiCall::OutLongMsg).size(), 2u);
+    EXPECT_EQ(sent().back(), test::Bytes({0xC2, 0x00}));
+    EXPECT_EQ(StyLoadedName, "");
+    EXPECT_EQ(StatusLineText(), "");
+    EXPECT_EQ(w->TimerTxSty[0].interval(), 10);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    timers.runUntilIdle(5000);
+    EXPECT_EQ(midi.calls(MidiCall::OutLongMsg).size(), 2u) << "no group after it";
+}
+
+TEST_F(LoadFailed, ARowClickSendsAgainTheBankThatDidNotGo)
+{
+    Start();
+    Option("mnuCaricaArr", true);
+    file("Opt.arr", test::ArrFile({{0, Rec("Pop")}, {1, Rec("Rock")}}));
+    frmArrU* w = Open("Opt");
+    ASSERT_TRUE(w);
+    Reset();
+    MidiOutClose();
+    Click(w, 1);
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(ArrLoadedName, "");
+    EXPECT_EQ(w->List1->currentRow(), 1);
+
+    // The output open: the next click sends the bank first, then selects its row.
+    ASSERT_EQ(MidiOutOpen(), 0);
+    Click(w, 0);
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(sent(), (std::vector<QByteArray>{ModeChangeMsg(0x06), ModeChangeMsg(0x0A), *ArrBankDumpMsg(w->Tag),
+                                               test::Bytes({0xB0, 0x00, 0x00}), test::Bytes({0xB0, 0x20, 0x01}),
+                                               test::Bytes({0xC0, 0x00})}));
+    EXPECT_EQ(ArrLoadedName, "Opt");
+}
+
+TEST_F(LoadFailed, TheNewArrangementAndStyleWindowsToo)
+{
+    Start();
+    item("mnuNuovoArr")->trigger();
+    auto* n = qobject_cast<frmArrNew*>(FrmArrNewInst[1].data());
+    ASSERT_TRUE(n);
+    ArrRecordStore(n->Tag, 0, Rec("Pop"), DocBodyPos);
+    n->List1->item(0)->setText(QString::fromLatin1(ArrRowText(0, Rec("Pop"))));
+    n->CommLoadArr->setEnabled(true);
+    n->List1->setCurrentRow(0);
+
+    file("Band.sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
+                                     test::style("Funk", 60)}));
+    dialogs.queueChoice(stem("Band.sty"));
+    item("mnuApriSty")->trigger();
+    frmStyUN* s = qobject_cast<frmStyUN*>(FrmStyUNInst[1].data());
+    ASSERT_TRUE(s);
+
+    for (const FaultCase& c : Faults) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Run(c.fault, [&] { n->CommLoadArr->click(); }, 9), c.boxes);
+        EXPECT_EQ(ArrLoadedName, "");
+        EXPECT_EQ(main->LabelArr->text(), "before");
+
+        // The template's one group, 20 ms after the click, the end 800 ms later.
+        EXPECT_EQ(Run(c.fault, [&] { n->CommLoadSty_Click(); }, 820), c.boxes);
+        EXPECT_EQ(StyLoadedName, "");
+
+        EXPECT_EQ(Run(c.fault, [&] { s->CommLoadSty_Click(); }, 820), c.boxes);
+        EXPECT_EQ(StyLoadedName, "");
+        EXPECT_EQ(main->LabelSty->text(), "before");
+    }
+    Reset();
+    n->CommLoadArr->click();
+    s->CommLoadSty_Click();
+    timers.runUntilIdle(3000);
+    EXPECT_EQ(ArrLoadedName, "Untitled (1)");
+    EXPECT_EQ(StyLoadedName, "Band");
+}
