@@ -256,6 +256,8 @@ void frmArrNew::LoadArrEnd(bool sent)
     // Only a bank that reached the instrument is its bank now; the command goes on either way.
     if (sent && MidiSysExLeftOk())
         LabelArrShow(Tag);
+    else if (sent)
+        LabelArrLost(); // it went, and something failed while it left
     StatusMsg(0);
     TimerLoadArr->setInterval(AtRest);
     if (TimerList1.interval() == ListAfterArrLoad)
@@ -329,6 +331,8 @@ void frmArrNew::LoadStyEnd()
     // not when one of them could not go.
     if (styTxIndex_ > 0 && !styTxFailed_ && MidiSysExLeftOk())
         LabelStyShow(Tag);
+    else if (styTxIndex_ > 0)
+        LabelStyLost(); // some of it went, and a group failed
     if (const int i = List1->currentRow(); i >= 0)
         TxArrSelect(i, WinArrNew);
     if (TimerList1.interval() == ListAfterStyLoad)

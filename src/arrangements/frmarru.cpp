@@ -497,6 +497,8 @@ void frmArrU::LoadArrEnd(bool sent)
     const bool loaded = sent && MidiSysExLeftOk();
     if (loaded)
         LabelArrShow(Tag);
+    else if (sent)
+        LabelArrLost(); // it went, and something failed while it left
     StatusMsg(0);
     TimerLoadArr->setInterval(AtRest);
     if (loaded && winNo_ != DocUserSlot)
@@ -558,6 +560,8 @@ void frmArrU::LoadStyEnd()
     // not when one of them could not go.
     if (styTxIndex_ > 0 && !styTxFailed_ && MidiSysExLeftOk())
         LabelStyShow(Tag);
+    else if (styTxIndex_ > 0)
+        LabelStyLost(); // some of it went, and a group failed
     ArrSelect(List1->currentRow());
     if (TimerList1.interval() == ListAfterStyLoad)
         TimerList1.setEnabled(true);
@@ -633,6 +637,8 @@ void frmArrU::LoadPrgSent(bool sent)
         const QByteArray doc = prgDoc_;
         LabelPrgShow(doc, prgExt_);
         PrgUserShow(doc);
+    } else if (sent) {
+        LabelPrgLost(); // it went, and something failed while it left
     }
     LoadPrgEnd(true);
 }

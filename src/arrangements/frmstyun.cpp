@@ -451,6 +451,8 @@ void frmStyUN::LoadStyEnd()
     // not when one of them could not go.
     if (styTxIndex_ > 0 && !styTxFailed_ && MidiSysExLeftOk())
         LabelStyShow(Tag);
+    else if (styTxIndex_ > 0)
+        LabelStyLost(); // some of it went, and a group failed
     TxArrSelect(0, WinArrFile); // user arrangement "11": bank select LSB 1, program 0
 }
 

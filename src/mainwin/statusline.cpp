@@ -56,4 +56,22 @@ void LabelPrgShow(const QByteArray& doc, const QString& ext)
     LabelSet(&frmMain::LabelPrg, LoadedNameOf(doc) + QLatin1Char('.') + ext);
 }
 
+void LabelArrLost()
+{
+    ArrLoadedName.clear();
+    LabelSet(&frmMain::LabelArr, QStringLiteral(".arr"));
+}
+
+void LabelStyLost()
+{
+    StyLoadedName.clear();
+    LabelSet(&frmMain::LabelSty, QStringLiteral(".sty"));
+}
+
+void LabelPrgLost()
+{
+    PrgLoadedName.clear();
+    LabelSet(&frmMain::LabelPrg, QStringLiteral(".prg"));
+}
+
 } // namespace v40

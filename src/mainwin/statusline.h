@@ -21,5 +21,11 @@ void LabelStyShow(const QByteArray& doc);
 // A program file was sent: PrgLoadedName and LabelPrg (name + "." + ext, "prg" or "pgg").
 // A document without a file of its own (DocHasOwnFile) leaves no loaded name.
 void LabelPrgShow(const QByteArray& doc, const QString& ext);
+// A transfer of that kind failed after some of its data had gone to the output: what the
+// instrument holds is not known, so no file counts as loaded (the label shows no name) and
+// the next Load option sends its file again.
+void LabelArrLost();
+void LabelStyLost();
+void LabelPrgLost();
 
 } // namespace v40

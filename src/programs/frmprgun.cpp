@@ -380,11 +380,14 @@ void frmPrgUN::LoadPrgEnd(bool sent)
     // A file never saved, or converted from another instrument's file, has no name the
     // instrument's user programs could be known by: the file loaded before no longer counts
     // as loaded, and the Program F/User window stays as it is. A file that did not reach the
-    // instrument changes none of it (a click of "Load Program" then sends it again).
+    // instrument changes none of it (a click of "Load Program" then sends it again); one that
+    // went and met a failure while it left leaves no file loaded.
     if (sent && MidiSysExLeftOk()) {
         LabelPrgShow(Tag, FileExt);
         if (winNo_ != DocUserSlot)
             PrgUserShow(Tag);
+    } else if (sent) {
+        LabelPrgLost();
     }
     StatusMsg(0);
     if (TimerList1.interval() == ListWaitsForLoad)

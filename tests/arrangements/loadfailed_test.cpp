@@ -1,7 +1,8 @@
 // Loads that did not reach the instrument: no output open, the MIDI layer refusing the data, or
 // a failure coming back while it left. The file is not recorded as loaded (status bar, loaded
 // names, the User windows), the command ends as usual, and the next row click with a Load
-// option on sends the file again.
+// option on sends the file again. Data that went and then failed leaves no file loaded: what
+// the instrument holds is not known.
 #include "arrwindow.h"
 
 #include "arrangements/arrlist.h"
@@ -38,13 +39,19 @@ protected:
         midi.pendingMicros = 0;
         midi.clearLog();
         boxes.clear();
-        ArrLoadedName.clear();
-        StyLoadedName.clear();
-        PrgLoadedName.clear();
+        ArrLoadedName = StyLoadedName = PrgLoadedName = "Older";
         ArrUserPath.clear();
         PrgUserPath.clear();
-        for (QLabel* label : {main->LabelArr, main->LabelSty, main->LabelPrg})
-            label->setText("before");
+        main->LabelArr->setText("Older.arr");
+        main->LabelSty->setText("Older.sty");
+        main->LabelPrg->setText("Older.prg");
+    }
+    // The loaded name and label of a kind ("arr", "sty", "prg") after a load that failed.
+    void ExpectLoaded(const QString& name, const QString& label, Fault f, const char* ext)
+    {
+        const bool lost = f == Fault::FailedLeaving;
+        EXPECT_EQ(name, lost ? "" : "Older") << ext;
+        EXPECT_EQ(label, (lost ? QString() : QStringLiteral("Older")) + "." + ext) << ext;
     }
     // Runs a command whose data goes `sendAt` ms after its click (the last of it for the
     // styles), the output in fault `f`; returns the boxes it showed.
@@ -105,21 +112,18 @@ TEST_F(LoadFailed, TheArrangementWindowsLoadsRecordNothingTheInstrumentDidNotGet
     for (const FaultCase& c : Faults) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Run(c.fault, [&] { w->CommLoadArr->click(); }, 9), c.boxes);
-        EXPECT_EQ(ArrLoadedName, "");
-        EXPECT_EQ(main->LabelArr->text(), "before");
+        ExpectLoaded(ArrLoadedName, main->LabelArr->text(), c.fault, "arr");
         EXPECT_EQ(ArrUserPath, "") << "the User window is not pointed at the file";
         EXPECT_EQ(w->TimerLoadArr->interval(), 10);
 
         EXPECT_EQ(Run(c.fault, [&] { w->CommLoadPrg->click(); }, 6), c.boxes);
-        EXPECT_EQ(PrgLoadedName, "");
-        EXPECT_EQ(main->LabelPrg->text(), "before");
+        ExpectLoaded(PrgLoadedName, main->LabelPrg->text(), c.fault, "prg");
         EXPECT_EQ(PrgUserPath, "");
         EXPECT_EQ(w->TimerLoadPrg->interval(), 10);
 
         // One group, sent 20 ms after the click; the end a second later.
         EXPECT_EQ(Run(c.fault, [&] { w->CommLoadSty->click(); }, 1020), c.boxes);
-        EXPECT_EQ(StyLoadedName, "");
-        EXPECT_EQ(main->LabelSty->text(), "before");
+        ExpectLoaded(StyLoadedName, main->LabelSty->text(), c.fault, "sty");
         EXPECT_EQ(w->TimerTxSty[0].interval(), 10);
     }
 
@@ -157,7 +161,8 @@ TEST_F(LoadFailed, AStyleGroupThatCannotGoEndsTheTransferAndTheFileIsNotLoaded)
     timers.advance(1000);
     EXPECT_EQ(midi.calls(MidiCall::OutLongMsg).size(), 2u);
     EXPECT_EQ(sent().back(), test::Bytes({0xC2, 0x00}));
-    EXPECT_EQ(StyLoadedName, "");
+    EXPECT_EQ(StyLoadedName, "") << "group 0 went: the file loaded before is not there whole";
+    EXPECT_EQ(main->LabelSty->text(), ".sty");
     EXPECT_EQ(StatusLineText(), "");
     EXPECT_EQ(w->TimerTxSty[0].interval(), 10);
     EXPECT_EQ(boxes.shown().size(), 1u);
@@ -173,6 +178,7 @@ TEST_F(LoadFailed, ARowClickSendsAgainTheBankThatDidNotGo)
     frmArrU* w = Open("Opt");
     ASSERT_TRUE(w);
     Reset();
+    ArrLoadedName.clear();
     MidiOutClose();
     Click(w, 1);
     timers.runUntilIdle(1000);
@@ -210,16 +216,14 @@ TEST_F(LoadFailed, TheNewArrangementAndStyleWindowsToo)
     for (const FaultCase& c : Faults) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Run(c.fault, [&] { n->CommLoadArr->click(); }, 9), c.boxes);
-        EXPECT_EQ(ArrLoadedName, "");
-        EXPECT_EQ(main->LabelArr->text(), "before");
+        ExpectLoaded(ArrLoadedName, main->LabelArr->text(), c.fault, "arr");
 
         // The template's one group, 20 ms after the click, the end 800 ms later.
         EXPECT_EQ(Run(c.fault, [&] { n->CommLoadSty_Click(); }, 820), c.boxes);
-        EXPECT_EQ(StyLoadedName, "");
+        ExpectLoaded(StyLoadedName, main->LabelSty->text(), c.fault, "sty");
 
         EXPECT_EQ(Run(c.fault, [&] { s->CommLoadSty_Click(); }, 820), c.boxes);
-        EXPECT_EQ(StyLoadedName, "");
-        EXPECT_EQ(main->LabelSty->text(), "before");
+        ExpectLoaded(StyLoadedName, main->LabelSty->text(), c.fault, "sty");
     }
     Reset();
     n->CommLoadArr->click();

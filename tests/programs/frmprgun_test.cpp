@@ -384,6 +384,8 @@ TEST_F(PrgWindow, AFileThatDidNotReachTheInstrumentIsNotLoadedAndLoadProgramSend
         if (fault == Closed)
             MidiOutClose();
         midi.pendingMicros = fault == FailedLeaving ? 4800000 : 0;
+        PrgLoadedName = "Older";
+        main->LabelPrg->setText("Older.prg");
         w->CommLoad->click();
         timers.advance(9);
         if (fault == FailedLeaving) {
@@ -394,8 +396,9 @@ TEST_F(PrgWindow, AFileThatDidNotReachTheInstrumentIsNotLoadedAndLoadProgramSend
         }
         EXPECT_EQ(texts(), shown);
         EXPECT_EQ(StatusLineText(), "");
-        EXPECT_EQ(PrgLoadedName, "");
-        EXPECT_EQ(main->LabelPrg->text(), ".prg");
+        // Data that went and then failed: no file is known to be in the instrument.
+        EXPECT_EQ(PrgLoadedName, fault == FailedLeaving ? "" : "Older");
+        EXPECT_EQ(main->LabelPrg->text(), fault == FailedLeaving ? ".prg" : "Older.prg");
         EXPECT_TRUE(DocRowPathText(PrgDocTab[DocUserSlot].Path).isEmpty()) << "the User window not repointed";
         EXPECT_FALSE(enabled("mnuPrgU"));
         EXPECT_EQ(w->TimerLoadPrg->interval(), 10);
@@ -405,6 +408,7 @@ TEST_F(PrgWindow, AFileThatDidNotReachTheInstrumentIsNotLoadedAndLoadProgramSend
     // With Load Program on, a click with no output open sends nothing and records nothing;
     // the output open, the next click sends the file first.
     Option("mnuCaricaPrg", true);
+    PrgLoadedName.clear();
     MidiOutClose();
     Click(w, 0);
     timers.runUntilIdle(1000);
