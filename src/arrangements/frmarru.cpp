@@ -244,7 +244,7 @@ void frmArrU::SetCommand(QPushButton* button, const char* menuItem, bool on)
 
 QString frmArrU::FileName() const
 {
-    return FileNameOnly(DocPathOf(Tag));
+    return LoadedNameOf(Tag);
 }
 
 bool frmArrU::AddOffered() const
@@ -271,12 +271,18 @@ void frmArrU::Form_Load()
     PlaceControls();
     KindSizeStoreFirst(natural_);
 
-    // The document row: a free row takes this file at 0, 0 in the natural size; a row being
-    // reopened names the file and gives the place.
+    // The document row: a free row takes this file at the new window's place in the natural
+    // size; a row being reopened names the file and gives the place.
     ArrDocRec& row = ArrDocTab[winNo_];
     if (row.State != 0) {
         ArrFileDir = PathOnly(DocRowPathText(row.Path));
         ArrFileName = FileNameOnly(DocRowPathText(row.Path));
+        // A row without a size (a damaged settings file) opens at the natural size, not as a
+        // window of no size.
+        if (row.Height <= 0 || row.Width <= 0) {
+            row.Height = ClampToInt16(natural_.height());
+            row.Width = ClampToInt16(natural_.width());
+        }
     } else {
         row.Path = DocRowPathField(ArrFileDir + QLatin1Char('/') + ArrFileName);
         RowOpenAtNaturalSize(row, natural_);

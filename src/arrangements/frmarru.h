@@ -142,7 +142,8 @@ private:
     bool DataLeavingAny() const;
     // A chain step that ends without re-arming the chain: the find is over.
     void FindChainStops();
-    // The document's file name (no folder, no extension), as the loaded names compare it.
+    // The document's file name (no folder, no extension) as the loaded names keep it (24
+    // characters), so a file with a longer name counts as the one in the instrument once sent.
     QString FileName() const;
     bool LoadArrOption() const;
     bool AddOffered() const;

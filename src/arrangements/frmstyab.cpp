@@ -10,12 +10,12 @@
 #include "base/winstate.h"
 #include "files/windoc.h"
 #include "mainwin/frmmain.h"
+#include "mainwin/listclicks.h"
 #include "mainwin/windesign.h"
 #include "mainwin/windowclasses.h"
 #include "midi/midimodes.h"
 #include "platform/twips.h"
 
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -40,8 +40,7 @@ frmStyAB::frmStyAB() : ChildWindow(StyABKind == WinStyB ? WinStyB : WinStyA)
     List1->setObjectName(QStringLiteral("List1"));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setFont(ListFont());
-    List1->installEventFilter(this);
-    connect(List1, &QListWidget::clicked, this, [this] { List1_Click(); });
+    ListRowClicks(List1, [this] { List1_Click(); });
 
     const auto button = [&](QPushButton*& b, const char* name, const QString& caption, void (frmStyAB::*click)()) {
         b = new QPushButton(caption, body);
@@ -54,7 +53,11 @@ frmStyAB::frmStyAB() : ChildWindow(StyABKind == WinStyB ? WinStyB : WinStyA)
     button(CommClose, "CommClose", QString(), &frmStyAB::CommClose_Click);
 }
 
-frmStyAB::~frmStyAB() = default;
+frmStyAB::~frmStyAB()
+{
+    // The list outlives this part of the window: its last row changes reach no handler.
+    List1->blockSignals(true);
+}
 
 void frmStyAB::PlaceControls()
 {
@@ -134,19 +137,6 @@ void frmStyAB::CommSongPlay_Click()
 void frmStyAB::CommClose_Click()
 {
     close();
-}
-
-bool frmStyAB::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == List1 && event->type() == QEvent::KeyPress && !Unloaded()) {
-        // A key that moves to another row chooses it as a click does.
-        const int before = List1->currentRow();
-        static_cast<QObject*>(List1)->event(event);
-        if (List1->currentRow() != before)
-            List1_Click();
-        return true;
-    }
-    return ChildWindow::eventFilter(watched, event);
 }
 
 ChildWindow* NewFrmStyAB()

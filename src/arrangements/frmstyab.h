@@ -25,14 +25,11 @@ public:
     void Form_Unload() override;
     QSize NaturalSizeTwips() const override;
 
-    // A row chosen by the mouse or a moving key.
+    // Every change of the chosen row (mouse, key, code) and a left click on the chosen row.
     void List1_Click();
     void CommArrPlay_Click();
     void CommSongPlay_Click();
     void CommClose_Click();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void PlaceControls();

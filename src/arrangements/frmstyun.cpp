@@ -227,8 +227,8 @@ void frmStyUN::Form_Load()
     } else {
         StyDocRec& row = StyDocTab[winNo_];
         row.State = 1;
-        row.Top = 0;
-        row.Left = 0;
+        row.Top = ClampToInt16(TopTwips());
+        row.Left = ClampToInt16(LeftTwips());
         row.Path = DocRowPathField(StyFileDir + QLatin1Char('/') + StyFileName);
         path = DocRowPathBytes(row.Path);
     }

@@ -49,6 +49,11 @@ void SetLanguage(int langIndex)
 {
     LangIndex = langIndex == 1 ? 1 : 2;
     LangOffset = (LangIndex - 1) * EnglishTextOffset;
+    // The message boxes' buttons speak the language too.
+    if (LangIndex == 1)
+        setMsgButtonTexts({QStringLiteral("&S\u00EC"), QStringLiteral("&No"), QStringLiteral("Annulla"), QStringLiteral("OK")});
+    else
+        setMsgButtonTexts({});
 }
 
 QString LangText(int n)

@@ -163,6 +163,8 @@ frmEditDBArr::~frmEditDBArr()
         DBArrWinOpen = false;
         DBArrListRefill = nullptr;
     }
+    // The list outlives this part of the window: its last row changes reach no handler.
+    List1->blockSignals(true);
 }
 
 QSize frmEditDBArr::NaturalSizeTwips() const
@@ -193,12 +195,12 @@ void frmEditDBArr::Form_Load()
     natural_ = ToTwips(ToPixels(QRect(0, 0, frameW + listWidth_, frameH + ListTop + listHeight_ + below)).size());
     List1->setItemDelegate(new TabRowDelegate(List1, tabPx_));
 
-    // The first opening of the kind (or a layout row without a size): at 0, 0 in the natural
-    // size, which becomes the kind's size; later ones at the row's place and size, never
-    // larger than the kind's size.
+    // The first opening of the kind (or a layout row without a size): at the new window's
+    // place in the natural size, which becomes the kind's size; later ones at the row's place
+    // and size, never larger than the kind's size.
     WinLayoutRec& row = WinLayout[WinEditDBArr];
     if (KindSizeStoreFirst(natural_) || row.Height <= 0 || row.Width <= 0) {
-        SetGeometryTwips(0, 0, natural_.height(), natural_.width());
+        PlaceNew(natural_.height(), natural_.width());
     } else {
         SetGeometryTwips(row.Top, row.Left, row.Height, row.Width);
     }

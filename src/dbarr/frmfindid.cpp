@@ -91,9 +91,13 @@ void frmFindID::Form_Load()
     design_ = ToTwips(ToPixels(QRect(0, 0, InnerWidth, InnerHeight)).size() +
                       QSize(m.left() + m.right(), m.top() + m.bottom()));
 
-    // Its place from the layout row; its size is always the design's.
+    // Its place from the layout row; its size is always the design's. A row that holds no
+    // place (the first opening) opens where a new window goes.
     WinLayoutRec& row = WinLayout[WinFindID];
-    SetGeometryTwips(row.Top, row.Left, design_.height(), design_.width());
+    if (row.Top == 0 && row.Left == 0)
+        PlaceNew(design_.height(), design_.width());
+    else
+        SetGeometryTwips(row.Top, row.Left, design_.height(), design_.width());
     row.State = 1;
     setWindowTitle(LangText(TextCaption));
     Text1->clear();

@@ -8,6 +8,7 @@
 #include "files/windoc.h"
 #include "global/bsqview.h"
 #include "mainwin/frmmain.h"
+#include "mainwin/listclicks.h"
 #include "mainwin/recentfiles.h"
 #include "mainwin/windesign.h"
 #include "mainwin/windowclasses.h"
@@ -49,7 +50,11 @@ frmBsq::frmBsq() : ChildWindow(WinBsqFile), TxWait([this] { LoadBSQEnd(); })
     });
 }
 
-frmBsq::~frmBsq() = default;
+frmBsq::~frmBsq()
+{
+    // The list outlives this part of the window: its last row changes reach no handler.
+    List1->blockSignals(true);
+}
 
 void frmBsq::BuildControls()
 {
@@ -58,7 +63,8 @@ void frmBsq::BuildControls()
     List1->setObjectName(QStringLiteral("List1"));
     List1->setFont(ListFont());
     List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(List1, &QListWidget::currentRowChanged, this, [this] { List1_Click(); });
+    // Every song chosen (mouse, key, code) shows its tracks; the right button chooses none.
+    ListRowClicks(List1, [this] { List1_Click(); });
 
     const auto label = [body](const QString& name, const QString& text) {
         auto* l = new QLabel(text, body);

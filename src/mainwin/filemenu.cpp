@@ -52,16 +52,6 @@ bool GblRowFree()
     return false;
 }
 
-// The file of arrangement window n has just entered the database (or was listed): the
-// window shows its ID and keeps it in its row, as its own "+ d40DBArr" does.
-void ArrDbIdShow(int n)
-{
-    ArrDocTab[n].DbId = static_cast<int16_t>(DBArrID);
-    if (ChildOpen(FrmArrUInst[n]))
-        if (auto* id = FrmArrUInst[n]->findChild<QLineEdit*>(QStringLiteral("Text1")))
-            id->setText(QString::number(DBArrID));
-}
-
 QString Joined(const QString& folder, const QString& name, const QString& ext)
 {
     return folder + QLatin1Char('/') + name + QLatin1Char('.') + ext;

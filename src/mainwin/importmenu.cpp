@@ -202,7 +202,8 @@ void frmMain::mnuImportaArri5_Click()
     ArrImportWinShow(n);
     if (ArrUSlotFree() == 0)
         SetItemEnabled("mnuApriArr", false);
-    DBArrAddOnOpen();
+    if (DBArrAddSucceeded(DBArrAddOnOpen()))
+        ArrDbIdShow(n);
 }
 
 void frmMain::mnuImportaPcgi5_Click()

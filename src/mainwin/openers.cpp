@@ -2,6 +2,7 @@
 
 #include "base/pathnames.h"
 #include "base/winstate.h"
+#include "files/dbarr.h"
 #include "files/docslots.h"
 #include "files/fileio.h"
 #include "files/filemagic.h"
@@ -14,6 +15,8 @@
 #include "mainwin/recentfiles.h"
 #include "mainwin/windowclasses.h"
 #include "platform/bytes.h"
+
+#include <QLineEdit>
 
 namespace v40 {
 
@@ -75,6 +78,14 @@ int PrgWinOpen(const QString& path)
     if (PrgUNSlotFree() == 0)
         frmMain::SetItemEnabled("mnuApriPrg", false);
     return 0;
+}
+
+void ArrDbIdShow(int n)
+{
+    ArrDocTab[n].DbId = static_cast<int16_t>(DBArrID);
+    if (ChildOpen(FrmArrUInst[n]))
+        if (auto* id = FrmArrUInst[n]->findChild<QLineEdit*>(QStringLiteral("Text1")))
+            id->setText(QString::number(DBArrID));
 }
 
 void ArrAutoPrgOpen()

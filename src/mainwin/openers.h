@@ -62,6 +62,9 @@ int PrgWinOpen(const QString& path);
 void ArrAutoPrgOpen();
 // Shows the factory arrangement bank ArrABBank (2 or 3) from ArrFileBuf.
 void ArrABWinShow();
+// The file of arrangement window n has just entered the database (or was listed there):
+// the window shows its ID (DBArrID) and keeps it in its row, as its own "+ d40DBArr" does.
+void ArrDbIdShow(int n);
 // After an arrangement (program) file was sent to the instrument: records it as the file in
 // the user memory, points the Arrangement User (Program F/User) window and its View-menu
 // item at it, and shows the window again on it when it is open. A document without a file of

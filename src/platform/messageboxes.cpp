@@ -1,9 +1,11 @@
 #include "platform/messageboxes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
+#include <utility>
 
 namespace v40 {
 
@@ -49,6 +51,16 @@ int QtMessageBoxes::show(int style, const QString& title, const QString& text)
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
+    const MsgButtonTexts& texts = msgButtonTexts();
+    const std::pair<QMessageBox::StandardButton, const QString*> captions[] = {
+        {QMessageBox::Yes, &texts.yes},
+        {QMessageBox::No, &texts.no},
+        {QMessageBox::Cancel, &texts.cancel},
+        {QMessageBox::Ok, &texts.ok},
+    };
+    for (const auto& [which, caption] : captions)
+        if (QAbstractButton* b = box.button(which))
+            b->setText(*caption);
     FitTitle(box);
     const int chosen = box.exec();
     if (wasBusy)
@@ -78,6 +90,22 @@ void QtMessageBoxes::setBusyPointer(bool busy)
 
 namespace {
 MessageBoxes* installedBoxes = nullptr;
+
+MsgButtonTexts& buttonTexts()
+{
+    static MsgButtonTexts texts;
+    return texts;
+}
+} // namespace
+
+void setMsgButtonTexts(const MsgButtonTexts& texts)
+{
+    buttonTexts() = texts;
+}
+
+const MsgButtonTexts& msgButtonTexts()
+{
+    return buttonTexts();
 }
 
 MessageBoxes& messageBoxes()

@@ -22,6 +22,16 @@ enum MsgAnswer : int {
     AnswerNo = 7,
 };
 
+// The captions of the boxes' buttons ("&" marks the access key). The layer knows no
+// language: the program sets the captions of its language at start.
+struct MsgButtonTexts {
+    QString yes = QStringLiteral("&Yes");
+    QString no = QStringLiteral("&No");
+    QString cancel = QStringLiteral("Cancel");
+    QString ok = QStringLiteral("OK");
+    bool operator==(const MsgButtonTexts&) const = default;
+};
+
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
@@ -31,8 +41,8 @@ public:
     virtual void setBusyPointer(bool busy) = 0;
 };
 
-// Modal QMessageBox boxes, each at least as wide as its whole title, and the application's
-// override cursor.
+// Modal QMessageBox boxes, each at least as wide as its whole title, with the captions of
+// msgButtonTexts(), and the application's override cursor.
 class QtMessageBoxes : public MessageBoxes {
 public:
     int show(int style, const QString& title, const QString& text) override;
@@ -46,5 +56,8 @@ private:
 MessageBoxes& messageBoxes();
 // Installs `boxes` (not owned); nullptr goes back to the Qt implementation.
 void setMessageBoxes(MessageBoxes* boxes);
+// The captions every box shows on its buttons from now on (the English ones until set).
+void setMsgButtonTexts(const MsgButtonTexts& texts);
+const MsgButtonTexts& msgButtonTexts();
 
 } // namespace v40

@@ -469,7 +469,7 @@ void frmPrgUN::List1_Click()
         TimerList1.setInterval(AtRest);
         break;
     case AtRest: {
-        const bool loaded = DocHasOwnFile(Tag) && FileNameOnly(DocPathOf(Tag)) == PrgLoadedName;
+        const bool loaded = DocHasOwnFile(Tag) && LoadedNameOf(Tag) == PrgLoadedName;
         if (LoadPrgOption() && !loaded) {
             TimerList1.setInterval(ListWaitsForLoad);
             CommLoad_Click();

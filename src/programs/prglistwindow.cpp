@@ -56,6 +56,7 @@ void PrgListBox::mousePressEvent(QMouseEvent* e)
         return;
     }
     pressedOnRow_ = itemAt(e->position().toPoint()) != nullptr;
+    rowAtPress_ = currentRow();
     ++userAction_;
     QListWidget::mousePressEvent(e);
     --userAction_;
@@ -73,8 +74,11 @@ void PrgListBox::mouseReleaseEvent(QMouseEvent* e)
     ++userAction_;
     QListWidget::mouseReleaseEvent(e);
     --userAction_;
-    const bool click = e->button() == Qt::LeftButton && pressedOnRow_ && !afterDblClick_ &&
-                       itemAt(e->position().toPoint()) != nullptr;
+    // A click released on a row, or a press and drag that chose another row wherever the
+    // button is released: the row chosen is clicked once.
+    const bool moved = currentRow() != rowAtPress_ && currentRow() >= 0;
+    const bool click = e->button() == Qt::LeftButton && !afterDblClick_ &&
+                       (moved || (pressedOnRow_ && itemAt(e->position().toPoint()) != nullptr));
     afterDblClick_ = false;
     pressedOnRow_ = false;
     if (click && onClick)

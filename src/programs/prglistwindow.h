@@ -6,7 +6,8 @@
 // design of programs/prglist.h.
 //
 // The list's events, once per user action:
-//   Click      a left mouse click released on a row, and a key that moves the current row
+//   Click      a left mouse click released on a row, a left press or drag that moved the
+//              current row (wherever it is released), and a key that moves the current row
 //   DblClick   a left double click on a row (the release that ends it is no second Click)
 //   KeyDown    every key, before the list's own handling
 // A change of the current row or of the selection made by code (not while the user works
@@ -48,6 +49,7 @@ protected:
 private:
     int userAction_ = 0;
     bool pressedOnRow_ = false;
+    int rowAtPress_ = -1;
     bool afterDblClick_ = false;
 };
 

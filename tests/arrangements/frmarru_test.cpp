@@ -1072,3 +1072,46 @@ TEST(ArrULayout, ColumnAndBottomRowFollowTheListFont)
     EXPECT_EQ(l.songPlay.left(), l.column[ColClose].left());
     EXPECT_LT(l.column[ColEdit].bottom(), l.list.bottom());
 }
+
+TEST_F(ArrWindow, AFileWithALongNameIsLoadedOnceByTheLoadOptionsAndTheFind)
+{
+    // The loaded names keep 24 characters: a file with a longer name counts as the one in the
+    // instrument once it was sent, by the row clicks and by the find.
+    Start();
+    Option("mnuCaricaArr", true);
+    Option("mnuCaricaSty", true);
+    const QString name = "Wedding Ballads Set Two Long";
+    file(name + ".arr", test::ArrFile({{0, Rec("Own", 1, 0)}, {1, Rec("Pop")}, {3, WithTrack(Rec("Target", 1, 0), 8, 3, 1)}}));
+    file(name + ".prg", test::prgImage(false));
+    file(name + ".sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
+                                        test::style("Funk", 60)}));
+    frmArrU* w = Open(name);
+    ASSERT_TRUE(w);
+    Click(w, 0);
+    timers.runUntilIdle(10000);
+    EXPECT_EQ(ArrLoadedName, "Wedding Ballads Set Two ");
+    EXPECT_EQ(StyLoadedName, "Wedding Ballads Set Two ");
+    ASSERT_FALSE(sent().empty());
+
+    midi.clearLog();
+    Click(w, 1);
+    timers.runUntilIdle(10000);
+    EXPECT_EQ(sent(), Select(0, 1)) << "the bank is in the instrument already";
+    midi.clearLog();
+    Click(w, 0);
+    timers.runUntilIdle(10000);
+    EXPECT_EQ(sent(), Select(0, 0)) << "so are its styles";
+
+    // A find on the file, in a window opened anew, sends neither again, nor the programs
+    // once they are in the instrument.
+    w->close();
+    Option("mnuCaricaPrg", true);
+    PrgLoadedName = "Wedding Ballads Set Two ";
+    midi.clearLog();
+    FindIDArrIndex = 3;
+    FindIDActive = true;
+    ASSERT_TRUE(Open(name));
+    timers.runUntilIdle(10000);
+    EXPECT_EQ(sent(), Select(0, 3));
+    EXPECT_FALSE(FindIDActive);
+}

@@ -18,10 +18,12 @@
 #include "support/midifixture.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QKeyEvent>
@@ -211,10 +213,7 @@ TEST_F(EditArr, PicksArmOnTheFieldsAndAnyEditDisarms)
     item("mnuStyB")->trigger();
     ChildWindow* styB = FrmStyABInst[WinStyB];
     ASSERT_TRUE(styB);
-    const auto pickRow = [&](int row) {
-        styB->List1->setCurrentRow(row);
-        emit styB->List1->clicked(styB->List1->model()->index(row, 0));
-    };
+    const auto pickRow = [&](int row) { ClickRow(styB->List1, row); };
 
     // A list click with no pick armed changes nothing.
     const QByteArray before = ArrEditBuf;
@@ -401,6 +400,58 @@ TEST_F(EditArr, TheFactoryStyleListsListTheirBankAndSwitchModes)
     EXPECT_TRUE(enabled("mnuStyB"));
     EXPECT_EQ(StyWinCount, 1);
     EXPECT_EQ(WinLayout[WinStyB].State, 0);
+}
+
+TEST_F(EditArr, AFactoryStyleListPicksEveryRowChosenAndTheRightButtonChoosesNone)
+{
+    Start();
+    item("mnuStyA")->trigger();
+    auto* a = qobject_cast<frmStyAB*>(FrmStyABInst[WinStyA].data());
+    ASSERT_TRUE(a);
+    QListWidget* list = a->List1;
+    ArrEditBuf = QByteArray(ArrEditBufLen, ' ');
+    PickStyle = true;
+    const auto picked = [] { return DocByte(ArrEditBuf, 18); }; // the style number
+    int picks = 0;
+    ArrEditor.styleLabel = [&picks](const QString&) { ++picks; };
+
+    ClickRow(list, 3);
+    EXPECT_EQ(picked(), 3);
+    EXPECT_EQ(picks, 1);
+    ClickRow(list, 3);
+    EXPECT_EQ(picks, 2) << "a click on the chosen row picks it again";
+
+    // The right button over another row: the row and what Copy takes stay, nothing is
+    // picked, the Edit menu pops up.
+    ClickRow(list, 9, Qt::RightButton);
+    const QPoint at = list->visualItemRect(list->item(9)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menu);
+    EXPECT_TRUE(main->mnuModifica->isVisible());
+    main->mnuModifica->hide();
+    EXPECT_EQ(list->currentRow(), 3);
+    EXPECT_TRUE(list->item(3)->isSelected());
+    EXPECT_FALSE(list->item(9)->isSelected());
+    EXPECT_EQ(picks, 2);
+
+    // A drag picks the row it ends on, a moving key and a row chosen by code pick theirs,
+    // each once.
+    const QPointF from = list->visualItemRect(list->item(4)).center();
+    const QPointF to = list->visualItemRect(list->item(6)).center();
+    MouseOn(list, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    MouseOn(list, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    MouseOn(list, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(list->currentRow(), 6);
+    EXPECT_EQ(picked(), 6);
+    EXPECT_EQ(picks, 4) << "rows 4 and 6";
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(list, &down);
+    EXPECT_EQ(picked(), 7);
+    EXPECT_EQ(picks, 5);
+    list->setCurrentRow(20);
+    EXPECT_EQ(picked(), 20);
+    EXPECT_EQ(picks, 6);
+    PickStyle = false;
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "base/messages.h"
+#include "platform/messageboxes.h"
 #include "resources/texttable.h"
 #include "support/recordingmessageboxes.h"
 
@@ -144,4 +145,18 @@ TEST(Messages, TextTableLookups)
     LanguageGuard lang(2);
     EXPECT_EQ(LangText(113), "Opening MIDI out device");
     EXPECT_EQ(LangOffset, 200);
+}
+
+TEST(Messages, TheBoxesButtonsSpeakTheLanguageOfTheRun)
+{
+    {
+        LanguageGuard lang(2);
+        EXPECT_EQ(msgButtonTexts(), MsgButtonTexts{});
+        EXPECT_EQ(msgButtonTexts().yes, "&Yes");
+    }
+    SetLanguage(1);
+    EXPECT_EQ(msgButtonTexts().yes, QString::fromUtf8("&S\xC3\xAC"));
+    EXPECT_EQ(msgButtonTexts().no, "&No");
+    EXPECT_EQ(msgButtonTexts().cancel, "Annulla");
+    EXPECT_EQ(msgButtonTexts().ok, "OK");
 }

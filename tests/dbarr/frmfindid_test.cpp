@@ -334,3 +334,20 @@ TEST_F(FindID, TheMainWindowsCloseKeepsTheFindWindowsOpenStateButNotTheEditors)
     EXPECT_FALSE(DBArrWinOpen);
     EXPECT_FALSE(DBArrListRefill);
 }
+
+TEST_F(FindID, TheDatabaseWindowsWithoutASavedPlaceOpenCascaded)
+{
+    SongDb();
+    Start();
+    frmArrU* song = Open(QStringLiteral("Song"));
+    ASSERT_TRUE(song);
+    ASSERT_EQ(song->geometry().topLeft(), QPoint(0, 0));
+    frmEditDBArr* editor = Editor();
+    ASSERT_TRUE(editor);
+    const QPoint step = editor->geometry().topLeft();
+    EXPECT_GT(step.y(), 0) << "not over the window open at the corner";
+    EXPECT_EQ(step.x(), step.y());
+    frmFindID* finder = Finder();
+    ASSERT_TRUE(finder);
+    EXPECT_EQ(finder->geometry().topLeft(), 2 * step);
+}

@@ -7,8 +7,11 @@
 #include "files/filestate.h"
 #include "midi/mididumps.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 
 using namespace v40;
@@ -27,6 +30,16 @@ protected:
         for (QLabel* l : w->Label4)
             texts << l->text();
         return texts;
+    }
+    // A press and release of `button` on row `row` of the list.
+    static void ClickRow(QListWidget* list, int row, Qt::MouseButton button)
+    {
+        const QPointF at = list->visualItemRect(list->item(row)).center();
+        for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, list->viewport()->mapToGlobal(at), button,
+                          type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &e);
+        }
     }
 };
 
@@ -63,8 +76,17 @@ TEST_F(BsqWindow, TheSongsTheirSizesAndTheTracksOfTheSongChosen)
     timers.advance(10);
     EXPECT_EQ(w->List1->currentRow(), 0);
     EXPECT_EQ(Values(w), (QStringList{" 7", " 0", " 0", " 1", " 8", " 0", " 0", " 0", " 0", " 0", " 0", " 0"}));
-    w->List1->setCurrentRow(5);
-    EXPECT_EQ(Values(w), (QStringList{" 0", " 0", " 1", " 0", " 0", " 0", " 0", " 0", " 0", " 0", " 0", " 2"}));
+    const QStringList song5{" 0", " 0", " 1", " 0", " 0", " 0", " 0", " 0", " 0", " 0", " 0", " 2"};
+    ClickRow(w->List1, 5, Qt::LeftButton);
+    EXPECT_EQ(Values(w), song5);
+    // The right button chooses no song (it opens the Edit menu); a key that moves does.
+    ClickRow(w->List1, 0, Qt::RightButton);
+    EXPECT_EQ(w->List1->currentRow(), 5);
+    EXPECT_EQ(Values(w), song5);
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(w->List1, &up);
+    EXPECT_EQ(w->List1->currentRow(), 4);
+    EXPECT_EQ(Values(w), QStringList(12, QStringLiteral(" 0")));
     EXPECT_TRUE(sent().empty());
 }
 

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 
 using namespace v40;
@@ -75,6 +76,10 @@ TEST_F(ImportMenu, AnI30ArrangementFileOpensAsTwoImportedWindows)
         EXPECT_EQ(DocByte(w->Tag, HdrPrgLinked), 0);
     }
     EXPECT_FALSE(ImportI30Arr);
+    // Cascaded, not one over the other.
+    EXPECT_EQ(FrmArrUInst[1]->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_GT(FrmArrUInst[2]->geometry().top(), 0);
+    EXPECT_EQ(FrmArrUInst[2]->geometry().top(), FrmArrUInst[2]->geometry().left());
     EXPECT_TRUE(RecentEmpty()) << "the import lists nothing";
     EXPECT_EQ(Used(ArrSlotUsed), 2);
     EXPECT_FALSE(enabled("mnuSalva")) << "no Save for a converted document";
@@ -184,6 +189,8 @@ TEST_F(ImportMenu, AnI30ProgramFileOpensAsTwoConvertedWindowsNotReopenedAtStart)
     }
     EXPECT_EQ(bytes::mid(FrmPrgUNInst[2]->Tag, DocBodyPos + 48, 5), "Prog2");
     EXPECT_FALSE(ImportI30Prg);
+    EXPECT_EQ(FrmPrgUNInst[1]->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_GT(FrmPrgUNInst[2]->geometry().top(), 0) << "cascaded, not one over the other";
     EXPECT_EQ(Used(PrgSlotUsed), 2);
 
     // Save goes through Save As.
@@ -283,6 +290,9 @@ TEST_F(ImportMenu, AnOldArrangementFileOpensConvertedAndJoinsTheDatabase)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].title, "Edit d40DBArr");
     EXPECT_EQ(DBArrLookup(stem("Old")), 3);
+    // The window shows the ID it got, as File > Open Arr's window does.
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), "3");
+    EXPECT_EQ(ArrDocTab[1].DbId, 3);
 
     // With the option off nothing goes to the database.
     DBArrAutoAdd = false;

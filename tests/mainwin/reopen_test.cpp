@@ -292,3 +292,31 @@ TEST_F(Reopen, ViewCommandsOfMissingFilesOpenNothing)
     EXPECT_TRUE(enabled("mnuGlobalParam"));
     EXPECT_EQ(GblWinCount, 0);
 }
+
+TEST_F(Reopen, ARowWithoutASizeReopensAtTheNaturalSize)
+{
+    // A damaged settings file: every kind reopened at start holds a place but no size.
+    file("Pop.arr", Arrangement('P'));
+    file("Pop.prg", Program('p'));
+    file("Songs.bsq", test::bsqImage());
+    OpenRow(ArrDocTab[1], "Pop");
+    OpenRow(PrgDocTab[1], "Pop");
+    OpenRow(BsqDocTab[1], "Songs");
+    for (auto* row : {&ArrDocTab[1].Top, &PrgDocTab[1].Top, &BsqDocTab[1].Top})
+        *row = 300;
+    for (int kind : {WinArrA, WinPrgC, WinDrum})
+        WinLayout[kind] = {300, 450, 0, 0, 1, 1};
+    OpenMain();
+    timers.runUntilIdle(1000);
+    const std::vector<ChildWindow*> windows = {FrmArrUInst[1], FrmPrgUNInst[1], FrmBsqInst[1],
+                                               FrmArrABInst[WinArrA], FrmPcgAEInst[WinPrgC], FrmDrumInst[WinDrum]};
+    for (ChildWindow* w : windows) {
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        EXPECT_EQ(w->HeightTwips(), w->NaturalSizeTwips().height());
+        EXPECT_EQ(w->WidthTwips(), w->NaturalSizeTwips().width());
+        EXPECT_GT(w->WidthTwips(), 0);
+    }
+    EXPECT_EQ(FrmArrUInst[1]->TopTwips(), 300) << "the row's place stays";
+    EXPECT_EQ(ArrDocTab[1].Width, FrmArrUInst[1]->WidthTwips());
+}

@@ -34,3 +34,36 @@ TEST(QtMessageBoxes, EachBoxIsWideEnoughForItsWholeTitle)
         EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(c.title) + 100) << c.title.toStdString();
     }
 }
+
+TEST(QtMessageBoxes, TheButtonsShowTheCaptionsSetAndAnswerAsBefore)
+{
+    const MsgButtonTexts italian{QStringLiteral("&S\u00EC"), QStringLiteral("&No"), QStringLiteral("Annulla"),
+                                 QStringLiteral("OK")};
+    struct Case {
+        int style;
+        MsgButtonTexts texts;
+        QStringList captions; // in the order Yes, No, Cancel, OK; empty: no such button
+        QMessageBox::StandardButton press;
+        int answer;
+    };
+    const Case cases[] = {
+        {MsgYesNoCancelExclamation, italian, {"&S\u00EC", "&No", "Annulla", ""}, QMessageBox::Cancel, AnswerCancel},
+        {MsgYesNoExclamation, italian, {"&S\u00EC", "&No", "", ""}, QMessageBox::Yes, AnswerYes},
+        {MsgOkExclamation, italian, {"", "", "", "OK"}, QMessageBox::Ok, AnswerOk},
+        {MsgYesNoCancelExclamation, {}, {"&Yes", "&No", "Cancel", ""}, QMessageBox::No, AnswerNo},
+    };
+    for (const Case& c : cases) {
+        setMsgButtonTexts(c.texts);
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (auto which : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok})
+                shown << (box->button(which) ? box->button(which)->text() : QString());
+            box->button(c.press)->click();
+        });
+        EXPECT_EQ(QtMessageBoxes().show(c.style, "Title", "Text"), c.answer);
+        EXPECT_EQ(shown, c.captions);
+    }
+    setMsgButtonTexts({});
+}

@@ -10,6 +10,8 @@
 #include "programs/prglist.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPushButton>
 
 using namespace v40;
@@ -203,4 +205,42 @@ TEST_F(PrgBank, TheMainWindowsCommandsOpenTheRealWindows)
     item("mnuRecentFile", 1)->trigger();
     EXPECT_NE(qobject_cast<frmPrgUN*>(FrmPrgUNInst[1].data()), nullptr);
     EXPECT_EQ(PrgWinCount, 10);
+}
+
+TEST_F(PrgBank, TheRightButtonMovesNoRowAndEveryRowChosenIsSelectedOnce)
+{
+    Start();
+    WinLayout[WinPrgB].Extra = 3;
+    PrgFactoryWindow* w = View(WinPrgB);
+    ASSERT_NE(w, nullptr);
+    QListWidget* list = w->List1;
+    QWidget* viewport = list->viewport();
+    const auto mouse = [viewport](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, viewport->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &e);
+    };
+    const auto centre = [list](int row) { return QPointF(list->visualItemRect(list->item(row)).center()); };
+    Click(w, 2);
+    midi.clearLog();
+
+    // The right button over another row: the row stays, nothing is sent, the Edit menu pops up.
+    mouse(QEvent::MouseButtonPress, centre(5), Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, centre(5), Qt::RightButton, Qt::NoButton);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, centre(5).toPoint(), viewport->mapToGlobal(centre(5).toPoint()));
+    QCoreApplication::sendEvent(viewport, &menu);
+    EXPECT_TRUE(main->mnuModifica->isVisible());
+    main->mnuModifica->hide();
+    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_FALSE(list->item(5)->isSelected());
+    EXPECT_TRUE(sent().empty());
+
+    // A drag across rows selects the row it ends on, once, also when the button is released
+    // off the rows.
+    mouse(QEvent::MouseButtonPress, centre(3), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, centre(6), Qt::NoButton, Qt::LeftButton);
+    const QPointF below(centre(6).x(), viewport->height() + 30);
+    mouse(QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, below, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(list->currentRow(), 6);
+    EXPECT_EQ(sent(), Select(3, 0, 70));
 }

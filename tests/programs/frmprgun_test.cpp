@@ -353,6 +353,23 @@ TEST_F(PrgWindow, WithLoadProgramTheFirstClickSendsTheFileFirst)
     EXPECT_EQ(sent(), Select(0, 3, 3));
 }
 
+TEST_F(PrgWindow, WithLoadProgramAFileWithALongNameIsSentOnce)
+{
+    // The loaded name keeps 24 characters: the file still counts as the one in the instrument.
+    file("Wedding Ballads Set Two Long.prg", SetFile());
+    Start();
+    Option("mnuCaricaPrg", true);
+    frmPrgUN* w = Open("Wedding Ballads Set Two Long.prg");
+    ASSERT_NE(w, nullptr);
+    Click(w, 0);
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(PrgLoadedName, "Wedding Ballads Set Two ");
+    midi.clearLog();
+    Click(w, 3);
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(sent(), Select(0, 3, 3));
+}
+
 TEST_F(PrgWindow, AFileThatDidNotReachTheInstrumentIsNotLoadedAndLoadProgramSendsItAgain)
 {
     file("Set.prg", SetFile());
