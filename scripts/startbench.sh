@@ -22,6 +22,13 @@ if [ ! -d "$build" ]; then
 fi
 cmake --build "$build" --target varudor40 varudor40baremdi varudor40benchsettings varudor40builtingen >/dev/null
 
+# JACK names a client's socket after the client alone, not its server: two clients named
+# "Varudor40" opening at the same moment on two servers can take each other's socket, and
+# one open fails. The end-to-end tests hold this lock while their server runs; so does the
+# benchmark.
+exec 9>/tmp/varudor40-jackd-test.lock
+flock 9
+
 pids=""
 work=$(mktemp -d)
 server=v40bench
