@@ -180,10 +180,11 @@ StyPutOutcome StyBlkPut(int mode, int src, const QByteArray& srcBlockIn, int dst
     const QByteArray name = StyBlkEntryName(src, srcBlock);
 
     if (mode == 0 && k >= 100) {
-        // A style of the same name already there ends the put.
+        // A style of the same name already there ends the put. An absent entry holds no
+        // name (what stands at its place is the next entry's).
         qsizetype pos = dataStart(StyBareBlockStart);
         for (int i = 0; i < StyEntryCount; ++i) {
-            if (nameAt(dstBlock, pos) == name)
+            if (StyBlkEntryLen(i, dstBlock) > 0 && nameAt(dstBlock, pos) == name)
                 return {StyPutSameName, i};
             pos += StyBlkEntryLen(i, dstBlock);
         }

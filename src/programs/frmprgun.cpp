@@ -351,22 +351,9 @@ void frmPrgUN::CommLoad_Click()
     MidiLogOn = true;
     const bool sent = TxPrgBank(Tag);
     MidiLogOn = false;
-    switch (ModeBeforeLoad) {
-    case ModeSongPlay:
-        TxModeSongPlay();
-        break;
-    case ModeProgram:
-        TxModePrg();
-        break;
-    case ModeGlobal:
-        TxModeGbl();
-        break;
-    case ModeBackSeq:
-        TxModeBsq();
-        break;
-    default:
-        break;
-    }
+    // Back to the mode the instrument was in before the load; after ARR PLAY nothing is sent.
+    if (ModeBeforeLoad != ModeArrPlay)
+        TxModeOf(ModeBeforeLoad);
     if (sent && TxWait.Leaving(StatusLoadingPrg))
         TimerLoadPrg->setInterval(DataLeaving);
     else

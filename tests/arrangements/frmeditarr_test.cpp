@@ -1,13 +1,13 @@
 // The arrangement editor window and the factory style lists offscreen: opened from an
 // arrangement file window, edits reaching the recording MIDI output, picks, the store-back
 // and the close question.
-#include "arrwindow.h"
 
 #include "arrangements/arredit.h"
 #include "arrangements/arreditmap.h"
 #include "arrangements/arrlist.h"
 #include "arrangements/frmeditarr.h"
 #include "arrangements/frmstyab.h"
+#include "arrwindow.h"
 #include "base/arrpick.h"
 #include "base/factorytables.h"
 #include "files/windoc.h"
@@ -16,6 +16,7 @@
 #include "midi/midistate.h"
 #include "platform/bytes.h"
 #include "support/midifixture.h"
+#include "support/scrollbarclicks.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -29,11 +30,12 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QWheelEvent>
 
 using namespace v40;
+using test::ClickAt;
+using test::ScrollPart;
 using test::Bytes;
 using test::Rec;
 using test::WithTrack;
@@ -453,39 +455,6 @@ TEST_F(EditArr, AFactoryStyleListPicksEveryRowChosenAndTheRightButtonChoosesNone
     EXPECT_EQ(picks, 6);
     PickStyle = false;
 }
-
-namespace {
-
-// The rectangle of a part of a scroll bar (an arrow, the thumb) as the style draws it.
-QRect ScrollPart(QScrollBar* bar, QStyle::SubControl part)
-{
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    if (bar->orientation() == Qt::Horizontal)
-        opt.state |= QStyle::State_Horizontal;
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    opt.upsideDown = bar->invertedAppearance();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
-}
-
-void ClickAt(QWidget* w, QPoint p)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
-}
-
-} // namespace
 
 TEST_F(EditArr, TheSlidersArrowsAndTroughMoveTheThumbTowardTheClick)
 {

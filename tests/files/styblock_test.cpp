@@ -186,6 +186,14 @@ TEST(StyBlock, NoPutLeavesAHoleInTheLengthTable)
     EXPECT_EQ(out.mode, 2);
     EXPECT_EQ(StyBlkEntryLen(2, block), 1176);
 
+    // A style of the name of the entry behind the hole is found there, not in the hole
+    // (whose name field would read as that entry's).
+    block = holed;
+    out = StyBlkPut(0, 0, test::styBlock({test::style("C", 40, 'x')}), 100, block);
+    EXPECT_EQ(out.result, StyPutSameName);
+    EXPECT_EQ(out.mode, 2);
+    EXPECT_EQ(block, holed);
+
     // Emptying an absent entry behind another absent one would open a hole (entries 1 and 2
     // absent, entry 3 the empty style): it changes nothing, the entry is empty already. The
     // first absent entry itself still takes the empty style.

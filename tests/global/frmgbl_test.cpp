@@ -1,13 +1,14 @@
 // The global parameters window offscreen: opened through the main window's menus, edited as a
 // user does, its dumps read back from the recording MIDI output.
-#include "globalwindow.h"
 
 #include "base/messages.h"
 #include "files/filestate.h"
+#include "globalwindow.h"
 #include "mainwin/windesign.h"
 #include "platform/bytes.h"
 #include "platform/midisystem.h"
 #include "platform/twips.h"
+#include "support/scrollbarclicks.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -18,11 +19,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QWheelEvent>
 
 using namespace v40;
+using test::ClickAt;
+using test::ScrollPart;
 
 namespace {
 
@@ -354,39 +356,6 @@ TEST_F(GblWindow, TheInstrumentWindowIsNeverReadOnlyAndClosesWithoutAQuestion)
     EXPECT_EQ(WinLayout[WinGblInstr].Left, 450);
     EXPECT_EQ(GblDocTab[0].State, 0);
 }
-
-namespace {
-
-// The rectangle of a part of a scroll bar (an arrow, the thumb) as the style draws it.
-QRect ScrollPart(QScrollBar* bar, QStyle::SubControl part)
-{
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    if (bar->orientation() == Qt::Horizontal)
-        opt.state |= QStyle::State_Horizontal;
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    opt.upsideDown = bar->invertedAppearance();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
-}
-
-void ClickAt(QWidget* w, QPoint p)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
-}
-
-} // namespace
 
 TEST_F(GblWindow, AUserScaleSliderMovesTowardTheArrowTroughKeyOrWheelUsed)
 {

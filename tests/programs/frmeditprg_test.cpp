@@ -11,6 +11,7 @@
 #include "prgwindow.h"
 #include "programs/frmeditprg.h"
 #include "programs/prgeditmap.h"
+#include "support/scrollbarclicks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,11 +26,12 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <random>
 
 using namespace v40;
+using test::ClickAt;
+using test::ScrollPart;
 
 namespace {
 
@@ -646,37 +648,6 @@ TEST_F(EditPrg, ARightClickShowsTheEditMenuExceptOnTheEffectsFrames)
     EXPECT_TRUE(main->mnuModifica->isVisible());
     main->mnuModifica->hide();
 }
-
-namespace {
-
-// The rectangle of a part of a scroll bar (an arrow, the thumb) as the style draws it.
-QRect ScrollPart(QScrollBar* bar, QStyle::SubControl part)
-{
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    opt.upsideDown = bar->invertedAppearance();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
-}
-
-void ClickAt(QWidget* w, QPoint p)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
-}
-
-} // namespace
 
 TEST_F(EditPrg, AMultisampleBarsUpArrowAndKeyStepToTheNextHigherMultisample)
 {
