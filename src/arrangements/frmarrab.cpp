@@ -45,8 +45,7 @@ const char* BankItem(int kind)
     return kind == WinArrB ? "mnuArrB" : "mnuArrA";
 }
 
-} // namespace
-
+// Shows a list of 64 rows in four columns of 16, each row `rowHeight` pixels high.
 void ListInFourColumns(QListWidget* list, int rowHeight)
 {
     list->setFlow(QListView::TopToBottom);
@@ -57,6 +56,8 @@ void ListInFourColumns(QListWidget* list, int rowHeight)
     const int inside = list->width() - 2 * list->frameWidth();
     list->setGridSize(QSize(inside / ArrListColumns, rowHeight));
 }
+
+} // namespace
 
 QSize PlaceArrList(ChildWindow* window, QListWidget* list, int& charHeight)
 {

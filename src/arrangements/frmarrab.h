@@ -17,8 +17,6 @@ class QPushButton;
 
 namespace v40 {
 
-// Shows a list of 64 rows in four columns of 16, each row `rowHeight` pixels high.
-void ListInFourColumns(QListWidget* list, int rowHeight);
 // Places the list of a window that shows 64 arrangements in four columns (ArrListRect from
 // the letter "A" of the list's font, in whole twips) and shows it in four columns. Returns
 // the window's natural size in twips: ArrListInner and the window's frame; `charHeight` gets

@@ -14,7 +14,6 @@
 #include "mainwin/windesign.h"
 #include "mainwin/windowclasses.h"
 #include "midi/midimodes.h"
-#include "platform/twips.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -61,16 +60,8 @@ frmStyAB::~frmStyAB()
 
 void frmStyAB::PlaceControls()
 {
-    // The letter "A" of the list's font, in whole twips.
-    const QFontMetrics fm(ListFont());
-    const int w = pixelsToTwipsX(fm.horizontalAdvance(QLatin1Char('A')));
-    const int h = pixelsToTwipsY(fm.height());
-    List1->setGeometry(ToPixels(ArrListRect(w, h)));
-    ListInFourColumns(List1, fm.height());
-    const QSize inner = ArrListInner(w, h);
-    const QMargins frame = contentsMargins();
-    natural_ = ToTwips(QSize(twipsToPixelsX(inner.width()) + frame.left() + frame.right(),
-                             twipsToPixelsY(inner.height()) + frame.top() + frame.bottom()));
+    int h = 0;
+    natural_ = PlaceArrList(this, List1, h);
     // The three buttons under the list, a third of a button's height below it.
     const std::vector<int> x = ArrListRowLefts(
         natural_.width(), {{ArrListButtonWidth, false}, {ArrListButtonWidth, false}, {ArrListButtonWidth, false}}, 3);
