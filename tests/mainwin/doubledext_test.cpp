@@ -218,3 +218,64 @@ TEST_F(DoubledExt, AnArrangementFindsItsOwnCompanionsAndSavesOnlyThem)
     EXPECT_EQ(DocPathOf(user->Tag), stem(QStringLiteral("Gig.prg")));
     EXPECT_EQ(DocByte(user->Tag, DocBodyPos + PrgMarkPos), 'P');
 }
+
+TEST_F(DoubledExt, StyleGlobalAndSequenceFilesAndTheRecentListKeepTheWholeName)
+{
+    OpenMain();
+    const QByteArray userBlock = test::styBlock({test::style("Rock", 100)});
+    const QByteArray otherBlock = test::styBlock({test::style("Other", 60)});
+    QByteArray gbl = test::gblImage(), otherGbl = test::gblImage();
+    otherGbl[20] = 'd';
+    file("Band.sty", otherBlock);
+    file("Gig.gbl", otherGbl);
+    file("Show.bsq", test::bsqImage(test::bsqImage().size() + 4));
+    file("Live.prg", Prg('d'));
+
+    dialogs.queueChoice(file("Band.sty.sty", userBlock));
+    item("mnuApriSty")->trigger();
+    ASSERT_TRUE(ChildOpen(FrmStyUNInst[1]));
+    EXPECT_EQ(DocPathOf(FrmStyUNInst[1]->Tag), stem("Band.sty"));
+    EXPECT_EQ(StyDocIsOpen(stem("Band.sty")), 1);
+
+    dialogs.queueChoice(file("Gig.gbl.gbl", gbl));
+    item("mnuApriGbl")->trigger();
+    ASSERT_TRUE(ChildOpen(FrmGblInst[1]));
+    EXPECT_EQ(DocPathOf(FrmGblInst[1]->Tag), stem("Gig.gbl"));
+    EXPECT_EQ(GblDocIsOpen(folder.path("Gig.gbl.gbl")), 1);
+    EXPECT_EQ(GblDocIsOpen(folder.path("Gig.gbl")), 0);
+
+    dialogs.queueChoice(file("Show.bsq.bsq", test::bsqImage()));
+    item("mnuApriBSQ")->trigger();
+    ASSERT_TRUE(ChildOpen(FrmBsqInst[1]));
+    EXPECT_EQ(DocPathOf(FrmBsqInst[1]->Tag), stem("Show.bsq"));
+    EXPECT_EQ(BsqDocIsOpen(stem("Show.bsq")), 1);
+
+    // Save: each writes the file it was opened from.
+    Listing expected = Files();
+    DocSetByte(FrmGblInst[1]->Tag, DocBodyPos + 20, 'N');
+    DocSetByte(FrmGblInst[1]->Tag, HdrDocModified, 1);
+    EXPECT_EQ(DocSave(*FrmGblInst[1]), 0);
+    gbl[20] = 'N';
+    expected[QStringLiteral("Gig.gbl.gbl")] = gbl;
+    EXPECT_EQ(DocSave(*FrmStyUNInst[1]), 0);
+    expected[QStringLiteral("Band.sty.sty")] = folder.read(QStringLiteral("Band.sty.sty"));
+    EXPECT_EQ(Differing(expected), QStringList());
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // A program file closed and opened again from the recent list: the same file.
+    OpenPrg(file("Live.prg.prg", Prg('o')));
+    ASSERT_TRUE(ChildOpen(FrmPrgUNInst[1]));
+    FrmPrgUNInst[1]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(ChildOpen(FrmPrgUNInst[1]));
+    int entry = 0;
+    for (int k = 1; k <= RecentFileCount; ++k)
+        if (DocRowPathText(RecentFiles[k].Path) == stem("Live.prg") && RecentFiles[k].Kind == FileKindPrg)
+            entry = k;
+    ASSERT_NE(entry, 0);
+    item("mnuRecentFile", entry)->trigger();
+    ASSERT_TRUE(ChildOpen(FrmPrgUNInst[1]));
+    EXPECT_EQ(DocPathOf(FrmPrgUNInst[1]->Tag), stem("Live.prg"));
+    EXPECT_EQ(DocByte(FrmPrgUNInst[1]->Tag, DocBodyPos + PrgMarkPos), 'o');
+    EXPECT_TRUE(boxes.shown().empty());
+}
