@@ -161,7 +161,7 @@ void PlaceTwips(QWidget* w, int top, int left, int height, int width)
 
 // ---- Construction ----
 
-frmMain::frmMain()
+frmMain::frmMain(LoadWhen when)
     : TimerArrU1([this] { TimerArrU_Timer(); }, 10), Timer0([this] { Timer_Timer(); }, DBArrTimerInterval)
 {
     theMainWindow = this;
@@ -202,7 +202,8 @@ frmMain::frmMain()
         child->Form_Activate();
     });
 
-    MDIForm_Load();
+    if (when == LoadNow)
+        MDIForm_Load();
 }
 
 frmMain::~frmMain()

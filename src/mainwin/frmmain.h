@@ -38,7 +38,11 @@ class frmMain : public QMainWindow {
 public:
     // Builds the window and runs its load (MDIForm_Load); the window registers as the one
     // main window until it is destroyed.
-    frmMain();
+    // Builds the window and runs its load. With LoadLater the load waits for Load(): the start
+    // builds the window while the MIDI system opens, and loads it once the devices are known.
+    enum LoadWhen { LoadNow, LoadLater };
+    explicit frmMain(LoadWhen when = LoadNow);
+    void Load() { MDIForm_Load(); }
     ~frmMain() override;
 
     static frmMain* instance();

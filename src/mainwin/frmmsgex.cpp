@@ -71,7 +71,7 @@ void frmMsgEx::Form_Load()
     frmMain::SetItemEnabled("mnuChiudi", true);
 
     // Cleared, registered as the echo's sink, MidiLogOn on.
-    log_.open([this] { TextShow(); });
+    log_.open([this](const MsgMonitorChange& change) { TextShow(change); });
 }
 
 void frmMsgEx::Form_Resize()
@@ -107,10 +107,23 @@ bool frmMsgEx::eventFilter(QObject* watched, QEvent* event)
     return ChildWindow::eventFilter(watched, event);
 }
 
-void frmMsgEx::TextShow()
+void frmMsgEx::TextShow(const MsgMonitorChange& change)
 {
+    // Edited in place: only the new text is laid out (and the block the front cut touches).
+    if (change.cleared) {
+        Text1->clear();
+    } else {
+        QTextCursor edit(Text1->document());
+        if (change.cut > 0) {
+            edit.setPosition(static_cast<int>(change.cut), QTextCursor::KeepAnchor);
+            edit.removeSelectedText();
+        }
+        if (!change.appended.isEmpty()) {
+            edit.movePosition(QTextCursor::End);
+            edit.insertText(change.appended);
+        }
+    }
     const QString& text = log_.text();
-    Text1->setPlainText(text);
     if (text.isEmpty())
         return;
     // The newest message in view: scrolled to the end first, then back to the message's

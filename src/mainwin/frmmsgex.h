@@ -40,7 +40,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void TextShow();
+    void TextShow(const MsgMonitorChange& change);
     void TextFit();
     QSize FrameSizePx() const;
 

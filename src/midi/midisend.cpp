@@ -46,11 +46,12 @@ int txSysEx(bool& taken)
     reportEarlierFailures();
     if (!MidiSysExOk || !MidiOutIsOpen)
         return 0;
+    // Queued first: the monitor's echo takes the window's time, never the dump's.
+    MidiResult = midiSystem().outLongMsg(hMidiOut, MidiHdr);
     if (MidiLogOn) {
         MsgMonitorAdd({});
         MsgMonitorAdd(MidiHdr);
     }
-    MidiResult = midiSystem().outLongMsg(hMidiOut, MidiHdr);
     if (MidiResult != 0) {
         MidiSysExOk = false;
         MidiErrShow(MidiPlaceLongMsg, MidiResult);

@@ -25,7 +25,7 @@ enum SysExFunc : uint8_t {
 // clears MidiShortOk and shows the error text with place 4.
 void MidiTxShort();
 // Sends the bytes of MidiHdr when MidiSysExOk and MidiOutIsOpen; otherwise does nothing. With
-// MidiLogOn the monitor is cleared and shows the message first. A failure clears MidiSysExOk
+// MidiLogOn the monitor is cleared and shows the message once it is queued. A failure clears MidiSysExOk
 // and shows the error text with place 2. Returns the layer's result (0 when skipped).
 // Both senders first show the failures of earlier messages that came back since (see
 // MidiFailuresToReport).

@@ -293,13 +293,16 @@ struct JackMidiBackend::State {
             state->destinationGone(nullptr, jack_port_name(port));
     }
 
-    // The outputs whose port is connected to nothing (checked right after an open: the
-    // receiver may have gone between the connection and the start of the watch).
-    void checkConnections()
+    // The outputs whose destination port is gone (checked right after an open: the receiver
+    // may have ended between the connection and the start of the watch). The ports are what
+    // is checked, not the connections: a new connection shows in the client's view only
+    // after the server's next cycle, so a port just connected can look unconnected for a
+    // while (long on a loaded machine), while the list of ports is current at once.
+    void checkDestinations()
     {
         for (JackSlot& slot : outSlots) {
             std::lock_guard lock(slot.mutex);
-            if (slot.active && slot.gone.load() == 0 && jack_port_connected(slot.own) == 0) {
+            if (slot.active && slot.gone.load() == 0 && !jack_port_by_name(client, slot.target.c_str())) {
                 slot.gone.store(MidiErrNoDevice);
                 slot.notify();
             }
@@ -504,10 +507,6 @@ JackMidiBackend::JackMidiBackend() : state_(std::make_shared<State>())
         jack_set_port_connect_callback(client, &State::portConnect, state);
         jack_set_port_registration_callback(client, &State::portRegistration, state);
         jack_set_xrun_callback(client, &State::xrun, state);
-        if (jack_activate(client) != 0) {
-            jack_client_close(client);
-            return;
-        }
         const QString prefix = QString::fromUtf8(jack_get_client_name(client)) + QLatin1Char(':');
         std::unique_lock lock(state->openMutex);
         if (state->abandoned) {
@@ -517,6 +516,17 @@ JackMidiBackend::JackMidiBackend() : state_(std::make_shared<State>())
         }
         state->ownPrefix = prefix;
         state->client = client;
+    });
+    // The ports are listed from the open client already; only an output needs it active, so
+    // the activation runs behind the start's counting (every later call queues after it).
+    state_->caller.post([keep = state_, state] {
+        jack_client_t* client = nullptr;
+        {
+            std::lock_guard lock(state->openMutex);
+            client = state->abandoned ? nullptr : state->client;
+        }
+        if (client && jack_activate(client) != 0)
+            state->gone.store(true); // a client that cannot run is no use
     });
 }
 
@@ -551,20 +561,12 @@ std::vector<MidiPortName> JackMidiBackend::ports(unsigned long flags)
     std::vector<MidiPortName> found;
     if (!state_->joinOpen())
         return found;
-    jack_client_t* client = state_->client;
-    auto names = std::make_shared<std::vector<std::string>>();
-    const bool answered = state_->caller.run([client, flags, names] {
-        const char** list = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
-        if (!list)
-            return;
-        for (const char** n = list; *n; ++n)
-            names->emplace_back(*n);
-        jack_free(list);
-    });
-    if (!answered)
+    // The list is read from the server's shared memory: no request, nothing to wait for.
+    const char** names = jack_get_ports(state_->client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+    if (!names)
         return found;
-    for (const std::string& n : *names) {
-        const QString full = QString::fromStdString(n);
+    for (const char** n = names; *n; ++n) {
+        const QString full = QString::fromUtf8(*n);
         if (full.startsWith(state_->ownPrefix))
             continue;
         const qsizetype colon = full.indexOf(QLatin1Char(':'));
@@ -575,6 +577,7 @@ std::vector<MidiPortName> JackMidiBackend::ports(unsigned long flags)
         name.address = full;
         found.push_back(name);
     }
+    jack_free(names);
     return found;
 }
 
@@ -670,7 +673,7 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     slot->port.store(opened->own, std::memory_order_release);
     output = std::make_unique<JackMidiOutput>(state_, *slot);
     // The receiver may have gone between the connection and now.
-    state_->checkConnections();
+    state_->checkDestinations();
     return MidiOk;
 }
 

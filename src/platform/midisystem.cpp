@@ -20,6 +20,11 @@ MidiSystem& midiSystem()
     return *deviceSystem;
 }
 
+void MidiSystemStart()
+{
+    midiSystem();
+}
+
 void setMidiSystem(MidiSystem* system)
 {
     installedSystem = system;

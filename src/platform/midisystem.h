@@ -90,6 +90,9 @@ public:
 MidiSystem& midiSystem();
 // Installs `system` (not owned); nullptr goes back to the device system.
 void setMidiSystem(MidiSystem* system);
+// Makes the device system now (main does, first of all), so that the JACK client's open runs
+// on its own thread while the rest of the start goes on. Nothing when another is installed.
+void MidiSystemStart();
 
 // The bytes of a packed short message: 1, 2 or 3 bytes as its status byte asks; empty when
 // the low byte is not a status byte (80h..FFh).

@@ -44,6 +44,13 @@ bool Main()
         return false;
     }
 
+    // The main window is built (not loaded, not shown) while the JACK client still opens on
+    // its own thread: its widgets, fonts and native window take that time instead of adding
+    // to it. It loads, and shows itself, after the devices are counted and opened.
+    auto* window = new frmMain(frmMain::LoadLater);
+    window->ensurePolished();
+    window->createWinId();
+
     MsgTitle = LangText(TextOpeningMidiOut);
     StartupOpenMidi();
 
@@ -53,7 +60,7 @@ bool Main()
     PrgEditorRegister();
     MsListRegister();
 
-    auto* window = new frmMain;
+    window->Load();
     window->Show();
 
     StartupBusy = false;

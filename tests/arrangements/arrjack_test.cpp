@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QListWidget>
 #include <QPushButton>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace v40;
@@ -70,10 +69,7 @@ TEST_F(JackArrWindow, OpenArrAndLoadArrangPutTheExactDumpOnTheWire)
     const QByteArray got = instrument->waitFor(static_cast<int>(expected.size()), 15000);
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected) << "the bytes received differ from the file's dump";
-    for (int i = 0; i < 100 && ArrLoadedName.isEmpty(); ++i) {
-        QThread::msleep(10);
-        timers.advance(100);
-    }
+    advanceUntil(timers, [] { return !ArrLoadedName.isEmpty(); });
     EXPECT_EQ(ArrLoadedName, "Stage");
     EXPECT_EQ(StatusLineText(), "");
     EXPECT_TRUE(boxes.shown().empty());
@@ -118,10 +114,7 @@ TEST_F(JackArrWindow, LoadStylesPutsBothGroupsThenUserArrangement11OnTheWireAndB
     timers.advance(800);
     timers.advance(800);
     // The end (the select) comes once both groups have left the output.
-    for (int i = 0; i < 200 && StyLoadedName.isEmpty(); ++i) {
-        QThread::msleep(10);
-        timers.advance(100);
-    }
+    advanceUntil(timers, [] { return !StyLoadedName.isEmpty(); });
     const QByteArray expected = groupDump(0) + groupDump(1) + test::Bytes({0xB0, 0x00, 0x00, 0xB0, 0x20, 0x01, 0xC0, 0x00});
     QByteArray got = instrument->waitFor(static_cast<int>(expected.size()), 15000);
     EXPECT_EQ(got.size(), expected.size());

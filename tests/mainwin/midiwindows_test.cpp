@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 using namespace v40;
 
@@ -90,6 +91,34 @@ TEST_F(MidiWindows, MonitorOpenedFromTheViewMenuShowsWhatIsSent)
     EXPECT_EQ(shown(), QStringLiteral("92 3C 64 \n\n"));
     MsgMonitorAdd({}); // an empty message clears even a text just filled
     EXPECT_EQ(shown(), QString());
+
+    // A full text edited in place: a dump's end, then messages that push its front out.
+    MsgMonitorAdd(QByteArray(30000, char(0x12)));
+    for (int i = 0; i < 300; ++i)
+        MsgMonitorAdd(QByteArray(20 + i % 50, char(i & 0x7F)));
+    EXPECT_EQ(shown(), monitor()->Log().text());
+    EXPECT_EQ(monitor()->Log().text().size() <= MsgMonitorText::MaxChars, true);
+
+    // Every echo only appends at the end of the field and cuts its front; the field is never
+    // set anew (which lays out the whole text again on every message of a dump).
+    struct Edit {
+        int from, removed, added;
+    };
+    std::vector<Edit> edits;
+    QObject::connect(monitor()->Text1->document(), &QTextDocument::contentsChange,
+                     [&edits](int from, int removed, int added) { edits.push_back({from, removed, added}); });
+    for (int i = 0; i < 200; ++i)
+        MsgMonitorAdd(QByteArray(100 + i % 30, char(i & 0x7F)));
+    EXPECT_EQ(shown(), monitor()->Log().text());
+    EXPECT_LE(shown().size(), MsgMonitorText::MaxChars);
+    bool cut = false;
+    for (const Edit& e : edits) {
+        const bool frontCut = e.from == 0 && e.removed > 0 && e.added == 0;
+        const bool append = e.from > 0 && e.removed == 0 && e.added > 0;
+        EXPECT_TRUE(frontCut || append) << e.from << " " << e.removed << " " << e.added;
+        cut = cut || frontCut;
+    }
+    EXPECT_TRUE(cut) << "the limit was reached";
 }
 
 TEST_F(MidiWindows, MenuItemIsDisabledWhileTheMonitorIsOpen)

@@ -19,6 +19,7 @@ const QString ArrPlayLine = QStringLiteral("F0 42 30 4D 4E 0A F7 \n\n");
 struct MonitorTest : MidiFixture {
     MsgMonitorText log;
     int changes = 0;
+    QString shown;
 
     void SetUp() override
     {
@@ -27,7 +28,12 @@ struct MonitorTest : MidiFixture {
     }
     void openMonitor()
     {
-        log.open([this] { ++changes; });
+        log.open([this](const MsgMonitorChange& change) {
+            ++changes;
+            // What the window does with each change gives the text again.
+            shown = change.cleared ? QString() : shown.mid(change.cut);
+            shown += change.appended;
+        });
     }
 };
 
@@ -103,9 +109,10 @@ TEST_F(MonitorTest, KeepsTheLastCharactersFromTheStartOfAByte)
     EXPECT_EQ(midi.sent(), std::vector<QByteArray>{dump}); // the message itself goes out whole
     const QString& text = log.text();
     EXPECT_LE(text.size(), MsgMonitorText::MaxChars);
-    EXPECT_GE(text.size(), MsgMonitorText::MaxChars - 2);
+    EXPECT_GE(text.size(), MsgMonitorText::MaxChars - MsgMonitorText::CutSlack - 2);
     EXPECT_TRUE(text.startsWith(QStringLiteral("12 12 ")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("12 F7 \n\n")));
+    EXPECT_EQ(shown, text) << "the changes, applied in place, give the text";
 
     // Many short messages: the oldest go first, never half a byte or a line end at the top.
     log.clear();
@@ -113,7 +120,26 @@ TEST_F(MonitorTest, KeepsTheLastCharactersFromTheStartOfAByte)
     for (int i = 0; i < 4000; ++i)
         MsgMonitorAdd(Bytes({0xB0, 0x20, i & 0x7F, 0xC0, 0x05}));
     EXPECT_LE(log.text().size(), MsgMonitorText::MaxChars);
-    EXPECT_GE(log.text().size(), MsgMonitorText::MaxChars - 20);
-    EXPECT_TRUE(log.text().at(2) == QLatin1Char(' ')) << log.text().left(20).toStdString();
+    EXPECT_GE(log.text().size(), MsgMonitorText::MaxChars - MsgMonitorText::CutSlack);
+    EXPECT_TRUE(log.text().startsWith(QStringLiteral("B0 20 "))) << "whole messages go first";
     EXPECT_TRUE(log.text().endsWith(QStringLiteral("B0 20 1F C0 05 \n\n")));
+    EXPECT_EQ(shown, log.text());
+    // A long message behind a full text, and short ones behind it again.
+    MsgMonitorAdd(QByteArray(25000, char(0x33)));
+    MsgMonitorAdd(Bytes({0x90, 0x3C, 0x40}));
+    EXPECT_EQ(shown, log.text());
+    EXPECT_TRUE(log.text().endsWith(QStringLiteral("33 33 \n\n90 3C 40 \n\n")));
+}
+
+TEST_F(MonitorTest, TheMessageIsQueuedBeforeItIsEchoed)
+{
+    openMonitor();
+    std::vector<size_t> callsAtEcho;
+    SetMsgMonitorSink([&](const QByteArray& message) {
+        if (!message.isEmpty())
+            callsAtEcho.push_back(midi.sent().size());
+    });
+    MidiHdr = SysExHdr() + QByteArray(90000, char(0x12)) + Bytes({0xF7});
+    MidiTxSysEx();
+    EXPECT_EQ(callsAtEcho, std::vector<size_t>{1}) << "the dump was on its way when the monitor showed it";
 }

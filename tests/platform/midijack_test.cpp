@@ -82,3 +82,20 @@ TEST_F(JackEndToEnd, OutputClosedRightAfterASendDeliversItOnce)
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // about ten cycles
     EXPECT_EQ(instrument->received().toHex(' '), QByteArray("90 3c 40"));
 }
+
+TEST_F(JackEndToEnd, AnOutputOpenedWhileACycleRunsLateIsNotTakenForAGoneReceiver)
+{
+    // A new connection shows in the program's view of the server only after the server's
+    // next cycle; a cycle that runs late (a loaded machine) must not make the just opened
+    // output look as if its receiver had gone, which the first dump then reported as a
+    // device error.
+    instrument->stall(600); // the synchronous server's cycle waits for this client
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    MidiHdr = test::Bytes({0xF0, 0x42, 0x30, 0x4D, 0x4E, 0x06, 0xF7});
+    EXPECT_EQ(MidiTxSysEx(), 0);
+    EXPECT_EQ(instrument->waitFor(7, 15000).toHex(' '), QByteArray("f0 42 30 4d 4e 06 f7"));
+    EXPECT_TRUE(boxes.shown().empty());
+}

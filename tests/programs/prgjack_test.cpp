@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QPushButton>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace v40;
@@ -63,10 +62,7 @@ TEST_F(JackPrgWindow, OpenPrgLoadProgAndARowClickReachTheInstrument)
     const QByteArray got = instrument->waitFor(static_cast<int>(dump.size()), 15000);
     EXPECT_EQ(got.size(), dump.size());
     EXPECT_TRUE(got == dump) << "the bytes received differ from the file's dump";
-    for (int i = 0; i < 50 && !PrgLoadedName.size(); ++i) {
-        QThread::msleep(20);
-        timers.advance(100);
-    }
+    advanceUntil(timers, [] { return !PrgLoadedName.isEmpty(); });
     EXPECT_EQ(PrgLoadedName, "Stage");
     EXPECT_EQ(StatusLineText(), "");
 

@@ -5,14 +5,12 @@
 
 #include <jack/midiport.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -24,7 +22,15 @@ namespace v40::test {
 
 namespace {
 
-constexpr int ReadyTimeoutMs = 5000;
+// A loaded machine (a parallel build, two cores) can take many seconds to bring a server up.
+constexpr int ReadyTimeoutMs = 30000;
+
+// Every test server has this one name: the lock lets only one run at a time, and a server
+// that was killed leaves its entries in /dev/shm under its name, which the next server of
+// the same name takes over instead of adding to them. It must differ from every client's
+// name: a client's socket is named as a server's is ("jack_<name>_<uid>_0"), and a client of
+// the server's name would replace the server's socket.
+constexpr char ServerName[] = "v40server";
 
 void silent(const char*) {}
 
@@ -59,8 +65,25 @@ void clearStaleServers(qint64 except)
     const QDir shm(QStringLiteral("/dev/shm"));
     const QString uidPrefix = QStringLiteral("jack-%1-").arg(::getuid());
     for (const QString& name : shm.entryList(QDir::Files | QDir::System)) {
+        // Also the servers of per-run names ("v40test-" and numbers) the tests used before.
         if (name == QLatin1String("jack-shm-registry") || name.startsWith(uidPrefix)
             || name.startsWith(QLatin1String("jack_v40test-")) || name.startsWith(QLatin1String("jack_sem.0_v40test-")))
+            QFile::remove(shm.filePath(name));
+    }
+}
+
+// What servers of the test name left behind: their memory and the semaphores of their
+// clients (a killed server removes none of them, and a semaphore taken over with a count
+// left in it would wake a client for a cycle that never ran). With the lock held no test
+// server runs, so none of them is in use.
+void clearOwnLeftovers()
+{
+    const QDir shm(QStringLiteral("/dev/shm"));
+    const QString own = QString::fromLatin1(ServerName) + QLatin1Char('_');
+    const QString socket = QStringLiteral("jack_") + own;
+    const QString semaphore = QStringLiteral("jack_sem.%1_").arg(::getuid()) + own;
+    for (const QString& name : shm.entryList(QDir::Files | QDir::System)) {
+        if (name.startsWith(socket) || name.startsWith(semaphore))
             QFile::remove(shm.filePath(name));
     }
 }
@@ -78,8 +101,8 @@ QString JackServer::start()
     // The probes below fail until the server is up; the library would say so each time.
     jack_set_error_function(silent);
     jack_set_info_function(silent);
-    static std::atomic<int> counter{0};
-    name = "v40test-" + QByteArray::number(QCoreApplication::applicationPid()) + "-" + QByteArray::number(counter++);
+    name = ServerName;
+    clearOwnLeftovers();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("JACK_NO_AUDIO_RESERVATION"), QStringLiteral("1"));
     process.setProcessEnvironment(env);
@@ -116,7 +139,7 @@ QString JackServer::start()
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return QStringLiteral("jackd was not ready within 5 s: ") + QString::fromLocal8Bit(process.readAll());
+    return QStringLiteral("jackd was not ready within %1 s: ").arg(ReadyTimeoutMs / 1000) + QString::fromLocal8Bit(process.readAll());
 }
 
 JackServer::~JackServer()
@@ -280,6 +303,17 @@ void JackFixture::openInstrumentOutput()
     MidiOutDev = idOf(MidiOutCaps, MidiOutCount, instrument->sinkName());
     ASSERT_GE(MidiOutDev, 0) << listed(MidiOutCaps, MidiOutCount);
     ASSERT_EQ(MidiOutOpen(), 0);
+}
+
+bool JackFixture::advanceUntil(ManualTimerEngine& timers, const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        timers.advance(100);
+    }
+    return done();
 }
 
 } // namespace v40::test

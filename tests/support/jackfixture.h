@@ -1,20 +1,23 @@
 #pragma once
 // End-to-end MIDI tests over a real MIDI server: a JACK server with the dummy driver, started
-// and stopped by the test under a name of its own, and a test JACK client that receives what
+// and stopped by the test under the name "v40server", and a test JACK client that receives what
 // the program's MIDI layer sends ("sink") and plays the keyboard for MIDI thru ("src").
 //
 // JACK servers of one user share a metadata database, and a server stopping while another one
 // starts can keep clients of the other from connecting: only one may run at a time. Every
 // test on a JACK server therefore uses a fixture whose name starts with "Jack", and
-// tests/CMakeLists.txt gives all tests named so one lock, so CTest never runs two together.
+// tests/CMakeLists.txt gives all tests named so one lock, so CTest never runs two together
+// (and a lock file does the same across build folders).
 #include "midi/midistate.h"
 #include "platform/mididevicesystem.h"
+#include "support/manualtimerengine.h"
 #include "support/midifixture.h"
 
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <jack/jack.h>
 #include <memory>
 #include <mutex>
@@ -96,6 +99,10 @@ struct JackFixture : MidiFixture {
     static std::string listed(const std::array<QString, MidiDevIdMax + 1>& caps, int count);
     // Opens the instrument's "sink" port as the MIDI output.
     void openInstrumentOutput();
+    // Lets the windows' timers run, 100 ms of their time for every 10 ms of real time, until
+    // `done` or until `ms` of real time have passed; returns done(). What those timers wait
+    // for is the output's bytes leaving, which a loaded machine can slow down a lot.
+    static bool advanceUntil(ManualTimerEngine& timers, const std::function<bool()>& done, int ms = 30000);
 };
 
 } // namespace v40::test

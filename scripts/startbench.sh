@@ -1,0 +1,100 @@
+#!/bin/sh
+# Start-up benchmark: the time from launch to a visible main window, for the program and for
+# a bare Qt MDI window (tools/startbench/baremdi.cpp), started alternately in the same run.
+# Prints the median of each and their ratio. Not a test: the figures depend on the machine.
+#
+#   scripts/startbench.sh [RUNS]      (default 20 starts of each; builds first)
+#
+# The program starts as a musician's does: with a JACK server (the dummy driver) that has a
+# MIDI port to play to and one to play from, and with those two saved as its MIDI out and in
+# devices (the first of each list: on a machine with ALSA MIDI ports, those come first),
+# so its JACK client opens, the output opens and no device message is shown. BENCH_DEVICES=0
+# starts it with no device saved. Set BENCH_JACK=0 to start without a server (the program
+# then shows its "no MIDI device" message before the window; the probe waits for the
+# window, so a message box must be answered by hand). Without DISPLAY it runs its own Xvfb
+# on :$BENCH_DISPLAY (default 99).
+set -eu
+cd "$(dirname "$0")/.."
+runs=${1:-20}
+build=${BUILD_DIR:-build}
+if [ ! -d "$build" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target varudor40 varudor40baremdi varudor40benchsettings varudor40builtingen >/dev/null
+
+# JACK names a client's socket after the client alone, not its server: two clients named
+# "Varudor40" opening at the same moment on two servers can take each other's socket, and
+# one open fails. The end-to-end tests hold this lock while their server runs; so does the
+# benchmark.
+exec 9>/tmp/varudor40-jackd-test.lock
+flock 9
+
+pids=""
+work=$(mktemp -d)
+server=v40bench
+cleanup() {
+    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    # What the server leaves in /dev/shm once it has ended (a server that was killed leaves
+    # more): the next run's server of the same name would take it over.
+    if [ -n "${jackd_pid:-}" ]; then
+        wait "$jackd_pid" 2>/dev/null || true
+        rm -f /dev/shm/jack_"$server"_* /dev/shm/jack_sem.*_"$server"_*
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    display=":${BENCH_DISPLAY:-99}"
+    Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    pids="$pids $!"
+    export DISPLAY="$display"
+    sleep 1
+fi
+if [ "${BENCH_JACK:-1}" != 0 ]; then
+    JACK_NO_AUDIO_RESERVATION=1 jackd -n "$server" --no-realtime -d dummy -r 48000 -p 1024 >/dev/null 2>&1 &
+    jackd_pid=$!
+    export JACK_DEFAULT_SERVER="$server"
+    sleep 1
+    jack_midi_dump >/dev/null 2>&1 &                # a port the program can play to
+    pids="$! $pids"
+    jack_midiseq keyboard 48000 0 60 8000 >/dev/null 2>&1 &  # and one it can play from
+    pids="$! $pids $jackd_pid"                      # the server stops last
+    sleep 1
+fi
+
+# A working folder with the built-in files and settings, so no question is asked.
+"$build/tools/varudor40builtingen" "$work" >/dev/null
+cp "$build"/builtin/* "$work"/ 2>/dev/null || true
+if [ "${BENCH_JACK:-1}" != 0 ] && [ "${BENCH_DEVICES:-1}" != 0 ]; then
+    "$build/tools/varudor40benchsettings" --out 0 --in 0 "$work/Varudor40.ini"
+else
+    "$build/tools/varudor40benchsettings" "$work/Varudor40.ini"
+fi
+program=$(cd "$build/src" && pwd)/varudor40
+bare=$(cd "$build/tools" && pwd)/varudor40baremdi
+
+# One start: prints the milliseconds to the first visible main window (startup/startprobe.h).
+start() {
+    (cd "$work" && VARUDOR40_BENCH_T0=$(date +%s%N) "$1" 2>/dev/null) | sed -n 's/^shown //p'
+}
+
+median() {
+    sort -n | awk '{ a[NR] = $1 } END { if (NR == 0) { print "nan"; exit } m = int((NR + 1) / 2);
+        if (NR % 2) print a[m]; else printf "%.1f\n", (a[m] + a[m + 1]) / 2 }'
+}
+
+start "$bare" >/dev/null # warms the caches of both once
+start "$program" >/dev/null
+: >"$work/bare.txt"
+: >"$work/program.txt"
+i=0
+while [ "$i" -lt "$runs" ]; do
+    start "$bare" >>"$work/bare.txt"
+    start "$program" >>"$work/program.txt"
+    i=$((i + 1))
+done
+bare_ms=$(median <"$work/bare.txt")
+program_ms=$(median <"$work/program.txt")
+echo "bare Qt MDI window: median $bare_ms ms over $(wc -l <"$work/bare.txt") starts"
+echo "Varudor40:          median $program_ms ms over $(wc -l <"$work/program.txt") starts"
+awk -v p="$program_ms" -v b="$bare_ms" 'BEGIN { printf "ratio: %.2f\n", p / b }'
