@@ -592,7 +592,7 @@ void frmArrU::CommLoadPrg_Click()
             prgExt_ = DocByte(prgWindow_->Tag, HdrPrgIsPgg) != 0 ? QStringLiteral("pgg") : QStringLiteral("prg");
             TimerLoadPrg->setInterval(PrgWindowFound);
         } else {
-            const int r = PrgFileOpenByName(p);
+            const int r = PrgFileOpenByStem(p);
             if (r != ReadOk && r != ReadOkPgg) {
                 List1->setFocus();
                 FindChainStops();

@@ -6,6 +6,7 @@
 #include "files/fileio.h"
 #include "files/filemagic.h"
 #include "files/filestate.h"
+#include "files/pathcheck.h"
 #include "files/prgrecord.h"
 #include "platform/bytes.h"
 
@@ -70,38 +71,55 @@ int PrgFileRead(const QString& path)
     return ReadCodeOf(r);
 }
 
-int PrgFileOpenByName(const QString& path)
+namespace {
+
+// Reads one program file; `magic` is the tag its extension requires.
+FileReadResult prgReadOne(const QString& file, const QByteArray& magic)
 {
-    PrgFileDir = PathOnly(path);
-    PrgFileName = FileNameOnly(path);
-    const int kind = FileKindOfName(path);
+    MsgTitle = OpeningTitle(file);
+    const auto header = [&magic](const QByteArray& b) { return MagicMatches(b, magic, HeaderBytes); };
+    return readFixed(file, PrgFileSize, header, BadPrgFormatMsg, PrgFileData);
+}
 
-    // Reads one candidate; `magic` is the tag its extension requires.
-    const auto readOne = [](const QString& file, const QByteArray& magic) {
-        MsgTitle = OpeningTitle(file);
-        const auto header = [&magic](const QByteArray& b) { return MagicMatches(b, magic, HeaderBytes); };
-        return readFixed(file, PrgFileSize, header, BadPrgFormatMsg, PrgFileData);
-    };
-
-    FileReadResult r;
-    bool pgg = false;
-    if (kind == FileKindPrg || kind == FileKindPgg) {
-        pgg = kind == FileKindPgg;
-        r = readOne(path, pgg ? PggMagic : PrgMagic);
-    } else {
-        FileExt = QStringLiteral("prg");
-        r = readOne(FindWithExt(path, QStringLiteral("prg")), PrgMagic);
-        if (r == FileReadResult::Missing) {
-            FileExt = QStringLiteral("pgg");
-            pgg = true;
-            r = readOne(FindWithExt(path, QStringLiteral("pgg")), PggMagic);
-        }
-    }
+int prgOpenResult(FileReadResult r, bool pgg)
+{
     if (r == FileReadResult::Missing || r == FileReadResult::BadFile)
         PrgFileName.clear();
     if (r == FileReadResult::Read && pgg)
         return ReadOkPgg;
     return ReadCodeOf(r);
+}
+
+} // namespace
+
+int PrgFileOpenByStem(const QString& pathNoExt)
+{
+    // The stem is taken whole: "Live.prg" names "Live.prg.prg" (or "Live.prg.pgg"), never
+    // the file "Live.prg".
+    PrgFileDir = PathOnly(pathNoExt);
+    PrgFileName = FileNameOnly(pathNoExt);
+    FileExt = QStringLiteral("prg");
+    bool pgg = false;
+    FileReadResult r = prgReadOne(FindWithExt(pathNoExt, QStringLiteral("prg")), PrgMagic);
+    if (r == FileReadResult::Missing) {
+        FileExt = QStringLiteral("pgg");
+        pgg = true;
+        r = prgReadOne(FindWithExt(pathNoExt, QStringLiteral("pgg")), PggMagic);
+    }
+    return prgOpenResult(r, pgg);
+}
+
+int PrgFileOpenByName(const QString& path)
+{
+    const int kind = FileKindOfName(path);
+    if (kind != FileKindPrg && kind != FileKindPgg)
+        return PrgFileOpenByStem(path);
+    // Only the last extension is the file's: "Live.prg.prg" is the file "Live.prg" with
+    // ".prg", and its window's path is "Live.prg".
+    PrgFileDir = PathOnly(path);
+    PrgFileName = FileNameOnly(WithoutExt(path));
+    const bool pgg = kind == FileKindPgg;
+    return prgOpenResult(prgReadOne(path, pgg ? PggMagic : PrgMagic), pgg);
 }
 
 QString PrgOrPgg(const QByteArray& doc)

@@ -20,12 +20,17 @@ int ArrFileRead(const QString& path);
 // cleared on 2 and 3.
 int PrgFileRead(const QString& path);
 
-// Program file by name. A path ending in .prg must carry "KORG" (result 0), one ending in
-// .pgg "KPGG" (result 4). Any other path is a name without extension: name.prg is tried
-// and, when it does not exist (or is empty), name.pgg; the extension is looked up in any
-// case. Sets PrgFileDir, PrgFileName and FileExt ("prg" or "pgg"). 0 / 4 read into
+// Program file by name. A path ending in .prg (any case) must carry "KORG" (result 0), one
+// ending in .pgg "KPGG" (result 4). Any other path is a name without extension and is read
+// as PrgFileOpenByStem does. Sets PrgFileDir, PrgFileName (the file name without its last
+// extension: "Live.prg.prg" gives "Live.prg") and FileExt ("prg" or "pgg"). 0 / 4 read into
 // PrgFileData, 1 file error, 2 bad (ErrMsg code 32, PrgFileName cleared), 3 missing.
 int PrgFileOpenByName(const QString& path);
+// The program file of a document path (a path without extension, taken whole even when it
+// ends in ".prg" or ".pgg"): pathNoExt.prg is tried and, when it does not exist (or is
+// empty), pathNoExt.pgg; the extension is looked up in any case. PrgFileName is the file
+// name of pathNoExt. Results and the other variables as PrgFileOpenByName.
+int PrgFileOpenByStem(const QString& pathNoExt);
 
 // "pgg" when a program slot of a program window's document (slot k at position
 // 319 + 172k) starts with the byte 01, else "prg".

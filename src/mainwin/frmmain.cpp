@@ -915,7 +915,7 @@ void frmMain::mnuArrU_Click()
 
 void frmMain::mnuPrgU_Click()
 {
-    const int r = PrgFileOpenByName(DocRowPathText(PrgDocTab[DocUserSlot].Path));
+    const int r = PrgFileOpenByStem(DocRowPathText(PrgDocTab[DocUserSlot].Path));
     if (r != ReadOk && r != ReadOkPgg)
         return;
     PrgWinKind = WinPrgFile;

@@ -69,7 +69,7 @@ int PrgWinOpen(const QString& path)
     PrgSlot = PrgUNSlotFree();
     if (PrgSlot == 0)
         return 1;
-    const int r = PrgFileOpenByName(path);
+    const int r = PrgFileOpenByStem(path);
     if (r != ReadOk && r != ReadOkPgg)
         return 1;
     PrgWinKind = WinPrgFile;

@@ -53,14 +53,6 @@ constexpr int NameBlanks = 10; // a new file's programs lose the first 10 name c
 constexpr int HdrPrgLoaded = 6;
 constexpr int HdrRowState = 17;
 
-QString WithoutPrgExt(QString name)
-{
-    if (name.endsWith(QLatin1String(".prg"), Qt::CaseInsensitive) ||
-        name.endsWith(QLatin1String(".pgg"), Qt::CaseInsensitive))
-        name.chop(4);
-    return name;
-}
-
 // Preferences > Load Program: its check mark is the option.
 bool LoadPrgOption()
 {
@@ -145,7 +137,9 @@ void frmPrgUN::Form_Load()
             DocWrite(Tag, DocBodyPos + PrgRecordOffset(k), QByteArray(NameBlanks, ' '));
         CommLoad->setEnabled(false);
     } else {
-        const QString path = PrgFileDir + QLatin1Char('/') + WithoutPrgExt(PrgFileName);
+        // PrgFileName is the file name without its extension, taken whole: "Live.prg" is the
+        // window of "Live.prg.prg".
+        const QString path = PrgFileDir + QLatin1Char('/') + PrgFileName;
         PrgDocRec& row = PrgDocTab[winNo_];
         if (row.State == 0) {
             RowOpenAtNaturalSize(row, natural);

@@ -551,6 +551,37 @@ TEST_F(ArrWindow, LoadProgSendsTheOpenWindowsCopyOrTheFile)
     EXPECT_TRUE(sent().empty());
 }
 
+TEST_F(ArrWindow, LoadProgAndShowProgOfADoubledNameTakeItsOwnProgramFile)
+{
+    Start();
+    // "Gig.prg.arr" has the program file "Gig.prg.prg"; "Gig.prg" is another file.
+    file("Gig.prg.arr", test::ArrFile({{0, Rec("Pop")}}));
+    QByteArray own = test::prgImage(), other = test::prgImage();
+    own[48] = 'c';
+    other[48] = 'd';
+    file("Gig.prg.prg", own);
+    file("Gig.prg", other);
+    frmArrU* w = Open("Gig.prg");
+    ASSERT_TRUE(w);
+
+    w->CommLoadPrg->click();
+    timers.advance(6);
+    ASSERT_EQ(sent().size(), 1u);
+    PrgFileDocParts parts;
+    parts.prgImage = own;
+    parts.path = stem("Gig.prg").toUtf8();
+    EXPECT_EQ(sent()[0], *PrgBankDumpMsg(WinDocPrgFile(parts)));
+    EXPECT_EQ(PrgLoadedName, "Gig.prg");
+    EXPECT_EQ(PrgUserPath, stem("Gig.prg"));
+
+    w->CommShowPrg->click();
+    ASSERT_TRUE(ChildOpen(FrmPrgUNInst[1]));
+    EXPECT_EQ(DocPathOf(FrmPrgUNInst[1]->Tag), stem("Gig.prg"));
+    EXPECT_EQ(DocByte(FrmPrgUNInst[1]->Tag, DocBodyPos + 48), 'c');
+    EXPECT_EQ(folder.read("Gig.prg"), other);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(ArrWindow, TransfersKeepTheirStatusTextAndNameTheFileOnlyOnceTheDataHasLeft)
 {
     Start();

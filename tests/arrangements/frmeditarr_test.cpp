@@ -16,7 +16,7 @@
 #include "midi/midistate.h"
 #include "platform/bytes.h"
 #include "support/midifixture.h"
-#include "support/scrollbarclicks.h"
+#include "support/mouseclicks.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>

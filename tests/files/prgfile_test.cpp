@@ -29,7 +29,7 @@ TEST(PrgFileOpenByName, TheExtensionDecidesTheTag)
     boxes.clear();
     EXPECT_EQ(PrgFileOpenByName(dir.write("good.pgg", test::prgImage(true))), ReadOkPgg);
     EXPECT_EQ(FileExt, "pgg");
-    EXPECT_EQ(PrgFileName, "good.pgg");
+    EXPECT_EQ(PrgFileName, "good") << "the name without its extension, as the window takes it";
     EXPECT_EQ(PrgFileDir, dir.folder());
     EXPECT_EQ(PrgFileData, test::prgImage(true));
     EXPECT_TRUE(boxes.shown().empty());
@@ -76,6 +76,47 @@ TEST(PrgFileOpenByName, ANameWithoutExtensionTriesPrgThenPgg)
     dir.write("caps.PRG", test::prgImage(false));
     EXPECT_EQ(PrgFileOpenByName(dir.path("caps")), ReadOk);
     EXPECT_EQ(MsgTitle, LangText(111) + "caps.PRG");
+}
+
+TEST(PrgFileOpenByName, OnlyTheLastExtensionIsCut)
+{
+    RecordingMessageBoxes boxes;
+    TempFolder dir;
+    QByteArray own = test::prgImage(false), shorter = test::prgImage(false);
+    own[48] = 'o';
+    shorter[48] = 's';
+    dir.write("Live.prg", shorter);
+    dir.write("Live.prg.prg", own);
+    dir.write("Set.pgg", test::prgImage(true));
+    dir.write("Set.pgg.PGG", test::prgImage(true));
+    dir.write("Solo.prg", shorter);
+
+    // A file with its extension: its name is the rest, "Live.prg".
+    EXPECT_EQ(PrgFileOpenByName(dir.path("Live.prg.prg")), ReadOk);
+    EXPECT_EQ(PrgFileName, "Live.prg");
+    EXPECT_EQ(PrgFileData, own);
+
+    // A document path is taken whole, even when it ends in a program extension.
+    const struct {
+        const char* stem;
+        int result;
+        const char* ext;
+        QByteArray image;
+    } cases[] = {
+        {"Live.prg", ReadOk, "prg", own},
+        {"Set.pgg", ReadOkPgg, "pgg", test::prgImage(true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stem);
+        PrgFileData.clear();
+        EXPECT_EQ(PrgFileOpenByStem(dir.path(c.stem)), c.result);
+        EXPECT_EQ(PrgFileName, c.stem);
+        EXPECT_EQ(PrgFileDir, dir.folder());
+        EXPECT_EQ(FileExt, c.ext);
+        EXPECT_EQ(PrgFileData, c.image);
+    }
+    EXPECT_EQ(PrgFileOpenByStem(dir.path("Solo.prg")), ReadMissing) << "\"Solo.prg\" is not read for it";
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST(PrgFileOpenByName, PrgOrPggLooksAtTheFirstByteOfEverySlot)

@@ -8,7 +8,7 @@
 #include "platform/bytes.h"
 #include "platform/midisystem.h"
 #include "platform/twips.h"
-#include "support/scrollbarclicks.h"
+#include "support/mouseclicks.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -80,18 +80,7 @@ TEST_F(JackGlobalWindows, OpenBsqAndLoadPutTheFilesDumpOnTheWire)
     window->CommLoadBSQ->click();
     timers.advance(11);
 
-    QByteArray packed;
-    const QByteArray data = image.mid(BsqSongRecOffset);
-    for (qsizetype i = 0; i < data.size(); i += 7) {
-        const QByteArray group = data.mid(i, 7);
-        char top = 0;
-        for (qsizetype k = 0; k < group.size(); ++k)
-            if (static_cast<uint8_t>(group[k]) & 0x80)
-                top = static_cast<char>(top | (1 << k));
-        packed += top;
-        for (const char c : group)
-            packed += static_cast<char>(c & 0x7F);
-    }
+    const QByteArray packed = test::Packed(image.mid(BsqSongRecOffset));
     const int units = (image.size() - BsqEventOffset) / 16;
     const QByteArray expected =
         test::Bytes({0xF0, 0x42, 0x31, 0x4D, 0x66, units & 0x7F, units >> 7}) + packed + test::Bytes({0xF7});

@@ -17,6 +17,7 @@
 #include "programs/frmprgun.h"
 #include "programs/prgedit.h"
 #include "support/jackmainwindow.h"
+#include "support/mouseclicks.h"
 #include "support/scriptedfiledialogs.h"
 
 #include <QAction>
@@ -67,7 +68,7 @@ TEST_F(JackEditPrg, AnOscillator2SliderLeavesAfterTheModeAndTheOscillatorSelect)
     ASSERT_TRUE(window);
 
     instrument->clear();
-    clickRow(window->List1, 1);
+    test::ClickListRow(window->List1, 1);
     window->CommEdit->click();
     auto* editor = qobject_cast<frmEditPrg*>(FrmEditPrgInst.data());
     ASSERT_TRUE(editor);

@@ -103,14 +103,7 @@ protected:
         ms->SSTab1->setCurrentIndex(page);
         PrgListBox* list = ms->List1[page];
         list->scrollToItem(list->item(row));
-        QWidget* viewport = list->viewport();
-        const QPoint p = list->visualItemRect(list->item(row)).center();
-        QMouseEvent press(QEvent::MouseButtonPress, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &release);
+        test::ClickListRow(list, row);
     }
     QStringList Labels() const
     {

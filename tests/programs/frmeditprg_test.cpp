@@ -11,7 +11,7 @@
 #include "prgwindow.h"
 #include "programs/frmeditprg.h"
 #include "programs/prgeditmap.h"
-#include "support/scrollbarclicks.h"
+#include "support/mouseclicks.h"
 
 #include <QCheckBox>
 #include <QComboBox>

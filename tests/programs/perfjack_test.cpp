@@ -17,6 +17,7 @@
 #include "programs/perfedit.h"
 #include "programs/prgedit.h"
 #include "support/jackmainwindow.h"
+#include "support/mouseclicks.h"
 #include "support/scriptedfiledialogs.h"
 
 #include <QAction>
@@ -64,7 +65,7 @@ TEST_F(JackEditPerf, OnePlusOnVdfCutoffLeavesAfterTheModeAndTheOscillatorSelect)
     auto* window = qobject_cast<frmPrgUN*>(FrmPrgUNInst[1].data());
     ASSERT_TRUE(window);
 
-    clickRow(window->List1, 3);
+    test::ClickListRow(window->List1, 3);
     // What the row click sends (the program select) is not part of this test.
     const QByteArray select = test::Bytes({0xB0, 0x00, 0x00, 0xB0, 0x20, 0x03, 0xC0, 0x03});
     ASSERT_EQ(instrument->waitFor(static_cast<int>(select.size()), 10000).toHex(' '), select.toHex(' '));

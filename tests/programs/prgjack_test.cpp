@@ -11,6 +11,7 @@
 #include "midi/midistate.h"
 #include "programs/frmprgun.h"
 #include "support/jackmainwindow.h"
+#include "support/mouseclicks.h"
 #include "support/scriptedfiledialogs.h"
 
 #include <QAction>
@@ -67,7 +68,7 @@ TEST_F(JackPrgWindow, OpenPrgLoadProgAndARowClickReachTheInstrument)
 
     // A click on row 12 selects user program 1.
     instrument->clear();
-    clickRow(window->List1, 1);
+    test::ClickListRow(window->List1, 1);
     const QByteArray select = test::Bytes({0xB0, 0x00, 0x00, 0xB0, 0x20, 0x03, 0xC0, 0x01});
     EXPECT_EQ(instrument->waitFor(static_cast<int>(select.size()), 5000), select);
     EXPECT_TRUE(boxes.shown().empty());

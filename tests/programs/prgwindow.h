@@ -15,6 +15,7 @@
 #include "programs/frmprgun.h"
 #include "programs/perfedit.h"
 #include "programs/prgedit.h"
+#include "support/mouseclicks.h"
 #include "support/scriptedfiledialogs.h"
 
 #include <QKeyEvent>
@@ -97,17 +98,7 @@ protected:
     frmPrgUN* UserWindow() const { return qobject_cast<frmPrgUN*>(FrmPrgUNInst[DocUserSlot].data()); }
 
     // A left click on row `row`, as the mouse makes it.
-    static void Click(PrgListWindow* w, int row)
-    {
-        QWidget* viewport = w->List1->viewport();
-        const QPoint p = w->List1->visualItemRect(w->List1->item(row)).center();
-        QMouseEvent press(QEvent::MouseButtonPress, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &release);
-    }
+    static void Click(PrgListWindow* w, int row) { ClickListRow(w->List1, row); }
     static void DoubleClick(PrgListWindow* w, int row)
     {
         Click(w, row);

@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QMouseEvent>
 
 namespace v40::test {
 
@@ -42,18 +41,6 @@ void JackMainWindow::chooseInstrumentOutput()
     ASSERT_GE(id, 0) << listed(MidiOutCaps, MidiOutCount);
     main->Item("mnuDevMIDIOut", id)->trigger();
     ASSERT_TRUE(MidiOutIsOpen);
-}
-
-void JackMainWindow::clickRow(QListWidget* list, int row)
-{
-    QWidget* viewport = list->viewport();
-    const QPoint p = list->visualItemRect(list->item(row)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &release);
 }
 
 QByteArray Packed(const QByteArray& data)

@@ -9,7 +9,6 @@
 #include "support/manualtimerengine.h"
 
 #include <QByteArray>
-#include <QListWidget>
 #include <QPointer>
 
 namespace v40::test {
@@ -25,9 +24,6 @@ struct JackMainWindow : JackFixture {
     // Preferences > MIDI out device: the instrument's "sink" port; fails when it is not
     // listed or does not open. Call it as ASSERT_NO_FATAL_FAILURE(chooseInstrumentOutput()).
     void chooseInstrumentOutput();
-
-    // A left click on row `row` of a list, as the mouse makes it (press and release).
-    static void clickRow(QListWidget* list, int row);
 
 protected:
     // The fixture's own state and files, set up once the window-state tables are reset and

@@ -1,10 +1,11 @@
 #pragma once
-// Mouse clicks on the parts of a scroll bar, as a user makes them: the tests of the windows
-// whose sliders are scroll bars press an arrow, the trough or the thumb.
+// Mouse clicks as a user makes them: on a part of a scroll bar (an arrow, the trough, the
+// thumb), on a point of a widget, on a row of a list.
 #include <QPoint>
 #include <QRect>
 #include <QStyle>
 
+class QListWidget;
 class QScrollBar;
 class QWidget;
 
@@ -14,5 +15,7 @@ namespace v40::test {
 QRect ScrollPart(QScrollBar* bar, QStyle::SubControl part);
 // A left click (press and release) at `p` in `w`.
 void ClickAt(QWidget* w, QPoint p);
+// A left click (press and release) on the middle of row `row` of a list, in its viewport.
+void ClickListRow(QListWidget* list, int row);
 
 } // namespace v40::test

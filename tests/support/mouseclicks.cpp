@@ -1,6 +1,7 @@
-#include "support/scrollbarclicks.h"
+#include "support/mouseclicks.h"
 
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -33,6 +34,18 @@ void ClickAt(QWidget* w, QPoint p)
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &release);
+}
+
+void ClickListRow(QListWidget* list, int row)
+{
+    QWidget* viewport = list->viewport();
+    const QPoint p = list->visualItemRect(list->item(row)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &release);
 }
 
 } // namespace v40::test
