@@ -3,8 +3,10 @@
 // and stopped by the test under the name "v40server", and a test JACK client that receives what
 // the program's MIDI layer sends ("sink") and plays the keyboard for MIDI thru ("src").
 //
-// JACK servers of one user share a metadata database, and a server stopping while another one
-// starts can keep clients of the other from connecting: only one may run at a time. Every
+// JACK servers of one user share a metadata database and name a client's socket after the
+// client alone ("jack_Varudor40_0_0" for every server): two clients of one name opening at
+// the same moment on two servers can take each other's socket, and one open fails. So only
+// one server may run at a time (scripts/startbench.sh takes the same lock). Every
 // test on a JACK server therefore uses a fixture whose name starts with "Jack", and
 // tests/CMakeLists.txt gives all tests named so one lock, so CTest never runs two together
 // (and a lock file does the same across build folders).
