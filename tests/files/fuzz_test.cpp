@@ -240,9 +240,10 @@ TEST(Fuzz, StyleBlockOperationsOnRandomBlocks)
             const bool fromSource = mode == 0 && StyBlkEntryLen(srcEntry, src) > 0;
             EXPECT_EQ(StyBlkEntryLen(r.mode, out), StyBlkEntryLen(fromSource ? srcEntry : 0, fromSource ? src : StyBuiltinBuf));
             EXPECT_GT(StyBlkEntryLen(r.mode, out), 0);
-            if (mode == 0)
+            if (mode == 0) {
                 for (int i = 0; i < r.mode; ++i)
                     EXPECT_GT(StyBlkEntryLen(i, out), 0);
+            }
             EXPECT_EQ(out.size(), dst.size() + StyBlkEntryLen(r.mode, out) - StyBlkEntryLen(r.mode, dst));
             // A group grows only while it stays below the limit.
             EXPECT_LE(StyBlkGrpSize(r.mode, out), std::max(StyGroupLimit - 1, StyBlkGrpSize(r.mode, dst)));

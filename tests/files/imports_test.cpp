@@ -383,10 +383,12 @@ TEST_F(Imports, TheImportReadersCheckLengthAndHeader)
             EXPECT_EQ(*c.buffer, c.file->left(c.kept));
         else
             EXPECT_EQ(*c.buffer, "before");
-        if (c.buffer == &PrgI30Buf)
+        if (c.buffer == &PrgI30Buf) {
             EXPECT_EQ(PrgFileName.isEmpty(), c.result == 2 || c.result == 3);
-        if (c.file && c.file->isEmpty())
+        }
+        if (c.file && c.file->isEmpty()) {
             EXPECT_TRUE(dir.exists("file.imp")) << "an empty file is left where it is";
+        }
     }
 }
 

@@ -111,8 +111,9 @@ TEST_F(GblWindow, EveryControlShowsTheBlockAsTheCodecDoes)
         ASSERT_TRUE(w->ControlOf(c)) << name;
         EXPECT_EQ(w->ControlOf(c)->objectName(), GblControlName(c));
         EXPECT_EQ(Shown(w, c), GblShow(block, c)) << name;
-        if (QLabel* label = w->ValueLabelOf(c))
+        if (QLabel* label = w->ValueLabelOf(c)) {
             EXPECT_EQ(label->text(), GblValueText(c, GblShow(block, c))) << name;
+        }
     }
     // The octave nibbles of this block (byte 213 = D4h) have no entry: nothing is selected.
     EXPECT_EQ(BlockOf(w->Tag).u8(213), 0xD4);
@@ -300,8 +301,9 @@ TEST_F(GblWindow, TheCloseQuestionSavesRefusesOrStays)
         EXPECT_EQ(boxes.shown()[0].text, MsgSaveChangesText(1));
         EXPECT_EQ(boxes.shown()[0].title, WinCaptionMake(edited));
         EXPECT_EQ(boxes.shown().size(), *k.message ? 2u : 1u);
-        if (*k.message)
+        if (*k.message) {
             EXPECT_EQ(boxes.shown()[1].text, k.message);
+        }
         EXPECT_EQ(ChildOpen(FrmGblInst[1]), !k.closes);
         EXPECT_EQ(Closing, k.closes);
         QByteArray expected = image;

@@ -96,8 +96,9 @@ TEST(GblCodec, ThePagesHoldEveryControlOnce)
         {"Combo3(1)", 17}, {"Combo3(2)", 17}, {"Combo3(3)", 34},
     };
     for (const GblControl c : all)
-        if (const auto it = sizes.find(GblControlName(c)); it != sizes.end())
+        if (const auto it = sizes.find(GblControlName(c)); it != sizes.end()) {
             EXPECT_EQ(GblListItems(c).size(), it->second) << it->first.toStdString();
+        }
     EXPECT_EQ(GblListItems({A::GblCombo1, 1}), (QStringList{" L+2", " L+1", " U+0", " L-1", " L-2"}));
     EXPECT_EQ(GblListItems({A::Combo3, 0}).last(), " -3");
     EXPECT_EQ(GblListItems({A::Combo3, 3}).at(17), " Song Ch01");

@@ -155,8 +155,9 @@ TEST(PrintList, PrintsTitleHeadingAnd64RowsOnePositionApart)
     EXPECT_EQ(lines[2].y, lines[1].y + lh);
     for (int n = 0; n < 64; ++n) {
         EXPECT_EQ(lines[2 + n].text, ArrListRow(doc, n));
-        if (n > 0)
+        if (n > 0) {
             EXPECT_EQ(lines[2 + n].y, lines[1 + n].y + lh - 16) << n;
+        }
     }
     EXPECT_TRUE(boxes.shown().empty());
 }

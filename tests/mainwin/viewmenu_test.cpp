@@ -97,8 +97,9 @@ TEST_F(ViewMenu, EachItemIsOfferedOnceWhileItsWindowIsOpen)
             // Chosen again: the open window comes to the front, no second one opens.
             a->trigger();
             EXPECT_EQ(WindowOf(v.kind), w);
-            if (v.kind != 0)
+            if (v.kind != 0) {
                 EXPECT_EQ(CountOf(v.kind), 1);
+            }
         }
         EXPECT_TRUE(w->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

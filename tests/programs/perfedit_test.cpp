@@ -181,8 +181,9 @@ TEST_F(PerfRows, StepsLimitsDoubleAndReset)
         PrgEditChanged = false;
         midi.clearLog();
         Clicks(c.row, c.clicks);
-        if (c.sent)
+        if (c.sent) {
             EXPECT_EQ(midi.sent(), Messages(*c.sent));
+        }
         for (const auto& [offset, value] : c.after)
             EXPECT_EQ(Buf(offset), value) << "record byte " << offset;
         EXPECT_EQ(PerfRowStates[c.row].label, c.label);
@@ -249,8 +250,9 @@ TEST(MsList, PagesOfTheMultisamples)
         SCOPED_TRACE(x.e);
         EXPECT_EQ(MsPageOf(x.e), x.page);
         EXPECT_EQ(MsRowOf(x.e), x.row);
-        if (x.page >= 0)
+        if (x.page >= 0) {
             EXPECT_EQ(MsEntryOf(x.page, x.row), x.e);
+        }
     }
     EXPECT_EQ(MsEntryOf(4, 99), -1) << "the last page has 99 rows";
     EXPECT_EQ(MsEntryOf(5, 0), -1);
