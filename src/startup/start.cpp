@@ -16,6 +16,10 @@
 #include "startup/frmlingua.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QMenuBar>
+
+#include <thread>
 
 namespace v40 {
 
@@ -34,6 +38,10 @@ void AppIdentitySet()
 bool Main()
 {
     AppIdentitySet();
+    // The first text the main window measures makes the toolkit list the system's fonts,
+    // which takes several milliseconds: listed on a thread of its own (the font database may
+    // be used from any thread), that overlaps reading the settings and building the window.
+    std::jthread fontList([] { (void)QFontDatabase::families(); });
     StartupBusy = true;
     QuitNow = false;
     BuildProgPaths(CurrentFolder());
@@ -50,6 +58,10 @@ bool Main()
     auto* window = new frmMain(frmMain::LoadLater);
     window->ensurePolished();
     window->createWinId();
+    // The menu bar measures its titles, so the font is loaded before the wait for the JACK
+    // client ends rather than when the window shows.
+    fontList.join();
+    (void)window->menuBar()->sizeHint();
 
     MsgTitle = LangText(TextOpeningMidiOut);
     StartupOpenMidi();
