@@ -25,7 +25,8 @@ cmake --build "$build" --target varudor40 varudor40baremdi varudor40benchsetting
 # JACK names a client's socket after the client alone, not its server: two clients named
 # "Varudor40" opening at the same moment on two servers can take each other's socket, and
 # one open fails. The end-to-end tests hold this lock while their server runs; so does the
-# benchmark.
+# benchmark. Its background helpers close the lock's descriptor (9>&-), so one left running
+# cannot hold the lock after the run.
 exec 9>/tmp/varudor40-jackd-test.lock
 flock 9
 
@@ -34,6 +35,9 @@ work=$(mktemp -d)
 server=v40bench
 cleanup() {
     for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    # A helper that ignores the signal (jack_midiseq may) must not outlive the run.
+    sleep 1
+    for pid in $pids; do kill -9 "$pid" 2>/dev/null || true; done
     # What the server leaves in /dev/shm once it has ended (a server that was killed leaves
     # more): the next run's server of the same name would take it over.
     if [ -n "${jackd_pid:-}" ]; then
@@ -45,19 +49,19 @@ cleanup() {
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
     display=":${BENCH_DISPLAY:-99}"
-    Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 9>&- &
     pids="$pids $!"
     export DISPLAY="$display"
     sleep 1
 fi
 if [ "${BENCH_JACK:-1}" != 0 ]; then
-    JACK_NO_AUDIO_RESERVATION=1 jackd -n "$server" --no-realtime -d dummy -r 48000 -p 1024 >/dev/null 2>&1 &
+    JACK_NO_AUDIO_RESERVATION=1 jackd -n "$server" --no-realtime -d dummy -r 48000 -p 1024 >/dev/null 2>&1 9>&- &
     jackd_pid=$!
     export JACK_DEFAULT_SERVER="$server"
     sleep 1
-    jack_midi_dump >/dev/null 2>&1 &                # a port the program can play to
+    jack_midi_dump >/dev/null 2>&1 9>&- &              # a port the program can play to
     pids="$! $pids"
-    jack_midiseq keyboard 48000 0 60 8000 >/dev/null 2>&1 &  # and one it can play from
+    jack_midiseq keyboard 48000 0 60 8000 >/dev/null 2>&1 9>&- &  # and one it can play from
     pids="$! $pids $jackd_pid"                      # the server stops last
     sleep 1
 fi
