@@ -677,3 +677,40 @@ TEST_F(EditPrg, AMultisampleBarsUpArrowAndKeyStepToTheNextHigherMultisample)
     EXPECT_EQ(Buf(22) + 256 * Buf(23), 517);
     EXPECT_EQ(PrgEditMsNumber(2), 517);
 }
+
+TEST_F(EditPrg, EveryControlStandsInsideItsFrameAndShowsItsTextWhole)
+{
+    frmEditPrg* e = OpenEditor({{0, test::Program("Bells")}}, 0);
+    ASSERT_TRUE(e);
+    const auto expectWhole = [](QWidget* w, const QString& what) {
+        // A caption or a list cut by its own width loses letters ("Pitch Bend Rang").
+        if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap())
+            EXPECT_LE(label->sizeHint().width(), label->width()) << what.toStdString();
+        if (auto* list = qobject_cast<QComboBox*>(w))
+            EXPECT_LE(list->sizeHint().width(), list->width()) << what.toStdString();
+    };
+    for (int p = 0; p < e->SSTab1->count(); ++p) {
+        e->SSTab1->setCurrentIndex(p);
+        QWidget* page = e->SSTab1->widget(p);
+        for (QGroupBox* f : page->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+            const QString frame = e->SSTab1->tabText(p) + " / " + f->title();
+            EXPECT_TRUE(page->rect().contains(f->geometry())) << frame.toStdString();
+            // Below the frame's title and its border line, inside its edges.
+            const QRect inside = f->contentsRect();
+            for (QWidget* w : f->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                const QString what = frame + " / " + w->objectName() + " " + w->property("text").toString();
+                EXPECT_GE(w->y(), inside.top()) << what.toStdString();
+                EXPECT_LE(w->geometry().bottom(), inside.bottom()) << what.toStdString();
+                EXPECT_LE(w->geometry().right(), f->width()) << what.toStdString();
+                expectWhole(w, what);
+            }
+        }
+    }
+    // The I/O rows' captions by placement.
+    QComboBox* placement = e->EffCombo[EffPlacementCombo];
+    for (int i = 0; i < placement->count(); ++i) {
+        Choose(placement, i);
+        for (int k = 4; k < EffHScrollCount; ++k)
+            expectWhole(e->EffLab1[k], placement->itemText(i) + ": " + e->EffLab1[k]->text());
+    }
+}
