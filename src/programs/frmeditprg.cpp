@@ -13,6 +13,7 @@
 #include "programs/prgedit.h"
 #include "programs/prgeditmap.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -489,6 +490,7 @@ void frmEditPrg::Connect()
         connect(EffCheck[k], &QCheckBox::clicked, this, [this, k] { EffCheck_Click(k); });
     for (int k = 0; k < EffHScrollCount; ++k)
         connect(EffHScroll[k], &QScrollBar::valueChanged, this, [this, k] { EffHScroll_Change(k); });
+    connect(qApp, &QApplication::focusChanged, this, &frmEditPrg::FocusChanged);
     connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
         if ((before & Qt::WindowActive) && !(now & Qt::WindowActive))
             Form_Deactivate();
@@ -582,6 +584,13 @@ void frmEditPrg::Form_Deactivate()
 {
     if (highlighted_[0])
         BoxColours(0, false);
+}
+
+void frmEditPrg::Form_LostFocus()
+{
+    for (int k = 0; k < MsBoxCount; ++k)
+        if (highlighted_[k])
+            BoxColours(k, false);
 }
 
 // ---- The buffer ----
@@ -920,7 +929,21 @@ void frmEditPrg::SliderSet(PrgEditSlider which, int index, int value)
         PrgEditApply(osc ? PrgCtl::OscHScroll : PrgCtl::EffHScroll, index, bar->value());
 }
 
-// ---- Mouse ----
+// ---- Mouse and focus ----
+
+void frmEditPrg::FocusChanged(QWidget* old, QWidget* now)
+{
+    const auto inside = [](const QWidget* window, const QWidget* w) {
+        return window && w && (w == window || window->isAncestorOf(w));
+    };
+    if (!Loaded() || Unloaded() || !inside(this, old) || !now || inside(this, now))
+        return;
+    // A list's drop-down or a menu hands the focus back; the multisample list works for the
+    // armed box, which keeps its colours meanwhile.
+    if (now->window()->windowType() == Qt::Popup || inside(FrmMultisampleInst.data(), now))
+        return;
+    Form_LostFocus();
+}
 
 bool frmEditPrg::eventFilter(QObject* watched, QEvent* event)
 {

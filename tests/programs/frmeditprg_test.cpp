@@ -10,15 +10,18 @@
 #include "platform/bytes.h"
 #include "prgwindow.h"
 #include "programs/frmeditprg.h"
+#include "programs/frmmultisample.h"
 #include "programs/prgeditmap.h"
 #include "support/mouseclicks.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -712,5 +715,63 @@ TEST_F(EditPrg, EveryControlStandsInsideItsFrameAndShowsItsTextWhole)
         Choose(placement, i);
         for (int k = 4; k < EffHScrollCount; ++k)
             expectWhole(e->EffLab1[k], placement->itemText(i) + ": " + e->EffLab1[k]->text());
+    }
+}
+
+TEST_F(EditPrg, TheFocusLeavingTheWindowGivesTheBoxesTheirNormalColoursExceptForTheMultisampleList)
+{
+    MsListRegister();
+    frmEditPrg* e = OpenEditor({{0, test::Program("Organ")}}, 0);
+    ASSERT_TRUE(e);
+    main->activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), main.data());
+    // What the box shows at its right end, where no text stands: cyan while highlighted.
+    const auto highlighted = [](QLineEdit* box) {
+        const QImage image = box->grab().toImage();
+        return image.pixelColor(image.width() - 5, image.height() / 2) == QColor(0, 255, 255);
+    };
+    enum To { OtherWindow, MultisampleList, SameWindow, DropDown };
+    struct Case {
+        int box; // the box pressed
+        To to;   // where the focus goes then
+        bool stays;
+    };
+    const Case cases[] = {
+        {1, OtherWindow, false},   {2, OtherWindow, false}, {0, OtherWindow, false},
+        {1, MultisampleList, true}, {2, MultisampleList, true},
+        {1, SameWindow, true},     {0, SameWindow, true},
+        {2, DropDown, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.box << " " << c.to);
+        e->Show();
+        Press(e->BasText[c.box]);
+        e->BasText[c.box]->setFocus(Qt::MouseFocusReason); // the toolkit's part of a real press
+        ASSERT_TRUE(e->BasText[c.box]->hasFocus());
+        ASSERT_TRUE(highlighted(e->BasText[c.box]));
+        switch (c.to) {
+        case OtherWindow: window->List1->setFocus(Qt::MouseFocusReason); break;
+        case MultisampleList: {
+            ASSERT_TRUE(FrmMultisampleInst);
+            FrmMultisampleInst->findChild<QListWidget*>()->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+        case SameWindow: e->BasHScroll[10]->setFocus(Qt::MouseFocusReason); break;
+        case DropDown:
+            e->BasCombo[8]->setFocus(Qt::MouseFocusReason);
+            e->BasCombo[8]->showPopup();
+            break;
+        }
+        EXPECT_EQ(highlighted(e->BasText[c.box]), c.stays);
+        if (c.to == DropDown)
+            e->BasCombo[8]->hidePopup();
+        for (int k = 0; k < 3; ++k)
+            if (k != c.box)
+                EXPECT_FALSE(highlighted(e->BasText[k])) << k;
+        if (MsPickTarget != 0)
+            Press(e->BasText[MsPickTarget]); // cancels the pick for the next case
+        else if (highlighted(e->BasText[0]))
+            Press(e->BasText[0]);
     }
 }
