@@ -329,9 +329,12 @@ void frmTastiera::BuildControls()
     for (int n = 1; n <= 16; ++n)
         Combo1->addItem(QString::number(n).rightJustified(3, QLatin1Char(' ')));
     ApplyDisplayStyle(Combo1);
-    // The channel is read from the list at every send.
-    connect(Combo1, &QComboBox::currentIndexChanged, this,
-            [this](int index) { kbd_.Channel = std::clamp(index, 0, 15); });
+    // The channel is read from the list at every send; the notes sounding on the old one
+    // end there first.
+    connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int index) {
+        kbd_.ChannelSet(index);
+        KbdShow();
+    });
     Label1[6] = NewLabel(QStringLiteral("MIDI Channel"), QStringLiteral("Label1(6)"), body);
     Picture2 = new QWidget(body);
     Picture2->setObjectName(QStringLiteral("Picture2"));

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -222,6 +223,29 @@ TEST_F(Keyboard, HoldChordShowsItsDotsAndButtons)
     w->CommAllNoteOff->click();
     EXPECT_TRUE(w->CommHoldChord->isEnabled()) << "back in hold";
     EXPECT_EQ(w->Text1->text(), "");
+}
+
+TEST_F(Keyboard, PickingAnotherChannelEndsTheHeldNotesWhereTheySound)
+{
+    OpenWithOutput();
+    frmTastiera* w = open();
+    w->VScroll[SliderVelOff]->SetValue(20);
+    w->CheckHoldNote->click();
+    for (const int i : {24, 28})
+        click(i);
+    midi.clearLog();
+    // The user steps the channel list from "  1" to "  2" with the arrow key.
+    w->Combo1->setFocus();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->Combo1, &down);
+    ASSERT_EQ(w->Combo1->currentIndex(), 1);
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x80, 60, 20}), Bytes({0x80, 64, 20})}));
+    EXPECT_FALSE(w->Model().Dot[24]);
+    EXPECT_FALSE(w->Model().Dot[28]);
+    EXPECT_EQ(w->Text1->text(), "");
+    midi.clearLog();
+    click(24);
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0x91, 60, 64})}) << "a new note on the new channel";
 }
 
 TEST_F(Keyboard, ArrangementEditorsSplitMovesTheMarker)
