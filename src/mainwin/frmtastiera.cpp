@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <algorithm>
+#include <span>
 
 namespace v40 {
 
@@ -348,6 +349,14 @@ void frmTastiera::BuildControls()
 
     Picture1 = new KbdMarker(this, body);
     Picture1->resize(twipsToPixelsX(MarkerWidth), twipsToPixelsY(MarkerHeight));
+
+    // Disabled texts ("Hold Note", "Split Point" out of ARR PLAY) read on the grey window.
+    for (std::span<QLabel* const> labels : {std::span<QLabel* const>(Label1), std::span<QLabel* const>(Label2),
+                                            std::span<QLabel* const>(Label4), std::span<QLabel* const>(Label5)})
+        for (QLabel* label : labels)
+            ClassicDisabledText(label);
+    for (QCheckBox* box : {CheckClickKey, CheckHoldNote})
+        ClassicDisabledText(box);
 }
 
 QSize frmTastiera::DesignSizeTwips()

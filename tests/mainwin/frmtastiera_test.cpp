@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -275,6 +276,31 @@ TEST_F(Keyboard, ArrangementEditorsSplitMovesTheMarker)
     KbdSplitSet(50);
     EXPECT_TRUE(midi.sent().empty()) << "no keyboard, nothing";
     EXPECT_EQ(KbdSettings[16], 72);
+}
+
+TEST_F(Keyboard, DisabledTextsReadOnTheGreyWindow)
+{
+    OpenWithOutput();
+    frmTastiera* w = open();
+    w->CommSongPlay->click();
+    w->CheckClickKey->click();
+    ASSERT_FALSE(w->Label1[8]->isEnabled());
+    ASSERT_FALSE(w->CheckHoldNote->isEnabled());
+    // Grey letters, clearly darker than the window's #C0C0C0, with a white edge.
+    for (QWidget* disabled : {static_cast<QWidget*>(w->Label1[8]), static_cast<QWidget*>(w->CheckHoldNote)}) {
+        const QImage image = disabled->grab().toImage();
+        int dark = 0;
+        int white = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int lightness = image.pixelColor(x, y).lightness();
+                dark += lightness <= 144 ? 1 : 0;
+                white += lightness >= 240 ? 1 : 0;
+            }
+        }
+        EXPECT_GE(dark, 10) << disabled->objectName().toStdString();
+        EXPECT_GE(white, 10) << disabled->objectName().toStdString();
+    }
 }
 
 TEST_F(Keyboard, SplitControlsFollowTheMode)
