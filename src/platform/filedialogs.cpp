@@ -235,6 +235,7 @@ public:
     FileDialogResult run()
     {
         FileDialogResult result;
+        StopInputRepeats();
         result.accepted = exec() == QDialog::Accepted && !chosenPath_.isEmpty();
         KeptDialogSize() = size();
         if (result.accepted)
