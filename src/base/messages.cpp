@@ -1,6 +1,7 @@
 #include "base/messages.h"
 
 #include "platform/messageboxes.h"
+#include "platform/toolkitlanguage.h"
 #include "resources/texttable.h"
 
 #include <map>
@@ -54,6 +55,8 @@ void SetLanguage(int langIndex)
         setMsgButtonTexts({QStringLiteral("&S\u00EC"), QStringLiteral("&No"), QStringLiteral("Annulla"), QStringLiteral("OK")});
     else
         setMsgButtonTexts({});
+    // And the toolkit's own texts: the file dialogs and their questions.
+    ToolkitLanguageSet(LangIndex == 1 ? QStringLiteral("it") : QStringLiteral("en"));
 }
 
 QString LangText(int n)

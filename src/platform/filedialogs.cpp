@@ -111,7 +111,7 @@ QString WithDefaultExtension(const QString& path, const QString& defaultExtensio
 bool ConfirmReplace(const QString& title, const QString& path)
 {
     return messageBoxes().show(MsgYesNoExclamation, title,
-                               QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                               QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
                                    .arg(PathForDisplay(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1))))
            == AnswerYes;
 }
@@ -262,7 +262,9 @@ protected:
             path = WithDefaultExtension(path, defaultExtension_, index > 0 ? &filters_[index - 1] : nullptr);
             if (pathMustExist_ && !isFolder(folderOf(path))) {
                 messageBoxes().show(MsgOkExclamation, windowTitle(),
-                                    QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.")
+                                    QCoreApplication::translate(
+                                        "QFileDialog",
+                                        "%1\nDirectory not found.\nPlease verify the correct directory name was given.")
                                         .arg(PathForDisplay(folderOf(path))));
                 return;
             }

@@ -3,6 +3,7 @@
 #include "resources/texttable.h"
 #include "support/recordingmessageboxes.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace v40;
@@ -147,16 +148,19 @@ TEST(Messages, TextTableLookups)
     EXPECT_EQ(LangOffset, 200);
 }
 
-TEST(Messages, TheBoxesButtonsSpeakTheLanguageOfTheRun)
+TEST(Messages, TheBoxesButtonsAndTheToolkitsOwnTextsSpeakTheLanguageOfTheRun)
 {
+    const auto toolkit = [] { return QCoreApplication::translate("QFileDialog", "Save As"); };
     {
         LanguageGuard lang(2);
         EXPECT_EQ(msgButtonTexts(), MsgButtonTexts{});
         EXPECT_EQ(msgButtonTexts().yes, "&Yes");
+        EXPECT_EQ(toolkit(), "Save As");
     }
     SetLanguage(1);
     EXPECT_EQ(msgButtonTexts().yes, QString::fromUtf8("&S\xC3\xAC"));
     EXPECT_EQ(msgButtonTexts().no, "&No");
     EXPECT_EQ(msgButtonTexts().cancel, "Annulla");
     EXPECT_EQ(msgButtonTexts().ok, "OK");
+    EXPECT_EQ(toolkit(), "Salva come") << "the file dialogs in Italian";
 }
