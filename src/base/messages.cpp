@@ -1,5 +1,6 @@
 #include "base/messages.h"
 
+#include "platform/filedialogs.h"
 #include "platform/messageboxes.h"
 #include "platform/toolkitlanguage.h"
 #include "resources/texttable.h"
@@ -55,7 +56,12 @@ void SetLanguage(int langIndex)
         setMsgButtonTexts({QStringLiteral("&S\u00EC"), QStringLiteral("&No"), QStringLiteral("Annulla"), QStringLiteral("OK")});
     else
         setMsgButtonTexts({});
-    // And the toolkit's own texts: the file dialogs and their questions.
+    // And the file dialogs: their read-only box, and the toolkit's own texts with the
+    // dialogs' questions.
+    if (LangIndex == 1)
+        setReadOnlyBoxTexts({QStringLiteral("Apri in sola lettura"), QStringLiteral("Sola lettura")});
+    else
+        setReadOnlyBoxTexts({});
     ToolkitLanguageSet(LangIndex == 1 ? QStringLiteral("it") : QStringLiteral("en"));
 }
 

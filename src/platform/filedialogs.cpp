@@ -303,7 +303,7 @@ private:
 FileDialogResult QtFileDialogs::open(const OpenRequest& request)
 {
     LayerFileDialog dialog(request, QFileDialog::AcceptOpen);
-    dialog.addReadOnlyBox(QStringLiteral("Open as read-only"), request.readOnly);
+    dialog.addReadOnlyBox(readOnlyBoxTexts().open, request.readOnly);
     return dialog.run();
 }
 
@@ -311,13 +311,29 @@ FileDialogResult QtFileDialogs::save(const SaveRequest& request)
 {
     LayerFileDialog dialog(request, QFileDialog::AcceptSave);
     if (!request.hideReadOnly)
-        dialog.addReadOnlyBox(QStringLiteral("Read-only"), false);
+        dialog.addReadOnlyBox(readOnlyBoxTexts().save, false);
     dialog.setSaveChecks(request);
     return dialog.run();
 }
 
 namespace {
 FileDialogs* installedDialogs = nullptr;
+
+ReadOnlyBoxTexts& boxTexts()
+{
+    static ReadOnlyBoxTexts texts;
+    return texts;
+}
+} // namespace
+
+void setReadOnlyBoxTexts(const ReadOnlyBoxTexts& texts)
+{
+    boxTexts() = texts;
+}
+
+const ReadOnlyBoxTexts& readOnlyBoxTexts()
+{
+    return boxTexts();
 }
 
 FileDialogs& fileDialogs()

@@ -99,6 +99,16 @@ public:
     static constexpr const char* ReadOnlyBoxName = "readOnlyBox";
 };
 
+// The captions of the read-only box of the Open and of the Save As dialog. The layer knows
+// no language: the program sets the captions of its language at start, as it does those of
+// the boxes' buttons (the rest of the dialogs is the toolkit's own text).
+struct ReadOnlyBoxTexts {
+    QString open = QStringLiteral("Open as read-only");
+    QString save = QStringLiteral("Read-only");
+};
+void setReadOnlyBoxTexts(const ReadOnlyBoxTexts& texts);
+const ReadOnlyBoxTexts& readOnlyBoxTexts();
+
 // The installed implementation (the Qt one unless another was installed).
 FileDialogs& fileDialogs();
 // Installs `dialogs` (not owned); nullptr goes back to the Qt implementation.

@@ -1,4 +1,5 @@
 #include "base/messages.h"
+#include "platform/filedialogs.h"
 #include "platform/messageboxes.h"
 #include "resources/texttable.h"
 #include "support/recordingmessageboxes.h"
@@ -156,6 +157,7 @@ TEST(Messages, TheBoxesButtonsAndTheToolkitsOwnTextsSpeakTheLanguageOfTheRun)
         EXPECT_EQ(msgButtonTexts(), MsgButtonTexts{});
         EXPECT_EQ(msgButtonTexts().yes, "&Yes");
         EXPECT_EQ(toolkit(), "Save As");
+        EXPECT_EQ(readOnlyBoxTexts().open, "Open as read-only");
     }
     SetLanguage(1);
     EXPECT_EQ(msgButtonTexts().yes, QString::fromUtf8("&S\xC3\xAC"));
@@ -163,4 +165,5 @@ TEST(Messages, TheBoxesButtonsAndTheToolkitsOwnTextsSpeakTheLanguageOfTheRun)
     EXPECT_EQ(msgButtonTexts().cancel, "Annulla");
     EXPECT_EQ(msgButtonTexts().ok, "OK");
     EXPECT_EQ(toolkit(), "Salva come") << "the file dialogs in Italian";
+    EXPECT_EQ(readOnlyBoxTexts().open, "Apri in sola lettura");
 }

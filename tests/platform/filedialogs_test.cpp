@@ -368,8 +368,16 @@ TEST_F(QtFileDialogTest, SaveAddsTheExtensionChecksTheFolderAndAsksBeforeReplaci
 TEST_F(QtFileDialogTest, InAnItalianRunTheDialogAndItsQuestionsSpeakItalian)
 {
     struct Italian {
-        Italian() { ok = ToolkitLanguageSet("it"); }
-        ~Italian() { ToolkitLanguageSet("en"); }
+        Italian()
+        {
+            ok = ToolkitLanguageSet("it");
+            setReadOnlyBoxTexts({"Apri in sola lettura", "Sola lettura"});
+        }
+        ~Italian()
+        {
+            ToolkitLanguageSet("en");
+            setReadOnlyBoxTexts({});
+        }
         bool ok;
     } italian;
     ASSERT_TRUE(italian.ok) << "the toolkit's translations are installed (qt6-translations-l10n)";
@@ -384,11 +392,14 @@ TEST_F(QtFileDialogTest, InAnItalianRunTheDialogAndItsQuestionsSpeakItalian)
     request.defaultExtension = "arr";
     request.overwritePrompt = true;
     request.pathMustExist = true;
+    request.hideReadOnly = false;
 
     QStringList shown;
     whenShown([&](QFileDialog& dialog) {
         for (QAbstractButton* b : dialog.findChild<QDialogButtonBox*>()->buttons())
             shown << b->text();
+        if (auto* box = dialog.findChild<QCheckBox*>(QtFileDialogs::ReadOnlyBoxName))
+            shown << box->text();
         dialog.selectFile("missing/song");
         pressAccept(dialog);
         dialog.selectFile("song");
@@ -400,6 +411,7 @@ TEST_F(QtFileDialogTest, InAnItalianRunTheDialogAndItsQuestionsSpeakItalian)
     ASSERT_TRUE(stepsRan);
     EXPECT_TRUE(shown.contains("&Salva")) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("Annulla")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Sola lettura")) << shown.join(", ").toStdString();
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_TRUE(boxes.shown()[0].text.contains("Cartella non trovata")) << boxes.shown()[0].text.toStdString();
     EXPECT_EQ(boxes.shown()[1].text, QString::fromUtf8("song.arr esiste gi\xC3\xA0.\nVuoi sostituirlo?"));
