@@ -194,6 +194,7 @@ frmMain::frmMain(LoadWhen when)
     });
     SetModeShowHook([this] { ModeShow(); });
     SetRecentFilesMenuHook([this] { RecentFilesShow(); });
+    DBArrMenusEnable = [this] { DBArrMenusShow(); };
     connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         auto* child = qobject_cast<ChildWindow*>(w);
         if (!child || !child->Loaded() || child->Unloaded())
@@ -211,6 +212,7 @@ frmMain::~frmMain()
     SetStatusLineSink(nullptr);
     SetModeShowHook({});
     SetRecentFilesMenuHook({});
+    DBArrMenusEnable = nullptr;
     if (theMainWindow == this)
         theMainWindow = nullptr;
 }
@@ -669,6 +671,13 @@ void frmMain::RecentFilesShow()
         a->setText(RecentFileCaption(k));
         a->setVisible(true);
     }
+}
+
+void frmMain::DBArrMenusShow()
+{
+    SetItemEnabled("mnuWEditDBArr", !ChildOpen(FrmEditDBArr));
+    SetItemEnabled("mnuAggArr", true);
+    SetItemEnabled("mnuWFindID", !ChildOpen(FrmFindID));
 }
 
 void frmMain::WindowListShow()

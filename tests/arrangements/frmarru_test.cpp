@@ -838,6 +838,9 @@ TEST_F(ArrWindow, AddPutsTheFileInTheDatabaseAndShowsItsId)
     file("Db.arr", test::ArrFile({{0, Rec("Pop")}}));
     frmArrU* w = Open("Db");
     ASSERT_TRUE(w);
+    const char* databaseMenus[] = {"mnuWEditDBArr", "mnuAggArr", "mnuWFindID"};
+    for (const char* name : databaseMenus)
+        EXPECT_FALSE(enabled(name)) << name << ": no database yet";
     boxes.queueAnswers({6}); // the working folder: Yes
     w->CommAdd->click();
     EXPECT_EQ(StatusLineText(), "Update d40DBArr");
@@ -845,6 +848,14 @@ TEST_F(ArrWindow, AddPutsTheFileInTheDatabaseAndShowsItsId)
     EXPECT_EQ(w->Text1->text(), "3");
     EXPECT_EQ(ArrDocTab[1].DbId, 3);
     EXPECT_EQ(StatusLineText(), "");
+    // The database made by the add is offered at once, without a restart.
+    for (const char* name : databaseMenus)
+        EXPECT_TRUE(enabled(name)) << name;
+    item("mnuWEditDBArr")->trigger();
+    ASSERT_TRUE(ChildOpen(FrmEditDBArr));
+    EXPECT_FALSE(enabled("mnuWEditDBArr")) << "off while its window is open";
+    FrmEditDBArr->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Click(w, 0);
     EXPECT_EQ(w->Text1->text(), "311");
 
