@@ -17,6 +17,7 @@
 #include "mainwin/openers.h"
 #include "mainwin/recentfiles.h"
 #include "mainwin/settingsfile.h"
+#include "mainwin/statusline.h"
 #include "mainwin/windowclasses.h"
 #include "midi/mididevices.h"
 #include "midi/midimenu.h"
@@ -542,9 +543,9 @@ void frmMain::MDIForm_Load()
     ModeShow();
 
     // 12. The files last sent.
-    LabelSty->setText(StyLoadedName + QStringLiteral(".sty"));
-    LabelArr->setText(ArrLoadedName + QStringLiteral(".arr"));
-    LabelPrg->setText(PrgLoadedName + QStringLiteral(".prg"));
+    LabelSty->setText(LoadedNameShown(StyLoadedName) + QStringLiteral(".sty"));
+    LabelArr->setText(LoadedNameShown(ArrLoadedName) + QStringLiteral(".arr"));
+    LabelPrg->setText(LoadedNameShown(PrgLoadedName) + QStringLiteral(".prg"));
 
     // 13. Reopening: the factory lists one per tick after the load, then the arrangement
     // windows; the program and backing-sequence windows now.

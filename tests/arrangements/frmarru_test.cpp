@@ -1117,22 +1117,28 @@ TEST(ArrULayout, ColumnAndBottomRowFollowTheListFont)
 
 TEST_F(ArrWindow, AFileWithALongNameIsLoadedOnceByTheLoadOptionsAndTheFind)
 {
-    // The loaded names keep 24 characters: a file with a longer name counts as the one in the
-    // instrument once it was sent, by the row clicks and by the find.
+    // The loaded names are whole names: a file with a long name counts as the one in the
+    // instrument once it was sent, by the row clicks and by the find, and another file whose
+    // name begins with the same 24 characters does not.
     Start();
     Option("mnuCaricaArr", true);
     Option("mnuCaricaSty", true);
     const QString name = "Wedding Ballads Set Two Long";
+    const QString twin = "Wedding Ballads Set Two Last";
+    const QByteArray styles = test::styBlock({test::style("Rock", 60), test::style("Jazz", 60),
+                                              test::style("Soul", 60), test::style("Funk", 60)});
     file(name + ".arr", test::ArrFile({{0, Rec("Own", 1, 0)}, {1, Rec("Pop")}, {3, WithTrack(Rec("Target", 1, 0), 8, 3, 1)}}));
     file(name + ".prg", test::prgImage(false));
-    file(name + ".sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
-                                        test::style("Funk", 60)}));
+    file(name + ".sty", styles);
+    file(twin + ".arr", test::ArrFile({{0, Rec("Twin", 1, 0)}, {1, Rec("Rock")}}));
+    file(twin + ".sty", styles);
     frmArrU* w = Open(name);
     ASSERT_TRUE(w);
     Click(w, 0);
     timers.runUntilIdle(10000);
-    EXPECT_EQ(ArrLoadedName, "Wedding Ballads Set Two ");
-    EXPECT_EQ(StyLoadedName, "Wedding Ballads Set Two ");
+    EXPECT_EQ(ArrLoadedName, name);
+    EXPECT_EQ(StyLoadedName, name);
+    EXPECT_EQ(main->LabelArr->text(), "Wedding Ballads Set Two .arr") << "the status line shows 24 characters";
     ASSERT_FALSE(sent().empty());
 
     midi.clearLog();
@@ -1144,11 +1150,34 @@ TEST_F(ArrWindow, AFileWithALongNameIsLoadedOnceByTheLoadOptionsAndTheFind)
     timers.runUntilIdle(10000);
     EXPECT_EQ(sent(), Select(0, 0)) << "so are its styles";
 
-    // A find on the file, in a window opened anew, sends neither again, nor the programs
-    // once they are in the instrument.
+    // The twin's bank and styles are not in the instrument: its clicks send them.
+    frmArrU* other = Open(twin);
+    ASSERT_TRUE(other);
+    midi.clearLog();
+    Click(other, 1);
+    timers.runUntilIdle(10000);
+    const std::vector<QByteArray> twinClick = sent();
+    EXPECT_EQ(std::count(twinClick.begin(), twinClick.end(), *ArrBankDumpMsg(other->Tag)), 1) << "its bank goes";
+    EXPECT_EQ(ArrLoadedName, twin);
+    midi.clearLog();
+    Click(other, 0);
+    timers.runUntilIdle(10000);
+    EXPECT_GT(sent().size(), Select(0, 0).size()) << "its styles go first";
+    EXPECT_EQ(StyLoadedName, twin);
+    other->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Back in the long-named file, then a find on it in a window opened anew: neither its
+    // bank nor its styles go again, nor the programs once they are in the instrument.
+    Click(w, 1);
+    timers.runUntilIdle(10000);
+    Click(w, 0);
+    timers.runUntilIdle(10000);
+    ASSERT_EQ(ArrLoadedName, name);
+    ASSERT_EQ(StyLoadedName, name);
     w->close();
     Option("mnuCaricaPrg", true);
-    PrgLoadedName = "Wedding Ballads Set Two ";
+    PrgLoadedName = name;
     midi.clearLog();
     FindIDArrIndex = 3;
     FindIDActive = true;

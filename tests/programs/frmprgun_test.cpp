@@ -353,21 +353,33 @@ TEST_F(PrgWindow, WithLoadProgramTheFirstClickSendsTheFileFirst)
     EXPECT_EQ(sent(), Select(0, 3, 3));
 }
 
-TEST_F(PrgWindow, WithLoadProgramAFileWithALongNameIsSentOnce)
+TEST_F(PrgWindow, WithLoadProgramFilesAreToldApartByTheirWholeNames)
 {
-    // The loaded name keeps 24 characters: the file still counts as the one in the instrument.
-    file("Wedding Ballads Set Two Long.prg", SetFile());
+    // A long name counts as loaded once its file was sent; a file whose name begins with the
+    // same 24 characters is another file, and its first click sends it.
+    file("Wedding Ballads Set Two A.prg", SetFile());
+    file("Wedding Ballads Set Two B.prg",
+         test::PrgFile({{0, test::Program("Bright Piano")}, {3, test::Program("Rock Organ")}}));
     Start();
     Option("mnuCaricaPrg", true);
-    frmPrgUN* w = Open("Wedding Ballads Set Two Long.prg");
-    ASSERT_NE(w, nullptr);
-    Click(w, 0);
+    frmPrgUN* a = Open("Wedding Ballads Set Two A.prg");
+    frmPrgUN* b = Open("Wedding Ballads Set Two B.prg");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    Click(a, 0);
     timers.runUntilIdle(1000);
-    EXPECT_EQ(PrgLoadedName, "Wedding Ballads Set Two ");
+    EXPECT_EQ(PrgLoadedName, "Wedding Ballads Set Two A");
+    EXPECT_EQ(main->LabelPrg->text(), "Wedding Ballads Set Two .prg") << "the status line shows 24 characters";
     midi.clearLog();
-    Click(w, 3);
+    Click(a, 3);
     timers.runUntilIdle(1000);
-    EXPECT_EQ(sent(), Select(0, 3, 3));
+    EXPECT_EQ(sent(), Select(0, 3, 3)) << "A is in the instrument";
+
+    midi.clearLog();
+    Click(b, 3);
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(sent(), std::vector<QByteArray>{*PrgBankDumpMsg(b->Tag)} + Select(0, 3, 3)) << "B goes first";
+    EXPECT_EQ(PrgLoadedName, "Wedding Ballads Set Two B");
 }
 
 TEST_F(PrgWindow, AFileThatDidNotReachTheInstrumentIsNotLoadedAndLoadProgramSendsItAgain)
