@@ -14,6 +14,7 @@
 #include "files/stylefile.h"
 #include "files/windoc.h"
 #include "files/importimages.h"
+#include "midi/docs.h"
 #include "mainwin/windowsave.h"
 #include "mainwin/windowclasses.h"
 #include "midi/mididumps.h"
@@ -514,8 +515,8 @@ TEST_F(ArrWindow, LoadProgSendsTheOpenWindowsCopyOrTheFile)
     parts.path = stem("Prg").toUtf8();
     parts.isPgg = true;
     EXPECT_EQ(sent()[0], *PrgBankDumpMsg(WinDocPrgFile(parts)));
-    parts.isPgg = false;
-    EXPECT_NE(sent()[0], *PrgBankDumpMsg(WinDocPrgFile(parts))) << "the reference is zeroed";
+    EXPECT_EQ(test::Unpack7(sent()[0].mid(5, 20 * 8 / 7 + 2)).left(20), QByteArray(20, '\0'))
+        << "the reference is zeroed";
     EXPECT_EQ(PrgLoadedName, "Prg");
     EXPECT_EQ(PrgUserPath, stem("Prg"));
     EXPECT_EQ(StatusLineText(), "");

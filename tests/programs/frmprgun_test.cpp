@@ -14,6 +14,7 @@
 #include "platform/bytes.h"
 #include "platform/midisystem.h"
 #include "prgwindow.h"
+#include "midi/docs.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -179,6 +180,16 @@ TEST_F(PrgWindow, LoadProgSendsTheBankBetweenTheModeChanges)
     frmPrgUN* w = Open("Set.prg");
     ASSERT_NE(w, nullptr);
     const QByteArray dump = *PrgBankDumpMsg(w->Tag);
+    // Row 12 of this "KORG" file holds a reference to a factory program: the bank takes it
+    // as a program with the reference bytes zeroed; the other slots go as they are stored.
+    ASSERT_EQ(dump.left(5), test::Bytes({0xF0, 0x42, 0x30, 0x4D, 0x4C}));
+    const QByteArray records = test::Unpack7(dump.mid(5, dump.size() - 6)).left(64 * PrgRecord::Size);
+    const QByteArray reference = PrgRecordOf(w->Tag, 1, DocBodyPos).bytes();
+    ASSERT_TRUE(PrgRecordOf(w->Tag, 1, DocBodyPos).isReference());
+    EXPECT_EQ(records.mid(PrgRecord::Size, 20), QByteArray(20, '\0'));
+    EXPECT_EQ(records.mid(PrgRecord::Size + 20, PrgRecord::Size - 20), reference.mid(20));
+    EXPECT_EQ(records.left(PrgRecord::Size), PrgRecordOf(w->Tag, 0, DocBodyPos).bytes());
+    EXPECT_EQ(records.mid(3 * PrgRecord::Size, PrgRecord::Size), PrgRecordOf(w->Tag, 3, DocBodyPos).bytes());
     struct Case {
         int mode;
         std::vector<QByteArray> before;
