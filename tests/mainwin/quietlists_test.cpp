@@ -61,6 +61,7 @@ public:
     using MainWindowTest::item;
     using MainWindowTest::main;
     using MainWindowTest::stem;
+    using ArrWindowTest::dialogs;
 
     void SetUp() override
     {
@@ -207,6 +208,17 @@ void EditorWithStylePick(QuietOpening& t)
     ASSERT_TRUE(PickStyle);
 }
 
+// A database of the start folder listing Song.arr under ID 3.
+void WriteDatabase(QuietOpening& t)
+{
+    QByteArray db = DBArrEmptyImage(t.folder.folder());
+    const int off = DBArrSlotOffset(DBArrSlotFirst);
+    db.replace(off, DBArrNameSize, bytes::padRight("Song", DBArrNameSize, ' '));
+    db[off + 24] = 3;
+    db[DBArrIdTableOffset] = 1;
+    t.file(QStringLiteral("d40DBArr"), db);
+}
+
 const std::vector<OpenWay>& Ways()
 {
     static const std::vector<OpenWay> ways = {
@@ -214,6 +226,14 @@ const std::vector<OpenWay>& Ways()
              t.Mark();
              ASSERT_TRUE(t.Open("Song"));
          }, {}},
+        {"FileOpenStyAndBsq", {}, [](QuietOpening& t) {
+             t.Mark();
+             t.dialogs.queueChoice(t.stem("Song.sty"));
+             t.item("mnuApriSty")->trigger();
+             t.Settle();
+             t.dialogs.queueChoice(t.stem("Tunes.bsq"));
+             t.item("mnuApriBSQ")->trigger();
+         }, [](QuietOpening&) { EXPECT_TRUE(ChildOpen(FrmStyUNInst[1]) && ChildOpen(FrmBsqInst[1])); }},
         {"RecentArrangementFile", {}, [](QuietOpening& t) {
              frmArrU* w = t.Open("Song");
              ASSERT_TRUE(w);
@@ -293,14 +313,7 @@ const std::vector<OpenWay>& Ways()
              EXPECT_FALSE(ArrEditChanged);
              EXPECT_TRUE(PickStyle) << "the pick is still armed";
          }},
-        {"DatabaseEditorOpen", [](QuietOpening& t) {
-             QByteArray db = DBArrEmptyImage(t.folder.folder());
-             const int off = DBArrSlotOffset(DBArrSlotFirst);
-             db.replace(off, DBArrNameSize, bytes::padRight("Song", DBArrNameSize, ' '));
-             db[off + 24] = 3;
-             db[DBArrIdTableOffset] = 1;
-             t.file(QStringLiteral("d40DBArr"), db);
-         }, [](QuietOpening& t) {
+        {"DatabaseEditorOpen", WriteDatabase, [](QuietOpening& t) {
              t.main->mnuWEditDBArr_Click();
              auto* editor = qobject_cast<frmEditDBArr*>(FrmEditDBArr.data());
              ASSERT_TRUE(editor);
@@ -314,6 +327,10 @@ const std::vector<OpenWay>& Ways()
              ASSERT_TRUE(w);
              EXPECT_EQ(w->Text1->text(), ArrIdText(3)) << "the window keeps its database ID";
          }},
+        {"DatabaseEditor", WriteDatabase, [](QuietOpening& t) {
+             t.Mark();
+             t.item("mnuWEditDBArr")->trigger();
+         }, [](QuietOpening&) { EXPECT_TRUE(ChildOpen(FrmEditDBArr)); }},
         {"Imports", {}, [](QuietOpening& t) {
              t.file("Old.arr", test::arrI30Image());
              t.file("Older.arr", test::arrOldImage());
@@ -399,8 +416,10 @@ TEST_P(QuietOpening, SendsNothingChoosesNoRowAndOffersNoEdit)
         const int expectedRow = w->Kind() == WinBsqFile ? 0 : -1;
         for (QListWidget* list : w->findChildren<QListWidget*>())
             EXPECT_EQ(list->currentRow(), expectedRow) << name;
-        if (auto* edit = w->findChild<QPushButton*>(QStringLiteral("CommEdit")))
-            EXPECT_FALSE(edit->isEnabled()) << name;
+        // Edit, and the database editor's Open and Delete, wait for a chosen row.
+        for (const char* button : {"CommEdit", "CommApri", "CommDelete"})
+            if (auto* b = w->findChild<QPushButton*>(QLatin1String(button)))
+                EXPECT_FALSE(b->isEnabled()) << name << ": " << button;
         if (auto* arr = qobject_cast<frmArrU*>(w)) {
             EXPECT_TRUE(arr->Text2->text().isEmpty()) << name << ": no program box before a click";
             EXPECT_TRUE(arr->Combo1->currentText().isEmpty()) << name << ": no style box before a click";
