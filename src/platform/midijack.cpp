@@ -663,10 +663,18 @@ public:
         bool running = false;
         int result = MidiOk;
         if (state_->alive() && slot_.gone.load() == 0 && slot_.stalled.load() == 0) {
-            const uint64_t seen = state_->cycles.load();
+            // The last piece may wait in the ring for the cycle of its time: the two cycles are
+            // counted from when the ring is seen empty (the cycle running then may be the one
+            // that writes it).
+            std::optional<uint64_t> emptyAt;
             running = waitFor([&] {
-                return goneCode() != 0 || serverStalled()
-                       || (jack_ringbuffer_read_space(slot_.ring) == 0 && state_->cycles.load() >= seen + 2);
+                if (goneCode() != 0 || serverStalled())
+                    return true;
+                if (jack_ringbuffer_read_space(slot_.ring) != 0)
+                    return false;
+                if (!emptyAt)
+                    emptyAt = state_->cycles.load();
+                return state_->cycles.load() >= *emptyAt + 2;
             }, 1000);
             running = running && goneCode() == 0 && !serverStalled();
             // Data the server never took did not leave: the close says so.
