@@ -115,9 +115,10 @@ void MidiSender::run()
             lock.unlock();
             const int result = write_(step.piece);
             lock.lock();
-            // A fault met during the write (the output stopped taking data) is the failure
-            // to report, not the write's own result.
-            takeFault();
+            // A fault met during a failed write (the output stopped taking data) is the
+            // failure to report, not the write's own result.
+            if (result != 0)
+                takeFault();
             queue_.written(step.piece, result);
             break;
         }
