@@ -41,7 +41,7 @@ QString WithDefaultExtension(const QString& path, const QString& defaultExtensio
 
 // The question Save asks before an existing file is replaced: "<file name> already
 // exists.\nDo you want to replace it?" (the toolkit's own text, in its language) with Yes and
-// No, titled `title`, through the message-box layer. True for Yes.
+// No (No the default), titled `title`, through the message-box layer. True for Yes.
 bool ConfirmReplace(const QString& title, const QString& path);
 
 // The path a Qt file dialog returned, as the program keeps it (base/pathnames.h). Qt shows

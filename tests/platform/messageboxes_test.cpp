@@ -1,10 +1,12 @@
-// The Qt message boxes: wide enough for their whole title, and no control held down before
-// one opened goes on repeating behind it.
+// The Qt message boxes: wide enough for their whole title, their captions, the button Enter
+// presses, and no control held down before one opened goes on repeating behind it.
+#include "platform/filedialogs.h"
 #include "platform/messageboxes.h"
 #include "support/mouseclicks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -133,4 +135,37 @@ TEST(QtMessageBoxes, ABoxThatOpensStopsEveryRepeatOfTheControlsHeldDown)
     EXPECT_EQ(bar->value(), 1) << "no step more";
     EXPECT_EQ(clicks, 0) << "letting go is no click";
     EXPECT_EQ(window.releases, 0) << "no release passed on to the window";
+}
+
+TEST(QtMessageBoxes, EnterPressesTheDefaultButtonAndTheOverwriteQuestionAnswersNo)
+{
+    auto enterOnTheBox = [] {
+        QTimer::singleShot(0, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(qobject_cast<QMessageBox*>(box), nullptr);
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier);
+                QCoreApplication::sendEvent(box, &key);
+            }
+        });
+    };
+    struct Case {
+        int style;
+        int answer;
+    };
+    const Case cases[] = {
+        {MsgOkExclamation, AnswerOk},
+        {MsgYesNoExclamation, AnswerYes},
+        {MsgYesNoCancelExclamation, AnswerYes},
+        {MsgYesNoExclamation | MsgDefaultButton2, AnswerNo},
+        {MsgYesNoCancelExclamation | MsgDefaultButton2, AnswerNo},
+    };
+    for (const Case& c : cases) {
+        enterOnTheBox();
+        EXPECT_EQ(QtMessageBoxes().show(c.style, "Title", "Text"), c.answer) << c.style;
+    }
+    // Replacing a file is never Enter's answer.
+    setMessageBoxes(nullptr);
+    enterOnTheBox();
+    EXPECT_FALSE(ConfirmReplace("Save file as", "/tmp/song.arr"));
 }
