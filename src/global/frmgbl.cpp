@@ -21,8 +21,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -83,7 +83,8 @@ void frmGbl::BuildControls()
     SSTab1 = new QTabWidget(body);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
 
-    // The widgets of the codec's controls, with their handlers.
+    // The widgets of the codec's controls, with their handlers. The lists and the value
+    // labels show the system's font, not the window's.
     const auto list = [this](GblControl c, QWidget* parent) {
         // A long list (the 52 pedal functions) opens as a scrolling list of 16 entries.
         auto* box = new DisplayComboBox(parent, true);

@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QEvent>
 #include <QHash>
 #include <QIcon>
-#include <QStyle>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QStyle>
 #include <QWidget>
 
 namespace v40 {
@@ -24,9 +24,12 @@ QString DisplaySheet(bool darkGrey)
         .arg(darkGrey ? QStringLiteral("#404040") : QStringLiteral("#000000"));
 }
 
-// Gives a field of the palette look a style sheet instead, the field as a sheet alone makes
-// it: its palette back to the system's, the font it shows kept as its own (under a sheet a
-// widget no longer takes its parent's font).
+// Gives a field of the palette look a style sheet instead, set up as a field that had the
+// sheet from the start: its palette back to the system's, which the sheet's colours replace,
+// and the font it shows made its own (a widget under a sheet no longer follows its parent's
+// font). For a list box, the font builds its open list before the sheet comes: the list
+// keeps its frame in the system's colours and scrolls without a scroll bar, as the editors'
+// lists show.
 void SheetInsteadOfPalette(QWidget* field, const QString& sheet)
 {
     QFont shown = field->font();
@@ -129,8 +132,9 @@ void DisplayComboBox::showEvent(QShowEvent* event)
 
 QSize DisplayComboBox::sizeHint() const
 {
-    // The editors repeat their lists (the six pedal lists of 52 functions): boxes alike
-    // measure their entries once. The key holds what a list box's size depends on.
+    // The editors repeat their lists (the global window's six pedal lists of 52 functions):
+    // boxes alike measure their entries once. The key holds what a list box's size depends
+    // on; a box under a sheet of its own, or with icons, measures itself.
     static QHash<QString, QSize> sizes;
     static const QStyle* measuredWith = nullptr;
     if (style() != QApplication::style())
