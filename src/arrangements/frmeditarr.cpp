@@ -21,6 +21,7 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -94,8 +95,12 @@ QLabel* caption(QWidget* parent, const QString& text, int left, int top, int wid
         label->setWordWrap(true);
         place(label, left, top, width, height);
     } else {
-        label->adjustSize();
-        label->move(ToPixels(QRect(left, top, 1, 1)).topLeft());
+        // The tracks repeat their captions: each text is measured once.
+        static QHash<QString, QSize> sizes;
+        auto size = sizes.constFind(text);
+        if (size == sizes.cend())
+            size = sizes.insert(text, label->sizeHint());
+        label->setGeometry(QRect(ToPixels(QRect(left, top, 1, 1)).topLeft(), *size));
     }
     return label;
 }
