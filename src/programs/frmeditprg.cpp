@@ -59,9 +59,6 @@ constexpr int ComboHeight = 300;
 constexpr int WaveformWidth = 1500; // room for "SAW DOWN" beside the list's arrow
 constexpr int FrameBottom = 60;
 
-// The colours of a box armed for a pick (or the highlighted name box).
-const QString HighlightStyle = QStringLiteral("color: #000000; background-color: #00FFFF;");
-
 constexpr int FrameHeight(int rows, int first = FirstRow)
 {
     return first + rows * RowPitch + FrameBottom;
@@ -95,14 +92,13 @@ QGroupBox* frame(QWidget* page, const QString& name, const QString& text, int le
     return box;
 }
 
+// A list box; it takes the font of its frame.
 QComboBox* comboBox(QWidget* parent, const QString& name, PrgList list, int left, int top, int width)
 {
-    auto* box = new QComboBox(parent);
+    auto* box = new DisplayComboBox(parent);
     box->setObjectName(name);
-    box->setFont(ArialOf(FontPoints));
     box->setMaxVisibleItems(16);
     box->addItems(PrgEditEntries(list));
-    ApplyDisplayStyle(box);
     place(box, left, top, width, ComboHeight);
     return box;
 }
@@ -121,8 +117,9 @@ QScrollBar* slider(QWidget* parent, const QString& name, int lo, int hi, int pag
 
 ValueLabel* valueLabel(QWidget* parent, const QString& name)
 {
-    auto* label = new ValueLabel(parent, true);
+    auto* label = new ValueLabel(parent);
     label->setObjectName(name);
+    ApplyDisplayPalette(label);
     label->setFont(ArialOf(FontPoints));
     return label;
 }
@@ -169,7 +166,7 @@ QLineEdit* textBox(QWidget* parent, const QString& name)
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setFont(ArialOf(FontPoints));
-    ApplyDisplayStyle(box);
+    ApplyDisplayPalette(box);
     return box;
 }
 
@@ -454,8 +451,7 @@ void frmEditPrg::BuildEffects(QWidget* page)
         EffLab1[k]->setObjectName(indexed("EffLab1", k));
     // A greyed dry/wet row greys its value too.
     for (int k : {0, 2})
-        EffLab[k]->setStyleSheet(QStringLiteral("QLabel { color: #00FF00; background-color: #000000; } "
-                                                "QLabel:disabled { color: #808080; }"));
+        GreyWhenDisabled(EffLab[k]);
     IoLayoutApply(0);
     // A right click on these frames does nothing.
     for (QGroupBox* f : EffFrame)
@@ -766,9 +762,9 @@ void frmEditPrg::BoxColours(int box, bool highlighted)
 {
     highlighted_[box] = highlighted;
     if (highlighted)
-        BasText[box]->setStyleSheet(HighlightStyle);
+        ApplyPickStyle(BasText[box]);
     else
-        ApplyDisplayStyle(BasText[box]);
+        ApplyDisplayPalette(BasText[box]);
 }
 
 void frmEditPrg::MsPick(int entry)

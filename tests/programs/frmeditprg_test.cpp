@@ -13,9 +13,11 @@
 #include "programs/frmmultisample.h"
 #include "programs/prgeditmap.h"
 #include "support/mouseclicks.h"
+#include "support/shownlook.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
@@ -774,4 +776,44 @@ TEST_F(EditPrg, TheFocusLeavingTheWindowGivesTheBoxesTheirNormalColoursExceptFor
         else if (highlighted(e->BasText[0]))
             Press(e->BasText[0]);
     }
+}
+
+TEST_F(EditPrg, TheValueFieldsShowGreenOnBlackInTheEditorsFontAndKeepItAfterTheirListsOpen)
+{
+    frmEditPrg* e = OpenEditor({{0, test::Program("Choir")}}, 0);
+    ASSERT_TRUE(e);
+    const QString black = QStringLiteral("#000000");
+    const QColor green(0x00, 0xFF, 0x00);
+    const auto display = [&](QWidget* field) {
+        EXPECT_EQ(test::MostPixels(field).name(), black) << field->objectName().toStdString();
+        EXPECT_TRUE(test::ShowsOverBlack(field, green)) << field->objectName().toStdString();
+        EXPECT_EQ(field->font(), ArialOf(8.25)) << field->objectName().toStdString();
+    };
+    for (QWidget* field : std::initializer_list<QWidget*>{e->BasText[0], e->BasText[1], e->BasCombo[0], e->BasCombo[9],
+                                                          e->BasLab[0]})
+        display(field);
+
+    // A list opens in the same colours; the box keeps its look and font after it.
+    QComboBox* box = e->BasCombo[0];
+    box->showPopup();
+    EXPECT_EQ(test::MostPixels(box->view()).name(), black);
+    EXPECT_TRUE(test::ShowsOverBlack(box->view(), green));
+    box->hidePopup();
+    display(box);
+
+    // An armed box is black on cyan until the pick ends.
+    Press(e->BasText[1]);
+    EXPECT_EQ(test::MostPixels(e->BasText[1]).name(), "#00ffff");
+    EXPECT_EQ(e->BasText[1]->font(), ArialOf(8.25));
+    Press(e->BasText[1]);
+    display(e->BasText[1]);
+
+    // "No Effect" greys the dry/wet value, on black.
+    e->SSTab1->setCurrentIndex(5);
+    Choose(e->EffCombo[0], 47); // No Effect
+    EXPECT_EQ(test::MostPixels(e->EffLab[0]).name(), black);
+    EXPECT_TRUE(test::ShowsOverBlack(e->EffLab[0], QColor(0x80, 0x80, 0x80)));
+    EXPECT_FALSE(test::ShowsOverBlack(e->EffLab[0], green));
+    Choose(e->EffCombo[0], 0);
+    display(e->EffLab[0]);
 }
