@@ -503,6 +503,53 @@ int RunShots(const QString& folder, int language)
     return 0;
 }
 
+// ---- One open for callgrind ----
+
+// The opens callgrind counts: scripts/editorbench.sh --callgrind collects inside these two
+// functions only and reads their inclusive costs. The opens they time are made outside
+// them, so no function inside carries their names; each counts its calls, so the compiler
+// keeps them apart.
+int editorOpens = 0;
+int plainOpens = 0;
+
+__attribute__((noinline)) void ProfiledEditorOpen(Bench& bench, const std::function<QWidget*()>& open, QWidget** w)
+{
+    bench.TimeOpen(open, w);
+    ++editorOpens;
+}
+
+__attribute__((noinline)) void ProfiledPlainOpen(Bench& bench, const std::function<QWidget*()>& open, QWidget** w)
+{
+    bench.TimeOpen(open, w);
+    ++plainOpens;
+}
+
+int RunProfile(int editor)
+{
+    if (editor < 0 || editor >= static_cast<int>(std::size(Editors)))
+        return 2;
+    const Editor& e = Editors[editor];
+    Bench bench(2);
+    QWidget* w = nullptr;
+    QSize size;
+    for (int i = 0; i < 2; ++i) {
+        bench.TimeOpen([&] { return (bench.*e.open)(); }, &w);
+        if (!w)
+            return 1;
+        size = w->size();
+        Bench::Close(w);
+        bench.TimeOpen([&] { return bench.OpenPlain(size); }, &w);
+        Bench::Close(w);
+    }
+    // One open each of the plain window and the editor, after opens that warmed the caches.
+    ProfiledPlainOpen(bench, [&] { return bench.OpenPlain(size); }, &w);
+    Bench::Close(w);
+    ProfiledEditorOpen(bench, [&] { return (bench.*e.open)(); }, &w);
+    Bench::Close(w);
+    std::printf("%s\n", e.name);
+    return editorOpens == 1 && plainOpens == 1 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -511,6 +558,8 @@ int main(int argc, char** argv)
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("bench"))
         return RunBench(argc > 2 ? std::max(1, std::atoi(argv[2])) : 15);
+    if (mode == QLatin1String("profile") && argc > 2)
+        return RunProfile(std::atoi(argv[2]));
     if (mode == QLatin1String("shots") && argc > 3)
         return RunShots(QString::fromLocal8Bit(argv[2]), std::strcmp(argv[3], "it") == 0 ? 1 : 2);
     std::fprintf(stderr, "usage: %s bench [RUNS] | shots FOLDER it|en\n", argv[0]);
