@@ -8,7 +8,10 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 namespace v40 {
 
@@ -172,6 +175,25 @@ QSize DisplayComboBox::minimumSizeHint() const
     // Without a minimum contents length a list box measures its entries for its smallest
     // size exactly as for its size: measured once.
     return minimumContentsLength() == 0 ? sizeHint() : QComboBox::minimumSizeHint();
+}
+
+void DisplayComboBox::initStyleOption(QStyleOptionComboBox* option) const
+{
+    QComboBox::initStyleOption(option);
+    // Every box is drawn from an option that carries its palette. The style keeps the frame
+    // it drew for a box by the box's size, state and palette object, and a box's palette is
+    // an object of its own even where its colours are those of every other box: boxes alike
+    // share one palette object here, so the frame of their size is drawn once, in this
+    // window and in every one opened after, rather than once for each box.
+    static std::vector<QPalette> shared;
+    const QPalette::ColorGroup group = option->palette.currentColorGroup();
+    const auto alike = std::find(shared.cbegin(), shared.cend(), option->palette);
+    if (alike != shared.cend()) {
+        option->palette = *alike;
+        option->palette.setCurrentColorGroup(group);
+    } else if (shared.size() < 8) {
+        shared.push_back(option->palette);
+    }
 }
 
 void DisplayComboBox::showPopup()

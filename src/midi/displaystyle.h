@@ -42,6 +42,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void initStyleOption(QStyleOptionComboBox* option) const override;
 
 private:
     bool scrolling_;
