@@ -67,6 +67,24 @@ void LayOutNow(QWidget* w)
         layout->activate();
 }
 
+// A value label beside a slider, in the system's font.
+QLabel* NewValueLabel(const QString& name, QWidget* parent, int width)
+{
+    auto* label = new ValueLabel(parent);
+    label->setObjectName(name);
+    ApplyDisplayPalette(label);
+    label->setFont(QApplication::font(label));
+    label->setMinimumWidth(width);
+    return label;
+}
+
+QGroupBox* NewFrame(const char* name, const char* title, QWidget* parent)
+{
+    auto* box = new QGroupBox(QLatin1String(title), parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
 } // namespace
 
 frmGbl::frmGbl(int winNo) : ChildWindow(winNo == 0 ? WinGblInstr : WinGblFile), winNo_(winNo)
@@ -76,91 +94,113 @@ frmGbl::frmGbl(int winNo) : ChildWindow(winNo == 0 ? WinGblInstr : WinGblFile), 
 
 // ---- Controls ----
 
+// The widgets of the codec's controls, with their handlers. The lists and the value labels
+// show the system's font, not the window's.
+
+QComboBox* frmGbl::MakeList(GblControl c, QWidget* parent)
+{
+    // A long list (the 52 pedal functions) opens as a scrolling list of 16 entries.
+    auto* box = new DisplayComboBox(parent, true);
+    box->setObjectName(GblControlName(c));
+    box->SetOwnFont(QApplication::font(box));
+    box->addItems(GblListItems(c));
+    box->setMaxVisibleItems(16);
+    connect(box, &QComboBox::activated, this, [this, c] {
+        if (c.array == GblArray::GblCombo1)
+            GblCombo1_Change(c.index);
+        else
+            Combo3_Change(c.index);
+    });
+    return box;
+}
+
+QCheckBox* frmGbl::MakeCheck(GblControl c, const char* text, QWidget* parent)
+{
+    auto* box = new QCheckBox(QLatin1String(text), parent);
+    box->setObjectName(GblControlName(c));
+    connect(box, &QCheckBox::clicked, this, [this, c] {
+        if (c.array == GblArray::GblCheck1)
+            GblCheck1_Click(c.index);
+        else
+            Check3_Click();
+    });
+    return box;
+}
+
+QScrollBar* frmGbl::MakeSlider(GblControl c, Qt::Orientation o, QWidget* parent)
+{
+    // A vertical slider has its top end at +50: its up arrow, the trough above the thumb,
+    // the up key and the wheel raise the value.
+    QScrollBar* bar = o == Qt::Vertical ? new TopMaxScrollBar(GblSliderMin(c), GblSliderMax(c), parent)
+                                        : new QScrollBar(o, parent);
+    bar->setObjectName(GblControlName(c));
+    bar->setRange(GblSliderMin(c), GblSliderMax(c));
+    bar->setSingleStep(1);
+    bar->setPageStep(10);
+    if (o == Qt::Vertical)
+        bar->setMinimumHeight(150);
+    else
+        bar->setMinimumWidth(150);
+    connect(bar, &QScrollBar::valueChanged, this, [this, c] {
+        switch (c.array) {
+        case GblArray::GblHScroll1:
+            GblHScroll1_Change(c.index);
+            break;
+        case GblArray::VScroll2:
+            VScroll2_Change(c.index);
+            break;
+        default:
+            HScroll3_Change(c.index);
+            break;
+        }
+    });
+    return bar;
+}
+
+QScrollBar* frmGbl::MakeSliderRows(QGridLayout* g, int row, const char* caption, GblControl c, QLabel*& lab,
+                                   const char* labName, std::initializer_list<const char*> marks)
+{
+    // A slider with its value label above and its scale marks under it.
+    QWidget* parent = g->parentWidget();
+    g->addWidget(Caption(QLatin1String(caption), parent), row, 0);
+    lab = NewValueLabel(QLatin1String(labName), parent, 44);
+    g->addWidget(lab, row, 1, Qt::AlignLeft);
+    QScrollBar* bar = MakeSlider(c, Qt::Horizontal, parent);
+    g->addWidget(bar, row + 1, 0, 1, 2);
+    auto* scale = new QHBoxLayout;
+    const auto* m = marks.begin();
+    scale->addWidget(Mark(m[0], Qt::AlignLeft, parent));
+    if (marks.size() == 3)
+        scale->addWidget(Mark(m[1], Qt::AlignHCenter, parent));
+    scale->addWidget(Mark(m[marks.size() - 1], Qt::AlignRight, parent));
+    g->addLayout(scale, row + 2, 0, 1, 2);
+    return bar;
+}
+
+QComboBox* frmGbl::MakeListRow(QGridLayout* g, int row, const char* caption, GblControl c)
+{
+    QWidget* parent = g->parentWidget();
+    g->addWidget(Caption(QLatin1String(caption), parent), row, 0);
+    QComboBox* box = MakeList(c, parent);
+    g->addWidget(box, row, 1);
+    return box;
+}
+
 void frmGbl::BuildControls()
 {
     QWidget* body = Body();
     body->setFont(ArialOf(8.25));
     SSTab1 = new QTabWidget(body);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-
-    // The widgets of the codec's controls, with their handlers. The lists and the value
-    // labels show the system's font, not the window's.
-    const auto list = [this](GblControl c, QWidget* parent) {
-        // A long list (the 52 pedal functions) opens as a scrolling list of 16 entries.
-        auto* box = new DisplayComboBox(parent, true);
-        box->setObjectName(GblControlName(c));
-        box->SetOwnFont(QApplication::font(box));
-        box->addItems(GblListItems(c));
-        box->setMaxVisibleItems(16);
-        connect(box, &QComboBox::activated, this, [this, c] {
-            if (c.array == GblArray::GblCombo1)
-                GblCombo1_Change(c.index);
-            else
-                Combo3_Change(c.index);
-        });
-        return box;
-    };
-    const auto check = [this](GblControl c, const char* text, QWidget* parent) {
-        auto* box = new QCheckBox(QLatin1String(text), parent);
-        box->setObjectName(GblControlName(c));
-        connect(box, &QCheckBox::clicked, this, [this, c] {
-            if (c.array == GblArray::GblCheck1)
-                GblCheck1_Click(c.index);
-            else
-                Check3_Click();
-        });
-        return box;
-    };
-    const auto slider = [this](GblControl c, Qt::Orientation o, QWidget* parent) -> QScrollBar* {
-        // A vertical slider has its top end at +50: its up arrow, the trough above the
-        // thumb, the up key and the wheel raise the value.
-        QScrollBar* bar = o == Qt::Vertical ? new TopMaxScrollBar(GblSliderMin(c), GblSliderMax(c), parent)
-                                            : new QScrollBar(o, parent);
-        bar->setObjectName(GblControlName(c));
-        bar->setRange(GblSliderMin(c), GblSliderMax(c));
-        bar->setSingleStep(1);
-        bar->setPageStep(10);
-        if (o == Qt::Vertical)
-            bar->setMinimumHeight(150);
-        else
-            bar->setMinimumWidth(150);
-        connect(bar, &QScrollBar::valueChanged, this, [this, c] {
-            switch (c.array) {
-            case GblArray::GblHScroll1:
-                GblHScroll1_Change(c.index);
-                break;
-            case GblArray::VScroll2:
-                VScroll2_Change(c.index);
-                break;
-            default:
-                HScroll3_Change(c.index);
-                break;
-            }
-        });
-        return bar;
-    };
-    const auto valueLabel = [](const QString& name, QWidget* parent, int width) {
-        auto* label = new ValueLabel(parent);
-        label->setObjectName(name);
-        ApplyDisplayPalette(label);
-        label->setFont(QApplication::font(label));
-        label->setMinimumWidth(width);
-        return label;
-    };
-    const auto frame = [](const char* name, const char* title, QWidget* parent) {
-        auto* box = new QGroupBox(QLatin1String(title), parent);
-        box->setObjectName(QLatin1String(name));
-        return box;
-    };
     using A = GblArray;
 
-    // ---- Page "General" ----
+    // ---- Page "General", built with the window ----
     auto* general = new QWidget;
     auto* generalRow = new QHBoxLayout(general);
-    Frame[1] = frame("Frame1", "General", general);
-    Frame[2] = frame("Frame2", "Midi In", general);
-    Frame[3] = frame("Frame3", "Scales", general);
-    Frame[4] = frame("Frame4", "Pedals", general);
+    Frame[1] = NewFrame("Frame1", "General", general);
+    Frame[2] = NewFrame("Frame2", "Midi In", general);
+    Frame[3] = NewFrame("Frame3", "Scales", general);
+    Frame[4] = NewFrame("Frame4", "Pedals", general);
     auto* rightColumn = new QVBoxLayout;
     rightColumn->addWidget(Frame[2]);
     rightColumn->addWidget(Frame[3]);
@@ -169,34 +209,9 @@ void frmGbl::BuildControls()
     generalRow->addWidget(Frame[1], 0, Qt::AlignTop);
     generalRow->addLayout(rightColumn);
 
-    // A slider with its value label above and its scale marks under it.
-    const auto sliderRows = [&](QGridLayout* g, int row, const char* caption, GblControl c, QLabel*& lab,
-                                const char* labName, std::initializer_list<const char*> marks) {
-        QWidget* parent = g->parentWidget();
-        g->addWidget(Caption(QLatin1String(caption), parent), row, 0);
-        lab = valueLabel(QLatin1String(labName), parent, 44);
-        g->addWidget(lab, row, 1, Qt::AlignLeft);
-        QScrollBar* bar = slider(c, Qt::Horizontal, parent);
-        g->addWidget(bar, row + 1, 0, 1, 2);
-        auto* scale = new QHBoxLayout;
-        const auto* m = marks.begin();
-        scale->addWidget(Mark(m[0], Qt::AlignLeft, parent));
-        if (marks.size() == 3)
-            scale->addWidget(Mark(m[1], Qt::AlignHCenter, parent));
-        scale->addWidget(Mark(m[marks.size() - 1], Qt::AlignRight, parent));
-        g->addLayout(scale, row + 2, 0, 1, 2);
-        return bar;
-    };
-    const auto listRow = [&](QGridLayout* g, int row, const char* caption, GblControl c) {
-        QWidget* parent = g->parentWidget();
-        g->addWidget(Caption(QLatin1String(caption), parent), row, 0);
-        QComboBox* box = list(c, parent);
-        g->addWidget(box, row, 1);
-        return box;
-    };
-
     auto* g1 = new QGridLayout(Frame[1]);
-    GblHScroll1[0] = sliderRows(g1, 0, "Master Tune", {A::GblHScroll1, 0}, GblLab1[1], "GblLab1(1)", {"-50", "0", "50"});
+    GblHScroll1[0] =
+        MakeSliderRows(g1, 0, "Master Tune", {A::GblHScroll1, 0}, GblLab1[1], "GblLab1(1)", {"-50", "0", "50"});
     g1->addWidget(Caption(QStringLiteral("Damper Polarity"), Frame[1]), 3, 0);
     auto* damper = new QWidget(Frame[1]);
     auto* damperRow = new QHBoxLayout(damper);
@@ -209,89 +224,58 @@ void frmGbl::BuildControls()
     }
     damperRow->addStretch(1);
     g1->addWidget(damper, 3, 1);
-    GblCombo1[16] = listRow(g1, 4, "JS x LOW", {A::GblCombo1, 16});
-    GblCombo1[17] = listRow(g1, 5, "JS x UP1", {A::GblCombo1, 17});
-    GblCombo1[18] = listRow(g1, 6, "JS x UP2", {A::GblCombo1, 18});
-    GblCombo1[19] = listRow(g1, 7, "Echo Back", {A::GblCombo1, 19});
-    GblCombo1[2] = listRow(g1, 8, "Velocity Curve", {A::GblCombo1, 2});
-    GblCombo1[3] = listRow(g1, 9, "After Touch Curve", {A::GblCombo1, 3});
-    GblCombo1[5] = listRow(g1, 10, "Chord Recognition", {A::GblCombo1, 5});
-    GblCheck1[0] = check({A::GblCheck1, 0}, "Auto Chord Scan", Frame[1]);
-    GblCheck1[1] = check({A::GblCheck1, 1}, "Transpose Lock", Frame[1]);
-    GblCheck1[2] = check({A::GblCheck1, 2}, "Voc/Gtr Lock", Frame[1]);
+    GblCombo1[16] = MakeListRow(g1, 4, "JS x LOW", {A::GblCombo1, 16});
+    GblCombo1[17] = MakeListRow(g1, 5, "JS x UP1", {A::GblCombo1, 17});
+    GblCombo1[18] = MakeListRow(g1, 6, "JS x UP2", {A::GblCombo1, 18});
+    GblCombo1[19] = MakeListRow(g1, 7, "Echo Back", {A::GblCombo1, 19});
+    GblCombo1[2] = MakeListRow(g1, 8, "Velocity Curve", {A::GblCombo1, 2});
+    GblCombo1[3] = MakeListRow(g1, 9, "After Touch Curve", {A::GblCombo1, 3});
+    GblCombo1[5] = MakeListRow(g1, 10, "Chord Recognition", {A::GblCombo1, 5});
+    GblCheck1[0] = MakeCheck({A::GblCheck1, 0}, "Auto Chord Scan", Frame[1]);
+    GblCheck1[1] = MakeCheck({A::GblCheck1, 1}, "Transpose Lock", Frame[1]);
+    GblCheck1[2] = MakeCheck({A::GblCheck1, 2}, "Voc/Gtr Lock", Frame[1]);
     for (int i = 0; i < 3; ++i)
         g1->addWidget(GblCheck1[i], 11 + i, 0, 1, 2);
 
     auto* g2 = new QGridLayout(Frame[2]);
-    GblHScroll1[1] = sliderRows(g2, 0, "Velocity", {A::GblHScroll1, 1}, GblLab1[13], "GblLab1(13)", {"0", "127"});
-    GblCombo1[0] = listRow(g2, 3, "Octave Upper", {A::GblCombo1, 0});
-    GblCombo1[1] = listRow(g2, 4, "Octave Lower", {A::GblCombo1, 1});
+    GblHScroll1[1] = MakeSliderRows(g2, 0, "Velocity", {A::GblHScroll1, 1}, GblLab1[13], "GblLab1(13)", {"0", "127"});
+    GblCombo1[0] = MakeListRow(g2, 3, "Octave Upper", {A::GblCombo1, 0});
+    GblCombo1[1] = MakeListRow(g2, 4, "Octave Lower", {A::GblCombo1, 1});
 
     auto* g3 = new QGridLayout(Frame[3]);
-    GblCombo1[6] = listRow(g3, 0, "Main Scale Type", {A::GblCombo1, 6});
-    GblCombo1[8] = listRow(g3, 1, "Main Scale Key", {A::GblCombo1, 8});
-    GblCombo1[7] = listRow(g3, 2, "Sub Scale Type", {A::GblCombo1, 7});
-    GblCombo1[9] = listRow(g3, 3, "Sub Scale Key", {A::GblCombo1, 9});
+    GblCombo1[6] = MakeListRow(g3, 0, "Main Scale Type", {A::GblCombo1, 6});
+    GblCombo1[8] = MakeListRow(g3, 1, "Main Scale Key", {A::GblCombo1, 8});
+    GblCombo1[7] = MakeListRow(g3, 2, "Sub Scale Type", {A::GblCombo1, 7});
+    GblCombo1[9] = MakeListRow(g3, 3, "Sub Scale Key", {A::GblCombo1, 9});
 
     auto* g4 = new QGridLayout(Frame[4]);
-    GblCombo1[10] = listRow(g4, 0, "Assignable Pedal", {A::GblCombo1, 10});
+    GblCombo1[10] = MakeListRow(g4, 0, "Assignable Pedal", {A::GblCombo1, 10});
     const char* controllers[] = {"Ext. Controller A", "Ext. Controller B", "Ext. Controller C", "Ext. Controller D",
                                  "Ext. Controller E"};
     for (int i = 0; i < 5; ++i)
-        GblCombo1[11 + i] = listRow(g4, 1 + i, controllers[i], {A::GblCombo1, 11 + i});
+        GblCombo1[11 + i] = MakeListRow(g4, 1 + i, controllers[i], {A::GblCombo1, 11 + i});
     SSTab1->addTab(general, QStringLiteral("General"));
 
-    // ---- Pages "User Scale 1, 2" and "User Scale 3, 4" ----
-    for (int page = 0; page < 2; ++page) {
-        auto* widget = new QWidget;
-        auto* column = new QVBoxLayout(widget);
-        for (int f = 2 * page; f < 2 * page + 2; ++f) {
-            Frame5[f] = new QGroupBox(QStringLiteral("User Scale %1").arg(f + 1), widget);
-            Frame5[f]->setObjectName(QStringLiteral("Frame5(%1)").arg(f));
-            auto* g = new QGridLayout(Frame5[f]);
-            g->setHorizontalSpacing(4);
-            auto* marks = new QVBoxLayout;
-            marks->addWidget(Mark("50", Qt::AlignRight | Qt::AlignTop, Frame5[f]));
-            marks->addStretch(1);
-            marks->addWidget(Mark("0", Qt::AlignRight | Qt::AlignVCenter, Frame5[f]));
-            marks->addStretch(1);
-            marks->addWidget(Mark("-50", Qt::AlignRight | Qt::AlignBottom, Frame5[f]));
-            g->addLayout(marks, 1, 0);
-            for (int n = 0; n < 12; ++n) {
-                const int k = 12 * f + n;
-                Lab2[k] = valueLabel(QStringLiteral("Lab2(%1)").arg(k), Frame5[f], 30);
-                g->addWidget(Lab2[k], 0, 1 + n);
-                VScroll2[k] = static_cast<TopMaxScrollBar*>(slider({A::VScroll2, k}, Qt::Vertical, Frame5[f]));
-                g->addWidget(VScroll2[k], 1, 1 + n, Qt::AlignHCenter);
-                g->addWidget(Mark(NoteNames[n], Qt::AlignHCenter, Frame5[f]), 2, 1 + n);
-            }
-            column->addWidget(Frame5[f]);
-        }
-        column->addStretch(1);
-        SSTab1->addTab(widget, page == 0 ? QStringLiteral("User Scale 1, 2") : QStringLiteral("User Scale 3, 4"));
-    }
-
-    // ---- Page "Harmony" ----
-    auto* harmony = new QWidget;
-    auto* harmonyColumn = new QVBoxLayout(harmony);
-    Frame6 = frame("Frame6", "Harmony", harmony);
-    auto* g6 = new QGridLayout(Frame6);
-    Combo3[0] = listRow(g6, 0, "Octave", {A::Combo3, 0});
-    HScroll3[0] = sliderRows(g6, 1, "Range L(Arr)", {A::HScroll3, 0}, Lab3[5], "Lab3(5)", {"C-1", "G#8"});
-    HScroll3[1] = sliderRows(g6, 4, "Range H(Arr)", {A::HScroll3, 1}, Lab3[7], "Lab3(7)", {"B-1", "G9"});
-    for (QScrollBar* bar : HScroll3)
-        bar->setMinimumWidth(260);
-    Combo3[1] = listRow(g6, 7, "Channel (Arr)", {A::Combo3, 1});
-    Combo3[2] = listRow(g6, 8, "Track", {A::Combo3, 2});
-    Combo3[3] = listRow(g6, 9, "Channel (Song Play)", {A::Combo3, 3});
-    Check3 = check({A::Check3, 0}, "TG (Song Play)", Frame6);
-    g6->addWidget(Check3, 10, 0, 1, 2);
-    auto* harmonyRow = new QHBoxLayout;
-    harmonyRow->addWidget(Frame6);
-    harmonyRow->addStretch(1);
-    harmonyColumn->addLayout(harmonyRow);
-    harmonyColumn->addStretch(1);
-    SSTab1->addTab(harmony, QStringLiteral("Harmony"));
+    // ---- The other pages, built when first shown or reached ----
+    const auto lazyPage = [this](int page, const QString& title, LazyPage::Step make) {
+        // The window is sized to its pages (PlaceControls): each records its size.
+        auto* widget = new LazyPage(std::move(make), [this, page] { FillPage(page); },
+                                    QStringLiteral("frmGbl page %1").arg(page));
+        pages_[page] = widget;
+        SSTab1->addTab(widget, title);
+    };
+    lazyPage(1, QStringLiteral("User Scale 1, 2"), [this] { MakeUserScalePage(0); });
+    lazyPage(2, QStringLiteral("User Scale 3, 4"), [this] { MakeUserScalePage(1); });
+    lazyPage(3, QStringLiteral("Harmony"), [this] { MakeHarmonyPage(); });
+    VScroll2.SetPage(pages_[1], 0, 23);
+    VScroll2.SetPage(pages_[2], 24, 47);
+    Lab2.SetPage(pages_[1], 0, 23);
+    Lab2.SetPage(pages_[2], 24, 47);
+    Frame5.SetPage(pages_[1], 0, 1);
+    Frame5.SetPage(pages_[2], 2, 3);
+    Combo3.SetPage(pages_[3]);
+    HScroll3.SetPage(pages_[3]);
+    Lab3.SetPage(pages_[3]);
 
     // ---- The button column ----
     const auto button = [&](const QString& name, const QString& caption) {
@@ -309,6 +293,79 @@ void frmGbl::BuildControls()
         CommResetUS[s] = button(QStringLiteral("CommResetUS(%1)").arg(s), QStringLiteral("Reset US%1").arg(s + 1));
         connect(CommResetUS[s], &QPushButton::clicked, this, [this, s] { CommResetUS_Click(s); });
     }
+}
+
+void frmGbl::MakeUserScalePage(int page)
+{
+    using A = GblArray;
+    QWidget* widget = pages_[1 + page];
+    auto* column = new QVBoxLayout(widget);
+    for (int f = 2 * page; f < 2 * page + 2; ++f) {
+        QGroupBox* frame = new QGroupBox(QStringLiteral("User Scale %1").arg(f + 1), widget);
+        Frame5.Slot(f) = frame;
+        frame->setObjectName(QStringLiteral("Frame5(%1)").arg(f));
+        auto* g = new QGridLayout(frame);
+        g->setHorizontalSpacing(4);
+        auto* marks = new QVBoxLayout;
+        marks->addWidget(Mark("50", Qt::AlignRight | Qt::AlignTop, frame));
+        marks->addStretch(1);
+        marks->addWidget(Mark("0", Qt::AlignRight | Qt::AlignVCenter, frame));
+        marks->addStretch(1);
+        marks->addWidget(Mark("-50", Qt::AlignRight | Qt::AlignBottom, frame));
+        g->addLayout(marks, 1, 0);
+        for (int n = 0; n < 12; ++n) {
+            const int k = 12 * f + n;
+            Lab2.Slot(k) = NewValueLabel(QStringLiteral("Lab2(%1)").arg(k), frame, 30);
+            g->addWidget(Lab2.IfBuilt(k), 0, 1 + n);
+            VScroll2.Slot(k) = static_cast<TopMaxScrollBar*>(MakeSlider({A::VScroll2, k}, Qt::Vertical, frame));
+            g->addWidget(VScroll2.IfBuilt(k), 1, 1 + n, Qt::AlignHCenter);
+            g->addWidget(Mark(NoteNames[n], Qt::AlignHCenter, frame), 2, 1 + n);
+        }
+        column->addWidget(frame);
+    }
+    column->addStretch(1);
+}
+
+void frmGbl::MakeHarmonyPage()
+{
+    using A = GblArray;
+    QWidget* harmony = pages_[3];
+    auto* harmonyColumn = new QVBoxLayout(harmony);
+    Frame6 = NewFrame("Frame6", "Harmony", harmony);
+    auto* g6 = new QGridLayout(Frame6);
+    Combo3.Slot(0) = MakeListRow(g6, 0, "Octave", {A::Combo3, 0});
+    HScroll3.Slot(0) =
+        MakeSliderRows(g6, 1, "Range L(Arr)", {A::HScroll3, 0}, Lab3.Slot(5), "Lab3(5)", {"C-1", "G#8"});
+    HScroll3.Slot(1) =
+        MakeSliderRows(g6, 4, "Range H(Arr)", {A::HScroll3, 1}, Lab3.Slot(7), "Lab3(7)", {"B-1", "G9"});
+    for (int i = 0; i < 2; ++i)
+        HScroll3.IfBuilt(i)->setMinimumWidth(260);
+    Combo3.Slot(1) = MakeListRow(g6, 7, "Channel (Arr)", {A::Combo3, 1});
+    Combo3.Slot(2) = MakeListRow(g6, 8, "Track", {A::Combo3, 2});
+    Combo3.Slot(3) = MakeListRow(g6, 9, "Channel (Song Play)", {A::Combo3, 3});
+    Check3 = MakeCheck({A::Check3, 0}, "TG (Song Play)", Frame6);
+    g6->addWidget(Check3, 10, 0, 1, 2);
+    auto* harmonyRow = new QHBoxLayout;
+    harmonyRow->addWidget(Frame6);
+    harmonyRow->addStretch(1);
+    harmonyColumn->addLayout(harmonyRow);
+    harmonyColumn->addStretch(1);
+}
+
+int frmGbl::PageIndexOf(GblControl c)
+{
+    switch (c.array) {
+    case GblArray::VScroll2: return c.index < 24 ? 1 : 2;
+    case GblArray::Combo3:
+    case GblArray::HScroll3:
+    case GblArray::Check3: return 3;
+    default: return 0;
+    }
+}
+
+bool frmGbl::PageBuilt(int page) const
+{
+    return page == 0 || pages_[page]->Built();
 }
 
 void frmGbl::PlaceControls()
@@ -349,7 +406,9 @@ QWidget* frmGbl::ControlOf(GblControl c) const
     case GblArray::VScroll2: return at(VScroll2, c.index);
     case GblArray::Combo3: return at(Combo3, c.index);
     case GblArray::HScroll3: return at(HScroll3, c.index);
-    case GblArray::Check3: return Check3;
+    case GblArray::Check3:
+        pages_[3]->Build();
+        return Check3;
     }
     return nullptr;
 }
@@ -430,11 +489,23 @@ void frmGbl::SetControl(GblControl c, int value)
 
 void frmGbl::GblAggFrm()
 {
+    filled_ = true;
+    for (int page = 0; page < static_cast<int>(pages_.size()); ++page)
+        if (PageBuilt(page))
+            FillPage(page);
+}
+
+void frmGbl::FillPage(int page)
+{
+    // A page built before the window's first fill is filled with the others.
+    if (!filled_)
+        return;
     const bool wasLoading = FormLoading;
     FormLoading = true;
     const GblBlock block = GblBlockOf(Tag, DocBodyPos);
     for (const GblControl c : GblControls())
-        SetControl(c, GblShow(block, c));
+        if (PageIndexOf(c) == page)
+            SetControl(c, GblShow(block, c));
     FormLoading = wasLoading;
 }
 
@@ -503,8 +574,10 @@ void frmGbl::CommResetUS_Click(int Index)
     QByteArray WinTag = Tag;
     FormLoading = true;
     GblBlock block = GblBlockOf(WinTag, DocBodyPos);
+    // A page not built yet shows the reset scale from the document when it is built.
     for (int k = 12 * Index; k < 12 * Index + 12; ++k)
-        SetControl({GblArray::VScroll2, k}, 0);
+        if (PageBuilt(PageIndexOf({GblArray::VScroll2, k})))
+            SetControl({GblArray::VScroll2, k}, 0);
     GblResetUserScale(block, Index);
     GblBlockStore(WinTag, block, DocBodyPos);
     Tag = WinTag;

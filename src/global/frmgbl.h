@@ -12,11 +12,13 @@
 // asks whether to save it; the instrument window closes without a question.
 #include "global/gblcodec.h"
 #include "mainwin/childwindow.h"
+#include "mainwin/lazypage.h"
 
 #include <array>
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -35,6 +37,9 @@ public:
     explicit frmGbl(int winNo);
 
     // ---- Controls (arrays indexed as the window names them; unused indexes are null) ----
+    // The "General" page is built with the window, the others when they are first shown or
+    // reached (LazyPage): their arrays build the page of the control they are asked for,
+    // and ControlOf builds the page of any control.
     QTabWidget* SSTab1 = nullptr;
     QPushButton* CommClose = nullptr;
     QPushButton* CommLoadGbl = nullptr;
@@ -45,15 +50,15 @@ public:
     std::array<QRadioButton*, 2> GblOption1{};
     std::array<QComboBox*, 20> GblCombo1{}; // no member 4
     std::array<QCheckBox*, 3> GblCheck1{};
-    std::array<TopMaxScrollBar*, 48> VScroll2{}; // +50 at the top
-    std::array<QLabel*, 48> Lab2{};
-    std::array<QComboBox*, 4> Combo3{};
-    std::array<QScrollBar*, 2> HScroll3{};
-    std::array<QLabel*, 8> Lab3{};           // 5 Range L(Arr), 7 Range H(Arr)
-    QCheckBox* Check3 = nullptr;
+    PageArray<TopMaxScrollBar*, 48> VScroll2; // +50 at the top
+    PageArray<QLabel*, 48> Lab2;
+    PageArray<QComboBox*, 4> Combo3;
+    PageArray<QScrollBar*, 2> HScroll3;
+    PageArray<QLabel*, 8> Lab3;              // 5 Range L(Arr), 7 Range H(Arr)
+    QCheckBox* Check3 = nullptr;             // null until the "Harmony" page is built
     std::array<QGroupBox*, 5> Frame{};       // Frame1..Frame4 (1..4): General, Midi In, Scales, Pedals
-    std::array<QGroupBox*, 4> Frame5{};      // "User Scale 1" .. "User Scale 4"
-    QGroupBox* Frame6 = nullptr;             // "Harmony"
+    PageArray<QGroupBox*, 4> Frame5;         // "User Scale 1" .. "User Scale 4"
+    QGroupBox* Frame6 = nullptr;             // "Harmony", null until that page is built
 
     int WinNo() const { return winNo_; }
     // The widget of a control of the codec (a combo box, check box, option button or scroll
@@ -91,6 +96,20 @@ public:
 
 private:
     void BuildControls();
+    // The pages built late: "User Scale 1, 2" (0) or "User Scale 3, 4" (1), and "Harmony".
+    void MakeUserScalePage(int page);
+    void MakeHarmonyPage();
+    QComboBox* MakeList(GblControl c, QWidget* parent);
+    QCheckBox* MakeCheck(GblControl c, const char* text, QWidget* parent);
+    QScrollBar* MakeSlider(GblControl c, Qt::Orientation o, QWidget* parent);
+    QScrollBar* MakeSliderRows(QGridLayout* g, int row, const char* caption, GblControl c, QLabel*& lab,
+                               const char* labName, std::initializer_list<const char*> marks);
+    QComboBox* MakeListRow(QGridLayout* g, int row, const char* caption, GblControl c);
+    // The page (0..3) that holds a control, whether it is built, and its fill from the
+    // document (nothing before the window's first fill).
+    static int PageIndexOf(GblControl c);
+    bool PageBuilt(int page) const;
+    void FillPage(int page);
     void PlaceControls();
     // The control's value as its widget holds it.
     int ValueOf(GblControl c) const;
@@ -103,6 +122,8 @@ private:
 
     int winNo_;
     QSize natural_;
+    std::array<LazyPage*, 4> pages_{}; // 1..3; the "General" page (0) is built with the window
+    bool filled_ = false;
 };
 
 } // namespace v40

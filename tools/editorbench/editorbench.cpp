@@ -54,6 +54,8 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QThread>
+#include <QTabBar>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -422,10 +424,24 @@ int RunShots(const QString& folder, int language)
     Shots shots(bench.main, folder, language == 1 ? QStringLiteral("it") : QStringLiteral("en"));
     QWidget* w = nullptr;
 
+    // The global editor's pages as the first open of a run shows them, then every editor as
+    // later opens show it (the program and arrangement editors opened and closed once).
+    bench.TimeOpen([&] { return bench.OpenGblEditor(); }, &w);
+    auto* first = qobject_cast<frmGbl*>(w);
+    if (!first)
+        return 1;
+    shots.Pages(first->SSTab1, QStringLiteral("gbl-first"));
+    Bench::Close(first);
+    for (ChildWindow* (Bench::*open)() : {&Bench::OpenPrgEditor, &Bench::OpenArrEditor}) {
+        bench.TimeOpen([&] { return (bench.*open)(); }, &w);
+        Bench::Close(w);
+    }
+
     bench.TimeOpen([&] { return bench.OpenPrgEditor(); }, &w);
     auto* prg = qobject_cast<frmEditPrg*>(w);
     if (!prg)
         return 1;
+    prg->EffCombo[0]->objectName(); // a control of a page not shown yet reached by code
     shots.Pages(prg->SSTab1, QStringLiteral("prg"));
     Press(prg->BasText[1]); // a multisample box armed for a pick, its list moved below the editor
     if (FrmMultisampleInst)
@@ -460,6 +476,7 @@ int RunShots(const QString& folder, int language)
     auto* arr = qobject_cast<frmEditArr*>(w);
     if (!arr)
         return 1;
+    arr->Combo2[53]->objectName(); // a control of a page not shown yet reached by code
     shots.Pages(arr->SSTab1, QStringLiteral("arr"));
     Press(arr->Text1[1]); // the style field armed for a pick
     shots.Take(QStringLiteral("arr-pick"));
@@ -480,6 +497,7 @@ int RunShots(const QString& folder, int language)
     auto* gbl = qobject_cast<frmGbl*>(w);
     if (!gbl)
         return 1;
+    gbl->ControlOf({GblArray::Check3, 0}); // a control of a page not shown yet reached by code
     shots.Pages(gbl->SSTab1, QStringLiteral("gbl"));
     for (int p = 0; p < gbl->SSTab1->count(); ++p) {
         // The first list box of the page, open.
@@ -550,6 +568,58 @@ int RunProfile(int editor)
     return editorOpens == 1 && plainOpens == 1 ? 0 : 1;
 }
 
+QString FocusName(QWidget* w)
+{
+    if (!w) return "null";
+    QString n = w->objectName();
+    if (n.isEmpty()) n = QString::fromLatin1(w->metaObject()->className());
+    QWidget* p = w->parentWidget();
+    if (p && !p->objectName().isEmpty()) n = p->objectName() + "/" + n;
+    return n;
+}
+
+void TabCycle(QWidget* win, QTabWidget* tabs, const char* name)
+{
+    for (int p = 0; p < tabs->count(); ++p) {
+        tabs->setCurrentIndex(p);
+        Bench::Settle();
+        win->window()->activateWindow();
+        for (int i = 0; i < 50 && !win->window()->isActiveWindow(); ++i) { Bench::Settle(); QThread::msleep(20); }
+        tabs->tabBar()->setFocus(Qt::TabFocusReason);
+        Bench::Settle();
+        if (!QApplication::focusWidget()) { std::printf("no focus\n"); return; }
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            std::printf("%s page %d %s:", name, p, key == Qt::Key_Tab ? "tab" : "backtab");
+            QWidget* start = QApplication::focusWidget();
+            for (int i = 0; i < 300; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                QWidget* f = QApplication::focusWidget();
+                std::printf(" %s", qPrintable(FocusName(f)));
+                if (f == start || !win->isAncestorOf(f)) break;
+            }
+            std::printf("\n");
+        }
+    }
+}
+
+int RunTabs()
+{
+    Bench bench(2);
+    QWidget* w = nullptr;
+    bench.TimeOpen([&] { return bench.OpenPrgEditor(); }, &w);
+    TabCycle(w, qobject_cast<frmEditPrg*>(w)->SSTab1, "prg");
+    Bench::Close(w);
+    bench.TimeOpen([&] { return bench.OpenArrEditor(); }, &w);
+    TabCycle(w, qobject_cast<frmEditArr*>(w)->SSTab1, "arr");
+    Bench::Close(w);
+    for (int k = 0; k < 2; ++k) {
+    bench.TimeOpen([&] { return bench.OpenGblEditor(); }, &w);
+    TabCycle(w, qobject_cast<frmGbl*>(w)->SSTab1, "gbl");
+    Bench::Close(w);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -558,6 +628,8 @@ int main(int argc, char** argv)
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("bench"))
         return RunBench(argc > 2 ? std::max(1, std::atoi(argv[2])) : 15);
+    if (mode == QLatin1String("tabs"))
+        return RunTabs();
     if (mode == QLatin1String("profile") && argc > 2)
         return RunProfile(std::atoi(argv[2]));
     if (mode == QLatin1String("shots") && argc > 3)
