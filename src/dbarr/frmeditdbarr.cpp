@@ -113,14 +113,13 @@ frmEditDBArr::frmEditDBArr() : ChildWindow(WinEditDBArr)
     Label2->setText(QStringLiteral("ID"));
     Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    List1 = new QListWidget(body);
+    List1 = new RowClickList(body, [this] { List1_Click(); });
     List1->setObjectName(QStringLiteral("List1"));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     // Every row is one line of the list's font: the list lays out no row to learn its
     // height, which for 999 rows would take longer than the rest of the window.
     List1->setUniformItemSizes(true);
     List1->installEventFilter(this);
-    ListRowClicks(List1, [this] { List1_Click(); });
     connect(List1, &QListWidget::doubleClicked, this, [this] { List1_DblClick(); });
 
     const auto button = [&](QPushButton*& b, const char* name, void (frmEditDBArr::*click)()) {
