@@ -120,7 +120,7 @@ QSize frmMsgEx::NaturalSizeTwips() const
 
 bool frmMsgEx::eventFilter(QObject* watched, QEvent* event)
 {
-    if (Text1 && watched == Text1->viewport() && event->type() == QEvent::Resize)
+    if (Text1 && watched == Text1->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         LinesFit();
     // The right button on the text shows the main window's Edit menu, as on the window.
     if (Text1 && watched == Text1->viewport() && event->type() == QEvent::ContextMenu && EditPopup) {
@@ -210,6 +210,9 @@ int frmMsgEx::LineBytesFitting() const
 
 void frmMsgEx::LinesFit()
 {
+    // A hidden field (a minimised window) keeps its lines until it shows again.
+    if (!Text1->isVisible())
+        return;
     const int bytes = LineBytesFitting();
     if (bytes == lines_.lineBytes())
         return;
