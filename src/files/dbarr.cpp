@@ -36,6 +36,8 @@ constexpr int DamagedMsg = 7;        // "File d40DBArr data error"
 constexpr int ReadOnlyMsg = 17;      // "Read only file"
 constexpr int ReadingErrorMsg = 25;  // "Reading Error"
 constexpr int NotFoundMsg = 27;      // "File not found"
+constexpr int NameTooLongMsg = 39;   // "The name _ is longer than 24 characters: ..."
+constexpr int NamesTooLongMsg = 40;  // "These names are longer than 24 characters: ...", one a line
 constexpr int ArrHeadBytes = 7;      // "KORG", model, version, kind
 const QString EditTitle = QStringLiteral("Edit d40DBArr");
 const QString DBArrName = QStringLiteral("d40DBArr");
@@ -467,24 +469,34 @@ DBArrAddAllOutcome DBArrAddAll()
 
     int added = 0;
     bool full = false;
-    // The arrangement files' names that can be stored, in the order of the names (with
-    // their extension), letter case aside (then by their bytes): the new IDs follow it.
+    QStringList tooLong; // arrangement files passed over for their names' length
+    // The arrangement files' names, in the order of the names (with their extension), letter
+    // case aside (then by their bytes): the new IDs follow it.
     struct Candidate {
         QString file;
         QByteArray name; // without the extension, as stored
         QByteArray key;  // the file name as names are compared
+        bool tooLong;    // a file name longer than the database holds
     };
     std::vector<Candidate> files;
     for (const QString& file : FolderEntries(folder)) {
         if (!file.endsWith(QLatin1String(".arr"), Qt::CaseInsensitive))
             continue;
         const QByteArray name = PathToNative(file.chopped(4));
-        if (storableName(name))
-            files.push_back({file, name, DBArrNameKey(PathToNative(file))});
+        const bool tooLongName = name.size() > DBArrNameMax && DBArrNameIsFile(name);
+        if (storableName(name) || tooLongName)
+            files.push_back({file, name, DBArrNameKey(PathToNative(file)), !storableName(name)});
     }
     std::stable_sort(files.begin(), files.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
     EntryList entries(image);
     for (const Candidate& c : files) {
+        if (c.tooLong) {
+            // An arrangement file whose name the database cannot hold is named at the end
+            // (one that cannot be read is passed over as before).
+            if (checkArrFile(folder + QLatin1Char('/') + c.file) == ArrCheck::Arrangement)
+                tooLong << PathForDisplay(c.file.chopped(4));
+            continue;
+        }
         MsgTitle = LangText(OpeningText) + PathForDisplay(c.file);
         switch (checkArrFile(folder + QLatin1Char('/') + c.file)) {
         case ArrCheck::Arrangement:
@@ -524,7 +536,11 @@ DBArrAddAllOutcome DBArrAddAll()
     }
     DBArrBuf = image;
     refillList();
-    return {full ? DBArrOpResult::Full : DBArrOpResult::Done, added};
+    if (tooLong.size() == 1)
+        ErrMsg(NameTooLongMsg, title, tooLong.front());
+    else if (!tooLong.isEmpty())
+        ErrMsg(NamesTooLongMsg, title, tooLong.join(QStringLiteral("\r\n")));
+    return {full ? DBArrOpResult::Full : DBArrOpResult::Done, added, tooLong};
 }
 
 DBArrOpResult DBArrDelete(int k)
