@@ -64,12 +64,11 @@ constexpr int AnswerNo = 7;
 frmArrNew::frmArrNew() : ChildWindow(WinArrNew), TxWait([this](int transfer) { TxDataLeft(transfer); })
 {
     QWidget* body = Body();
-    List1 = new QListWidget(body);
+    List1 = new RowClickList(body, [this] { List1_Click(); });
     List1->setObjectName(QStringLiteral("List1"));
     List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     List1->setFont(ListFont());
     List1->installEventFilter(this);
-    ListRowClicks(List1, [this] { List1_Click(); });
 
     Combo1 = new QComboBox(body);
     Combo1->setObjectName(QStringLiteral("Combo1"));

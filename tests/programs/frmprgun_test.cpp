@@ -15,7 +15,9 @@
 #include "platform/midisystem.h"
 #include "prgwindow.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMdiArea>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -526,6 +528,49 @@ TEST_F(PrgWindow, EditOpensTheEditorOnProgramsOfTheFileOnly)
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(PrgEditBuf.left(16), "Jazz Organ      ") << "the row click reloaded it";
     PerfEditOpen = false;
+}
+
+TEST_F(PrgWindow, EditWaitsForAChosenRowAndActivationOffersItForOne)
+{
+    file("Set.prg", SetFile());
+    Start();
+    main->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(main->isActiveWindow());
+    int shown = 0;
+    PrgEditor.show = [&shown] { ++shown; };
+
+    // Opened in the active main window, its list holding the focus: no row is chosen, so
+    // neither the button nor the menu offers Edit, and the Edit command opens nothing.
+    frmPrgUN* w = Open("Set.prg");
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->List1->hasFocus());
+    EXPECT_EQ(w->List1->currentRow(), -1);
+    EXPECT_FALSE(w->CommEdit->isEnabled());
+    EXPECT_FALSE(enabled("mnuEdit"));
+    main->mnuEdit_Click();
+    timers.advance(10);
+    EXPECT_EQ(shown, 0);
+
+    // Activated again after another window: still nothing chosen, nothing offered.
+    item("mnuNuovoPrg")->trigger();
+    QApplication::processEvents();
+    main->MdiArea->setActiveSubWindow(w);
+    QApplication::processEvents();
+    EXPECT_FALSE(w->CommEdit->isEnabled());
+    EXPECT_FALSE(enabled("mnuEdit"));
+
+    // A chosen program: activation offers Edit for it again.
+    Click(w, 3);
+    EXPECT_TRUE(enabled("mnuEdit"));
+    main->MdiArea->setActiveSubWindow(FrmPrgNewInst[1]);
+    QApplication::processEvents();
+    main->MdiArea->setActiveSubWindow(w);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->CommEdit->isEnabled());
+    EXPECT_TRUE(enabled("mnuEdit"));
+    EXPECT_TRUE(sent() == Select(0, 3, 3)) << "only the click sent";
 }
 
 TEST_F(PrgWindow, RowClicksReloadTheBufferAndAskOnlyWithAnEditorOpen)
