@@ -16,8 +16,8 @@
 //   starts no earlier than min(t, MidiKeptPauseMax) after the dump has fully left; a message
 //   handed long after a dump is not delayed by it. After a smaller message the next one
 //   starts t after the smaller one started, or once it has fully left, whichever is later:
-//   the gaps between hand-overs hold on the wire, and a queue that fell behind catches up,
-//   as the gap and the wire time never add up.
+//   the gaps between hand-overs hold on the wire, and a queue that fell behind falls no
+//   further behind, as the gap and the wire time never add up.
 // - Newer values take the place of waiting ones: a message tagged with what it sets
 //   (MidiValueTag) replaces, in its place in the order, the latest waiting unit that sets the
 //   same value, when nothing of that unit has started and nothing between the two is a
@@ -26,6 +26,9 @@
 //   message's gap is counted from the latest hand-over it carries. So a stream of changes of
 //   one value (a slider dragged) never queues more than one change behind the one leaving,
 //   and the last value handed over is the last one sent.
+// - Tickets: every message gets one in the order (see MidiTicket); the first System Exclusive
+//   failure is kept with its ticket, so the data up to a ticket is known to have left whole
+//   or to have failed (ticketState), whoever took the failure's report.
 // - A pause message (zero bytes only) occupies the wire for its length and writes nothing.
 // - Closing: messages may still start until a deadline of the time everything queued needs
 //   (its bytes at 3125 bytes a second and the pauses kept between them) plus 1 s; a message
