@@ -144,8 +144,7 @@ QSize frmArrNew::NaturalSizeTwips() const
 
 QString frmArrNew::FileName() const
 {
-    // As the loaded names keep it (24 characters), so a file with a longer name counts as
-    // the one in the instrument once it was sent.
+    // As the loaded names keep it: whole.
     return LoadedNameOf(Tag);
 }
 

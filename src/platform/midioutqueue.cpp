@@ -136,6 +136,8 @@ void MidiOutQueue::close(int64_t nowMicros)
 
 void MidiOutQueue::fail(MidiMsgKind kind, int result, MidiTicket ticket)
 {
+    if (stopped_)
+        return; // the output's failure was reported once already
     if (kind == MidiMsgKind::Short) {
         shortFailed_ = true;
         if (failures_.shortResult == 0)
@@ -171,6 +173,27 @@ void MidiOutQueue::failLeaving(MidiMsgKind kind, int result)
         return;
     }
     fail(kind, result, kind == MidiMsgKind::Long ? longTicket_ : startedTicket_);
+}
+
+void MidiOutQueue::stop(int result, MidiMsgKind kind)
+{
+    if (stopped_)
+        return;
+    // Nothing from the message written last on is known to have left, and nothing later will
+    // leave: every System Exclusive transfer from there fails, whichever kind is reported.
+    const MidiTicket from = startedTicket_ != 0 ? startedTicket_
+                            : messages_.empty()  ? maxTicket_ + 1
+                                                 : messages_.front().ticket;
+    fail(kind, result, from);
+    if (!longFailTicket_ || from < *longFailTicket_) {
+        longFailTicket_ = from;
+        longFailResult_ = result;
+    }
+    dropped_ += static_cast<int>(messages_.size());
+    messages_.clear();
+    shortFailed_ = true;
+    longFailed_ = true;
+    stopped_ = true;
 }
 
 bool MidiOutQueue::isDump(const Message& m)
@@ -259,6 +282,10 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
         step.kind = MidiQueueStep::Write;
         step.piece.bytes = m.bytes.mid(m.sent, length);
         step.piece.kind = m.kind;
+        step.piece.firstOfMessage = m.sent == 0;
+        step.piece.startMicros = nowMicros;
+        step.piece.minGapMicros = lastPieceStart_ ? std::max<int64_t>(0, due - *lastPieceStart_) : 0;
+        lastPieceStart_ = nowMicros;
         m.sent += length;
         step.piece.lastOfMessage = m.sent >= m.bytes.size();
         wireFree_ = nowMicros + length * MidiWireMicrosPerByte;
