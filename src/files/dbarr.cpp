@@ -31,6 +31,8 @@ constexpr int DamagedMsg = 7;        // "File d40DBArr data error"
 constexpr int ReadOnlyMsg = 17;      // "Read only file"
 constexpr int ReadingErrorMsg = 25;  // "Reading Error"
 constexpr int NotFoundMsg = 27;      // "File not found"
+constexpr int NameTooLongMsg = 39;   // "The name _ is longer than 24 characters: ..."
+constexpr int NamesTooLongMsg = 40;  // "These names are longer than 24 characters: ...", one a line
 constexpr int ArrHeadBytes = 7;      // "KORG", model, version, kind
 const QString EditTitle = QStringLiteral("Edit d40DBArr");
 const QString DBArrName = QStringLiteral("d40DBArr");
@@ -341,6 +343,7 @@ DBArrAddAllOutcome DBArrAddAll()
 
     int added = 0;
     bool full = false;
+    QStringList tooLong; // arrangement files passed over for their names' length
     // The files in the order of their names, letter case aside (then by their bytes): the
     // new IDs follow it.
     QStringList files = FolderEntries(folder);
@@ -351,8 +354,14 @@ DBArrAddAllOutcome DBArrAddAll()
         if (!file.endsWith(QLatin1String(".arr"), Qt::CaseInsensitive))
             continue;
         const QByteArray name = PathToNative(file.chopped(4));
-        if (!storableName(name))
+        if (!storableName(name)) {
+            // An arrangement file whose name the database cannot hold is named at the end
+            // (one that cannot be read is passed over as before).
+            if (name.size() > DBArrNameMax && DBArrNameIsFile(name) &&
+                checkArrFile(folder + QLatin1Char('/') + file) == ArrCheck::Arrangement)
+                tooLong << PathForDisplay(file.chopped(4));
             continue;
+        }
         MsgTitle = LangText(OpeningText) + PathForDisplay(file);
         switch (checkArrFile(folder + QLatin1Char('/') + file)) {
         case ArrCheck::Arrangement:
@@ -390,7 +399,11 @@ DBArrAddAllOutcome DBArrAddAll()
     }
     DBArrBuf = image;
     refillList();
-    return {full ? DBArrOpResult::Full : DBArrOpResult::Done, added};
+    if (tooLong.size() == 1)
+        ErrMsg(NameTooLongMsg, title, tooLong.front());
+    else if (!tooLong.isEmpty())
+        ErrMsg(NamesTooLongMsg, title, tooLong.join(QStringLiteral("\r\n")));
+    return {full ? DBArrOpResult::Full : DBArrOpResult::Done, added, tooLong};
 }
 
 DBArrOpResult DBArrDelete(int k)

@@ -16,6 +16,7 @@
 // so the editor's list always shows the slots of the file.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace v40 {
@@ -120,9 +121,12 @@ DBArrUpdateOutcome DBArrUpdate();
 // last file met, 0 when the database became full: what was added until then is written.
 // Messages are titled text 111 + "d40DBArr" (6 no database, 7 not a database, 25 a file
 // error; 27 for a missing working folder, as the update). The editor's list is refilled.
+// At the end one message names the arrangement files skipped for names longer than 24
+// bytes (`tooLong`, without ".arr"): 39 for one, 40 with one name a line for several.
 struct DBArrAddAllOutcome {
     DBArrOpResult result;
     int added = 0;
+    QStringList tooLong;
 };
 DBArrAddAllOutcome DBArrAddAll();
 

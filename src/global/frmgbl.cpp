@@ -15,12 +15,14 @@
 #include "platform/bytes.h"
 #include "platform/twips.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -55,6 +57,16 @@ QLabel* Mark(const char* text, Qt::Alignment align, QWidget* parent)
     return label;
 }
 
+// Lays out `w` and everything in it, the innermost first.
+void LayOutNow(QWidget* w)
+{
+    for (QObject* child : w->children())
+        if (child->isWidgetType())
+            LayOutNow(static_cast<QWidget*>(child));
+    if (QLayout* layout = w->layout())
+        layout->activate();
+}
+
 } // namespace
 
 frmGbl::frmGbl(int winNo)
@@ -72,14 +84,14 @@ void frmGbl::BuildControls()
     SSTab1 = new QTabWidget(body);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
 
-    // The widgets of the codec's controls, with their handlers.
+    // The widgets of the codec's controls, with their handlers. The lists and the value
+    // labels show the system's font, not the window's.
     const auto list = [this](GblControl c, QWidget* parent) {
-        auto* box = new QComboBox(parent);
-        box->setObjectName(GblControlName(c));
-        box->addItems(GblListItems(c));
-        ApplyDisplayStyle(box);
         // A long list (the 52 pedal functions) opens as a scrolling list of 16 entries.
-        box->setStyleSheet(box->styleSheet() + QStringLiteral(" combobox-popup: 0;"));
+        auto* box = new DisplayComboBox(parent, true);
+        box->setObjectName(GblControlName(c));
+        box->SetOwnFont(QApplication::font(box));
+        box->addItems(GblListItems(c));
         box->setMaxVisibleItems(16);
         connect(box, &QComboBox::activated, this, [this, c] {
             if (c.array == GblArray::GblCombo1)
@@ -129,8 +141,10 @@ void frmGbl::BuildControls()
         return bar;
     };
     const auto valueLabel = [](const QString& name, QWidget* parent, int width) {
-        auto* label = new ValueLabel(parent, true);
+        auto* label = new ValueLabel(parent);
         label->setObjectName(name);
+        ApplyDisplayPalette(label);
+        label->setFont(QApplication::font(label));
         label->setMinimumWidth(width);
         return label;
     };
@@ -566,6 +580,10 @@ void frmGbl::Form_Load()
     CommClose->setText(LangText(TextClose));
     setWindowTitle(WinCaptionMake(Tag));
     SSTab1->setCurrentIndex(0);
+    // The pages laid out now with their values, deepest first: showing the window then finds
+    // every layout done. A layout done while showing has the ones around it done again after
+    // the window's first paint, which paints it twice.
+    LayOutNow(SSTab1);
 }
 
 void frmGbl::Form_Resize()

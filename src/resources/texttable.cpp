@@ -136,6 +136,8 @@ constexpr TextRow TextRows[] = {
     {154, "Dispositivo MIDI di ingresso già in uso", "Input MIDI Device already in use"},
     {155, "Il nome _ supera i 24 caratteri: d40DBArr non può contenerlo",
      "The name _ is longer than 24 characters: d40DBArr cannot hold it"},
+    {156, "Questi nomi superano i 24 caratteri: d40DBArr non può contenerli\r\n_",
+     "These names are longer than 24 characters: d40DBArr cannot hold them\r\n_"},
 };
 
 } // namespace

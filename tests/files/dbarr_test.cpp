@@ -653,6 +653,7 @@ TEST_F(DBArr, AddAllTakesTheArrangementFilesOfTheWorkingFolderOnce)
     arr.write(QStringLiteral("Short.arr"), arrFile().left(ArrFileSize - 1));
     arr.write(QStringLiteral("Header.arr"), otherHeader);
     arr.write(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY.arr"), arrFile()); // 25 characters
+    arr.write(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ.arr"), otherHeader); // long, no arrangement
     arr.write(QStringLiteral("Blank .arr"), arrFile());                  // a trailing blank
     arr.write(QStringLiteral("Song.sty"), arrFile());
     arr.write(QStringLiteral(".arr"), arrFile());
@@ -669,13 +670,25 @@ TEST_F(DBArr, AddAllTakesTheArrangementFilesOfTheWorkingFolderOnce)
     EXPECT_EQ(DBArrBuf, db());
     EXPECT_EQ(DBArrID, 6) << "the ID of the last file met (D.ARR)";
     EXPECT_EQ(listRefills, 1);
-    EXPECT_TRUE(boxes.shown().empty());
+    // At the end, one message names the arrangement file whose name is too long.
+    EXPECT_EQ(out.tooLong, QStringList{"ABCDEFGHIJKLMNOPQRSTUVWXY"});
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Opening d40DBArr");
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The name ABCDEFGHIJKLMNOPQRSTUVWXY is longer than 24 characters: d40DBArr cannot hold it");
 
-    // A second run adds nothing and changes no ID.
+    // A second run adds nothing and changes no ID; with two such files it names both, one
+    // a line, in one message.
+    arr.write(QStringLiteral("Wedding Ballads Set Two A.arr"), arrFile());
     const QByteArray image = db();
-    EXPECT_EQ(DBArrAddAll().added, 0);
+    boxes.clear();
+    const DBArrAddAllOutcome again = DBArrAddAll();
+    EXPECT_EQ(again.added, 0);
     EXPECT_EQ(db(), image);
     EXPECT_EQ(listRefills, 2);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "These names are longer than 24 characters: d40DBArr cannot hold them\r\n"
+                                     "ABCDEFGHIJKLMNOPQRSTUVWXY\r\nWedding Ballads Set Two A");
 }
 
 TEST_F(DBArr, AddAllThatFillsTheDatabaseWritesWhatItAdded)

@@ -9,8 +9,11 @@
 #include "platform/midisystem.h"
 #include "platform/twips.h"
 #include "support/mouseclicks.h"
+#include "support/shownlook.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -454,4 +457,35 @@ TEST_F(GblWindow, AUserScaleSliderMovesTowardTheArrowTroughKeyOrWheelUsed)
     QCoreApplication::sendEvent(bar, &wheel);
     EXPECT_GT(label->text().toInt(), before + 1);
     EXPECT_EQ(BlockOf(w->Tag).userScale(0, 0), label->text().toInt());
+}
+
+TEST_F(GblWindow, TheValueFieldsShowGreenOnBlackInTheSystemsFontAndALongListScrolls)
+{
+    Start();
+    frmGbl* w = OpenGbl("Setup", test::GblPattern());
+    ASSERT_TRUE(w);
+    const QString black = QStringLiteral("#000000");
+    const QColor green(0x00, 0xFF, 0x00);
+    // The lists and value labels show the system's font, not the window's.
+    const auto display = [&](QWidget* field) {
+        EXPECT_EQ(test::MostPixels(field).name(), black) << field->objectName().toStdString();
+        EXPECT_TRUE(test::ShowsOverBlack(field, green)) << field->objectName().toStdString();
+        EXPECT_EQ(field->font(), QApplication::font(field)) << field->objectName().toStdString();
+        EXPECT_NE(field->font(), w->Body()->font()) << field->objectName().toStdString();
+    };
+    for (QWidget* field : std::initializer_list<QWidget*>{w->GblCombo1[2], w->GblCombo1[10], w->GblLab1[1]})
+        display(field);
+
+    // The 52 pedal functions open as a scrolling list of 16, in the same colours; the box
+    // keeps its look and font after it.
+    QComboBox* pedal = w->GblCombo1[10];
+    ASSERT_GT(pedal->count(), 16);
+    pedal->showPopup();
+    QAbstractItemView* list = pedal->view();
+    EXPECT_EQ(list->height() / list->sizeHintForRow(0), 16);
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(test::MostPixels(list).name(), black);
+    EXPECT_TRUE(test::ShowsOverBlack(list, green));
+    pedal->hidePopup();
+    display(pedal);
 }
