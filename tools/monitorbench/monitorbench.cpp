@@ -69,7 +69,7 @@ public:
     }
     int outClose(MidiHandle, MidiSendFailures&) override { return MidiOk; }
     int outShortMsg(MidiHandle, uint32_t) override { return MidiOk; }
-    int outLongMsg(MidiHandle, const QByteArray&) override { return MidiOk; }
+    int outLongMsg(MidiHandle, const QByteArray&, const MidiValueTag&) override { return MidiOk; }
     MidiSendFailures outTakeFailures(MidiHandle) override { return {}; }
     int inOpen(int, MidiHandle&) override { return MidiErrBadDeviceId; }
     int inClose(MidiHandle) override { return MidiErrInvalidHandle; }
