@@ -128,7 +128,7 @@ DBArrUpdateOutcome DBArrUpdate();
 struct DBArrAddAllOutcome {
     DBArrOpResult result;
     int added = 0;
-    QStringList tooLong;
+    QStringList tooLong = {};
 };
 DBArrAddAllOutcome DBArrAddAll();
 
