@@ -21,6 +21,8 @@
 
 namespace v40 {
 
+class FolderListing;
+
 // The ID of the file last added, found or opened from the database editor; 0 for none.
 inline int DBArrID = 0;
 // True while the database editor is open: DBArrBuf is then its current image.
@@ -126,7 +128,7 @@ DBArrUpdateOutcome DBArrUpdate();
 struct DBArrAddAllOutcome {
     DBArrOpResult result;
     int added = 0;
-    QStringList tooLong;
+    QStringList tooLong = {};
 };
 DBArrAddAllOutcome DBArrAddAll();
 
@@ -189,17 +191,19 @@ bool DBArrNameIsFile(const QByteArray& name);
 // looked up in any case (an existing "Name.ARR" is found); "" for an empty slot or a name
 // that is not a file name.
 QString DBArrEntryPath(const QByteArray& image, int k);
+// The same, looked up in `workFolder`, the listing of the image's working folder (read once
+// for all the entries of an operation).
+QString DBArrEntryPath(const QByteArray& image, int k, FolderListing& workFolder);
 
 // The sorted insert of a name into an image.
 struct DBArrInsertOutcome {
     enum Kind {
-        Inserted, // the name is in `slot` with the new ID `id`
-        Listed,   // the name was listed in `slot` under `id`; the image is unchanged
+        Inserted, // the name is in its place with the new ID `id`
+        Listed,   // the name was listed under `id`; the image is unchanged
         Full,     // no free slot; unchanged
         NoFreeId, // a slot is free but the use table has no free ID (damaged); unchanged
-        BadId,    // listed in `slot`, but its ID is outside 3..999 (damaged); unchanged
+        BadId,    // listed, but its ID `id` is outside 3..999 (damaged); unchanged
     } kind;
-    int slot = 0;
     int id = 0;
 };
 // Finds `name` (compared in capitals) or puts it in its sorted place: later entries move up

@@ -87,7 +87,8 @@ QGroupBox* NewFrame(const char* name, const char* title, QWidget* parent)
 
 } // namespace
 
-frmGbl::frmGbl(int winNo) : ChildWindow(winNo == 0 ? WinGblInstr : WinGblFile), winNo_(winNo)
+frmGbl::frmGbl(int winNo)
+    : ChildWindow(winNo == 0 ? WinGblInstr : WinGblFile), TxWait([this] { DumpLeft(); }), winNo_(winNo)
 {
     BuildControls();
 }
@@ -590,13 +591,23 @@ void frmGbl::CommLoadGbl_Click()
     if (FormLoading)
         return;
     MidiLogOn = true;
-    // The image sent is the instrument's from now on: the instrument window opens with it
-    // and the settings file keeps it. An image that did not go (no output open, a failed
-    // send) is not the instrument's.
+    // An image that did not go (no output open, a failed send) is not the instrument's.
     if (!TxGblDump(Tag))
         return;
+    sentImage_ = bytes::mid(Tag, DocBodyPos, GblDocImageLen);
+    if (!TxWait.Leaving(0))
+        DumpLeft();
+}
+
+void frmGbl::DumpLeft()
+{
+    // The image sent last is the instrument's once its dump has left whole: the instrument
+    // window opens with it from then on and the settings file keeps it. A failure (shown by
+    // the wait) records nothing.
+    if (!TxWait.LeftWhole())
+        return;
     GblDataPresent = 1;
-    GblText = bytes::mid(Tag, DocBodyPos, GblDocImageLen);
+    GblText = sentImage_;
     frmMain::SetItemEnabled("mnuGlobalParam", true);
 }
 
@@ -691,6 +702,8 @@ bool frmGbl::Form_QueryUnload()
 
 void frmGbl::Form_Unload()
 {
+    // A dump still leaving is not known to arrive whole: its image is not recorded.
+    TxWait.Stop();
     GblSlot = winNo_;
     GblDocTab[winNo_].State = 0;
     if (winNo_ == 0) {

@@ -387,9 +387,11 @@ TEST_F(ArrWindow, NewWindowsWithoutASavedPlaceOpenCascaded)
     frmArrU* five = Open("Five");
     ASSERT_TRUE(five);
     EXPECT_EQ(five->geometry().topLeft(), at[2] + 2 * step);
-    for (QMdiSubWindow* other : main->MdiArea->subWindowList())
-        if (other != five)
+    for (QMdiSubWindow* other : main->MdiArea->subWindowList()) {
+        if (other != five) {
             EXPECT_NE(other->geometry().topLeft(), five->geometry().topLeft()) << other->windowTitle().toStdString();
+        }
+    }
 
     // With every window closed the next one starts at the corner again.
     FrmMIDIInst->close();

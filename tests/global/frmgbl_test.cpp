@@ -239,6 +239,59 @@ TEST_F(GblWindow, ABlockThatDidNotGoIsNotTheInstrumentsImage)
     EXPECT_TRUE(enabled("mnuGlobalParam"));
 }
 
+TEST_F(GblWindow, TheImageOfADragIsTheInstrumentsOnlyOnceItsLastDumpHasLeftWhole)
+{
+    Start();
+    const QByteArray image = test::GblPattern();
+    GblText = image;
+    GblDataPresent = 1;
+    item("mnuGlobalParam")->setEnabled(true);
+    frmGbl* w = OpenInstrumentWindow();
+    ASSERT_TRUE(w);
+    QScrollBar* tune = w->GblHScroll1[0]; // Master Tune
+    const auto drag = [tune](int steps) {
+        for (int k = 0; k < steps; ++k)
+            tune->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    };
+
+    // The dumps of a drag still leaving: the image is not the instrument's yet.
+    midi.pendingMicros = 1000000;
+    drag(5);
+    EXPECT_EQ(gblDumps().size(), 5u);
+    timers.advance(100);
+    EXPECT_EQ(GblText, image);
+    midi.pendingMicros = 0;
+    timers.advance(100);
+    EXPECT_EQ(GblText, w->Tag.mid(DocBodyPos - 1));
+    EXPECT_EQ(StatusLineText(), "") << "no status text for an edit";
+
+    // The output fails the last dump while it leaves: the box comes at once, not at the next
+    // edit, and the image stays the one that arrived.
+    const QByteArray arrived = GblText;
+    midi.pendingMicros = 1000000;
+    drag(3);
+    midi.failLeaving(MidiErrNoDevice);
+    timers.advance(100);
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 268)"});
+    EXPECT_EQ(GblText, arrived);
+    midi.clearLog();
+    drag(2);
+    EXPECT_TRUE(gblDumps().empty()) << "System Exclusive sends stopped";
+    EXPECT_EQ(boxes.shown().size(), 1u);
+
+    // The window closed while its dump leaves: it is not recorded.
+    MidiOutClose();
+    ASSERT_EQ(MidiOutOpen(), 0);
+    midi.pendingMicros = 1000000;
+    drag(1);
+    ASSERT_EQ(gblDumps().size(), 1u);
+    w->close();
+    midi.pendingMicros = 0;
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(GblText, arrived);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
 TEST_F(GblWindow, ResetSetsOneUserScaleSendsOnceAndLeavesTheChangedMark)
 {
     Start();

@@ -259,8 +259,9 @@ TEST_F(MainWindow, EveryStatusTextShowsWholeInBothLanguages)
             ASSERT_FALSE(text.isEmpty());
             EXPECT_EQ(label->text(), text);
             EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(text), label->contentsRect().width());
-            if (c.designFace)
+            if (c.designFace) {
                 EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 8.25);
+            }
         }
     }
     // A name too long for any readable size shows its beginning and ends in "...".
