@@ -81,6 +81,7 @@ const FramePlace FramePlaces[13] = {
     {"LOWER", "LOWER", 1, 6048, 2880, TrackFrameWidth, TrackFrameHeight},
 };
 constexpr int FirstTrackFrame = 4;
+constexpr int FirstTrackOfSecondPage = 3; // ACC1
 
 void place(QWidget* w, int left, int top, int width, int height)
 {
@@ -202,24 +203,28 @@ void frmEditArr::BuildControls()
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->setFont(ArialOf(FontPoints));
     place(SSTab1, 0, 0, TabWidth, TabHeight);
-    std::array<QWidget*, 2> pages{new QWidget, new QWidget};
-    SSTab1->addTab(pages[0], QStringLiteral("General, Drum, Percussion, Bass"));
-    SSTab1->addTab(pages[1], QStringLiteral("ACC1,2,3, UPPER1, UPPER2, LOWER"));
-
-    for (int f = 0; f < static_cast<int>(Frames.size()); ++f) {
-        const FramePlace& p = FramePlaces[f];
-        auto* frame = new QGroupBox(QLatin1String(p.caption), pages[p.page]);
-        frame->setObjectName(QLatin1String(p.name));
-        frame->setFont(ArialOf(FontPoints));
-        place(frame, p.left, p.top - TabStripTop, p.width, p.height);
-        frame->installEventFilter(this);
-        Frames[f] = frame;
+    // The first page is built with the window, the second when it is first shown or reached.
+    auto* first = new QWidget;
+    second_ = new LazyPage([this] { BuildSecondPage(); }, [this] { FillSecondPage(); });
+    SSTab1->addTab(first, QStringLiteral("General, Drum, Percussion, Bass"));
+    SSTab1->addTab(second_, QStringLiteral("ACC1,2,3, UPPER1, UPPER2, LOWER"));
+    for (int t = FirstTrackOfSecondPage; t < ArrTrackCount; ++t) {
+        Text1.SetPage(second_, 2 + 2 * t, 3 + 2 * t);
+        Combo2.SetPage(second_, ArrEditTrackCombos * t, ArrEditTrackCombos * t + ArrEditTrackCombos - 1);
+        VScroll1.SetPage(second_, 1 + 2 * t, 2 + 2 * t);
+        Label2.SetPage(second_, 1 + 2 * t, 2 + 2 * t);
+        CommM.SetPage(second_, t, t);
+        CommS.SetPage(second_, t, t);
+        Frames.SetPage(second_, FirstTrackFrame + t, FirstTrackFrame + t);
     }
+
+    for (int f = 0; f < FirstTrackFrame + FirstTrackOfSecondPage; ++f)
+        MakeFrame(f, first);
 
     // General: four rows of fields, the tempo slider at the right of the first three.
     QGroupBox* g = Frames[0];
     caption(g, QStringLiteral("Arrangement"), 90, 240);
-    Text1[0] = textBox(g, indexed("Text1", 0), false);
+    Text1.Slot(0) = textBox(g, indexed("Text1", 0), false);
     Text1[0]->setReadOnly(false);
     Text1[0]->setMaxLength(16);
     // The name is 8-bit text in the file: only characters of Latin-1 can be typed.
@@ -227,12 +232,12 @@ void frmEditArr::BuildControls()
     place(Text1[0], 90, 450, 1800, 285);
     StyleLabel = caption(g, QStringLiteral("Style"), 1980, 240, 1800, 210);
     StyleLabel->setObjectName(QStringLiteral("Label(1)"));
-    Text1[1] = textBox(g, indexed("Text1", 1), false);
+    Text1.Slot(1) = textBox(g, indexed("Text1", 1), false);
     place(Text1[1], 1980, 450, 1800, 285);
     caption(g, QStringLiteral("Tempo"), 4020, 240);
     Label1[0] = valueLabel(g, indexed("Label1", 0));
     place(Label1[0], 3960, 465, 540, 255);
-    VScroll1[0] = topMaxBar(g, indexed("VScroll1", 0), ArrEditVScrollRange(0), 10);
+    VScroll1.Slot(0) = topMaxBar(g, indexed("VScroll1", 0), ArrEditVScrollRange(0), 10);
     place(VScroll1[0], 4650, 240, 255, 1590);
 
     const auto combo1 = [&](int i, const QString& label, int left, int labelTop, int width) {
@@ -297,20 +302,16 @@ void frmEditArr::BuildControls()
         Check1[k]->setFont(ArialOf(FontPoints));
     }
 
-    for (int t = 0; t < ArrTrackCount; ++t)
-        BuildTrackFrame(Frames[FirstTrackFrame + t], t);
+    for (int t = 0; t < FirstTrackOfSecondPage; ++t)
+        BuildTrackFrame(Frames.IfBuilt(FirstTrackFrame + t), t);
 
     // The handlers: each on exactly one signal.
-    for (int i = 0; i < ArrEditText1Count; ++i)
-        Text1[i]->installEventFilter(this);
-    connect(Text1[0], &QLineEdit::textChanged, this, [this] { Text1_Change(0); });
+    for (int i = 0; i < 2; ++i)
+        Text1.IfBuilt(i)->installEventFilter(this);
+    connect(Text1.IfBuilt(0), &QLineEdit::textChanged, this, [this] { Text1_Change(0); });
     for (int i = 0; i < ArrEditCombo1Count; ++i) {
         connect(Combo1[i], &QComboBox::currentIndexChanged, this, [this, i] { Combo1_Click(i); });
         connect(Combo1[i]->lineEdit(), &QLineEdit::textEdited, this, [this, i] { Combo1_Change(i); });
-    }
-    for (int i = 0; i < static_cast<int>(Combo2.size()); ++i) {
-        connect(Combo2[i], &QComboBox::currentIndexChanged, this, [this, i] { Combo2_Click(i); });
-        connect(Combo2[i]->lineEdit(), &QLineEdit::textEdited, this, [this, i] { Combo2_Change(i); });
     }
     for (int i = 0; i < ArrEditCheck1Count; ++i)
         connect(Check1[i], &QCheckBox::toggled, this, [this, i] { Check1_Click(i); });
@@ -320,45 +321,90 @@ void frmEditArr::BuildControls()
         connect(EffCombo[i]->lineEdit(), &QLineEdit::textEdited, this, [this, i] { TypeAhead(EffCombo[i]); });
         connect(EffComm[i], &QPushButton::clicked, this, [this, i] { EffComm_Click(i); });
     }
-    for (int i = 0; i < static_cast<int>(VScroll1.size()); ++i)
-        connect(VScroll1[i], &QScrollBar::valueChanged, this, [this, i] { VScroll1_Change(i); });
-    for (int t = 0; t < ArrTrackCount; ++t) {
-        connect(CommM[t], &QPushButton::clicked, this, [this, t] { CommM_Click(t); });
-        connect(CommS[t], &QPushButton::clicked, this, [this, t] { CommS_Click(t); });
+    connect(VScroll1.IfBuilt(0), &QScrollBar::valueChanged, this, [this] { VScroll1_Change(0); });
+    for (int t = 0; t < FirstTrackOfSecondPage; ++t)
+        ConnectTrack(t);
+}
+
+void frmEditArr::MakeFrame(int f, QWidget* page)
+{
+    const FramePlace& p = FramePlaces[f];
+    auto* frame = new QGroupBox(QLatin1String(p.caption), page);
+    frame->setObjectName(QLatin1String(p.name));
+    frame->setFont(ArialOf(FontPoints));
+    place(frame, p.left, p.top - TabStripTop, p.width, p.height);
+    frame->installEventFilter(this);
+    Frames.Slot(f) = frame;
+}
+
+void frmEditArr::BuildSecondPage()
+{
+    for (int t = FirstTrackOfSecondPage; t < ArrTrackCount; ++t) {
+        MakeFrame(FirstTrackFrame + t, second_);
+        BuildTrackFrame(Frames.IfBuilt(FirstTrackFrame + t), t);
+        ConnectTrack(t);
     }
+}
+
+void frmEditArr::FillSecondPage()
+{
+    // A page built before the window's first fill is filled with the other.
+    if (!filled_)
+        return;
+    const bool wasFilling = ArrEditFilling;
+    ArrEditFilling = true;
+    const ArrEditView v = ArrEditFillView(ArrEditBuf);
+    for (int t = FirstTrackOfSecondPage; t < ArrTrackCount; ++t)
+        FillTrack(v.tracks[t], t);
+    ArrEditFilling = wasFilling;
+}
+
+void frmEditArr::ConnectTrack(int t)
+{
+    for (int i = 2 + 2 * t; i <= 3 + 2 * t; ++i)
+        Text1.IfBuilt(i)->installEventFilter(this);
+    for (int i = ArrEditTrackCombos * t; i < ArrEditTrackCombos * (t + 1); ++i) {
+        connect(Combo2.IfBuilt(i), &QComboBox::currentIndexChanged, this, [this, i] { Combo2_Click(i); });
+        connect(Combo2.IfBuilt(i)->lineEdit(), &QLineEdit::textEdited, this, [this, i] { Combo2_Change(i); });
+    }
+    for (int i = 1 + 2 * t; i <= 2 + 2 * t; ++i)
+        connect(VScroll1.IfBuilt(i), &QScrollBar::valueChanged, this, [this, i] { VScroll1_Change(i); });
+    connect(CommM.IfBuilt(t), &QPushButton::clicked, this, [this, t] { CommM_Click(t); });
+    connect(CommS.IfBuilt(t), &QPushButton::clicked, this, [this, t] { CommS_Click(t); });
 }
 
 void frmEditArr::BuildTrackFrame(QGroupBox* frame, int t)
 {
     caption(frame, QStringLiteral("Program"), 90, 240);
-    Text1[2 + 2 * t] = textBox(frame, indexed("Text1", 2 + 2 * t), false);
-    place(Text1[2 + 2 * t], 90, 450, 1440, 285);
+    Text1.Slot(2 + 2 * t) = textBox(frame, indexed("Text1", 2 + 2 * t), false);
+    place(Text1.IfBuilt(2 + 2 * t), 90, 450, 1440, 285);
     caption(frame, QStringLiteral("Bank"), 1590, 240);
-    Text1[3 + 2 * t] = textBox(frame, indexed("Text1", 3 + 2 * t), true);
-    place(Text1[3 + 2 * t], 1590, 450, 660, 285);
-    const auto button = [&](std::array<QPushButton*, 9>& buttons, const char* name, const char* text, int left) {
+    Text1.Slot(3 + 2 * t) = textBox(frame, indexed("Text1", 3 + 2 * t), true);
+    place(Text1.IfBuilt(3 + 2 * t), 1590, 450, 660, 285);
+    const auto button = [&](PageArray<QPushButton*, 9>& buttons, bool solo, const char* name, const char* text,
+                            int left) {
         auto* b = new QPushButton(QLatin1String(text), frame);
         b->setObjectName(indexed(name, t));
         b->setFont(ArialOf(FontPoints));
         place(b, left, 435, 285, 315);
-        buttons[t] = b;
-        PaintButton(b, 0);
+        buttons.Slot(t) = b;
+        PaintButton(b, buttonColours_[solo ? 1 : 0][t]);
     };
-    button(CommM, "CommM", "M", 2310);
-    button(CommS, "CommS", "S", 2610);
+    button(CommM, false, "CommM", "M", 2310);
+    button(CommS, true, "CommS", "S", 2610);
 
     const int vol = 1 + 2 * t;
     const int pan = 2 + 2 * t;
     caption(frame, QStringLiteral("VOL"), 120, 810);
-    Label2[vol] = valueLabel(frame, indexed("Label2", vol));
-    place(Label2[vol], 60, 1035, 420, 255);
-    VScroll1[vol] = topMaxBar(frame, indexed("VScroll1", vol), ArrEditVScrollRange(vol), 10);
-    place(VScroll1[vol], 142, 1320, 255, 1080);
+    Label2.Slot(vol) = valueLabel(frame, indexed("Label2", vol));
+    place(Label2.IfBuilt(vol), 60, 1035, 420, 255);
+    VScroll1.Slot(vol) = topMaxBar(frame, indexed("VScroll1", vol), ArrEditVScrollRange(vol), 10);
+    place(VScroll1.IfBuilt(vol), 142, 1320, 255, 1080);
     caption(frame, QStringLiteral("PAN"), 570, 810);
-    Label2[pan] = valueLabel(frame, indexed("Label2", pan));
-    place(Label2[pan], 510, 1035, 420, 255);
-    VScroll1[pan] = topMaxBar(frame, indexed("VScroll1", pan), ArrEditVScrollRange(pan), 4);
-    place(VScroll1[pan], 592, 1320, 255, 1080);
+    Label2.Slot(pan) = valueLabel(frame, indexed("Label2", pan));
+    place(Label2.IfBuilt(pan), 510, 1035, 420, 255);
+    VScroll1.Slot(pan) = topMaxBar(frame, indexed("VScroll1", pan), ArrEditVScrollRange(pan), 4);
+    place(VScroll1.IfBuilt(pan), 592, 1320, 255, 1080);
 
     static const char* const labels[ArrEditTrackCombos] = {"C Send L", "D Send L", "Octave",
                                                            "Out Status1", "Out Status2", "W-Around"};
@@ -367,8 +413,8 @@ void frmEditArr::BuildTrackFrame(QGroupBox* frame, int t)
         const int top = 810 + 540 * (k % 3);
         caption(frame, QLatin1String(labels[k]), left, top);
         const int i = ArrEditTrackCombos * t + k;
-        Combo2[i] = comboBox(frame, indexed("Combo2", i), ArrEditCombo2Entries(k));
-        place(Combo2[i], left, top + 210, k < 3 ? 840 : 900, 300);
+        Combo2.Slot(i) = comboBox(frame, indexed("Combo2", i), ArrEditCombo2Entries(k));
+        place(Combo2.IfBuilt(i), left, top + 210, k < 3 ? 840 : 900, 300);
     }
 }
 
@@ -444,6 +490,7 @@ void frmEditArr::Form_Unload()
 void frmEditArr::ArrEditFill()
 {
     ArrEditFilling = true;
+    filled_ = true;
     const ArrEditView v = ArrEditFillView(ArrEditBuf);
     setWindowTitle(v.caption);
     // A name that differs from the one shown rewrites the caption with the whole name.
@@ -464,19 +511,24 @@ void frmEditArr::ArrEditFill()
         EffCombo[i]->setCurrentIndex(v.effect[i]);
         EffLab1[i]->setText(v.effectLabel[i]);
     }
-    for (int t = 0; t < ArrTrackCount; ++t) {
-        const ArrEditTrackView& tv = v.tracks[t];
-        Text1[2 + 2 * t]->setText(tv.program);
-        Text1[3 + 2 * t]->setText(tv.bank);
-        VScroll1[1 + 2 * t]->SetValue(tv.volume);
-        Label2[1 + 2 * t]->setText(tv.volumeLabel);
-        VScroll1[2 + 2 * t]->SetValue(tv.pan);
-        Label2[2 + 2 * t]->setText(tv.panLabel);
-        for (int k = 0; k < ArrEditTrackCombos; ++k)
-            Combo2[ArrEditTrackCombos * t + k]->setCurrentIndex(tv.combo[k]);
-    }
+    // The tracks of the second page while it is not built show the buffer when it is.
+    const int tracks = second_->Built() ? ArrTrackCount : FirstTrackOfSecondPage;
+    for (int t = 0; t < tracks; ++t)
+        FillTrack(v.tracks[t], t);
     ArrEditFilling = false;
     ArrEditChanged = false;
+}
+
+void frmEditArr::FillTrack(const ArrEditTrackView& tv, int t)
+{
+    Text1[2 + 2 * t]->setText(tv.program);
+    Text1[3 + 2 * t]->setText(tv.bank);
+    VScroll1[1 + 2 * t]->SetValue(tv.volume);
+    Label2[1 + 2 * t]->setText(tv.volumeLabel);
+    VScroll1[2 + 2 * t]->SetValue(tv.pan);
+    Label2[2 + 2 * t]->setText(tv.panLabel);
+    for (int k = 0; k < ArrEditTrackCombos; ++k)
+        Combo2[ArrEditTrackCombos * t + k]->setCurrentIndex(tv.combo[k]);
 }
 
 int frmEditArr::ArrEditStore()
@@ -612,8 +664,7 @@ void frmEditArr::CommM_Click(int index)
 {
     ArrEditPartDeselect();
     const ArrMuteSoloResult r = ArrMuteClick(index);
-    for (const ArrButtonPaint& p : r.paint)
-        PaintButton(p.solo ? CommS[p.track] : CommM[p.track], static_cast<int>(p.colour));
+    ShowButtonColours(r.paint);
     for (const ArrParamMsg& m : r.send)
         TxArrParam(m.param, m.value, 0);
 }
@@ -622,10 +673,21 @@ void frmEditArr::CommS_Click(int index)
 {
     ArrEditPartDeselect();
     const ArrMuteSoloResult r = ArrSoloClick(index);
-    for (const ArrButtonPaint& p : r.paint)
-        PaintButton(p.solo ? CommS[p.track] : CommM[p.track], static_cast<int>(p.colour));
+    ShowButtonColours(r.paint);
     for (const ArrParamMsg& m : r.send)
         TxArrParam(m.param, m.value, 0);
+}
+
+void frmEditArr::ShowButtonColours(const std::vector<ArrButtonPaint>& paint)
+{
+    // A button of the page not built yet takes its colour when it is built.
+    for (const ArrButtonPaint& p : paint) {
+        if (p.track < 0 || p.track >= ArrTrackCount)
+            continue;
+        buttonColours_[p.solo ? 1 : 0][p.track] = static_cast<int>(p.colour);
+        if (QPushButton* b = p.solo ? CommS.IfBuilt(p.track) : CommM.IfBuilt(p.track))
+            PaintButton(b, static_cast<int>(p.colour));
+    }
 }
 
 void frmEditArr::Text1_Change(int index)
@@ -711,10 +773,10 @@ bool frmEditArr::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress && !Unloaded()) {
         for (int i = 0; i < ArrEditText1Count; ++i)
-            if (watched == Text1[i] && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            if (watched == Text1.IfBuilt(i) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
                 Text1_Click(i);
-        for (QGroupBox* frame : Frames)
-            if (watched == frame)
+        for (std::size_t f = 0; f < Frames.size(); ++f)
+            if (watched == Frames.IfBuilt(f))
                 ArrEditPartDeselect();
     }
     return ChildWindow::eventFilter(watched, event);

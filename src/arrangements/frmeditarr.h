@@ -11,9 +11,11 @@
 // once for the whole run by ArrEditorRegister) and the others, which the window registers
 // while it is open.
 #include "mainwin/childwindow.h"
+#include "mainwin/lazypage.h"
 
 #include <QPointer>
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -29,6 +31,8 @@ namespace v40 {
 class TopMaxScrollBar;
 class ValueLabel;
 enum class ArrEditCtl;
+struct ArrButtonPaint;
+struct ArrEditTrackView;
 
 class frmEditArr : public ChildWindow {
     Q_OBJECT
@@ -37,22 +41,25 @@ public:
     ~frmEditArr() override;
 
     // ---- Controls (indexes as the window's control arrays) ----
+    // The first page is built with the window, the second (the tracks from ACC1 on) when it
+    // is first shown or reached (LazyPage): the arrays of the tracks' controls build it when
+    // asked for one of its controls.
     QTabWidget* SSTab1;
-    std::array<QLineEdit*, 20> Text1{};          // 0 name, 1 style, 2 + 2t program, 3 + 2t bank
+    PageArray<QLineEdit*, 20> Text1;             // 0 name, 1 style, 2 + 2t program, 3 + 2t bank
     std::array<QComboBox*, 10> Combo1{};
-    std::array<QComboBox*, 54> Combo2{};         // 6t + field kind
+    PageArray<QComboBox*, 54> Combo2;            // 6t + field kind
     std::array<QCheckBox*, 10> Check1{};
     std::array<QScrollBar*, 2> HScroll1{};       // 0 split point, 1 drum map
-    std::array<TopMaxScrollBar*, 19> VScroll1{}; // 0 tempo, 1 + 2t volume, 2 + 2t pan (Value)
+    PageArray<TopMaxScrollBar*, 19> VScroll1;    // 0 tempo, 1 + 2t volume, 2 + 2t pan (Value)
     std::array<ValueLabel*, 5> Label1{};         // 0 tempo, 3 split note, 4 drum map
-    std::array<ValueLabel*, 19> Label2{};        // 1 + 2t volume, 2 + 2t pan
+    PageArray<ValueLabel*, 19> Label2;           // 1 + 2t volume, 2 + 2t pan
     QLabel* StyleLabel;                          // Label(1): "Style (A11)"
     std::array<QComboBox*, 2> EffCombo{};
     std::array<QLabel*, 2> EffLab1{};
     std::array<QPushButton*, 2> EffComm{};
-    std::array<QPushButton*, 9> CommM{};
-    std::array<QPushButton*, 9> CommS{};
-    std::array<QGroupBox*, 13> Frames{};         // General .. LOWER, the frames of a mouse press
+    PageArray<QPushButton*, 9> CommM;
+    PageArray<QPushButton*, 9> CommS;
+    PageArray<QGroupBox*, 13> Frames;            // General .. LOWER, the frames of a mouse press
 
     // ---- Events ----
     void Form_Load() override;
@@ -92,7 +99,16 @@ protected:
 
 private:
     void BuildControls();
+    void MakeFrame(int f, QWidget* page);
     void BuildTrackFrame(QGroupBox* frame, int t);
+    void ConnectTrack(int t);
+    // The second page: made, and filled from the buffer (nothing before the window's first
+    // fill).
+    void BuildSecondPage();
+    void FillSecondPage();
+    void FillTrack(const ArrEditTrackView& tv, int t);
+    // The M and S buttons' colours after a mute or solo click.
+    void ShowButtonColours(const std::vector<ArrButtonPaint>& paint);
     // The common rules of the change handlers, then the edit of the table.
     void Edit(ArrEditCtl ctl, int index, int value);
     QLabel* ValueLabelOf(ArrEditCtl ctl, int index) const;
@@ -101,6 +117,9 @@ private:
     void RegisterOps();
 
     QSize natural_;
+    LazyPage* second_ = nullptr;
+    bool filled_ = false;
+    std::array<std::array<int, 9>, 2> buttonColours_{}; // of the M (0) and S (1) buttons, 0 the face
 };
 
 // The editor window object (one at most).

@@ -179,18 +179,47 @@ frmEditPrg::frmEditPrg() : ChildWindow(WinEditPrg)
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->setFont(ArialOf(FontPoints));
     place(SSTab1, TabLeft, 0, TabWidth, TabHeight);
+    // BASIC is built with the window; the other pages when they are first shown or reached.
     static const char* const pages[6] = {"BASIC", "OSC 1a", "OSC 1b", "OSC 2a", "OSC 2b", "EFFECTS"};
-    std::array<QWidget*, 6> page{};
-    for (int p = 0; p < 6; ++p) {
-        page[p] = new QWidget;
-        SSTab1->addTab(page[p], QLatin1String(pages[p]));
+    auto* basic = new QWidget;
+    SSTab1->addTab(basic, QLatin1String(pages[0]));
+    const std::array<LazyPage::Step, 6> make = {
+        nullptr,
+        [this] { BuildOscA(pages_[1], 1); },
+        [this] { BuildOscB(pages_[2], 1); },
+        [this] { BuildOscA(pages_[3], 2); },
+        [this] { BuildOscB(pages_[4], 2); },
+        [this] { BuildEffects(pages_[5]); },
+    };
+    for (int p = 1; p < 6; ++p) {
+        pages_[p] = new LazyPage(make[p], [this, p] { FillPage(p); });
+        SSTab1->addTab(pages_[p], QLatin1String(pages[p]));
     }
-    BuildBasic(page[0]);
-    BuildOscA(page[1], 1);
-    BuildOscB(page[2], 1);
-    BuildOscA(page[3], 2);
-    BuildOscB(page[4], 2);
-    BuildEffects(page[5]);
+    // The controls of each page (oscillator n: sliders 0..29, the waveform list, the key sync
+    // box and the option pair on OSC na, the rest on OSC nb).
+    for (int osc = 1; osc <= 2; ++osc) {
+        LazyPage* a = pages_[2 * osc - 1];
+        LazyPage* b = pages_[2 * osc];
+        const int s = OscSliders * (osc - 1);
+        const int c = OscCombos * (osc - 1);
+        OscHScroll.SetPage(a, s, s + 29);
+        OscHScroll.SetPage(b, s + 30, s + OscSliders - 1);
+        OscLab.SetPage(a, s, s + 29);
+        OscLab.SetPage(b, s + 30, s + OscSliders - 1);
+        OscCombo.SetPage(a, c, c);
+        OscCombo.SetPage(b, c + 1, c + OscCombos - 1);
+        OscCheck.SetPage(a, osc - 1, osc - 1);
+        OscOption.SetPage(a, 2 * (osc - 1), 2 * (osc - 1) + 1);
+    }
+    OscFrame.SetPage(pages_[3], 12, 17);
+    OscFrame.SetPage(pages_[4], 18, 23);
+    EffFrame.SetPage(pages_[5]);
+    EffCombo.SetPage(pages_[5]);
+    EffCheck.SetPage(pages_[5]);
+    EffHScroll.SetPage(pages_[5]);
+    EffLab.SetPage(pages_[5]);
+    EffLab1.SetPage(pages_[5]);
+    BuildBasic(basic);
     Connect();
 }
 
@@ -312,7 +341,7 @@ void frmEditPrg::BuildOscA(QWidget* page, int osc)
         int r = 0;
         for (const char* text : texts) {
             const int k = s + first + r;
-            sliderRow(f, r, QLatin1String(text), OscHScroll[k], OscLab[k], indexed("OscHScroll", k),
+            sliderRow(f, r, QLatin1String(text), OscHScroll.Slot(k), OscLab.Slot(k), indexed("OscHScroll", k),
                       indexed("OscLab", k), PrgCtl::OscHScroll, k, top);
             ++r;
         }
@@ -321,16 +350,17 @@ void frmEditPrg::BuildOscA(QWidget* page, int osc)
     f[0] = frame(page, frameName(0), QStringLiteral("OSC-%1 PITCH EG").arg(n), ColA, 60, FrameHeight(1));
     rows(f[0], 0, {"Pitch EG (Int)"});
     f[1] = frame(page, frameName(1), QStringLiteral("OSC 1/2"), ColA, 720, 600);
-    OscOption[2 * (osc - 1)] = optionButton(f[1], indexed("OscOption", 2 * (osc - 1)), QStringLiteral("OSC 1"), 150);
-    OscOption[2 * (osc - 1) + 1] =
+    OscOption.Slot(2 * (osc - 1)) =
+        optionButton(f[1], indexed("OscOption", 2 * (osc - 1)), QStringLiteral("OSC 1"), 150);
+    OscOption.Slot(2 * (osc - 1) + 1) =
         optionButton(f[1], indexed("OscOption", 2 * (osc - 1) + 1), QStringLiteral("OSC 2"), 1450);
     constexpr int MgRows = FirstRow + 660;
     f[2] = frame(page, frameName(2), QStringLiteral("OSC %1 Pitch MG").arg(n), ColA, 1380, FrameHeight(8, MgRows));
     const int c = OscCombos * (osc - 1);
     caption(f[2], QStringLiteral("Waveform"), CaptionLeft, FirstRow + 45, 800);
-    OscCombo[c] = comboBox(f[2], indexed("OscCombo", c), osc == 1 ? PrgList::OscWaveform1 : PrgList::OscWaveform2, 1000,
+    OscCombo.Slot(c) = comboBox(f[2], indexed("OscCombo", c), osc == 1 ? PrgList::OscWaveform1 : PrgList::OscWaveform2, 1000,
                            FirstRow, WaveformWidth);
-    OscCheck[osc - 1] = checkBox(f[2], indexed("OscCheck", osc - 1), QStringLiteral("ON. Key sync"), 1000,
+    OscCheck.Slot(osc - 1) = checkBox(f[2], indexed("OscCheck", osc - 1), QStringLiteral("ON. Key sync"), 1000,
                                  FirstRow + 340, 1500);
     rows(f[2], 1, {"Frequency", "Delay", "Fade In", "Intensity", "Freq m by K tr", "Int mod by AT", "Int mod by JS",
                    "F m by AT+JS"},
@@ -345,7 +375,14 @@ void frmEditPrg::BuildOscA(QWidget* page, int osc)
     rows(f[5], 24, {"Osc Level", "Keyb Trk Key", "KeybTrkAmou", "AmouVelSens", "EGTimeKbTrk", "EGTimVelSen"});
     if (osc == 2)
         for (int k = 0; k < 6; ++k)
-            OscFrame[12 + k] = f[k];
+            OscFrame.Slot(12 + k) = f[k];
+
+    for (int k = s; k < s + 30; ++k)
+        connect(OscHScroll.IfBuilt(k), &QScrollBar::valueChanged, this, [this, k] { OscHScroll_Change(k); });
+    connect(OscCombo.IfBuilt(c), &QComboBox::activated, this, [this, c] { OscCombo_Click(c); });
+    connect(OscCheck.IfBuilt(osc - 1), &QCheckBox::clicked, this, [this, osc] { OscCheck_Click(osc - 1); });
+    for (int k = 2 * (osc - 1); k < 2 * osc; ++k)
+        connect(OscOption.IfBuilt(k), &QRadioButton::clicked, this, [this, k] { OscOption_Click(k); });
 }
 
 void frmEditPrg::BuildOscB(QWidget* page, int osc)
@@ -358,7 +395,7 @@ void frmEditPrg::BuildOscB(QWidget* page, int osc)
         int r = 0;
         for (const char* text : texts) {
             const int k = s + first + r;
-            sliderRow(f, r, QLatin1String(text), OscHScroll[k], OscLab[k], indexed("OscHScroll", k),
+            sliderRow(f, r, QLatin1String(text), OscHScroll.Slot(k), OscLab.Slot(k), indexed("OscHScroll", k),
                       indexed("OscLab", k), PrgCtl::OscHScroll, k);
             ++r;
         }
@@ -394,7 +431,7 @@ void frmEditPrg::BuildOscB(QWidget* page, int osc)
         caption(f[1], QLatin1String(times[row]), CaptionLeft, PolRowsTop + PolRowPitch * row + 45, 900);
         for (int col = 0; col < 4; ++col) {
             const int j = c + 5 + 4 * col + row;
-            OscCombo[j] = comboBox(f[1], indexed("OscCombo", j), PrgList::Polarity, 1050 + PolColumn * col,
+            OscCombo.Slot(j) = comboBox(f[1], indexed("OscCombo", j), PrgList::Polarity, 1050 + PolColumn * col,
                                    PolRowsTop + PolRowPitch * row, 700);
         }
     }
@@ -402,10 +439,10 @@ void frmEditPrg::BuildOscB(QWidget* page, int osc)
     const int lowTop = 60 + PolRowsTop + 4 * PolRowPitch + FrameBottom + 60;
     const auto listRows = [&](QGroupBox* f, int first, const QString& a, const QString& b) {
         caption(f, a, CaptionLeft, FirstRow + 45, 1300);
-        OscCombo[c + first] = comboBox(f, indexed("OscCombo", c + first),
+        OscCombo.Slot(c + first) = comboBox(f, indexed("OscCombo", c + first),
                                        first == 1 ? PrgList::Send : PrgList::KbdTrackMode, 1500, FirstRow, 1000);
         caption(f, b, CaptionLeft, FirstRow + 420 + 45, 1300);
-        OscCombo[c + first + 1] = comboBox(f, indexed("OscCombo", c + first + 1),
+        OscCombo.Slot(c + first + 1) = comboBox(f, indexed("OscCombo", c + first + 1),
                                            first == 1 ? PrgList::Send : PrgList::KbdTrackMode, 1500, FirstRow + 420, 1000);
     };
     constexpr int ListFrameHeight = FirstRow + 420 + ComboHeight + 90;
@@ -415,7 +452,12 @@ void frmEditPrg::BuildOscB(QWidget* page, int osc)
     listRows(f[4], 3, QStringLiteral("VDF-%1").arg(n), QStringLiteral("VDA-%1").arg(n));
     if (osc == 2)
         for (int k = 0; k < 6; ++k)
-            OscFrame[18 + k] = f[k];
+            OscFrame.Slot(18 + k) = f[k];
+
+    for (int k = s + 30; k < s + OscSliders; ++k)
+        connect(OscHScroll.IfBuilt(k), &QScrollBar::valueChanged, this, [this, k] { OscHScroll_Change(k); });
+    for (int k = c + 1; k < c + OscCombos; ++k)
+        connect(OscCombo.IfBuilt(k), &QComboBox::activated, this, [this, k] { OscCombo_Click(k); });
 }
 
 void frmEditPrg::BuildEffects(QWidget* page)
@@ -424,28 +466,29 @@ void frmEditPrg::BuildEffects(QWidget* page)
     for (int fx = 0; fx < 2; ++fx) {
         QGroupBox* f = frame(page, indexed("EffFrame", fx), fx == 0 ? QStringLiteral("FX 1") : QStringLiteral("FX 2"),
                              fx == 0 ? ColA : ColB, 60, FrameHeight(2, RowsTop));
-        EffFrame[fx] = f;
+        EffFrame.Slot(fx) = f;
         const int type = 2 * fx;
         const int source = 2 * fx + 1;
         caption(f, QStringLiteral("Type"), CaptionLeft, FirstRow, 1800);
-        EffCombo[type] = comboBox(f, indexed("EffCombo", type), PrgList::EffType, CaptionLeft, FirstRow + 210, 1900);
-        EffCheck[fx] = checkBox(f, indexed("EffCheck", fx), QStringLiteral("ON"), 2150, FirstRow + 230, 700);
+        EffCombo.Slot(type) = comboBox(f, indexed("EffCombo", type), PrgList::EffType, CaptionLeft, FirstRow + 210, 1900);
+        EffCheck.Slot(fx) = checkBox(f, indexed("EffCheck", fx), QStringLiteral("ON"), 2150, FirstRow + 230, 700);
         caption(f, QStringLiteral("D-Mod. Source"), CaptionLeft, FirstRow + 540, 1800);
-        EffCombo[source] = comboBox(f, indexed("EffCombo", source), PrgList::DynModSource, CaptionLeft, FirstRow + 750, 1900);
-        EffLab1[type] = sliderRow(f, 0, QStringLiteral("Dry/Wet Bal."), EffHScroll[type], EffLab[type],
+        EffCombo.Slot(source) = comboBox(f, indexed("EffCombo", source), PrgList::DynModSource, CaptionLeft, FirstRow + 750, 1900);
+        EffLab1.Slot(type) = sliderRow(f, 0, QStringLiteral("Dry/Wet Bal."), EffHScroll.Slot(type), EffLab.Slot(type),
                                   indexed("EffHScroll", type), indexed("EffLab", type), PrgCtl::EffHScroll, type, RowsTop);
-        EffLab1[source] = sliderRow(f, 1, QStringLiteral("D-Mod. Amount"), EffHScroll[source], EffLab[source],
+        EffLab1.Slot(source) = sliderRow(f, 1, QStringLiteral("D-Mod. Amount"), EffHScroll.Slot(source),
+                                         EffLab.Slot(source),
                                     indexed("EffHScroll", source), indexed("EffLab", source), PrgCtl::EffHScroll,
                                     source, RowsTop);
     }
     constexpr int IoRowsTop = FirstRow + 630;
     QGroupBox* io = frame(page, indexed("EffFrame", 2), QStringLiteral("I/O"), ColC, 60, FrameHeight(4, IoRowsTop));
-    EffFrame[2] = io;
+    EffFrame.Slot(2) = io;
     caption(io, QStringLiteral("Placement"), CaptionLeft, FirstRow, 1800);
-    EffCombo[EffPlacementCombo] =
+    EffCombo.Slot(EffPlacementCombo) =
         comboBox(io, indexed("EffCombo", EffPlacementCombo), PrgList::Placement, CaptionLeft, FirstRow + 210, 1600);
     for (int k = 4; k < EffHScrollCount; ++k)
-        EffLab1[k] = sliderRow(io, k - 4, QString(), EffHScroll[k], EffLab[k], indexed("EffHScroll", k),
+        EffLab1.Slot(k) = sliderRow(io, k - 4, QString(), EffHScroll.Slot(k), EffLab.Slot(k), indexed("EffHScroll", k),
                                indexed("EffLab", k), PrgCtl::EffHScroll, k, IoRowsTop);
     for (int k = 0; k < EffHScrollCount; ++k)
         EffLab1[k]->setObjectName(indexed("EffLab1", k));
@@ -456,6 +499,13 @@ void frmEditPrg::BuildEffects(QWidget* page)
     // A right click on these frames does nothing.
     for (QGroupBox* f : EffFrame)
         f->installEventFilter(this);
+
+    for (int k = 0; k < EffComboCount; ++k)
+        connect(EffCombo[k], &QComboBox::activated, this, [this, k] { EffCombo_Click(k); });
+    for (int k = 0; k < 2; ++k)
+        connect(EffCheck[k], &QCheckBox::clicked, this, [this, k] { EffCheck_Click(k); });
+    for (int k = 0; k < EffHScrollCount; ++k)
+        connect(EffHScroll[k], &QScrollBar::valueChanged, this, [this, k] { EffHScroll_Change(k); });
 }
 
 void frmEditPrg::Connect()
@@ -472,20 +522,6 @@ void frmEditPrg::Connect()
     connect(BasCheck, &QCheckBox::clicked, this, [this] { BasCheck_Click(); });
     for (int k = 0; k < 2; ++k)
         connect(BasOption[k], &QRadioButton::clicked, this, [this, k] { BasOption_Click(k); });
-    for (int k = 0; k < OscHScrollCount; ++k)
-        connect(OscHScroll[k], &QScrollBar::valueChanged, this, [this, k] { OscHScroll_Change(k); });
-    for (int k = 0; k < OscComboCount; ++k)
-        connect(OscCombo[k], &QComboBox::activated, this, [this, k] { OscCombo_Click(k); });
-    for (int k = 0; k < 2; ++k)
-        connect(OscCheck[k], &QCheckBox::clicked, this, [this, k] { OscCheck_Click(k); });
-    for (int k = 0; k < 4; ++k)
-        connect(OscOption[k], &QRadioButton::clicked, this, [this, k] { OscOption_Click(k); });
-    for (int k = 0; k < EffComboCount; ++k)
-        connect(EffCombo[k], &QComboBox::activated, this, [this, k] { EffCombo_Click(k); });
-    for (int k = 0; k < 2; ++k)
-        connect(EffCheck[k], &QCheckBox::clicked, this, [this, k] { EffCheck_Click(k); });
-    for (int k = 0; k < EffHScrollCount; ++k)
-        connect(EffHScroll[k], &QScrollBar::valueChanged, this, [this, k] { EffHScroll_Change(k); });
     connect(qApp, &QApplication::focusChanged, this, &frmEditPrg::FocusChanged);
     connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
         if ((before & Qt::WindowActive) && !(now & Qt::WindowActive))
@@ -594,13 +630,55 @@ void frmEditPrg::Form_LostFocus()
 void frmEditPrg::PrgEditFill()
 {
     PrgFilling = true;
+    filled_ = true;
     const PrgEditView v = PrgEditFillView(PrgEditBuf);
     FileExt = v.ext;
     setWindowTitle(v.caption);
     BasText[0]->setText(v.name);
+    ShowView(v, nullptr);
+    for (LazyPage* page : pages_)
+        if (page && page->Built())
+            ShowView(v, page);
+    PrgFilling = false;
+}
+
+void frmEditPrg::FillPage(int p)
+{
+    // The option pair of an oscillator page shows the oscillator the others show.
+    if (oscShown_ != 0)
+        for (const int option : {oscShown_ - 1, oscShown_ + 1})
+            if (OscOption.PageOf(option) == pages_[p])
+                OscOption.IfBuilt(option)->setChecked(true);
+    // A page built before the window's first fill is filled with the others.
+    if (!filled_)
+        return;
+    const bool wasFilling = PrgFilling;
+    PrgFilling = true;
+    ShowView(PrgEditFillView(PrgEditBuf), pages_[p]);
+    PrgFilling = wasFilling;
+}
+
+LazyPage* frmEditPrg::PageOf(const PrgEditField& field) const
+{
+    switch (field.ctl) {
+    case PrgCtl::OscHScroll: return OscHScroll.PageOf(field.index);
+    case PrgCtl::OscCombo: return OscCombo.PageOf(field.index);
+    case PrgCtl::OscCheck: return OscCheck.PageOf(field.index);
+    case PrgCtl::EffCombo: return EffCombo.PageOf(field.index);
+    case PrgCtl::EffCheck: return EffCheck.PageOf(field.index);
+    case PrgCtl::EffHScroll: return EffHScroll.PageOf(field.index);
+    default: return nullptr;
+    }
+}
+
+void frmEditPrg::ShowView(const PrgEditView& v, const LazyPage* page)
+{
     // The I/O rows take the ranges of the stored placement before their values.
-    IoLayoutApply(v.placement);
+    if (page && page == pages_[5])
+        IoLayoutApply(v.placement);
     for (const auto& [field, shown] : v.fields) {
+        if (PageOf(*field) != page)
+            continue;
         const int i = field->index;
         switch (field->ctl) {
         case PrgCtl::BasCombo: BasCombo[i]->setCurrentIndex(shown.value); break;
@@ -624,14 +702,16 @@ void frmEditPrg::PrgEditFill()
             break;
         }
     }
-    // The boxes show the stored multisamples (none for a number outside the names).
-    for (int k = 1; k <= 2; ++k) {
-        MsNumber[k] = v.msNumber[k];
-        BasText[k]->setText(v.msText[k]);
+    if (!page) {
+        // The boxes show the stored multisamples (none for a number outside the names).
+        for (int k = 1; k <= 2; ++k) {
+            MsNumber[k] = v.msNumber[k];
+            BasText[k]->setText(v.msText[k]);
+        }
+    } else if (page == pages_[5]) {
+        DryWetEnable(0, v.dryWetEnabled[0]);
+        DryWetEnable(1, v.dryWetEnabled[1]);
     }
-    DryWetEnable(0, v.dryWetEnabled[0]);
-    DryWetEnable(1, v.dryWetEnabled[1]);
-    PrgFilling = false;
 }
 
 bool frmEditPrg::Guarded() const
@@ -752,10 +832,13 @@ void frmEditPrg::BasOption_Click(int index)
 
 void frmEditPrg::OscShow(int osc)
 {
-    const int k = osc == 2 ? 1 : 0;
+    oscShown_ = osc == 2 ? 2 : 1;
+    const int k = oscShown_ - 1;
     BasOption[k]->setChecked(true);
-    OscOption[k]->setChecked(true);
-    OscOption[2 + k]->setChecked(true);
+    // An oscillator page not built yet shows it when it is built.
+    for (const int option : {k, 2 + k})
+        if (QRadioButton* button = OscOption.IfBuilt(option))
+            button->setChecked(true);
 }
 
 void frmEditPrg::BoxColours(int box, bool highlighted)
@@ -949,8 +1032,8 @@ bool frmEditPrg::eventFilter(QObject* watched, QEvent* event)
                 BasText_MouseDown(k);
     }
     if (event->type() == QEvent::ContextMenu)
-        for (QGroupBox* f : EffFrame)
-            if (watched == f)
+        for (std::size_t k = 0; k < EffFrame.size(); ++k)
+            if (watched == EffFrame.IfBuilt(k))
                 return true; // the EFFECTS frames show no menu
     return ChildWindow::eventFilter(watched, event);
 }

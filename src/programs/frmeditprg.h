@@ -23,6 +23,7 @@
 // once for the whole run by PrgEditorRegister, and the others, which the window registers
 // while it is open.
 #include "mainwin/childwindow.h"
+#include "mainwin/lazypage.h"
 
 #include <QPointer>
 #include <array>
@@ -42,6 +43,8 @@ class TopMaxScrollBar;
 class ValueLabel;
 enum class PrgCtl;
 enum class PrgEditSlider;
+struct PrgEditField;
+struct PrgEditView;
 
 class frmEditPrg : public ChildWindow {
     Q_OBJECT
@@ -50,6 +53,8 @@ public:
     ~frmEditPrg() override;
 
     // ---- Controls (indexes as the window's control arrays) ----
+    // BASIC is built with the window, the other pages when they are first shown or reached
+    // (LazyPage): their arrays build the page of the control they are asked for.
     QTabWidget* SSTab1;
     std::array<QLineEdit*, 3> BasText{};      // 0 the name, 1 and 2 the multisample boxes
     std::array<TopMaxScrollBar*, 3> BasVScroll{}; // 1, 2 (0 unused); 518 at the top (Value)
@@ -58,18 +63,18 @@ public:
     std::array<ValueLabel*, 18> BasLab{};
     QCheckBox* BasCheck;
     std::array<QRadioButton*, 2> BasOption{};
-    std::array<QScrollBar*, 80> OscHScroll{};
-    std::array<ValueLabel*, 80> OscLab{};
-    std::array<QComboBox*, 42> OscCombo{};
-    std::array<QCheckBox*, 2> OscCheck{};
-    std::array<QRadioButton*, 4> OscOption{};
-    std::array<QGroupBox*, 24> OscFrame{};    // 12..23, the oscillator-2 pages' frames
-    std::array<QGroupBox*, 3> EffFrame{};
-    std::array<QComboBox*, 5> EffCombo{};
-    std::array<QCheckBox*, 2> EffCheck{};
-    std::array<QScrollBar*, 8> EffHScroll{};
-    std::array<ValueLabel*, 8> EffLab{};
-    std::array<QLabel*, 8> EffLab1{};         // the rows' captions
+    PageArray<QScrollBar*, 80> OscHScroll;
+    PageArray<ValueLabel*, 80> OscLab;
+    PageArray<QComboBox*, 42> OscCombo;
+    PageArray<QCheckBox*, 2> OscCheck;
+    PageArray<QRadioButton*, 4> OscOption;
+    PageArray<QGroupBox*, 24> OscFrame;    // 12..23, the oscillator-2 pages' frames
+    PageArray<QGroupBox*, 3> EffFrame;
+    PageArray<QComboBox*, 5> EffCombo;
+    PageArray<QCheckBox*, 2> EffCheck;
+    PageArray<QScrollBar*, 8> EffHScroll;
+    PageArray<ValueLabel*, 8> EffLab;
+    PageArray<QLabel*, 8> EffLab1;         // the rows' captions
 
     // The number 0..518 each multisample box shows beside its text (-1 none).
     std::array<int, 3> MsNumber{-1, -1, -1};
@@ -128,6 +133,11 @@ private:
     void BuildOscB(QWidget* page, int osc);
     void BuildEffects(QWidget* page);
     void Connect();
+    // The fill of page p built late (nothing before the window's first fill), the page of a
+    // field's control (nullptr: BASIC), and what a view shows on one page.
+    void FillPage(int p);
+    LazyPage* PageOf(const PrgEditField& field) const;
+    void ShowView(const PrgEditView& v, const LazyPage* page);
     void RegisterOps();
     bool Guarded() const;
     void FocusChanged(QWidget* old, QWidget* now);
@@ -140,6 +150,9 @@ private:
     void PerfCloseIfActive();
 
     QSize natural_;
+    std::array<LazyPage*, 6> pages_{}; // 1..5; BASIC (0) is built with the window
+    bool filled_ = false;
+    int oscShown_ = 0; // the oscillator the option pairs show (0 none yet)
     std::array<bool, 3> highlighted_{};
     bool inClose_ = false;
 };
