@@ -45,14 +45,14 @@ constexpr const char* NoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G"
 // A caption label of the design.
 QLabel* Caption(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new MeasuredLabel(text, parent);
     return label;
 }
 
 // A small scale mark under or beside a slider.
 QLabel* Mark(const char* text, Qt::Alignment align, QWidget* parent)
 {
-    auto* label = new QLabel(QLatin1String(text), parent);
+    auto* label = new MeasuredLabel(QLatin1String(text), parent);
     label->setAlignment(align);
     return label;
 }

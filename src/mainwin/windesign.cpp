@@ -5,6 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QStyle>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -24,6 +27,91 @@ QFont ArialOf(double points)
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(points);
     return font;
+}
+
+QSize MeasuredLabel::sizeHint() const
+{
+    Measure();
+    return size_;
+}
+
+QSize MeasuredLabel::minimumSizeHint() const
+{
+    Measure();
+    return minimum_;
+}
+
+void MeasuredLabel::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::ContentsRectChange:
+        measured_ = false;
+        break;
+    default:
+        break;
+    }
+    QLabel::changeEvent(event);
+}
+
+namespace {
+
+// What a label's size hints depend on.
+struct LabelMeasure {
+    QString text;
+    QString font;
+    int alignment;
+    bool wordWrap;
+    int margin;
+    int indent;
+    int frameWidth;
+    QMargins contents;
+    int direction;
+    int format;
+    int dpiX;
+    int dpiY;
+    QString style;
+    bool operator==(const LabelMeasure&) const = default;
+};
+
+size_t qHash(const LabelMeasure& m, size_t seed = 0)
+{
+    return qHashMulti(seed, m.text, m.font, m.alignment, m.wordWrap, m.margin, m.indent, m.frameWidth,
+                      m.contents.left(), m.contents.top(), m.contents.right(), m.contents.bottom(), m.direction,
+                      m.format, m.dpiX, m.dpiY, m.style);
+}
+
+} // namespace
+
+void MeasuredLabel::Measure() const
+{
+    if (measured_ && measuredText_ == text())
+        return;
+    // As the label measures itself: polished first.
+    ensurePolished();
+    static QHash<LabelMeasure, std::pair<QSize, QSize>> known;
+    const LabelMeasure key{text(),
+                           font().key(),
+                           int(alignment()),
+                           wordWrap(),
+                           margin(),
+                           indent(),
+                           frameWidth(),
+                           contentsMargins(),
+                           int(layoutDirection()),
+                           int(textFormat()),
+                           logicalDpiX(),
+                           logicalDpiY(),
+                           style()->name()};
+    auto found = known.constFind(key);
+    if (found == known.cend())
+        found = known.insert(key, {QLabel::sizeHint(), QLabel::minimumSizeHint()});
+    size_ = found->first;
+    minimum_ = found->second;
+    measuredText_ = text();
+    measured_ = true;
 }
 
 QRect ToPixels(const QRect& twips)

@@ -3,12 +3,14 @@
 // the designs' fonts (measured in Arial), twips rectangles to pixels and back, bringing an
 // open window to the front, finding the open window of a document family that shows a path,
 // reading a main-menu item's enabled state, the vertical scroll bar of the editors'
-// sliders whose largest value stands at the top, and the classic look of disabled text.
+// sliders whose largest value stands at the top, the labels of laid-out captions measured
+// once, and the classic look of disabled text.
 #include "base/winstate.h"
 #include "mainwin/childwindow.h"
 #include "mainwin/openers.h"
 
 #include <QFont>
+#include <QLabel>
 #include <QPointer>
 #include <QRect>
 #include <QScrollBar>
@@ -35,6 +37,28 @@ public:
     TopMaxScrollBar(int lo, int hi, QWidget* parent) : QScrollBar(Qt::Vertical, parent) { setRange(lo, hi); }
     int Value() const { return maximum() + minimum() - value(); }
     void SetValue(int v) { setValue(maximum() + minimum() - v); }
+};
+
+// A caption or scale mark in a layout. Its size hints, which lay its text out to measure it,
+// are measured once in a run for each text under the same font, alignment, margins, style
+// and screen resolution: a window's layout asks them on every open, and the editors repeat
+// their captions and marks.
+class MeasuredLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Measure() const;
+
+    mutable bool measured_ = false;
+    mutable QString measuredText_;
+    mutable QSize size_;
+    mutable QSize minimum_;
 };
 
 // Draws the text of `w` (a label or a check box), while it is disabled, as classic disabled

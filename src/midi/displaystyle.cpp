@@ -1,5 +1,6 @@
 #include "midi/displaystyle.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QColor>
 #include <QEvent>
@@ -105,6 +106,15 @@ void ShowFromStart(QComboBox* box)
 DisplayComboBox::DisplayComboBox(QWidget* parent, bool scrolling) : QComboBox(parent), scrolling_(scrolling)
 {
     ApplyDisplayPalette(this);
+    // Entries added, removed or renamed are measured again.
+    const auto remeasure = [this] { measured_ = QSize(); };
+    const QAbstractItemModel* entries = model();
+    connect(entries, &QAbstractItemModel::rowsInserted, this, remeasure);
+    connect(entries, &QAbstractItemModel::rowsRemoved, this, remeasure);
+    connect(entries, &QAbstractItemModel::rowsMoved, this, remeasure);
+    connect(entries, &QAbstractItemModel::dataChanged, this, remeasure);
+    connect(entries, &QAbstractItemModel::modelReset, this, remeasure);
+    connect(entries, &QAbstractItemModel::layoutChanged, this, remeasure);
 }
 
 void DisplayComboBox::SetOwnFont(const QFont& font)
@@ -116,6 +126,9 @@ void DisplayComboBox::SetOwnFont(const QFont& font)
 
 void DisplayComboBox::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::LayoutDirectionChange)
+        measured_ = QSize();
     // A list box builds its open list to hand it a new font. A new box has no list to
     // follow the font yet: it takes the font when it opens.
     if (settingOwnFont_ && event->type() == QEvent::FontChange) {
@@ -135,6 +148,8 @@ void DisplayComboBox::showEvent(QShowEvent* event)
 
 QSize DisplayComboBox::sizeHint() const
 {
+    if (measured_.isValid())
+        return measured_;
     // The editors repeat their lists (the global window's six pedal lists of 52 functions):
     // boxes alike measure their entries once. The key holds what a list box's size depends
     // on; a box under a sheet of its own, or with icons, measures itself.
@@ -162,12 +177,11 @@ QSize DisplayComboBox::sizeHint() const
         key += QLatin1Char('\n');
         key += itemText(i);
     }
-    const auto found = sizes.constFind(key);
-    if (found != sizes.cend())
-        return *found;
-    const QSize size = QComboBox::sizeHint();
-    sizes.insert(key, size);
-    return size;
+    auto found = sizes.constFind(key);
+    if (found == sizes.cend())
+        found = sizes.insert(key, QComboBox::sizeHint());
+    measured_ = *found;
+    return measured_;
 }
 
 QSize DisplayComboBox::minimumSizeHint() const

@@ -29,7 +29,8 @@ void ShowFromStart(QComboBox* box);
 // open list, which a palette cannot colour alike under every style, takes the display sheet
 // the first time it opens. With `scrolling`, the list opens as a scrolling list of the
 // box's visible entries rather than as a menu of all of them. Its size fits its entries as
-// they are when it is first laid out: give it its entries before.
+// they are when it is first laid out: give it its entries, and make it editable or
+// frameless, before.
 class DisplayComboBox : public QComboBox {
 public:
     explicit DisplayComboBox(QWidget* parent = nullptr, bool scrolling = false);
@@ -47,6 +48,9 @@ protected:
 private:
     bool scrolling_;
     bool settingOwnFont_ = false;
+    // The size hint measured for the box as it is, kept until its entries, font or style
+    // change (a window's layout asks it many times).
+    mutable QSize measured_;
 };
 
 // The bordered label with centred text that shows a slider's value beside it in the
