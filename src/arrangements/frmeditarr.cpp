@@ -91,7 +91,6 @@ void place(QWidget* w, int left, int top, int width, int height)
 QLabel* caption(QWidget* parent, const QString& text, int left, int top, int width = 0, int height = 0)
 {
     auto* label = new QLabel(text, parent);
-    label->setFont(ArialOf(FontPoints));
     if (width > 0) {
         label->setWordWrap(true);
         place(label, left, top, width, height);
@@ -159,7 +158,6 @@ ValueLabel* valueLabel(QWidget* parent, const QString& name)
     auto* label = new ValueLabel(parent);
     label->setObjectName(name);
     ApplyDisplayPalette(label);
-    label->setFont(ArialOf(FontPoints));
     return label;
 }
 
@@ -201,6 +199,8 @@ void frmEditArr::BuildControls()
     QWidget* body = Body();
     SSTab1 = new QTabWidget(body);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    // The design's font, which the controls on the pages take from the tabs (those under a
+    // style sheet of their own, the M and S buttons and the picked fields, are given it).
     SSTab1->setFont(ArialOf(FontPoints));
     place(SSTab1, 0, 0, TabWidth, TabHeight);
     // The first page is built with the window, the second when it is first shown or reached.
@@ -285,7 +285,6 @@ void frmEditArr::BuildControls()
         place(EffCombo[i], 90, top + 210, 1350, 300);
         EffComm[i] = new QPushButton(QStringLiteral("On"), fx);
         EffComm[i]->setObjectName(indexed("EffComm", i));
-        EffComm[i]->setFont(ArialOf(FontPoints));
         place(EffComm[i], 1500, top + 210, 390, 300);
     }
 
@@ -297,10 +296,8 @@ void frmEditArr::BuildControls()
         Check1[k] = new QCheckBox(QLatin1String(switches[k]), Frames[3]);
         place(Check1[k], 90, 270 + 250 * k, 1560, 255);
     }
-    for (int k = 0; k < ArrEditCheck1Count; ++k) {
+    for (int k = 0; k < ArrEditCheck1Count; ++k)
         Check1[k]->setObjectName(indexed("Check1", k));
-        Check1[k]->setFont(ArialOf(FontPoints));
-    }
 
     for (int t = 0; t < FirstTrackOfSecondPage; ++t)
         BuildTrackFrame(Frames.IfBuilt(FirstTrackFrame + t), t);
@@ -331,7 +328,6 @@ void frmEditArr::MakeFrame(int f, QWidget* page)
     const FramePlace& p = FramePlaces[f];
     auto* frame = new QGroupBox(QLatin1String(p.caption), page);
     frame->setObjectName(QLatin1String(p.name));
-    frame->setFont(ArialOf(FontPoints));
     place(frame, p.left, p.top - TabStripTop, p.width, p.height);
     frame->installEventFilter(this);
     Frames.Slot(f) = frame;

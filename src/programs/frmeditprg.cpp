@@ -77,7 +77,6 @@ QString indexed(const char* name, int i)
 QLabel* caption(QWidget* parent, const QString& text, int left, int top, int width = CaptionWidth)
 {
     auto* label = new QLabel(text, parent);
-    label->setFont(ArialOf(FontPoints));
     place(label, left, top, width, 210);
     return label;
 }
@@ -87,7 +86,6 @@ QGroupBox* frame(QWidget* page, const QString& name, const QString& text, int le
 {
     auto* box = new QGroupBox(text, page);
     box->setObjectName(name);
-    box->setFont(ArialOf(FontPoints));
     place(box, left, top, width, height);
     return box;
 }
@@ -120,7 +118,6 @@ ValueLabel* valueLabel(QWidget* parent, const QString& name)
     auto* label = new ValueLabel(parent);
     label->setObjectName(name);
     ApplyDisplayPalette(label);
-    label->setFont(ArialOf(FontPoints));
     return label;
 }
 
@@ -128,7 +125,6 @@ QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& text, i
 {
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(name);
-    box->setFont(ArialOf(FontPoints));
     place(box, left, top, width, 255);
     return box;
 }
@@ -137,7 +133,6 @@ QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& 
 {
     auto* button = new QRadioButton(text, parent);
     button->setObjectName(name);
-    button->setFont(ArialOf(FontPoints));
     place(button, left, FirstRow, 1100, 255);
     return button;
 }
@@ -177,6 +172,7 @@ frmEditPrg::frmEditPrg() : ChildWindow(WinEditPrg)
     QWidget* body = Body();
     SSTab1 = new QTabWidget(body);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    // The design's font, which every control on the pages takes from the tabs.
     SSTab1->setFont(ArialOf(FontPoints));
     place(SSTab1, TabLeft, 0, TabWidth, TabHeight);
     // BASIC is built with the window; the other pages when they are first shown or reached.
