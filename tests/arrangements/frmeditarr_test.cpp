@@ -1,6 +1,6 @@
 // The arrangement editor window and the factory style lists offscreen: opened from an
-// arrangement file window, edits reaching the recording MIDI output, picks, the store-back
-// and the close question.
+// arrangement file window, its second page built late, edits reaching the recording MIDI
+// output, picks, the store-back and the close question.
 
 #include "arrangements/arredit.h"
 #include "arrangements/arreditmap.h"
@@ -11,6 +11,7 @@
 #include "base/arrpick.h"
 #include "base/factorytables.h"
 #include "files/windoc.h"
+#include "mainwin/lazypage.h"
 #include "mainwin/windesign.h"
 #include "midi/displaystyle.h"
 #include "midi/midistate.h"
@@ -32,6 +33,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWheelEvent>
 
@@ -235,6 +237,89 @@ TEST_F(EditArr, SoloAndMuteAreLiveAndNotStored)
     EXPECT_FALSE(ArrEditChanged);
     ArrTrkMute.fill(0);
     ArrTrkSolo.fill(0);
+}
+
+// The second page (the tracks from ACC1 on) is built when the user turns to it or the
+// window's code first reaches one of its controls. Built after a refill and a solo, it shows
+// the arrangement shown then and the buttons' colours, building it sends and stores nothing,
+// and its edits send as they always did.
+TEST_F(EditArr, TheSecondPageBuiltLateShowsTheArrangementSendsNothingAndItsEditsSend)
+{
+    ArrRecord tracks = Rec("Tracks", 0, 20);
+    for (int t = ArrTrackAcc1; t < ArrTrackCount; ++t) {
+        tracks = WithTrack(tracks, t, PrgBankCD, 10 + t);
+        ArrTrackBlock b = tracks.track(t);
+        b.setVolume(90 + t);
+        b.setPan(t);
+        b.setSendC(t % 8);
+        b.setOctave(t % 3 - 1);
+        b.setOutputStatus(t % 3);
+        b.setWrapAround(t);
+        tracks.setTrack(t, b);
+    }
+    Start();
+    file("Tracks.arr", test::ArrFile({{0, Rec("Plain", 0, 5)}, {1, tracks}}));
+    window = Open("Tracks");
+    ASSERT_TRUE(window);
+    for (const bool byTab : {true, false}) {
+        SCOPED_TRACE(byTab ? "turned to by its tab" : "reached by the code");
+        Click(window, 0);
+        window->CommEdit->click();
+        auto* e = qobject_cast<frmEditArr*>(FrmEditArrInst.data());
+        ASSERT_TRUE(e);
+        auto* second = dynamic_cast<LazyPage*>(e->SSTab1->widget(1));
+        ASSERT_TRUE(second);
+        ArrTrkMute.fill(0);
+        ArrTrkSolo.fill(0);
+        e->CommS[ArrTrackDrum]->click(); // live: the other tracks' M buttons turn red
+        Click(window, 1);
+        EXPECT_FALSE(second->Built());
+        midi.clearLog();
+        const QByteArray filled = ArrEditBuf;
+
+        if (byTab) {
+            QTabBar* tabs = e->SSTab1->tabBar();
+            ClickAt(tabs, tabs->tabRect(1).center());
+            EXPECT_EQ(e->SSTab1->currentIndex(), 1);
+            EXPECT_TRUE(second->isVisible());
+        } else {
+            (void)e->Text1[2 + 2 * ArrTrackAcc1];
+            EXPECT_EQ(e->SSTab1->currentIndex(), 0);
+        }
+        EXPECT_TRUE(second->Built());
+        EXPECT_TRUE(sent().empty());
+        EXPECT_EQ(ArrEditBuf, filled);
+        EXPECT_FALSE(ArrEditChanged);
+
+        const ArrEditView view = ArrEditFillView(ArrEditBuf);
+        for (int t = ArrTrackAcc1; t < ArrTrackCount; ++t) {
+            SCOPED_TRACE(testing::Message() << "track " << t);
+            const ArrEditTrackView& tv = view.tracks[t];
+            EXPECT_EQ(e->Text1[2 + 2 * t]->text(), tv.program);
+            EXPECT_EQ(e->Text1[3 + 2 * t]->text(), tv.bank);
+            EXPECT_EQ(e->VScroll1[1 + 2 * t]->Value(), tv.volume);
+            EXPECT_EQ(e->Label2[1 + 2 * t]->text(), tv.volumeLabel);
+            EXPECT_EQ(e->VScroll1[2 + 2 * t]->Value(), tv.pan);
+            EXPECT_EQ(e->Label2[2 + 2 * t]->text(), tv.panLabel);
+            for (int k = 0; k < ArrEditTrackCombos; ++k)
+                EXPECT_EQ(e->Combo2[ArrEditTrackCombos * t + k]->currentIndex(), tv.combo[k]) << "list " << k;
+            EXPECT_EQ(e->CommM[t]->property("colour").toInt(), 1) << "red";
+            EXPECT_EQ(e->CommS[t]->property("colour").toInt(), 0);
+        }
+        EXPECT_EQ(e->Label2[1 + 2 * ArrTrackAcc1]->text(), QString::number(90 + ArrTrackAcc1));
+
+        // An edit on it: the volume of UPPER2 goes out and is stored.
+        const int upper2 = 1 + 2 * ArrTrackUpper2;
+        e->VScroll1[upper2]->SetValue(64);
+        EXPECT_EQ(sent(), (std::vector<QByteArray>{Param(10 + 10 * ArrTrackUpper2 + 1, 64, 0)}));
+        EXPECT_EQ(e->Label2[upper2]->text(), "64");
+        EXPECT_TRUE(ArrEditChanged);
+        ArrTrkMute.fill(0);
+        ArrTrkSolo.fill(0);
+        ArrEditChanged = false; // closes without the question
+        ASSERT_TRUE(e->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(EditArr, TypeAheadSelectsOnlyAWholeEntry)

@@ -1,9 +1,10 @@
 // The global parameters window offscreen: opened through the main window's menus, edited as a
-// user does, its dumps read back from the recording MIDI output.
+// user does, its pages built late, its dumps read back from the recording MIDI output.
 
 #include "base/messages.h"
 #include "files/filestate.h"
 #include "globalwindow.h"
+#include "mainwin/lazypage.h"
 #include "mainwin/windesign.h"
 #include "platform/bytes.h"
 #include "platform/midisystem.h"
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWheelEvent>
 
@@ -124,6 +126,78 @@ TEST_F(GblWindow, EveryControlShowsTheBlockAsTheCodecDoes)
         EXPECT_EQ(octave->currentIndex(), -1);
         EXPECT_EQ(octave->currentText(), "");
     }
+}
+
+// The pages after "General" are built when the user turns to them or the window's code
+// first reaches one of their controls: each shows the block, building it sends nothing and
+// marks nothing, and its edits send the block as they always did.
+TEST_F(GblWindow, APageBuiltLateShowsTheBlockSendsNothingAndItsEditsSend)
+{
+    Start();
+    const QByteArray image = test::GblPattern();
+    // The first window of a run builds its pages to measure the window; the next ones
+    // build them late.
+    frmGbl* w = OpenGbl("Setup", image);
+    ASSERT_TRUE(w);
+    w->close();
+    w = OpenGbl("Setup", image);
+    ASSERT_TRUE(w);
+    const QByteArray opened = w->Tag;
+    struct PageCase {
+        int page;
+        bool byTab;   // the user clicks its tab; otherwise the code reaches the control
+        GblControl c; // a control on it, edited at the end
+    };
+    const PageCase cases[] = {
+        {1, true, {A::VScroll2, 3}},
+        {2, false, {A::VScroll2, 30}},
+        {3, true, {A::Combo3, 1}},
+    };
+    const auto pageOf = [w](int p) { return dynamic_cast<LazyPage*>(w->SSTab1->widget(p)); };
+    for (const PageCase& k : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << k.page);
+        ASSERT_TRUE(pageOf(k.page));
+        EXPECT_FALSE(pageOf(k.page)->Built());
+        if (k.byTab) {
+            QTabBar* tabs = w->SSTab1->tabBar();
+            ClickAt(tabs, tabs->tabRect(k.page).center());
+            EXPECT_EQ(w->SSTab1->currentIndex(), k.page);
+            EXPECT_TRUE(pageOf(k.page)->isVisible());
+        } else {
+            EXPECT_TRUE(w->ControlOf(k.c));
+        }
+        EXPECT_TRUE(pageOf(k.page)->Built());
+        EXPECT_TRUE(sent().empty());
+        EXPECT_EQ(w->Tag, opened);
+    }
+    // Every control and value label shows the block.
+    const GblBlock block = BlockOf(w->Tag);
+    for (const GblControl c : GblControls()) {
+        const std::string name = GblControlName(c).toStdString();
+        EXPECT_EQ(Shown(w, c), GblShow(block, c)) << name;
+        if (QLabel* label = w->ValueLabelOf(c)) {
+            EXPECT_EQ(label->text(), GblValueText(c, GblShow(block, c))) << name;
+        }
+    }
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(DocByte(w->Tag, HdrDocModified), 0);
+
+    for (const PageCase& k : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << k.page);
+        const QByteArray before = w->Tag;
+        const int now = Shown(w, k.c);
+        int v = now == GblSliderMax(k.c) ? GblSliderMin(k.c) : now + 1;
+        if (GblTypeOf(k.c) == GblControlType::List)
+            v = (std::max(now, 0) + 1) % static_cast<int>(GblListItems(k.c).size());
+        midi.clearLog();
+        UserSets(w, k.c, v);
+        GblBlock expected = BlockOf(before);
+        GblWrite(expected, k.c, v);
+        EXPECT_EQ(BlockOf(w->Tag), expected);
+        ASSERT_EQ(gblDumps().size(), 1u);
+        EXPECT_EQ(test::Unpacked(gblDumps()[0].mid(5, 475)), expected.bytes());
+    }
+    EXPECT_EQ(DocByte(w->Tag, HdrDocModified), 1);
 }
 
 TEST_F(GblWindow, EachEditWritesItsBitsAndSendsTheBlockOnce)

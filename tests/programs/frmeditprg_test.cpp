@@ -1,8 +1,10 @@
 // The program editor window offscreen, opened from a program file window: the fill, every
-// control read back, the messages its edits send, the oscillator select, the EFFECTS page's
-// placement, the multisample boxes, the performance editor's seam and the close question.
+// control read back, the pages built late, the messages its edits send, the oscillator
+// select, the EFFECTS page's placement, the multisample boxes, the performance editor's seam
+// and the close question.
 #include "base/multisample.h"
 #include "files/windoc.h"
+#include "mainwin/lazypage.h"
 #include "mainwin/windesign.h"
 #include "midi/displaystyle.h"
 #include "midi/midimodes.h"
@@ -31,7 +33,9 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
+#include <functional>
 #include <random>
 
 using namespace v40;
@@ -234,6 +238,85 @@ TEST_F(EditPrg, EditOpensTheEditorOnTheRowAndFillingSendsNothing)
     timers.advance(10);
     ASSERT_TRUE(Editor());
     EXPECT_EQ(Editor()->BasText[0]->text(), "Warm Strings");
+}
+
+// The pages after BASIC are built when the user turns to them or the window's code first
+// reaches one of their controls: built after a refill, each shows the program shown then,
+// building it sends and stores nothing, and its edits send as they always did.
+TEST_F(EditPrg, APageBuiltLateShowsTheProgramSendsNothingAndItsEditsSend)
+{
+    std::mt19937 rng(23);
+    frmEditPrg* e = OpenEditor({{0, InRange(rng, 1, "First")}, {1, InRange(rng, 2, "Second")}}, 0);
+    ASSERT_TRUE(e);
+    Click(window, 1);
+    midi.clearLog();
+    const QByteArray filled = PrgEditBuf;
+
+    struct PageCase {
+        int page;
+        bool byTab; // the user clicks its tab; otherwise the code reaches one of its controls
+        int osc;    // the oscillator the edit selects first (-1: EFFECTS selects none)
+        int param, sub;
+        std::function<int(frmEditPrg*)> edit; // makes the edit, gives the value it sends
+    };
+    const auto slide = [](QScrollBar* bar, int v) {
+        if (bar->value() == v)
+            ++v;
+        bar->setValue(v);
+        return v;
+    };
+    const auto toggle = [](QAbstractButton* box) {
+        box->click();
+        return box->isChecked() ? 1 : 0;
+    };
+    const PageCase cases[] = {
+        {1, true, 0, 11, 3, [&](frmEditPrg* w) { return slide(w->OscHScroll[1], 7); }},
+        {2, false, 0, 8, 1, [&](frmEditPrg* w) { return slide(w->OscHScroll[30], 33); }},
+        {3, true, 1, 11, 6, [&](frmEditPrg* w) { return toggle(w->OscCheck[1]); }},
+        {4, false, 1, 8, 1, [&](frmEditPrg* w) { return slide(w->OscHScroll[70], 33); }},
+        {5, true, -1, 16, 1, [&](frmEditPrg* w) { return toggle(w->EffCheck[0]); }},
+    };
+    const auto pageOf = [e](int p) { return dynamic_cast<LazyPage*>(e->SSTab1->widget(p)); };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page);
+        ASSERT_TRUE(pageOf(c.page));
+        EXPECT_FALSE(pageOf(c.page)->Built());
+        if (c.byTab) {
+            QTabBar* tabs = e->SSTab1->tabBar();
+            ClickAt(tabs, tabs->tabRect(c.page).center());
+            EXPECT_EQ(e->SSTab1->currentIndex(), c.page);
+            EXPECT_TRUE(pageOf(c.page)->isVisible());
+        } else {
+            (void)e->OscHScroll[c.page == 2 ? 30 : 70]; // what a handler or refill reaches
+        }
+        EXPECT_TRUE(pageOf(c.page)->Built());
+        EXPECT_TRUE(sent().empty());
+        EXPECT_EQ(PrgEditBuf, filled);
+        EXPECT_FALSE(PrgEditChanged);
+    }
+    // Every page shows the second program: the controls encode the buffer, the value labels
+    // say what the fill says, and the option pairs show oscillator 1.
+    ExpectControlsEncodeTheBuffer(e);
+    for (const auto& [field, shown] : PrgEditFillView(PrgEditBuf).fields) {
+        if (field->ctl == PrgCtl::OscHScroll) {
+            EXPECT_EQ(e->OscLab[field->index]->text(), shown.label) << "OscLab " << field->index;
+        } else if (field->ctl == PrgCtl::EffHScroll) {
+            EXPECT_EQ(e->EffLab[field->index]->text(), shown.label) << "EffLab " << field->index;
+        }
+    }
+    EXPECT_TRUE(e->OscOption[0]->isChecked());
+    EXPECT_TRUE(e->OscOption[2]->isChecked());
+    EXPECT_TRUE(sent().empty());
+    EXPECT_FALSE(PrgEditChanged);
+
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page);
+        midi.clearLog();
+        const int v = c.edit(e);
+        const Msgs select = c.osc < 0 ? Msgs{} : Params({{2, 0, c.osc}});
+        EXPECT_EQ(sent(), select + Params({{c.param, c.sub, v}}));
+    }
+    EXPECT_TRUE(PrgEditChanged);
 }
 
 TEST_F(EditPrg, ARowClickRefillsEveryControlAndTheLabels)
