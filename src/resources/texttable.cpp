@@ -136,6 +136,8 @@ constexpr TextRow TextRows[] = {
     {154, "Dispositivo MIDI di ingresso già in uso", "Input MIDI Device already in use"},
     {155, "Il nome _ supera i 24 caratteri: d40DBArr non può contenerlo",
      "The name _ is longer than 24 characters: d40DBArr cannot hold it"},
+    {156, "Il testo del Blocco Note supera di _ byte i 32000 del suo file: accorcialo, non è stato salvato",
+     "The notebook text is _ bytes longer than the 32000 its file holds: shorten it, it has not been saved"},
 };
 
 } // namespace
