@@ -151,7 +151,7 @@ private:
     int gone_ = 0;
     int ownPort_;
     snd_seq_addr_t device_;
-    snd_midi_event_t* encoder_;
+    snd_midi_event_t* encoder_ = nullptr;
 };
 
 AlsaMidiBackend::AlsaMidiBackend()

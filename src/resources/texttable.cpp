@@ -9,8 +9,8 @@ namespace {
 
 struct TextRow {
     int id;
-    const char* italian;
-    const char* english;
+    const char* italian = nullptr;
+    const char* english = nullptr;
 };
 
 // Every language-dependent text of the program: Italian at its id, English at id + 200.
