@@ -59,6 +59,12 @@ int entryOrNone(int entry, int count)
     return entry >= 0 && entry < count ? entry : -1;
 }
 
+// `v` when it lies in lo..hi, else the value the editor shows in its place.
+int inRangeOr(int v, int lo, int hi, int shown)
+{
+    return v >= lo && v <= hi ? v : shown;
+}
+
 QString panLabel(int slider)
 {
     if (slider <= 1)
@@ -352,35 +358,38 @@ ArrEditView ArrEditFillView(const QByteArray& buf)
     else
         v.styleLabel = QStringLiteral("Style");
 
+    // A byte out of its field's range shows the value given in its place (Fill entry 0,
+    // transpose " +11", manual drum kit entry 0, tempo 40, split 60, effect Off); the fields
+    // without one show no entry.
     v.combo1[0] = entryOrNone(at(buf, PosKbdAssign), 11);
-    v.combo1[1] = entryOrNone(at(buf, PosFill1), 13);
-    v.combo1[2] = entryOrNone(at(buf, PosFill2), 13);
+    v.combo1[1] = inRangeOr(at(buf, PosFill1), 0, 12, 0);
+    v.combo1[2] = inRangeOr(at(buf, PosFill2), 0, 12, 0);
     v.combo1[3] = entryOrNone(at(buf, PosVariation), 4);
     const int transpose = at(buf, PosTranspose);
-    v.combo1[4] = transpose <= 11 ? 11 - transpose : transpose >= 245 ? 267 - transpose : -1;
+    v.combo1[4] = transpose <= 11 ? 11 - transpose : transpose >= 245 ? 267 - transpose : 0;
     v.combo1[5] = 0;
     v.combo1[6] = entryOrNone(at(buf, PosKick), 4);
     v.combo1[7] = entryOrNone(at(buf, PosSnare), 4);
     v.combo1[8] = entryOrNone(at(buf, PosEnsemble) & 0x7F, 10);
-    v.combo1[9] = entryOrNone(at(buf, PosManualDrum), 16);
+    v.combo1[9] = inRangeOr(at(buf, PosManualDrum), 0, 15, 0);
     for (int k = 0; k < 4; ++k)
         v.check1[k] = (at(buf, PosSwitches1) >> k & 1) != 0;
     for (int k = 0; k < 5; ++k)
         v.check1[4 + k] = (at(buf, PosSwitches2) >> k & 1) != 0;
     v.check1[9] = (at(buf, PosEnsemble) & 0x80) != 0;
 
-    const int tempo = at(buf, PosTempo) + 30;
-    v.tempo = std::clamp(tempo, 40, 240);
-    v.tempoLabel = number(tempo);
-    const int split = at(buf, PosSplit);
-    v.split = std::clamp(split, 36, 96);
-    v.splitLabel = ArrEditNoteName(split);
+    v.tempo = inRangeOr(at(buf, PosTempo), 10, 210, 10) + 30;
+    v.tempoLabel = number(v.tempo);
+    v.split = inRangeOr(at(buf, PosSplit), 36, 96, 60);
+    v.splitLabel = ArrEditNoteName(v.split);
+    // The drum map has no value of its own to show: the slider stands at its nearest end
+    // and the label tells the byte.
     const int map = at(buf, PosDrumMap);
     v.drumMap = std::clamp(map, 1, 8);
     v.drumMapLabel = number(map);
     for (int fx = 0; fx < 2; ++fx) {
-        const int type = at(buf, fx == 0 ? PosEffect1 : PosEffect2);
-        v.effect[fx] = type < EffectTypes ? 47 - type : -1;
+        const int type = inRangeOr(at(buf, fx == 0 ? PosEffect1 : PosEffect2), 0, EffectTypes - 1, 0);
+        v.effect[fx] = 47 - type;
         v.effectLabel[fx] = ArrEffectLabel(fx + 1, type);
     }
 
@@ -407,29 +416,30 @@ ArrEditView ArrEditFillView(const QByteArray& buf)
         tv.program = QString::fromLatin1(name);
         tv.bank = bytes::rtrim(name).isEmpty() ? QString() : letter + QLatin1Char(' ') + ArrRowLabel(q);
 
-        const int volume = b.volume();
-        tv.volume = std::min(volume, 127);
-        tv.volumeLabel = number(volume);
+        // Out of range: volume 100, pan "CNT", sends as 10 ("PRG"), octave "  0", out
+        // status BOTH and PLAY, wrap-around " 12".
+        tv.volume = inRangeOr(b.volume(), 0, 127, 100);
+        tv.volumeLabel = number(tv.volume);
         const int pan = b.pan();
-        if (pan == 255) {
-            tv.pan = 1;
-        } else if (pan <= 31) {
-            tv.pan = pan + 2;
-        } else {
-            tv.pan = 33; // a byte past the top of the scale
-        }
-        tv.panLabel = pan == 255 || pan <= 31 ? panLabel(tv.pan) : number(pan);
+        tv.pan = pan == 255 ? 1 : pan <= 31 ? pan + 2 : 17;
+        tv.panLabel = panLabel(tv.pan);
 
-        const int send = at(buf, trackPos(t, 4));
-        tv.combo[0] = (send & 15) <= 10 ? 10 - (send & 15) : -1;
-        tv.combo[1] = (send >> 4) <= 10 ? 10 - (send >> 4) : -1;
+        // A low nibble above 10 is taken as 10 with the whole byte, so its high nibble
+        // shows 0 then.
+        int send = at(buf, trackPos(t, 4));
+        if ((send & 15) > 10)
+            send = 10;
+        tv.combo[0] = 10 - (send & 15);
+        if ((send >> 4) > 10)
+            send = 10;
+        tv.combo[1] = 10 - (send >> 4);
         const int octave = at(buf, trackPos(t, 5));
-        tv.combo[2] = octave <= 2 ? 2 - octave : octave == 255 ? 3 : octave == 254 ? 4 : -1;
-        const int out = at(buf, trackPos(t, 6));
+        tv.combo[2] = octave <= 2 ? 2 - octave : octave == 255 ? 3 : octave == 254 ? 4 : 2;
+        const int out = inRangeOr(at(buf, trackPos(t, 6)), 0, 11, 3);
         tv.combo[3] = out & 3;
-        tv.combo[4] = entryOrNone(out >> 2 & 3, 3);
+        tv.combo[4] = out >> 2 & 3;
         const int wrap = at(buf, trackPos(t, 7));
-        tv.combo[5] = wrap == 255 ? 12 : wrap <= 11 ? 11 - wrap : -1;
+        tv.combo[5] = wrap == 255 ? 12 : wrap <= 11 ? 11 - wrap : 0;
     }
     return v;
 }

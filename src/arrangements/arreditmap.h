@@ -75,9 +75,13 @@ struct ArrEditView {
     std::array<ArrEditTrackView, 9> tracks;
 };
 
-// What the editor shows for a buffer. A value a control cannot show is never replaced by
-// another one: a list shows no entry, a slider stands at its nearest end while its value
-// label shows the stored value; nothing of this writes the buffer.
+// What the editor shows for a buffer. A byte out of its field's range shows the value the
+// editor gives in its place: tempo 40, split 60 (C4), Fill and manual drum kit entry 0,
+// transpose " +11", effect Off, volume 100, pan "CNT", a send nibble above 10 as "PRG" (the
+// whole byte taken as 10), octave "  0", out status BOTH and PLAY, wrap-around " 12". The
+// fields without such a value (keyboard assign, variation, kick, snare, ensemble type) show
+// no entry, and the drum map's slider stands at its nearest end while its label shows the
+// byte. Showing never writes: the buffer keeps the byte until the user edits the field.
 ArrEditView ArrEditFillView(const QByteArray& buf);
 
 // "Edit Arrangement  " & the source file name (24 characters at most) & ".arr / " & `name`.

@@ -75,13 +75,12 @@ QSize PlaceArrList(ChildWindow* window, QListWidget* list, int& charHeight)
 frmArrAB::frmArrAB() : ChildWindow(ArrABBank == WinArrB ? WinArrB : WinArrA)
 {
     QWidget* body = Body();
-    List1 = new QListWidget(body);
+    List1 = new RowClickList(body, [this] { List1_Click(); });
     List1->setObjectName(QStringLiteral("List1"));
     List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     List1->setFont(ListFont());
     List1->installEventFilter(this);
     List1->setContextMenuPolicy(Qt::CustomContextMenu);
-    ListRowClicks(List1, [this] { List1_Click(); });
     connect(List1, &QListWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { List1_MouseUp(List1->viewport()->mapToGlobal(pos)); });
 

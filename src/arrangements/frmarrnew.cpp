@@ -62,12 +62,11 @@ constexpr int AnswerNo = 7;
 frmArrNew::frmArrNew() : ChildWindow(WinArrNew), TxWait([this] { TxDataLeft(); })
 {
     QWidget* body = Body();
-    List1 = new QListWidget(body);
+    List1 = new RowClickList(body, [this] { List1_Click(); });
     List1->setObjectName(QStringLiteral("List1"));
     List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     List1->setFont(ListFont());
     List1->installEventFilter(this);
-    ListRowClicks(List1, [this] { List1_Click(); });
 
     Combo1 = new QComboBox(body);
     Combo1->setObjectName(QStringLiteral("Combo1"));
@@ -143,8 +142,7 @@ QSize frmArrNew::NaturalSizeTwips() const
 
 QString frmArrNew::FileName() const
 {
-    // As the loaded names keep it (24 characters), so a file with a longer name counts as
-    // the one in the instrument once it was sent.
+    // As the loaded names keep it: whole.
     return LoadedNameOf(Tag);
 }
 

@@ -147,12 +147,11 @@ frmArrU::~frmArrU()
 void frmArrU::BuildControls()
 {
     QWidget* body = Body();
-    List1 = new QListWidget(body);
+    List1 = new RowClickList(body, [this] { List1_Click(); });
     List1->setObjectName(QStringLiteral("List1"));
     List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     List1->setFont(ListFont());
     List1->installEventFilter(this);
-    ListRowClicks(List1, [this] { List1_Click(); });
     connect(List1, &QListWidget::doubleClicked, this, [this] { List1_DblClick(); });
 
     const auto button = [&](QPushButton*& b, const char* name, const QString& caption, void (frmArrU::*click)()) {

@@ -35,11 +35,10 @@ const char* ViewItem(int kind)
 frmStyAB::frmStyAB() : ChildWindow(StyABKind == WinStyB ? WinStyB : WinStyA)
 {
     QWidget* body = Body();
-    List1 = new QListWidget(body);
+    List1 = new RowClickList(body, [this] { List1_Click(); });
     List1->setObjectName(QStringLiteral("List1"));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setFont(ListFont());
-    ListRowClicks(List1, [this] { List1_Click(); });
 
     const auto button = [&](QPushButton*& b, const char* name, const QString& caption, void (frmStyAB::*click)()) {
         b = new QPushButton(caption, body);

@@ -98,13 +98,12 @@ QLineEdit* SizeBox(QWidget* parent, const QString& name)
 frmStyUN::frmStyUN() : ChildWindow(StyNewSlot > 0 ? WinStyNew : WinStyFile), TxWait([this] { TxDataLeft(); })
 {
     QWidget* body = Body();
-    List1 = new QListWidget(body);
+    List1 = new RowClickList(body, [this] { List1_Click(); });
     List1->setObjectName(QStringLiteral("List1"));
     List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     List1->setFont(ListFont());
     List1->setUniformItemSizes(true);
     List1->installEventFilter(this);
-    ListRowClicks(List1, [this] { List1_Click(); });
 
     Picture1 = PictureBox(body, QStringLiteral("Picture1"));
     for (int s = 0; s < StyEntryCount; ++s)

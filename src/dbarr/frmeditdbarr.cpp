@@ -113,11 +113,10 @@ frmEditDBArr::frmEditDBArr() : ChildWindow(WinEditDBArr)
     Label2->setText(QStringLiteral("ID"));
     Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    List1 = new QListWidget(body);
+    List1 = new RowClickList(body, [this] { List1_Click(); });
     List1->setObjectName(QStringLiteral("List1"));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->installEventFilter(this);
-    ListRowClicks(List1, [this] { List1_Click(); });
     connect(List1, &QListWidget::doubleClicked, this, [this] { List1_DblClick(); });
 
     const auto button = [&](QPushButton*& b, const char* name, void (frmEditDBArr::*click)()) {

@@ -59,12 +59,11 @@ frmBsq::~frmBsq()
 void frmBsq::BuildControls()
 {
     QWidget* body = Body();
-    List1 = new QListWidget(body);
+    // Every song chosen (mouse, key, code) shows its tracks; the right button chooses none.
+    List1 = new RowClickList(body, [this] { List1_Click(); });
     List1->setObjectName(QStringLiteral("List1"));
     List1->setFont(ListFont());
     List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Every song chosen (mouse, key, code) shows its tracks; the right button chooses none.
-    ListRowClicks(List1, [this] { List1_Click(); });
 
     const auto label = [body](const QString& name, const QString& text) {
         auto* l = new QLabel(text, body);

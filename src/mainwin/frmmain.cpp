@@ -17,6 +17,7 @@
 #include "mainwin/openers.h"
 #include "mainwin/recentfiles.h"
 #include "mainwin/settingsfile.h"
+#include "mainwin/statusline.h"
 #include "mainwin/windowclasses.h"
 #include "midi/mididevices.h"
 #include "midi/midimenu.h"
@@ -194,6 +195,7 @@ frmMain::frmMain(LoadWhen when)
     });
     SetModeShowHook([this] { ModeShow(); });
     SetRecentFilesMenuHook([this] { RecentFilesShow(); });
+    DBArrMenusEnable = [this] { DBArrMenusShow(); };
     connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         auto* child = qobject_cast<ChildWindow*>(w);
         if (!child || !child->Loaded() || child->Unloaded())
@@ -211,6 +213,7 @@ frmMain::~frmMain()
     SetStatusLineSink(nullptr);
     SetModeShowHook({});
     SetRecentFilesMenuHook({});
+    DBArrMenusEnable = nullptr;
     if (theMainWindow == this)
         theMainWindow = nullptr;
 }
@@ -540,9 +543,9 @@ void frmMain::MDIForm_Load()
     ModeShow();
 
     // 12. The files last sent.
-    LabelSty->setText(StyLoadedName + QStringLiteral(".sty"));
-    LabelArr->setText(ArrLoadedName + QStringLiteral(".arr"));
-    LabelPrg->setText(PrgLoadedName + QStringLiteral(".prg"));
+    LabelSty->setText(LoadedNameShown(StyLoadedName) + QStringLiteral(".sty"));
+    LabelArr->setText(LoadedNameShown(ArrLoadedName) + QStringLiteral(".arr"));
+    LabelPrg->setText(LoadedNameShown(PrgLoadedName) + QStringLiteral(".prg"));
 
     // 13. Reopening: the factory lists one per tick after the load, then the arrangement
     // windows; the program and backing-sequence windows now.
@@ -669,6 +672,13 @@ void frmMain::RecentFilesShow()
         a->setText(RecentFileCaption(k));
         a->setVisible(true);
     }
+}
+
+void frmMain::DBArrMenusShow()
+{
+    SetItemEnabled("mnuWEditDBArr", !ChildOpen(FrmEditDBArr));
+    SetItemEnabled("mnuAggArr", true);
+    SetItemEnabled("mnuWFindID", !ChildOpen(FrmFindID));
 }
 
 void frmMain::WindowListShow()

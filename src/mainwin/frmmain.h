@@ -86,6 +86,9 @@ public:
     void ModeShow();
     // Shows the recent-file rows up to the first free one under mnuSep16.
     void RecentFilesShow();
+    // A database made during the run: its editor, update and find commands are offered (the
+    // item of a window that is open stays off until that window closes).
+    void DBArrMenusShow();
 
     // ---- Timers (reopening at start and the deferred database update) ----
     // TimerAuto(k) for the factory kinds k = 2..10 (nullptr for another k), TimerArrU(1) and

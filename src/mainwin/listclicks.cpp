@@ -1,62 +1,100 @@
 #include "mainwin/listclicks.h"
 
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 
 namespace v40 {
 
-namespace {
-
-// Watches the list's viewport: keeps right-button presses from moving the row and notes,
-// for each left press, whether the row moved since.
-class RowClickFilter : public QObject {
-public:
-    RowClickFilter(QListWidget* list, std::function<void()> click)
-        : QObject(list), click_(std::move(click))
-    {
-        list->viewport()->installEventFilter(this);
-        connect(list, &QListWidget::currentRowChanged, this, [this] {
-            movedSincePress_ = true;
-            click_();
-        });
-        connect(list, &QListWidget::clicked, this, [this] {
-            if (!movedSincePress_)
-                click_();
-        });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::RightButton)
-                return true;
-            if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
-                movedSincePress_ = false;
-            break;
-        }
-        default:
-            break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> click_;
-    bool movedSincePress_ = true;
-};
-
-} // namespace
-
-void ListRowClicks(QListWidget* list, std::function<void()> click)
+RowClickList::RowClickList(QWidget* parent, std::function<void()> click) : QListWidget(parent), click_(std::move(click))
 {
-    new RowClickFilter(list, std::move(click));
+    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
+        movedSincePress_ = true;
+        if (row < 0)
+            return;
+        if (actionDepth_ > 0)
+            clickOwed_ = true; // runs once the user's event has made its selection
+        else
+            click_();
+    });
+    // A click on the row that already is the current one: the toolkit reports it once the
+    // release has applied its selection.
+    connect(this, &QListWidget::clicked, this, [this] {
+        if (!movedSincePress_)
+            clickOwed_ = true;
+    });
+}
+
+void RowClickList::UserAction(const std::function<void()>& handle)
+{
+    ++actionDepth_;
+    handle();
+    --actionDepth_;
+    if (actionDepth_ == 0 && clickOwed_) {
+        clickOwed_ = false;
+        click_();
+    }
+}
+
+void RowClickList::focusInEvent(QFocusEvent* e)
+{
+    ListFocusInKeepingNoRow(this, [this, e] { QListWidget::focusInEvent(e); });
+}
+
+void RowClickList::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::RightButton) {
+        e->accept();
+        return;
+    }
+    if (e->button() == Qt::LeftButton)
+        movedSincePress_ = false;
+    UserAction([this, e] { QListWidget::mousePressEvent(e); });
+}
+
+void RowClickList::mouseMoveEvent(QMouseEvent* e)
+{
+    UserAction([this, e] { QListWidget::mouseMoveEvent(e); });
+}
+
+void RowClickList::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::RightButton) {
+        e->accept();
+        return;
+    }
+    UserAction([this, e] { QListWidget::mouseReleaseEvent(e); });
+}
+
+void RowClickList::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::RightButton) {
+        e->accept();
+        return;
+    }
+    UserAction([this, e] { QListWidget::mouseDoubleClickEvent(e); });
+    // The release that ends the double click clicks nothing more.
+    movedSincePress_ = true;
+}
+
+void RowClickList::keyPressEvent(QKeyEvent* e)
+{
+    UserAction([this, e] { QListWidget::keyPressEvent(e); });
+}
+
+void ListFocusInKeepingNoRow(QListWidget* list, const std::function<void()>& ownFocusIn)
+{
+    QItemSelectionModel* selection = list->selectionModel();
+    if (!selection || list->currentIndex().isValid()) {
+        ownFocusIn();
+        return;
+    }
+    // The row the toolkit makes current on the focus is taken back before anyone hears of it.
+    const QSignalBlocker quiet(selection);
+    ownFocusIn();
+    selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 bool ListHandleKey(QListWidget* list, QEvent* keyPress)

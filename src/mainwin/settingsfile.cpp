@@ -281,23 +281,6 @@ private:
     QByteArray& rec_;
 };
 
-// The bytes of a name (base/pathnames.h), cut to at most maxLen bytes without splitting a
-// character.
-QByteArray utf8Fitting(const QString& text, int maxLen)
-{
-    QByteArray b = PathToNative(text);
-    if (b.size() <= maxLen)
-        return b;
-    qsizetype chars = text.size();
-    while (b.size() > maxLen && chars > 0) {
-        --chars;
-        if (chars > 0 && text[chars].isLowSurrogate() && text[chars - 1].isHighSurrogate())
-            --chars; // never part of a pair
-        b = PathToNative(text.left(chars));
-    }
-    return b;
-}
-
 QByteArray blankRecord() { return QByteArray(SettingsRecLen, ' '); }
 QByteArray zeroRecord() { return QByteArray(SettingsRecLen, '\0'); }
 
@@ -407,12 +390,24 @@ QByteArray recentRecord(const RecentFileRec& row)
     return rec;
 }
 
+// A loaded name as its field keeps it: whole, or not at all. The Load options compare whole
+// names, so a name cut to the field (or losing its trailing blanks to the reader) could
+// name another file and make its click play the wrong data; a name the field cannot give
+// back exactly is left out, and after the restart no file of that kind counts as loaded.
+QByteArray loadedNameField(const QString& name)
+{
+    const QByteArray b = PathToNative(name);
+    if (b.size() > LoadedNameLen || b.endsWith(' '))
+        return {};
+    return b;
+}
+
 QByteArray loadedNamesRecord()
 {
     QByteArray rec = blankRecord();
-    bytes::putBytes(rec, PosArrLoadedName, utf8Fitting(ArrLoadedName, LoadedNameLen));
-    bytes::putBytes(rec, PosPrgLoadedName, utf8Fitting(PrgLoadedName, LoadedNameLen));
-    bytes::putBytes(rec, PosStyLoadedName, utf8Fitting(StyLoadedName, LoadedNameLen));
+    bytes::putBytes(rec, PosArrLoadedName, loadedNameField(ArrLoadedName));
+    bytes::putBytes(rec, PosPrgLoadedName, loadedNameField(PrgLoadedName));
+    bytes::putBytes(rec, PosStyLoadedName, loadedNameField(StyLoadedName));
     return rec;
 }
 

@@ -22,7 +22,12 @@ void LabelSet(QLabel* frmMain::*label, const QString& text)
 
 QString LoadedNameOf(const QByteArray& doc)
 {
-    return FileNameOnly(DocPathOf(doc)).left(LoadedNameLen);
+    return FileNameOnly(DocPathOf(doc));
+}
+
+QString LoadedNameShown(const QString& name)
+{
+    return name.left(LoadedNameShownLen);
 }
 
 namespace {
@@ -40,20 +45,20 @@ QString SentName(const QByteArray& doc)
 void LabelArrShow(const QByteArray& doc)
 {
     ArrLoadedName = SentName(doc);
-    LabelSet(&frmMain::LabelArr, LoadedNameOf(doc) + QStringLiteral(".arr"));
+    LabelSet(&frmMain::LabelArr, LoadedNameShown(LoadedNameOf(doc)) + QStringLiteral(".arr"));
 }
 
 void LabelStyShow(const QByteArray& doc)
 {
     StyLoadedName = LoadedNameOf(doc);
-    LabelSet(&frmMain::LabelSty, StyLoadedName + QStringLiteral(".sty"));
+    LabelSet(&frmMain::LabelSty, LoadedNameShown(StyLoadedName) + QStringLiteral(".sty"));
 }
 
 void LabelPrgShow(const QByteArray& doc, const QString& ext)
 {
     // A new file never saved has no name either.
     PrgLoadedName = DocHasOwnFile(doc) ? LoadedNameOf(doc) : QString();
-    LabelSet(&frmMain::LabelPrg, LoadedNameOf(doc) + QLatin1Char('.') + ext);
+    LabelSet(&frmMain::LabelPrg, LoadedNameShown(LoadedNameOf(doc)) + QLatin1Char('.') + ext);
 }
 
 void LabelArrLost()

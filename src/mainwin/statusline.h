@@ -7,11 +7,15 @@
 
 namespace v40 {
 
-// The longest loaded name kept.
-constexpr int LoadedNameLen = 24;
+// The status line shows the first 24 characters of a loaded name.
+constexpr int LoadedNameShownLen = 24;
 
-// The file name of a document's DocPath (no folder, no extension) cut to 24 characters.
+// The file name of a document's DocPath (no folder, no extension), whole: the loaded names
+// keep it so, and the Load options compare a window's file with them by this name, so two
+// files whose names differ only after their 24th character are never taken for each other.
 QString LoadedNameOf(const QByteArray& doc);
+// What the status line shows of a loaded name: its first 24 characters.
+QString LoadedNameShown(const QString& name);
 
 // An arrangement window's bank was sent: ArrLoadedName and LabelArr (name + ".arr"). A
 // converted document (an import) leaves no loaded name: its path names the file it came from.

@@ -60,14 +60,13 @@ std::optional<QByteArray> PrgBankDumpMsg(const QByteArray& doc)
     const auto extra = docPart(doc, DocImagePos + PrgExtraOffset, PrgExtraSize);
     if (!records || !extra)
         return std::nullopt;
-    // A .pgg file keeps references to factory programs in its slots; the instrument's bank
-    // takes them as programs, so their leading bytes (the reference itself) go out as zero.
-    const bool pgg = DocByte(doc, HdrPrgIsPgg) == 1;
-    if (pgg) {
-        for (int k = 0; k < PrgRecordCount; ++k) {
-            if (PrgRecordOf(doc, k, DocImagePos).isReference())
-                records->replace(k * PrgRecord::Size, PrgRefZeroedBytes, QByteArray(PrgRefZeroedBytes, '\0'));
-        }
+    // A slot may hold a reference to a factory program (a .pgg file's, or one in a file with
+    // the "KORG" header); the instrument's bank takes every slot as a program, so the
+    // leading bytes of a reference (the reference itself) go out as zero, whatever the
+    // document's .pgg flag says.
+    for (int k = 0; k < PrgRecordCount; ++k) {
+        if (PrgRecordOf(doc, k, DocImagePos).isReference())
+            records->replace(k * PrgRecord::Size, PrgRefZeroedBytes, QByteArray(PrgRefZeroedBytes, '\0'));
     }
     return SysExFrame(SysExPrgBankDump, SysExPacked(*records + *extra));
 }

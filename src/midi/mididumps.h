@@ -19,8 +19,8 @@ namespace v40 {
 
 // The dump messages; std::nullopt when the document does not hold the data.
 std::optional<QByteArray> ArrBankDumpMsg(const QByteArray& doc);
-// Of a .pgg document (header character HdrPrgIsPgg, 19, is 1) every program reference (a record whose first byte is 1)
-// goes out with its first 20 bytes zero.
+// Every program reference (a record whose first byte is 1) goes out with its first 20 bytes
+// zero, in a .pgg document and in one with the "KORG" header alike.
 std::optional<QByteArray> PrgBankDumpMsg(const QByteArray& doc);
 // Style group g (0..3) of a style document (kinds 23, 24) or of an arrangement document's
 // companion block. Refused when g is outside 0..3, when one of the four styles has length

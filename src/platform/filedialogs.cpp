@@ -110,7 +110,8 @@ QString WithDefaultExtension(const QString& path, const QString& defaultExtensio
 
 bool ConfirmReplace(const QString& title, const QString& path)
 {
-    return messageBoxes().show(MsgYesNoExclamation, title,
+    // No is the default: two Enters (the dialog's, then the box's) never replace a file.
+    return messageBoxes().show(MsgYesNoExclamation | MsgDefaultButton2, title,
                                QStringLiteral("%1 already exists.\nDo you want to replace it?")
                                    .arg(PathForDisplay(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1))))
            == AnswerYes;

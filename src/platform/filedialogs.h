@@ -40,8 +40,8 @@ QString QtNameFilter(const FileFilter& filter);
 QString WithDefaultExtension(const QString& path, const QString& defaultExtension, const FileFilter* chosen);
 
 // The question Save asks before an existing file is replaced: "<file name> already
-// exists.\nDo you want to replace it?" with Yes and No, titled `title`, through the message-box
-// layer. True for Yes.
+// exists.\nDo you want to replace it?" with Yes and No (No the default), titled `title`,
+// through the message-box layer. True for Yes.
 bool ConfirmReplace(const QString& title, const QString& path);
 
 // The path a Qt file dialog returned, as the program keeps it (base/pathnames.h). Qt shows

@@ -12,6 +12,9 @@ enum MsgStyle : int {
     MsgOkExclamation = 48,          // OK
     MsgYesNoCancelExclamation = 51, // Yes, No, Cancel
     MsgYesNoExclamation = 52,       // Yes, No
+    // Added to a style: the second button (No) is the default, the one Enter presses; the
+    // first one is otherwise. A question whose Yes destroys something asks so.
+    MsgDefaultButton2 = 256,
 };
 
 // Buttons a box returns.

@@ -87,8 +87,34 @@ public:
 
     int write(const MidiPiece& piece) override
     {
-        const auto* data = reinterpret_cast<const unsigned char*>(piece.bytes.constData());
-        const auto length = static_cast<long>(piece.bytes.size());
+        // A long message stopped part-way (a write of it failed, and the sender dropped the
+        // rest) is ended with F7 before anything else goes out.
+        const bool continuation = piece.kind == MidiMsgKind::Long && !piece.firstOfMessage;
+        if (longOpen_ && !continuation) {
+            static const unsigned char end = 0xF7;
+            if (const int result = send(&end, 1, MidiMsgKind::Long))
+                return result;
+            longOpen_ = false;
+        }
+        const int result = send(reinterpret_cast<const unsigned char*>(piece.bytes.constData()),
+                                static_cast<long>(piece.bytes.size()), piece.kind);
+        if (result == MidiOk && piece.kind == MidiMsgKind::Long)
+            longOpen_ = !piece.lastOfMessage;
+        return result;
+    }
+
+    MidiOutputFault takeFault() override
+    {
+        std::lock_guard lock(backend_.mutex_);
+        MidiOutputFault fault;
+        fault.gone = checkDestination();
+        return fault;
+    }
+
+private:
+    // Sends one event: a short message, or bytes of a long one.
+    int send(const unsigned char* data, long length, MidiMsgKind kind)
+    {
         // The sequencer is non-blocking: a full output pool is retried for up to a second.
         for (int attempt = 0; attempt < 1000; ++attempt) {
             {
@@ -99,7 +125,7 @@ public:
                     return gone;
                 snd_seq_event_t ev;
                 snd_seq_ev_clear(&ev);
-                if (piece.kind == MidiMsgKind::Short) {
+                if (kind == MidiMsgKind::Short) {
                     snd_midi_event_reset_encode(encoder_);
                     if (snd_midi_event_encode(encoder_, data, length, &ev) <= 0 || ev.type == SND_SEQ_EVENT_NONE)
                         return MidiErrInvalidParam;
@@ -120,15 +146,6 @@ public:
         return MidiErrNotReady;
     }
 
-    MidiOutputFault takeFault() override
-    {
-        std::lock_guard lock(backend_.mutex_);
-        MidiOutputFault fault;
-        fault.gone = checkDestination();
-        return fault;
-    }
-
-private:
     // The destination is gone when our port's subscription to it is: its client ended or
     // someone removed the connection. Kept from then on. Called with the backend's mutex.
     int checkDestination()
@@ -149,6 +166,7 @@ private:
 
     AlsaMidiBackend& backend_;
     int gone_ = 0;
+    bool longOpen_ = false; // a long message has started and its last piece not gone out
     int ownPort_;
     snd_seq_addr_t device_;
     snd_midi_event_t* encoder_ = nullptr;

@@ -30,11 +30,21 @@ bool MidiPortLess(const MidiPortName& a, const MidiPortName& b);
 struct MidiOutputFault {
     int gone = 0;        // the destination is gone (its client ended, the connection was
                          // removed, the server died): a MidiResult code, kept from then on
-    int longDamaged = 0; // the long message that was leaving did not arrive whole (a JACK
-                         // cycle was missed): a MidiResult code, reported once
+    int longDamaged = 0; // the long message that was leaving may not have arrived whole (our
+                         // bytes may have been lost on the way): a MidiResult code, reported
+                         // once; the output has ended the message on the wire already
+    int stalled = 0;     // the output takes nothing any more (its server stopped answering
+                         // while our data waited): a MidiResult code, reported once; what
+                         // waits is never sent
+    bool stalledLong = false; // ... and the oldest data that did not leave was a long message
 };
 
 // An output open on a port: the sender thread writes its pieces here.
+//
+// A long message that stops part-way (a write failed, its bytes were lost on the way, the
+// sender dropped the rest of it) is ended on the wire with F7 before anything else leaves,
+// so the receiver sees a closed message, which it discards. The pieces say where each
+// message starts and ends (MidiPiece::firstOfMessage, lastOfMessage).
 class MidiBackendOutput {
 public:
     virtual ~MidiBackendOutput() = default;

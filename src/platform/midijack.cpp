@@ -1,13 +1,17 @@
 #include "platform/midijack.h"
 
+#include "platform/midisender.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -23,13 +27,35 @@ namespace {
 constexpr int SlotCount = 32;
 constexpr size_t RingBytes = 16384;
 
-// A ring record: a header (the length, and what the piece is) and the bytes.
+// A ring record: a head (the length, what the piece is, when it is to start) and the bytes.
 constexpr uint32_t RecLengthMask = 0x00FFFFFF;
-constexpr uint32_t RecLong = 1u << 30;     // a piece of a long message
-constexpr uint32_t RecLongLast = 1u << 31; // ... its last one
+constexpr uint32_t RecLong = 1u << 29;  // a piece of a long message
+constexpr uint32_t RecFirst = 1u << 30; // the first piece of its message (a short message too)
+constexpr uint32_t RecLast = 1u << 31;  // the last piece of its message (a short message too)
+
+struct RecordHead {
+    uint32_t lengthAndFlags = 0;
+    // The least time between the start of the record before this one and this one's
+    // (MidiPiece::minGapMicros).
+    uint32_t minGapMicros = 0;
+    // When the piece starts in the sender's model, on JACK's clock.
+    jack_time_t time = 0;
+};
+
+const jack_midi_data_t EndOfExclusive = 0xF7;
+
+// A server that has run no cycle for this long while our data waits for it has stopped
+// answering (a stopped process); a busy machine delays a cycle by far less.
+constexpr int64_t StalledServerMicros = 750000;
 
 std::atomic<int> callDeadlineMs{JackMidiBackend::DefaultCallDeadlineMs};
 std::atomic<bool> xrunsLoseData{true};
+std::atomic<int> lateLongCycleMs{0};
+
+int64_t steadyMicros()
+{
+    return MidiClockMicros();
+}
 
 void silent(const char*) {}
 
@@ -173,15 +199,30 @@ struct JackSlot {
     jack_ringbuffer_t* ring = nullptr;
     bool used = false; // window thread only
 
-    // Faults, set by the notification thread: the destination gone, a long message damaged.
+    // Faults: the destination gone (set by the notification thread), a long message damaged
+    // (by the process or the notification thread), the server stopped taking our data (by
+    // the sender's look at the faults; the process thread then drops what waits).
     std::atomic<int> gone{0};
     std::atomic<int> longDamaged{0};
+    std::atomic<int> stalled{0};
+    // Our bytes may have been lost by the receiver (set by the notification thread): the
+    // process thread ends the long message on the wire.
+    std::atomic<bool> lossNoticed{false};
     // Whether a long message is leaving: the sender has started one and not written its last
     // piece, pieces are in the ring, or the process thread handed one over in the last cycles.
     std::atomic<bool> senderLongOpen{false};
     std::atomic<uint64_t> longWritten{0};
     std::atomic<uint64_t> longTaken{0};
     std::atomic<int64_t> lastLongCycle{-1};
+
+    // The wire as the process thread wrote it (that thread only).
+    bool wireLongOpen = false;  // a long message has started and its last piece not yet
+    bool discarding = false;    // the rest of a long message ended early is dropped
+    bool closeNext = false;     // end the long message on the wire in the next cycle
+    bool longSinceEnd = false;  // long pieces went out since the last F7 written to end one
+    bool longThisCycle = false; // a long piece went out in this cycle
+    bool placed = false;        // an event was written since the output opened ...
+    int64_t lastFrame = 0;      // ... at this frame
 
     // Guards `active` and the listener against the notification thread.
     std::mutex mutex;
@@ -202,45 +243,206 @@ struct JackMidiBackend::State {
     bool abandoned = false;          // the open ran past its deadline, or the backend went
     jack_client_t* client = nullptr; // set by the open; used once `opened` is done
     QString ownPrefix;
+    std::string ownPrefixBytes;
     std::array<JackSlot, SlotCount> outSlots;
+    std::atomic<jack_client_t*> activeClient{nullptr}; // the client, once its cycles may run
     std::atomic<uint64_t> cycles{0};
+    std::atomic<int64_t> lastCycleMicros{0}; // steady clock at the end of the last cycle
     std::atomic<bool> inProcess{false};
     std::atomic<bool> gone{false};
     int nextPortNumber = 1;
+    // The frame count of the cycles, without the wrap of JACK's 32 bits (process thread).
+    bool framesKnown = false;
+    jack_nframes_t lastCycleFrame = 0;
+    int64_t cycleFrame64 = 0;
 
     bool alive() const { return client && !gone.load(); }
+
+    // Where the events of one cycle go. Each piece is written at the frame of the cycle in
+    // which its time falls, one period late: the pieces the sender handed over during the last
+    // period fill this cycle's buffer at the offsets of their times, so the receiver hears the
+    // spacing that the sender's model kept (its pauses and the wire rate), not the cycle's.
+    struct CycleFrames {
+        int64_t start = 0;          // frame of offset 0
+        jack_nframes_t length = 0;
+        bool timed = false;         // the cycle's times are known
+        double startMicros = 0;     // JACK time that falls on offset 0
+        double framesPerMicro = 0;  // in this cycle, as the server measures it
+        double rateFramesPerMicro = 0; // the sample rate: what the receiver counts in
+
+        // The frame for a piece that starts at `time`; before this cycle's window, offset 0.
+        int64_t frameOf(jack_time_t time) const
+        {
+            if (!timed)
+                return start;
+            const double offset = (static_cast<double>(time) - startMicros) * framesPerMicro;
+            return start + static_cast<int64_t>(std::max(0.0, std::floor(offset)));
+        }
+        int64_t framesFor(uint32_t micros) const
+        {
+            return static_cast<int64_t>(std::ceil(micros * rateFramesPerMicro));
+        }
+    };
+
+    CycleFrames cycleFrames(jack_client_t* client, jack_nframes_t frames, jack_nframes_t frameTime)
+    {
+        if (!framesKnown)
+            cycleFrame64 = frameTime;
+        else
+            cycleFrame64 += static_cast<jack_nframes_t>(frameTime - lastCycleFrame);
+        framesKnown = true;
+        lastCycleFrame = frameTime;
+        CycleFrames cycle;
+        cycle.start = cycleFrame64;
+        cycle.length = frames;
+        cycle.rateFramesPerMicro = jack_get_sample_rate(client) / 1e6;
+        jack_nframes_t currentFrames = 0;
+        jack_time_t currentMicros = 0;
+        jack_time_t nextMicros = 0;
+        float periodMicros = 0;
+        if (jack_get_cycle_times(client, &currentFrames, &currentMicros, &nextMicros, &periodMicros) == 0
+            && periodMicros > 0) {
+            cycle.timed = true;
+            cycle.startMicros = static_cast<double>(currentMicros) - periodMicros;
+            cycle.framesPerMicro = frames / static_cast<double>(periodMicros);
+        }
+        return cycle;
+    }
+
+    // Writes a lone F7 at `offset`: the long message open on the wire ends there.
+    static bool endOnWire(void* buffer, jack_nframes_t offset)
+    {
+        return jack_midi_event_write(buffer, offset, &EndOfExclusive, 1) == 0;
+    }
+
+    // Drops every record waiting in the ring.
+    static void dropWaiting(JackSlot& slot)
+    {
+        for (;;) {
+            RecordHead head;
+            if (jack_ringbuffer_read_space(slot.ring) < sizeof head)
+                return;
+            jack_ringbuffer_peek(slot.ring, reinterpret_cast<char*>(&head), sizeof head);
+            const size_t length = head.lengthAndFlags & RecLengthMask;
+            if (jack_ringbuffer_read_space(slot.ring) < sizeof head + length)
+                return;
+            jack_ringbuffer_read_advance(slot.ring, sizeof head + length);
+            if (head.lengthAndFlags & RecLong)
+                slot.longTaken.fetch_add(1);
+        }
+    }
+
+    // One output's events of this cycle.
+    static void writeCycle(JackSlot& slot, void* buffer, const CycleFrames& cycle, int64_t cycleNumber)
+    {
+        slot.longThisCycle = false;
+        jack_nframes_t cursor = 0; // events of a buffer go in time order
+        if (slot.stalled.load() != 0) {
+            // The output failed; what waits is stale now. A message left open is ended.
+            if (slot.wireLongOpen && endOnWire(buffer, 0))
+                slot.wireLongOpen = false;
+            dropWaiting(slot);
+            return;
+        }
+        if (slot.lossNoticed.exchange(false) && slot.longSinceEnd)
+            slot.closeNext = true;
+        if (slot.closeNext) {
+            // Our bytes of the long message may be lost: end it here, before anything else,
+            // whether or not its last piece went out, and drop what is left of it.
+            if (endOnWire(buffer, 0)) {
+                slot.closeNext = false;
+                slot.longSinceEnd = false;
+                slot.discarding = slot.wireLongOpen;
+                slot.wireLongOpen = false;
+            }
+        }
+        for (;;) {
+            RecordHead head;
+            if (jack_ringbuffer_read_space(slot.ring) < sizeof head)
+                break;
+            jack_ringbuffer_peek(slot.ring, reinterpret_cast<char*>(&head), sizeof head);
+            const uint32_t length = head.lengthAndFlags & RecLengthMask;
+            if (jack_ringbuffer_read_space(slot.ring) < sizeof head + length)
+                break;
+            const bool isLong = head.lengthAndFlags & RecLong;
+            const bool continuation = isLong && !(head.lengthAndFlags & RecFirst);
+            const bool last = head.lengthAndFlags & RecLast;
+            if (slot.discarding && continuation) {
+                jack_ringbuffer_read_advance(slot.ring, sizeof head + length);
+                slot.longTaken.fetch_add(1);
+                slot.discarding = !last;
+                continue;
+            }
+            slot.discarding = false;
+            int64_t frame = cycle.frameOf(head.time);
+            if (slot.placed)
+                frame = std::max(frame, slot.lastFrame + cycle.framesFor(head.minGapMicros));
+            if (frame >= cycle.start + cycle.length)
+                break; // its time falls in a later cycle
+            const auto offset = static_cast<jack_nframes_t>(std::max<int64_t>(frame - cycle.start, cursor));
+            // A long message the sender stopped part-way is ended before the next one starts.
+            if (slot.wireLongOpen && !continuation) {
+                if (!endOnWire(buffer, offset))
+                    break;
+                slot.wireLongOpen = false;
+                slot.longSinceEnd = false;
+            }
+            jack_midi_data_t* event = jack_midi_max_event_size(buffer) >= length
+                                          ? jack_midi_event_reserve(buffer, offset, length)
+                                          : nullptr;
+            if (!event)
+                break; // the buffer is full: the rest goes in the next cycle
+            jack_ringbuffer_read_advance(slot.ring, sizeof head);
+            jack_ringbuffer_read(slot.ring, reinterpret_cast<char*>(event), length);
+            slot.placed = true;
+            slot.lastFrame = cycle.start + offset;
+            cursor = offset;
+            if (isLong) {
+                slot.wireLongOpen = !last;
+                slot.longSinceEnd = true;
+                slot.longThisCycle = true;
+                slot.lastLongCycle.store(cycleNumber);
+                slot.longTaken.fetch_add(1);
+            }
+        }
+    }
 
     static int process(jack_nframes_t frames, void* arg)
     {
         auto* state = static_cast<State*>(arg);
         state->inProcess.store(true);
-        const auto cycle = static_cast<int64_t>(state->cycles.load(std::memory_order_relaxed));
+        jack_client_t* client = state->activeClient.load();
+        const jack_nframes_t frameTime = jack_last_frame_time(client);
+        const CycleFrames cycle = state->cycleFrames(client, frames, frameTime);
+        const auto cycleNumber = static_cast<int64_t>(state->cycles.load(std::memory_order_relaxed));
+        bool wroteLong = false;
         for (JackSlot& slot : state->outSlots) {
             jack_port_t* port = slot.port.load(std::memory_order_acquire);
             if (!port)
                 continue;
             void* buffer = jack_port_get_buffer(port, frames);
             jack_midi_clear_buffer(buffer);
-            for (;;) {
-                uint32_t header = 0;
-                if (jack_ringbuffer_read_space(slot.ring) < sizeof header)
-                    break;
-                jack_ringbuffer_peek(slot.ring, reinterpret_cast<char*>(&header), sizeof header);
-                const uint32_t length = header & RecLengthMask;
-                if (jack_ringbuffer_read_space(slot.ring) < sizeof header + length
-                    || jack_midi_max_event_size(buffer) < length)
-                    break;
-                jack_midi_data_t* event = jack_midi_event_reserve(buffer, 0, length);
-                if (!event)
-                    break;
-                jack_ringbuffer_read_advance(slot.ring, sizeof header);
-                jack_ringbuffer_read(slot.ring, reinterpret_cast<char*>(event), length);
-                if (header & RecLong) {
-                    slot.lastLongCycle.store(cycle);
-                    slot.longTaken.fetch_add(1);
-                }
+            writeCycle(slot, buffer, cycle, cycleNumber);
+            wroteLong = wroteLong || slot.longThisCycle;
+        }
+        if (wroteLong) {
+            if (const int ms = lateLongCycleMs.exchange(0))
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        }
+        // The server began the next cycle before this one returned: a server in its default,
+        // asynchronous mode drops (or hands over a cycle late) what a client wrote in a cycle
+        // it ran late. A long message that had bytes in it may not arrive whole: it is ended
+        // on the wire in the next cycle and reported. (A synchronous server waits for us.)
+        if (wroteLong && jack_last_frame_time(client) != frameTime) {
+            for (JackSlot& slot : state->outSlots) {
+                if (!slot.longThisCycle || !slot.port.load(std::memory_order_relaxed))
+                    continue;
+                slot.closeNext = true;
+                int none = 0;
+                slot.longDamaged.compare_exchange_strong(none, MidiErrGeneral);
             }
         }
+        state->lastCycleMicros.store(steadyMicros());
         state->cycles.fetch_add(1, std::memory_order_release);
         state->inProcess.store(false);
         return 0;
@@ -309,13 +511,39 @@ struct JackMidiBackend::State {
         }
     }
 
-    // A cycle was missed: with the server in its default asynchronous mode, the events of a
-    // client that ran late are lost. A long message that was leaving is then incomplete.
+    // Whether the client of the port named `target` takes input from a client other than
+    // ours: each cycle it waits for all of them, so one that runs late makes it miss what we
+    // handed over meanwhile.
+    bool receiverFedByOthers(jack_client_t* client, const std::string& target) const
+    {
+        const size_t colon = target.find(':');
+        if (colon == std::string::npos)
+            return false;
+        const std::string receiver = target.substr(0, colon + 1);
+        bool fed = false;
+        const char** inputs = jack_get_ports(client, nullptr, nullptr, JackPortIsInput);
+        for (const char** in = inputs; in && *in && !fed; ++in) {
+            if (std::strncmp(*in, receiver.c_str(), receiver.size()) != 0)
+                continue;
+            jack_port_t* port = jack_port_by_name(client, *in);
+            const char** sources = port ? jack_port_get_all_connections(client, port) : nullptr;
+            for (const char** source = sources; source && *source && !fed; ++source)
+                fed = std::strncmp(*source, ownPrefixBytes.c_str(), ownPrefixBytes.size()) != 0;
+            jack_free(sources);
+        }
+        jack_free(inputs);
+        return fed;
+    }
+
+    // A client missed its cycle. Which one is not told, and only some lose our bytes: our own
+    // cycle, when it ran late (the process thread marks that itself), and the receiver's,
+    // when it runs late or waits for another client that does. The receiver's own lateness
+    // cannot be told apart from that of any other client; a receiver that also takes input
+    // from other clients is taken as having missed ours whenever a long message was leaving.
     static int xrun(void* arg)
     {
         auto* state = static_cast<State*>(arg);
-        if (!xrunsLoseData.load())
-            return 0;
+        jack_client_t* client = state->notifiedClient();
         const auto now = static_cast<int64_t>(state->cycles.load());
         for (JackSlot& slot : state->outSlots) {
             std::lock_guard lock(slot.mutex);
@@ -324,10 +552,13 @@ struct JackMidiBackend::State {
             const int64_t last = slot.lastLongCycle.load();
             const bool leaving = slot.senderLongOpen.load() || slot.longWritten.load() != slot.longTaken.load()
                                  || (last >= 0 && now - last <= 2);
-            if (leaving) {
-                slot.longDamaged.store(MidiErrGeneral);
-                slot.notify();
+            if (xrunsLoseData.load() && leaving && client && state->receiverFedByOthers(client, slot.target)) {
+                slot.lossNoticed.store(true);
+                int none = 0;
+                slot.longDamaged.compare_exchange_strong(none, MidiErrGeneral);
             }
+            if (slot.longDamaged.load() != 0)
+                slot.notify();
         }
         return 0;
     }
@@ -375,19 +606,25 @@ public:
             return gone;
         const auto length = static_cast<uint32_t>(piece.bytes.size());
         const bool isLong = piece.kind == MidiMsgKind::Long;
-        const uint32_t header = length | (isLong ? RecLong : 0) | (isLong && piece.lastOfMessage ? RecLongLast : 0);
+        const bool first = !isLong || piece.firstOfMessage;
+        const bool last = !isLong || piece.lastOfMessage;
+        RecordHead head;
+        head.lengthAndFlags = length | (isLong ? RecLong : 0) | (first ? RecFirst : 0) | (last ? RecLast : 0);
+        head.minGapMicros = static_cast<uint32_t>(std::clamp<int64_t>(piece.minGapMicros, 0, UINT32_MAX));
+        // The sender's clock and JACK's may differ: the start is handed over on JACK's.
+        head.time = static_cast<jack_time_t>(std::max<int64_t>(0, piece.startMicros + static_cast<int64_t>(jack_get_time()) - steadyMicros()));
         const bool room = waitFor([&] {
-            return goneCode() != 0 || jack_ringbuffer_write_space(slot_.ring) >= sizeof header + length;
+            return goneCode() != 0 || serverStalled() || jack_ringbuffer_write_space(slot_.ring) >= sizeof head + length;
         }, 1000);
         if (const int gone = goneCode())
             return gone;
-        if (!room)
+        if (!room || jack_ringbuffer_write_space(slot_.ring) < sizeof head + length)
             return MidiErrNotReady; // the server takes nothing (stopped, or far behind)
         if (isLong) {
             slot_.senderLongOpen.store(!piece.lastOfMessage);
             slot_.longWritten.fetch_add(1);
         }
-        jack_ringbuffer_write(slot_.ring, reinterpret_cast<const char*>(&header), sizeof header);
+        jack_ringbuffer_write(slot_.ring, reinterpret_cast<const char*>(&head), sizeof head);
         jack_ringbuffer_write(slot_.ring, piece.bytes.constData(), length);
         return MidiOk;
     }
@@ -396,6 +633,12 @@ public:
     {
         MidiOutputFault fault;
         fault.gone = goneCode();
+        if (fault.gone == 0 && slot_.stalled.load() == 0 && serverStalled()) {
+            // Told once; the process thread drops what waits from now on.
+            slot_.stalled.store(MidiErrNotReady);
+            fault.stalled = MidiErrNotReady;
+            fault.stalledLong = slot_.longWritten.load() != slot_.longTaken.load();
+        }
         fault.longDamaged = slot_.longDamaged.exchange(0);
         return fault;
     }
@@ -415,15 +658,25 @@ public:
         // with the port in place, which clears the port's buffer: the receiver reads that
         // buffer in every cycle, and a buffer nobody clears would hand it the last events
         // again until the port is gone. A server that runs no cycle (stopped) is not waited
-        // for further, nor is a destination that is gone.
+        // for further, nor is a destination that is gone, nor an output that found its
+        // server stopped and has said so already.
         bool running = false;
         int result = MidiOk;
-        if (state_->alive() && slot_.gone.load() == 0) {
-            const uint64_t seen = state_->cycles.load();
+        if (state_->alive() && slot_.gone.load() == 0 && slot_.stalled.load() == 0) {
+            // The last piece may wait in the ring for the cycle of its time: the two cycles are
+            // counted from when the ring is seen empty (the cycle running then may be the one
+            // that writes it).
+            std::optional<uint64_t> emptyAt;
             running = waitFor([&] {
-                return goneCode() != 0
-                       || (jack_ringbuffer_read_space(slot_.ring) == 0 && state_->cycles.load() >= seen + 2);
+                if (goneCode() != 0 || serverStalled())
+                    return true;
+                if (jack_ringbuffer_read_space(slot_.ring) != 0)
+                    return false;
+                if (!emptyAt)
+                    emptyAt = state_->cycles.load();
+                return state_->cycles.load() >= *emptyAt + 2;
             }, 1000);
+            running = running && goneCode() == 0 && !serverStalled();
             // Data the server never took did not leave: the close says so.
             if (!running && goneCode() == 0 && jack_ringbuffer_read_space(slot_.ring) > 0)
                 result = MidiErrNotReady;
@@ -453,6 +706,13 @@ public:
     }
 
 private:
+    // The server has run no cycle for a while, and our data waits for it.
+    bool serverStalled() const
+    {
+        const int64_t since = std::max(state_->lastCycleMicros.load(), openedMicros_);
+        return steadyMicros() - since > StalledServerMicros && jack_ringbuffer_read_space(slot_.ring) > 0;
+    }
+
     int goneCode() const
     {
         if (state_->gone.load())
@@ -470,6 +730,7 @@ private:
 
     std::shared_ptr<JackMidiBackend::State> state_;
     JackSlot& slot_;
+    int64_t openedMicros_ = steadyMicros();
     bool closed_ = false;
 };
 
@@ -483,6 +744,11 @@ void JackMidiBackend::setCallDeadlineMs(int ms)
 void JackMidiBackend::setXrunsLoseData(bool lose)
 {
     xrunsLoseData.store(lose);
+}
+
+void JackMidiBackend::makeNextLongCycleLate(int ms)
+{
+    lateLongCycleMs.store(ms);
 }
 
 JackMidiBackend::JackMidiBackend() : state_(std::make_shared<State>())
@@ -515,6 +781,7 @@ JackMidiBackend::JackMidiBackend() : state_(std::make_shared<State>())
             return;
         }
         state->ownPrefix = prefix;
+        state->ownPrefixBytes = prefix.toStdString();
         state->client = client;
     });
     // The ports are listed from the open client already; only an output needs it active, so
@@ -525,7 +792,11 @@ JackMidiBackend::JackMidiBackend() : state_(std::make_shared<State>())
             std::lock_guard lock(state->openMutex);
             client = state->abandoned ? nullptr : state->client;
         }
-        if (client && jack_activate(client) != 0)
+        if (!client)
+            return;
+        state->activeClient.store(client);
+        state->lastCycleMicros.store(steadyMicros());
+        if (jack_activate(client) != 0)
             state->gone.store(true); // a client that cannot run is no use
     });
 }
@@ -662,6 +933,15 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     slot->target = target.toStdString();
     slot->gone.store(0);
     slot->longDamaged.store(0);
+    slot->stalled.store(0);
+    slot->lossNoticed.store(false);
+    // The process thread's view of the wire starts anew (the port is not published yet).
+    slot->wireLongOpen = false;
+    slot->discarding = false;
+    slot->closeNext = false;
+    slot->longSinceEnd = false;
+    slot->longThisCycle = false;
+    slot->placed = false;
     slot->senderLongOpen.store(false);
     slot->longWritten.store(0);
     slot->longTaken.store(0);

@@ -11,8 +11,14 @@
 // the program hangs. The client is opened on that thread as the backend is made, so the
 // open overlaps the rest of the start; the first use of the backend joins it (within the
 // deadline too). An open output watches its connection: when the receiving client ends or
-// the connection is removed, the output's destination is gone (MidiOutputFault). A cycle
-// missed (an xrun) while a long message is leaving marks that message as damaged.
+// the connection is removed, the output's destination is gone (MidiOutputFault).
+//
+// Each piece is written at the frame of the cycle where its time falls (one period late),
+// so the receiver hears the sender's spacing. A long message whose bytes may have been lost
+// on the way is ended on the wire with F7 at once and reported as damaged; where JACK loses
+// a client's events, and which of those losses this client can see, is in ARCHITECTURE.md.
+// A server that runs no cycle for 0.75 s while our data waits has stopped answering: the
+// output fails once (MidiOutputFault::stalled) and drops what waits.
 #include "platform/midibackend.h"
 
 #include <memory>
@@ -28,10 +34,13 @@ public:
     // How long a call into the server may take before it is given up on (tests shorten it).
     static constexpr int DefaultCallDeadlineMs = 3000;
     static void setCallDeadlineMs(int ms);
-    // Whether a missed cycle loses the events of that cycle, as on a server in its default,
-    // asynchronous mode (true, the default). A synchronous server (jackd --sync) delays the
-    // cycle for a late client instead; the tests that run one say so.
+    // Whether a client that misses its cycle loses the events of that cycle, as on a server in
+    // its default, asynchronous mode (true, the default). A synchronous server (jackd --sync)
+    // delays the cycle for a late client instead; the tests that run one say so.
     static void setXrunsLoseData(bool lose);
+    // For tests: the next cycle of our client that writes a piece of a long message takes
+    // `ms` more, as a process callback held up on a loaded machine.
+    static void makeNextLongCycleLate(int ms);
     JackMidiBackend(const JackMidiBackend&) = delete;
     JackMidiBackend& operator=(const JackMidiBackend&) = delete;
 

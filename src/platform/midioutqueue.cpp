@@ -23,6 +23,8 @@ void MidiOutQueue::close(int64_t nowMicros)
 
 void MidiOutQueue::fail(MidiMsgKind kind, int result)
 {
+    if (stopped_)
+        return; // the output's failure was reported once already
     if (kind == MidiMsgKind::Short) {
         shortFailed_ = true;
         if (failures_.shortResult == 0)
@@ -52,6 +54,18 @@ void MidiOutQueue::failLeaving(MidiMsgKind kind, int result)
         messages_.pop_front();
         ++dropped_;
     }
+}
+
+void MidiOutQueue::stop(int result, MidiMsgKind kind)
+{
+    if (stopped_)
+        return;
+    fail(kind, result);
+    dropped_ += static_cast<int>(messages_.size());
+    messages_.clear();
+    shortFailed_ = true;
+    longFailed_ = true;
+    stopped_ = true;
 }
 
 int64_t MidiOutQueue::dueAfter(const Message& m, const std::optional<int64_t>& handed, bool dump, int64_t wireFree)
@@ -135,6 +149,10 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
         step.kind = MidiQueueStep::Write;
         step.piece.bytes = m.bytes.mid(m.sent, length);
         step.piece.kind = m.kind;
+        step.piece.firstOfMessage = m.sent == 0;
+        step.piece.startMicros = nowMicros;
+        step.piece.minGapMicros = lastPieceStart_ ? std::max<int64_t>(0, due - *lastPieceStart_) : 0;
+        lastPieceStart_ = nowMicros;
         m.sent += length;
         step.piece.lastOfMessage = m.sent >= m.bytes.size();
         wireFree_ = nowMicros + length * MidiWireMicrosPerByte;

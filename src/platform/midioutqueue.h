@@ -28,6 +28,11 @@
 // - A destination that is gone (abort) drops everything queued, each kind dropped reported
 //   once, and every later message; a long message damaged on its way after its pieces were
 //   written (failLeaving) is reported and stops the long messages as a failed write does.
+// - An output that takes nothing any more (stop: its server stopped answering) drops
+//   everything, now and later, of both kinds, and reports that once; nothing after it is
+//   reported again.
+// - A long message cut part-way is ended on the wire by its output (see midibackend.h): each
+//   piece says whether it starts or ends its message.
 #include "platform/midisystem.h"
 
 #include <QByteArray>
@@ -49,7 +54,14 @@ enum class MidiMsgKind { Short, Long, Pause };
 struct MidiPiece {
     QByteArray bytes;
     MidiMsgKind kind = MidiMsgKind::Long;
+    bool firstOfMessage = true;
     bool lastOfMessage = false;
+    // When the piece starts on the wire in the queue's model (the `nowMicros` of its step),
+    // and the least time the model keeps between the start of the piece written before it and
+    // this one's (its wire time, the pauses kept): an output that places its events in time
+    // holds that spacing on the receiver's clock. 0 for the first piece.
+    int64_t startMicros = 0;
+    int64_t minGapMicros = 0;
 };
 
 // What the sender does next.
@@ -77,6 +89,11 @@ public:
     // The message of `kind` that is leaving (or has just left) did not arrive whole: reports
     // `result` for it and stops that kind, as a failed write.
     void failLeaving(MidiMsgKind kind, int result);
+    // The output takes nothing any more: drops every message and stops both kinds, reporting
+    // `result` once, as a failure of `kind` (the kind of the oldest data that did not leave).
+    // Failures met afterwards are not reported again.
+    void stop(int result, MidiMsgKind kind);
+    bool stopped() const { return stopped_; }
     bool closing() const { return closing_; }
     int64_t drainDeadlineMicros() const { return deadline_; }
 
@@ -126,6 +143,9 @@ private:
     std::optional<int64_t> lastHanded_;
     // Whether that message was a dump (its pause is kept even when the wire fell idle).
     bool lastWasDump_ = false;
+    // Start of the last piece written; none before the first.
+    std::optional<int64_t> lastPieceStart_;
+    bool stopped_ = false;
     bool shortFailed_ = false;
     bool longFailed_ = false;
     MidiSendFailures failures_;

@@ -44,10 +44,14 @@ void MidiSender::takeFault()
     if (!fault_)
         return;
     const MidiOutputFault fault = fault_();
-    if (fault.gone != 0) {
+    // An output that stopped taking data has failed as a whole and said so once: what comes
+    // after it (its destination going too) is not reported again.
+    if (fault.gone != 0 && !queue_.stopped()) {
         queue_.abort(fault.gone);
         gone_ = fault.gone;
     }
+    if (fault.stalled != 0)
+        queue_.stop(fault.stalled, fault.stalledLong ? MidiMsgKind::Long : MidiMsgKind::Short);
     if (fault.longDamaged != 0)
         queue_.failLeaving(MidiMsgKind::Long, fault.longDamaged);
 }
@@ -111,6 +115,10 @@ void MidiSender::run()
             lock.unlock();
             const int result = write_(step.piece);
             lock.lock();
+            // A fault met during a failed write (the output stopped taking data) is the
+            // failure to report, not the write's own result.
+            if (result != 0)
+                takeFault();
             queue_.written(step.piece, result);
             break;
         }

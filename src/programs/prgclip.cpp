@@ -10,7 +10,6 @@ namespace v40 {
 
 namespace {
 
-constexpr int RowLabelLen = 2;
 constexpr int RowTailLen = 18; // a cell's text characters 3..20
 
 // The cell base of a copy's kind: the factory banks keep their cells from position 30.
@@ -53,19 +52,20 @@ PrgEditResult PrgPaste(const QByteArray& clip, const QByteArray& docIn, const Cl
             continue;
         if (ClipTargetStops(list, targets, d, ListRowsPerFile))
             break;
-        // Characters 3..20 of the source row: the mark and the name.
-        QByteArray p = bytes::padRight(bytes::mid(clip, base + ListCellLen * s + 3, RowTailLen), RowTailLen, ' ');
         if (fromBank) {
-            // A factory program becomes a reference: bank select LSB and program number.
+            // A factory program becomes a reference: bank select LSB and program number, and
+            // the name of its row (the last 16 of the row's characters 3..20: mark and name).
             const int bank = clipKind - WinPrgA; // 0 A .. 4 E
             const int lsb = bank / 2;
             const int number = bank % 2 == 1 ? s + 64 : s;
-            p[1] = '*';
-            PrgRecordStore(doc, d, PrgRecord::reference(lsb, number, p.right(16)), DocBodyPos);
+            const QByteArray tail =
+                bytes::padRight(bytes::mid(clip, base + ListCellLen * s + 3, RowTailLen), RowTailLen, ' ');
+            PrgRecordStore(doc, d, PrgRecord::reference(lsb, number, tail.right(16)), DocBodyPos);
         } else {
             PrgRecordStore(doc, d, PrgRecordOf(clip, s, DocBodyPos), DocBodyPos);
         }
-        res.rows.emplace_back(d, bytes::rtrim(list.row(d).left(RowLabelLen) + p));
+        // The row shows the record now stored, as the window lists it when it opens.
+        res.rows.emplace_back(d, PrgRecordRowText(doc, d));
         DocSetByte(doc, HdrPrgModified, 1);
         res.loadPrg = 1;
         ++d;

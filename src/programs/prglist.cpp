@@ -25,6 +25,11 @@ QByteArray PrgFileRowText(const QByteArray& doc, int k)
 {
     if (DocKind(doc) == WinPrgNew)
         return Label(k) + "  ";
+    return PrgRecordRowText(doc, k);
+}
+
+QByteArray PrgRecordRowText(const QByteArray& doc, int k)
+{
     const PrgRecord r = PrgRecordOf(doc, k, DocBodyPos);
     if (r.isReference())
         return Label(k) + " *" + bytes::untilZero(r.refName());

@@ -15,8 +15,11 @@ namespace v40 {
 // label ("11".."88"), then two blanks and the record's name (bytes 0..15), or " *" and the
 // name of a program reference (bytes 3..18); the name ends at its first zero byte, so an
 // empty slot shows its label alone. Every row of a new program window (kind 22) is the
-// label and two blanks.
+// label and two blanks when it opens.
 QByteArray PrgFileRowText(const QByteArray& doc, int k);
+// The row of record k as it stands in the document, in either kind: what a program pasted
+// into the row shows (the label and the 16-character name as stored).
+QByteArray PrgRecordRowText(const QByteArray& doc, int k);
 // An empty row: its label alone once trailing blanks are removed.
 bool PrgRowEmpty(const QByteArray& row);
 // A row of a program reference: "*" as its 4th character.

@@ -1,6 +1,7 @@
 #include "programs/prglistwindow.h"
 
 #include "base/messages.h"
+#include "mainwin/listclicks.h"
 #include "mainwin/windesign.h"
 #include "midi/displaystyle.h"
 #include "platform/twips.h"
@@ -45,6 +46,11 @@ PrgListBox::PrgListBox(QWidget* parent) : QListWidget(parent)
         if (userAction_ == 0 && onChangedByCode)
             onChangedByCode(true);
     });
+}
+
+void PrgListBox::focusInEvent(QFocusEvent* e)
+{
+    ListFocusInKeepingNoRow(this, [this, e] { QListWidget::focusInEvent(e); });
 }
 
 void PrgListBox::mousePressEvent(QMouseEvent* e)

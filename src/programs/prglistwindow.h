@@ -12,6 +12,8 @@
 //   KeyDown    every key, before the list's own handling
 // A change of the current row or of the selection made by code (not while the user works
 // the list) raises ChangedByCode, for the window that reacts to it as to a click (frmPrgUN).
+// The toolkit makes no row current on its own: a list without a current row keeps none when
+// it gets the focus, so opening or activating a window raises nothing.
 #include "mainwin/childwindow.h"
 
 #include <QListWidget>
@@ -40,6 +42,7 @@ public:
     bool UserAction() const { return userAction_ > 0; }
 
 protected:
+    void focusInEvent(QFocusEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

@@ -134,7 +134,7 @@ TEST(ArrEditMap, FillShowsEveryFieldOfARecord)
     EXPECT_EQ(v.tracks[ArrTrackUpper1].bank, "");
 }
 
-TEST(ArrEditMap, AValueNoControlCanShowIsNeverReplaced)
+TEST(ArrEditMap, AByteOutOfRangeShowsTheValueGivenInItsPlace)
 {
     struct Case {
         const char* what;
@@ -144,37 +144,48 @@ TEST(ArrEditMap, AValueNoControlCanShowIsNeverReplaced)
     };
     const int bass = 40 + 8 * ArrTrackBass;
     const std::vector<Case> cases = {
-        {"tempo 0", 22, 0, [](const ArrEditView& v) { EXPECT_EQ(v.tempo, 40); EXPECT_EQ(v.tempoLabel, "30"); }},
-        {"tempo 250", 22, 250, [](const ArrEditView& v) { EXPECT_EQ(v.tempo, 240); EXPECT_EQ(v.tempoLabel, "280"); }},
-        {"split 0", 24, 0, [](const ArrEditView& v) { EXPECT_EQ(v.split, 36); EXPECT_EQ(v.splitLabel, "C-1"); }},
+        {"tempo 0", 22, 0, [](const ArrEditView& v) { EXPECT_EQ(v.tempo, 40); EXPECT_EQ(v.tempoLabel, "40"); }},
+        {"tempo 9", 22, 9, [](const ArrEditView& v) { EXPECT_EQ(v.tempo, 40); EXPECT_EQ(v.tempoLabel, "40"); }},
+        {"tempo 10", 22, 10, [](const ArrEditView& v) { EXPECT_EQ(v.tempo, 40); EXPECT_EQ(v.tempoLabel, "40"); }},
+        {"tempo 210", 22, 210, [](const ArrEditView& v) { EXPECT_EQ(v.tempo, 240); EXPECT_EQ(v.tempoLabel, "240"); }},
+        {"tempo 250", 22, 250, [](const ArrEditView& v) { EXPECT_EQ(v.tempo, 40); EXPECT_EQ(v.tempoLabel, "40"); }},
+        {"split 0", 24, 0, [](const ArrEditView& v) { EXPECT_EQ(v.split, 60); EXPECT_EQ(v.splitLabel, "C4"); }},
+        {"split 97", 24, 97, [](const ArrEditView& v) { EXPECT_EQ(v.split, 60); EXPECT_EQ(v.splitLabel, "C4"); }},
+        {"split 61", 24, 61, [](const ArrEditView& v) { EXPECT_EQ(v.split, 61); EXPECT_EQ(v.splitLabel, "C4#"); }},
         {"drum map 0", 30, 0, [](const ArrEditView& v) { EXPECT_EQ(v.drumMap, 1); EXPECT_EQ(v.drumMapLabel, "0"); }},
         {"keyboard assign 11", 23, 11, [](const ArrEditView& v) { EXPECT_EQ(v.combo1[0], -1); }},
-        {"fill 13", 38, 13, [](const ArrEditView& v) { EXPECT_EQ(v.combo1[1], -1); }},
+        {"fill 13", 38, 13, [](const ArrEditView& v) { EXPECT_EQ(v.combo1[1], 0); }},
+        {"fill 2 12", 39, 12, [](const ArrEditView& v) { EXPECT_EQ(v.combo1[2], 12); }},
         {"variation 4", 20, 4, [](const ArrEditView& v) { EXPECT_EQ(v.combo1[3], -1); }},
-        {"transpose 12", 26, 12, [](const ArrEditView& v) { EXPECT_EQ(v.combo1[4], -1); }},
+        {"transpose 12", 26, 12, [](const ArrEditView& v) { EXPECT_EQ(v.combo1[4], 0); }},
+        {"transpose 244", 26, 244, [](const ArrEditView& v) { EXPECT_EQ(v.combo1[4], 0); }},
         {"transpose 255", 26, 255, [](const ArrEditView& v) { EXPECT_EQ(v.combo1[4], 12); }},
         {"transpose 0", 26, 0, [](const ArrEditView& v) { EXPECT_EQ(v.combo1[4], 11); }},
         {"kick 4", 34, 4, [](const ArrEditView& v) { EXPECT_EQ(v.combo1[6], -1); }},
         {"ensemble 0x8A", 25, 0x8A, [](const ArrEditView& v) { EXPECT_EQ(v.combo1[8], -1); EXPECT_TRUE(v.check1[9]); }},
-        {"manual drum 16", 27, 16, [](const ArrEditView& v) { EXPECT_EQ(v.combo1[9], -1); }},
-        {"effect 48", 136, 48, [](const ArrEditView& v) { EXPECT_EQ(v.effect[0], -1); EXPECT_EQ(v.effectLabel[0], "Effect 1 (48)"); }},
+        {"manual drum 16", 27, 16, [](const ArrEditView& v) { EXPECT_EQ(v.combo1[9], 0); }},
+        {"effect 48", 136, 48, [](const ArrEditView& v) { EXPECT_EQ(v.effect[0], 47); EXPECT_EQ(v.effectLabel[0], "Effect 1 (Off)"); }},
+        {"effect 2 200", 137, 200, [](const ArrEditView& v) { EXPECT_EQ(v.effect[1], 47); EXPECT_EQ(v.effectLabel[1], "Effect 2 (Off)"); }},
         {"style 200", 18, 200, [](const ArrEditView& v) { EXPECT_EQ(v.styleLabel, "Style"); }},
         {"volume 200", bass + 2, 200, [](const ArrEditView& v) {
-             EXPECT_EQ(v.tracks[2].volume, 127);
-             EXPECT_EQ(v.tracks[2].volumeLabel, "200");
+             EXPECT_EQ(v.tracks[2].volume, 100);
+             EXPECT_EQ(v.tracks[2].volumeLabel, "100");
          }},
         {"pan 255", bass + 3, 255, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].pan, 1); EXPECT_EQ(v.tracks[2].panLabel, "OFF"); }},
         {"pan 31", bass + 3, 31, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].pan, 33); EXPECT_EQ(v.tracks[2].panLabel, "PRG"); }},
         {"pan 15", bass + 3, 15, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].pan, 17); EXPECT_EQ(v.tracks[2].panLabel, "CNT"); }},
         {"pan 30", bass + 3, 30, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].panLabel, "R15"); }},
-        {"pan 40", bass + 3, 40, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].pan, 33); EXPECT_EQ(v.tracks[2].panLabel, "40"); }},
+        {"pan 40", bass + 3, 40, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].pan, 17); EXPECT_EQ(v.tracks[2].panLabel, "CNT"); }},
         {"send 3A", bass + 4, 0x3A, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].combo[0], 0); EXPECT_EQ(v.tracks[2].combo[1], 7); }},
-        {"send 0C", bass + 4, 0x0C, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].combo[0], -1); EXPECT_EQ(v.tracks[2].combo[1], 10); }},
-        {"send B0", bass + 4, 0xB0, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].combo[0], 10); EXPECT_EQ(v.tracks[2].combo[1], -1); }},
-        {"octave 3", bass + 5, 3, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].combo[2], -1); }},
+        {"send 0C", bass + 4, 0x0C, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].combo[0], 0); EXPECT_EQ(v.tracks[2].combo[1], 10); }},
+        {"send 3C", bass + 4, 0x3C, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].combo[0], 0); EXPECT_EQ(v.tracks[2].combo[1], 10); }},
+        {"send B0", bass + 4, 0xB0, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].combo[0], 10); EXPECT_EQ(v.tracks[2].combo[1], 10); }},
+        {"send A5", bass + 4, 0xA5, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].combo[0], 5); EXPECT_EQ(v.tracks[2].combo[1], 0); }},
+        {"octave 3", bass + 5, 3, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].combo[2], 2); }},
         {"octave 254", bass + 5, 254, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].combo[2], 4); }},
-        {"out status 0E", bass + 6, 0x0E, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].combo[3], 2); EXPECT_EQ(v.tracks[2].combo[4], -1); }},
-        {"wrap 12", bass + 7, 12, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].combo[5], -1); }},
+        {"out status 0B", bass + 6, 0x0B, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].combo[3], 3); EXPECT_EQ(v.tracks[2].combo[4], 2); }},
+        {"out status 0E", bass + 6, 0x0E, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].combo[3], 3); EXPECT_EQ(v.tracks[2].combo[4], 0); }},
+        {"wrap 12", bass + 7, 12, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].combo[5], 0); }},
         {"wrap 0", bass + 7, 0, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].combo[5], 11); }},
         {"bank 4 program 0", bass + 1, 4, [](const ArrEditView& v) { EXPECT_EQ(v.tracks[2].bank, "Dr 11"); }},
     };

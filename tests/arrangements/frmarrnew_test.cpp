@@ -307,8 +307,8 @@ TEST_F(NewArrWindow, AStyleLoadWithNothingToSendLetsTheWaitingClickSelectItsRow)
 
 TEST_F(NewArrWindow, AFileWithALongNameIsLoadedOnceByTheLoadOptions)
 {
-    // The loaded names keep 24 characters: a window saved under a longer name still counts
-    // as the file in the instrument once it was sent.
+    // The loaded names are whole names: a window saved under a long name counts as the file
+    // in the instrument once it was sent.
     Start();
     Option("mnuCaricaArr", true);
     Option("mnuCaricaSty", true);
@@ -324,8 +324,8 @@ TEST_F(NewArrWindow, AFileWithALongNameIsLoadedOnceByTheLoadOptions)
 
     Click(w, 0);
     timers.runUntilIdle(5000);
-    EXPECT_EQ(ArrLoadedName, "Wedding Ballads Set Two ");
-    EXPECT_EQ(StyLoadedName, "Wedding Ballads Set Two ");
+    EXPECT_EQ(ArrLoadedName, "Wedding Ballads Set Two Long");
+    EXPECT_EQ(StyLoadedName, "Wedding Ballads Set Two Long");
     ASSERT_FALSE(sent().empty());
     EXPECT_EQ(sent().front(), *ArrBankDumpMsg(w->Tag));
 

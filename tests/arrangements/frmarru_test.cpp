@@ -14,6 +14,7 @@
 #include "files/stylefile.h"
 #include "files/windoc.h"
 #include "files/importimages.h"
+#include "midi/docs.h"
 #include "mainwin/windowsave.h"
 #include "mainwin/windowclasses.h"
 #include "midi/mididumps.h"
@@ -514,8 +515,8 @@ TEST_F(ArrWindow, LoadProgSendsTheOpenWindowsCopyOrTheFile)
     parts.path = stem("Prg").toUtf8();
     parts.isPgg = true;
     EXPECT_EQ(sent()[0], *PrgBankDumpMsg(WinDocPrgFile(parts)));
-    parts.isPgg = false;
-    EXPECT_NE(sent()[0], *PrgBankDumpMsg(WinDocPrgFile(parts))) << "the reference is zeroed";
+    EXPECT_EQ(test::Unpack7(sent()[0].mid(5, 20 * 8 / 7 + 2)).left(20), QByteArray(20, '\0'))
+        << "the reference is zeroed";
     EXPECT_EQ(PrgLoadedName, "Prg");
     EXPECT_EQ(PrgUserPath, stem("Prg"));
     EXPECT_EQ(StatusLineText(), "");
@@ -838,6 +839,9 @@ TEST_F(ArrWindow, AddPutsTheFileInTheDatabaseAndShowsItsId)
     file("Db.arr", test::ArrFile({{0, Rec("Pop")}}));
     frmArrU* w = Open("Db");
     ASSERT_TRUE(w);
+    const char* databaseMenus[] = {"mnuWEditDBArr", "mnuAggArr", "mnuWFindID"};
+    for (const char* name : databaseMenus)
+        EXPECT_FALSE(enabled(name)) << name << ": no database yet";
     boxes.queueAnswers({6}); // the working folder: Yes
     w->CommAdd->click();
     EXPECT_EQ(StatusLineText(), "Update d40DBArr");
@@ -845,6 +849,14 @@ TEST_F(ArrWindow, AddPutsTheFileInTheDatabaseAndShowsItsId)
     EXPECT_EQ(w->Text1->text(), "3");
     EXPECT_EQ(ArrDocTab[1].DbId, 3);
     EXPECT_EQ(StatusLineText(), "");
+    // The database made by the add is offered at once, without a restart.
+    for (const char* name : databaseMenus)
+        EXPECT_TRUE(enabled(name)) << name;
+    item("mnuWEditDBArr")->trigger();
+    ASSERT_TRUE(ChildOpen(FrmEditDBArr));
+    EXPECT_FALSE(enabled("mnuWEditDBArr")) << "off while its window is open";
+    FrmEditDBArr->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Click(w, 0);
     EXPECT_EQ(w->Text1->text(), "311");
 
@@ -1106,22 +1118,28 @@ TEST(ArrULayout, ColumnAndBottomRowFollowTheListFont)
 
 TEST_F(ArrWindow, AFileWithALongNameIsLoadedOnceByTheLoadOptionsAndTheFind)
 {
-    // The loaded names keep 24 characters: a file with a longer name counts as the one in the
-    // instrument once it was sent, by the row clicks and by the find.
+    // The loaded names are whole names: a file with a long name counts as the one in the
+    // instrument once it was sent, by the row clicks and by the find, and another file whose
+    // name begins with the same 24 characters does not.
     Start();
     Option("mnuCaricaArr", true);
     Option("mnuCaricaSty", true);
     const QString name = "Wedding Ballads Set Two Long";
+    const QString twin = "Wedding Ballads Set Two Last";
+    const QByteArray styles = test::styBlock({test::style("Rock", 60), test::style("Jazz", 60),
+                                              test::style("Soul", 60), test::style("Funk", 60)});
     file(name + ".arr", test::ArrFile({{0, Rec("Own", 1, 0)}, {1, Rec("Pop")}, {3, WithTrack(Rec("Target", 1, 0), 8, 3, 1)}}));
     file(name + ".prg", test::prgImage(false));
-    file(name + ".sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
-                                        test::style("Funk", 60)}));
+    file(name + ".sty", styles);
+    file(twin + ".arr", test::ArrFile({{0, Rec("Twin", 1, 0)}, {1, Rec("Rock")}}));
+    file(twin + ".sty", styles);
     frmArrU* w = Open(name);
     ASSERT_TRUE(w);
     Click(w, 0);
     timers.runUntilIdle(10000);
-    EXPECT_EQ(ArrLoadedName, "Wedding Ballads Set Two ");
-    EXPECT_EQ(StyLoadedName, "Wedding Ballads Set Two ");
+    EXPECT_EQ(ArrLoadedName, name);
+    EXPECT_EQ(StyLoadedName, name);
+    EXPECT_EQ(main->LabelArr->text(), "Wedding Ballads Set Two .arr") << "the status line shows 24 characters";
     ASSERT_FALSE(sent().empty());
 
     midi.clearLog();
@@ -1133,11 +1151,34 @@ TEST_F(ArrWindow, AFileWithALongNameIsLoadedOnceByTheLoadOptionsAndTheFind)
     timers.runUntilIdle(10000);
     EXPECT_EQ(sent(), Select(0, 0)) << "so are its styles";
 
-    // A find on the file, in a window opened anew, sends neither again, nor the programs
-    // once they are in the instrument.
+    // The twin's bank and styles are not in the instrument: its clicks send them.
+    frmArrU* other = Open(twin);
+    ASSERT_TRUE(other);
+    midi.clearLog();
+    Click(other, 1);
+    timers.runUntilIdle(10000);
+    const std::vector<QByteArray> twinClick = sent();
+    EXPECT_EQ(std::count(twinClick.begin(), twinClick.end(), *ArrBankDumpMsg(other->Tag)), 1) << "its bank goes";
+    EXPECT_EQ(ArrLoadedName, twin);
+    midi.clearLog();
+    Click(other, 0);
+    timers.runUntilIdle(10000);
+    EXPECT_GT(sent().size(), Select(0, 0).size()) << "its styles go first";
+    EXPECT_EQ(StyLoadedName, twin);
+    other->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Back in the long-named file, then a find on it in a window opened anew: neither its
+    // bank nor its styles go again, nor the programs once they are in the instrument.
+    Click(w, 1);
+    timers.runUntilIdle(10000);
+    Click(w, 0);
+    timers.runUntilIdle(10000);
+    ASSERT_EQ(ArrLoadedName, name);
+    ASSERT_EQ(StyLoadedName, name);
     w->close();
     Option("mnuCaricaPrg", true);
-    PrgLoadedName = "Wedding Ballads Set Two ";
+    PrgLoadedName = name;
     midi.clearLog();
     FindIDArrIndex = 3;
     FindIDActive = true;

@@ -131,6 +131,47 @@ TEST_F(EditArr, EditOnARowOpensTheEditorFilledFromIt)
     EXPECT_EQ(qobject_cast<frmEditArr*>(FrmEditArrInst.data())->Text1[0]->text(), "Jazz");
 }
 
+TEST_F(EditArr, BytesOutOfRangeShowTheirStandInsAndStayAsStored)
+{
+    Start();
+    // Record offsets: tempo 21, split 23, transpose 25; the bass track's C/D send byte.
+    const int bassSend = 39 + 8 * ArrTrackBass + 4;
+    ArrRecord odd = Rec("Odd", 0, 10);
+    odd.setU8(21, 0);
+    odd.setU8(23, 0);
+    odd.setU8(25, 12);
+    odd.setU8(bassSend, 0x3C);
+    file("Odd.arr", test::ArrFile({{0, odd}}));
+    window = Open("Odd");
+    ASSERT_TRUE(window);
+    Click(window, 0);
+    const QByteArray docBefore = window->Tag;
+    midi.clearLog();
+    window->CommEdit->click();
+    auto* e = qobject_cast<frmEditArr*>(FrmEditArrInst.data());
+    ASSERT_TRUE(e);
+
+    EXPECT_EQ(e->VScroll1[0]->Value(), 40);
+    EXPECT_EQ(e->Label1[0]->text(), "40");
+    EXPECT_EQ(e->HScroll1[0]->value(), 60);
+    EXPECT_EQ(e->Label1[3]->text(), "C4");
+    EXPECT_EQ(e->Combo1[4]->currentText(), " +11");
+    EXPECT_EQ(e->Combo2[ArrEditTrackCombos * ArrTrackBass]->currentText(), "PRG");
+    EXPECT_EQ(e->Combo2[ArrEditTrackCombos * ArrTrackBass + 1]->currentText(), " 0");
+
+    // Showing wrote nothing: the buffer holds the bytes as stored, nothing went out, and the
+    // editor closes without a question, leaving the document as it was.
+    EXPECT_EQ(Buf(22), 0);
+    EXPECT_EQ(Buf(24), 0);
+    EXPECT_EQ(Buf(26), 12);
+    EXPECT_EQ(Buf(bassSend + 1), 0x3C);
+    EXPECT_FALSE(ArrEditChanged);
+    EXPECT_TRUE(sent().empty());
+    ASSERT_TRUE(e->close());
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(window->Tag, docBefore);
+}
+
 TEST_F(EditArr, EditsReachTheInstrumentAsTheirParameterChanges)
 {
     frmEditArr* e = OpenEditor();

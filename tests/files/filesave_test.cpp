@@ -530,7 +530,7 @@ TEST_F(Save, SaveAsAsksBeforeReplacingAFileTheDialogDidNotName)
         EXPECT_EQ(dir.read(c.mine), "mine") << name;
         EXPECT_EQ(QDir(dir.folder()).entryList(QDir::Files).size(), 1) << name;
         ASSERT_EQ(boxes.shown().size(), 1u) << name;
-        EXPECT_EQ(boxes.shown()[0].style, MsgYesNoExclamation);
+        EXPECT_EQ(boxes.shown()[0].style, MsgYesNoExclamation | MsgDefaultButton2);
         EXPECT_EQ(boxes.shown()[0].title, "Save file as");
         EXPECT_EQ(boxes.shown()[0].text, c.mine + " already exists.\nDo you want to replace it?");
 

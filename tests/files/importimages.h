@@ -5,25 +5,43 @@
 #include "fixtures.h"
 
 #include <QByteArray>
+#include <cstdint>
 #include <vector>
 
 namespace v40::test {
 
+// `size` bytes of a pseudo-random sequence behind `magic`: no stretch of it repeats at any
+// distance, so a slot taken from the wrong bank, or a record from the wrong slot, shows (a
+// pattern of period 256 would not: the banks lie a multiple of 256 bytes apart).
+inline QByteArray distinctImage(const QByteArray& magic, int size)
+{
+    QByteArray b(size, '\0');
+    uint32_t x = 0x9E3779B9u;
+    for (int i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b[i] = static_cast<char>(x >> 24);
+    }
+    b.replace(0, magic.size(), magic);
+    return b;
+}
+
 // An i30 arrangement file: its header, then two banks whose first names start "Bank1" and
-// "Bank2"; every other byte a pattern.
+// "Bank2"; every other byte of the distinct sequence.
 inline QByteArray arrI30Image()
 {
-    QByteArray b = imageWith(ArrI30Magic + QByteArray("\x01", 1), ArrI30FileSize);
+    QByteArray b = distinctImage(ArrI30Magic + QByteArray("\x01", 1), ArrI30FileSize);
     b.replace(32, 5, "Bank1");
     b.replace(ArrI30Bank2Offset, 5, "Bank2");
     return b;
 }
 
-// An i30 program file: the header, bank 1 names "Prog1", bank 2 names "Prog2", the tail a
-// pattern.
+// An i30 program file: the header, bank 1 names "Prog1", bank 2 names "Prog2", every other
+// byte of the distinct sequence.
 inline QByteArray prgI30Image()
 {
-    QByteArray b = imageWith(PrgI30Magic + QByteArray("\x01", 1), PrgI30FileSize);
+    QByteArray b = distinctImage(PrgI30Magic + QByteArray("\x01", 1), PrgI30FileSize);
     b.replace(48, 5, "Prog1");
     b.replace(PrgI30Bank2Offset, 5, "Prog2");
     return b;

@@ -79,6 +79,14 @@ TEST_F(Imports, AnI30ArrangementFileIsTwoArrangementFiles)
     EXPECT_EQ(two.mid(32), i30.mid(ArrI30Bank2Offset));
     EXPECT_EQ(one.mid(32, 5), "Bank1");
     EXPECT_EQ(two.mid(32, 5), "Bank2");
+    // Slot by slot, each from its own bank: the fixture's slots differ between the banks.
+    for (int k = 0; k < 64; ++k) {
+        SCOPED_TRACE(k);
+        const int at = 32 + ArrRecord::Size * k;
+        EXPECT_EQ(one.mid(at, ArrRecord::Size), i30.mid(at, ArrRecord::Size));
+        EXPECT_EQ(two.mid(at, ArrRecord::Size), i30.mid(ArrI30Bank2Offset + ArrRecord::Size * k, ArrRecord::Size));
+        EXPECT_NE(one.mid(at, ArrRecord::Size), two.mid(at, ArrRecord::Size));
+    }
 }
 
 TEST_F(Imports, AnI30ProgramFileIsTwoProgramFilesWithTheSameTail)
@@ -95,6 +103,13 @@ TEST_F(Imports, AnI30ProgramFileIsTwoProgramFilesWithTheSameTail)
     EXPECT_EQ(two.mid(11056), i30.mid(11056)) << "the i30 bytes 11056..30479 stay in both";
     EXPECT_EQ(one.mid(48, 5), "Prog1");
     EXPECT_EQ(two.mid(48, 5), "Prog2");
+    for (int k = 0; k < 64; ++k) {
+        SCOPED_TRACE(k);
+        const int at = 48 + PrgRecord::Size * k;
+        EXPECT_EQ(one.mid(at, PrgRecord::Size), i30.mid(at, PrgRecord::Size));
+        EXPECT_EQ(two.mid(at, PrgRecord::Size), i30.mid(PrgI30Bank2Offset + PrgRecord::Size * k, PrgRecord::Size));
+        EXPECT_NE(one.mid(at, PrgRecord::Size), two.mid(at, PrgRecord::Size));
+    }
 }
 
 // ---- Old i-series arrangements ----

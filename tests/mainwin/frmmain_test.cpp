@@ -376,10 +376,14 @@ TEST_F(MainWindow, OptionsToggleAndAreSaved)
 
 TEST_F(MainWindow, SentFileNamesShowInTheStatusLine)
 {
+    // The names are kept whole; the status line shows their first 24 characters, also at
+    // the start.
+    PrgLoadedName = QString(30, 'P');
     OpenMain();
+    EXPECT_EQ(main->LabelPrg->text(), QString(24, 'P') + ".prg");
     const QByteArray arrDoc = WinDocArrFile({test::arrImage(), "/m/" + QByteArray(30, 'N'), 1, false, false, {}, false, {}, 0});
     LabelArrShow(arrDoc);
-    EXPECT_EQ(ArrLoadedName, QString(24, 'N'));
+    EXPECT_EQ(ArrLoadedName, QString(30, 'N'));
     EXPECT_EQ(main->LabelArr->text(), QString(24, 'N') + ".arr");
     LabelStyShow(WinDocStyFile(WinStyFile, {}, "/m/Beat", 1, false));
     EXPECT_EQ(main->LabelSty->text(), "Beat.sty");

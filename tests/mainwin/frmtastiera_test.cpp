@@ -6,18 +6,22 @@
 #include "mainwin/frmtastiera.h"
 #include "mainwin/mainfixture.h"
 #include "midi/displaystyle.h"
+#include "midi/kbdmodel.h"
 #include "midi/midimodes.h"
 #include "platform/twips.h"
 #include "startup/start.h"
+#include "support/mouseclicks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace v40;
 using test::Bytes;
@@ -251,6 +255,58 @@ TEST_F(Keyboard, ArrangementEditorsSplitMovesTheMarker)
     KbdSplitSet(50);
     EXPECT_TRUE(midi.sent().empty()) << "no keyboard, nothing";
     EXPECT_EQ(KbdSettings[16], 72);
+}
+
+TEST_F(Keyboard, TheSplitMarkerStandsOverEveryNoteInEveryView)
+{
+    OpenWithOutput();
+    frmTastiera* w = open();
+    ASSERT_NE(w, nullptr);
+    // Where the marker stands within an octave, by note mod 12 (W the width of a white key),
+    // and its place over the lowest C of the view.
+    constexpr int W = 252;
+    const int offset[12] = {0,           150,         W + 60,      W + 190,     2 * W + 90,  3 * W,
+                            3 * W + 150, 4 * W + 55,  4 * W + 177, 5 * W + 68,  5 * W + 190, 6 * W + 80};
+    const int x0 = 70 - 135 / 2 + 10;
+    const int top = twipsToPixelsY(2650 - 240 - 20);
+    const char* letters[12] = {"C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B"};
+    const bool sharp[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
+    auto key = [](QWidget* target, int k) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, k, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &event);
+        }
+    };
+    // The octave slider's four views, from C1 to C4, each a click on its right arrow; in each
+    // the split slider's End key goes to its lowest note, and each click on its up arrow one
+    // semitone higher.
+    auto arrow = [](QScrollBar* bar, QStyle::SubControl part) {
+        test::ClickAt(bar, test::ScrollPart(bar, part).center());
+    };
+    key(w->HScroll1, Qt::Key_Home);
+    for (int view = 0; view <= 3; ++view) {
+        if (view > 0)
+            arrow(w->HScroll1, QStyle::SC_ScrollBarAddLine);
+        ASSERT_EQ(w->HScroll1->value(), view);
+        key(w->VScroll1, Qt::Key_End);
+        for (int note = KbdSplitLow; note <= KbdSplitHigh; ++note) {
+            SCOPED_TRACE(testing::Message() << "view " << view << ", note " << note);
+            midi.clearLog();
+            if (note > KbdSplitLow)
+                arrow(w->VScroll1, QStyle::SC_ScrollBarSubLine);
+            ASSERT_EQ(w->VScroll1->Value(), note);
+            const int octave = (note - 36) / 12 + 2;
+            const int o = octave - view; // -1 .. 7: the octave counted from the view's lowest
+            const int x = x0 + o * (7 * W - o / 2) + offset[note % 12];
+            EXPECT_EQ(w->Picture1->pos(), QPoint(twipsToPixelsX(x), top));
+            EXPECT_EQ(w->Text3->text(),
+                      QStringLiteral(" %1%2%3").arg(letters[note % 12]).arg(octave).arg(sharp[note % 12] ? "#" : ""));
+            if (note > KbdSplitLow) {
+                EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Split(note)});
+            }
+        }
+    }
+    EXPECT_TRUE(w->Picture1->isVisible());
 }
 
 TEST_F(Keyboard, SplitControlsFollowTheMode)

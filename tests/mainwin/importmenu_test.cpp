@@ -13,7 +13,12 @@
 #include "platform/bytes.h"
 #include "support/scriptedfiledialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -205,6 +210,64 @@ TEST_F(ImportMenu, AnI30ProgramFileOpensAsTwoConvertedWindowsNotReopenedAtStart)
     EXPECT_EQ(PrgDocTab[1].State, 0);
     EXPECT_EQ(PrgDocTab[2].State, 0);
     EXPECT_EQ(folder.read("Bank.prg"), i30);
+}
+
+TEST_F(ImportMenu, TwoEntersOnSaveAsOfAnImportLeaveItsSourceWhole)
+{
+    // Save As of an i30 import proposes the name of the file it came from. With the toolkit's
+    // own dialog and box, Enter in the dialog and Enter on the overwrite question answer No:
+    // the dialog stays and the old-model file is not replaced.
+    OpenMain();
+    const QByteArray i30 = test::prgI30Image();
+    Import("mnuImportaPrgi30", file("Bank.prg", i30));
+    ASSERT_TRUE(ChildOpen(FrmPrgUNInst[1]));
+    FrmPrgUNInst[1]->Show();
+
+    setFileDialogs(nullptr);
+    setMessageBoxes(nullptr);
+    auto enter = [](QWidget* w) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &key);
+        }
+    };
+    QString proposed, question;
+    bool dialogStayed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        proposed = name ? name->text() : QString();
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                question = box->text();
+                enter(box);
+            }
+        });
+        if (name)
+            enter(name);
+        dialogStayed = dialog->isVisible();
+        dialog->reject();
+    });
+    // Should a step not find its dialog, nothing may wait for a user: whatever is still
+    // open is closed.
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            open->reject();
+    });
+    guard.start(10000);
+    main->mnuSalva_Click();
+    guard.stop();
+    setMessageBoxes(&boxes);
+    setFileDialogs(&dialogs);
+
+    EXPECT_EQ(proposed, "Bank.prg");
+    EXPECT_EQ(question, "Bank.prg already exists.\nDo you want to replace it?");
+    EXPECT_TRUE(dialogStayed);
+    EXPECT_EQ(folder.read("Bank.prg"), i30);
+    EXPECT_EQ(DocByte(FrmPrgUNInst[1]->Tag, HdrDocConverted), 3) << "still the unsaved import";
 }
 
 TEST_F(ImportMenu, AnI30StyleFileBecomesThreeStyleFilesInWindows)

@@ -1,6 +1,7 @@
 // The message monitor and the MIDI channel window inside the main window: what the monitor
 // shows of the messages sent (and what it never shows), its menu item, its size rules, and
 // the channel lists with their picks stored at once.
+#include "base/arrpick.h"
 #include "files/windoc.h"
 #include "mainwin/frmmidi.h"
 #include "mainwin/frmmsgex.h"
@@ -14,12 +15,15 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <array>
+#include <functional>
 
 using namespace v40;
 
@@ -323,6 +327,88 @@ TEST_F(MidiWindows, ChannelWindowShowsTheChannelsAndStoresEachPick)
     EXPECT_EQ(static_cast<uint8_t>(record[239]), 15);
     EXPECT_EQ(static_cast<uint8_t>(record[240]), 9);
     EXPECT_EQ(static_cast<uint8_t>(record[249]), 14);
+}
+
+TEST_F(MidiWindows, EveryChannelRowSetsTheChannelItsMessagesUse)
+{
+    OpenWithOutput();
+    item("mnuMIDI")->trigger();
+    frmMIDI* w = channels();
+    ASSERT_NE(w, nullptr);
+    w->Show();
+
+    // The channel a row's messages go out on: the System Exclusive header, the arrangement
+    // select, and each part's program select while the arrangement editor picks for it.
+    auto sysExChannel = [this] {
+        midi.clearLog();
+        TxArrParam(2, 60, 0);
+        return midi.sent().empty() ? -1 : midi.sent()[0][2] & 0x0F;
+    };
+    auto arrangementChannel = [this] {
+        midi.clearLog();
+        TxArrSelect(0, WinArrA);
+        return midi.sent().empty() ? -1 : midi.sent()[0][0] & 0x0F;
+    };
+    auto partChannel = [](int track) {
+        return [track] {
+            QByteArray bank(20, '\0');
+            bank[0] = static_cast<char>(WinPrgA);
+            PickPrg = true;
+            ArrPartSel = {};
+            ArrPartSel[ArrPickFieldFirstProgram + 2 * track] = 1;
+            const int channel = PrgSelectChannel(bank);
+            PickPrg = false;
+            ArrPartSel = {};
+            return channel;
+        };
+    };
+    struct Row {
+        const char* label;
+        std::function<int()> channelUsed;
+    };
+    // Tracks as the editor numbers them: 0 Drum, 1 Percussion, 2 Bass, 3..5 Acc1..3,
+    // 6 Upper1, 7 Upper2, 8 Lower.
+    const Row rows[MidiChanCount] = {
+        {"GLB (Global)", sysExChannel},      {"ARRANG (Arrangement)", arrangementChannel},
+        {"LOW (Lower)", partChannel(8)},     {"UP2 (Upper 2)", partChannel(7)},
+        {"UP1 (Upper 1)", partChannel(6)},   {"DRM (Drum)", partChannel(0)},
+        {"PER (Percussion)", partChannel(1)}, {"BAS (Bass)", partChannel(2)},
+        {"AC1 (Accomp. 1)", partChannel(3)}, {"AC2 (Accomp. 2)", partChannel(4)},
+        {"AC3 (Accomp. 3)", partChannel(5)},
+    };
+    auto key = [](QWidget* target, int k) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, k, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &event);
+        }
+    };
+    std::array<int, MidiChanCount> expected = MidiChanDefaults;
+    for (int row = 0; row < MidiChanCount; ++row) {
+        SCOPED_TRACE(rows[row].label);
+        EXPECT_EQ(w->Lab3[row]->text(), rows[row].label);
+        QComboBox* list = w->Combo3[row];
+        list->setFocus();
+        key(list, Qt::Key_End); // " 16"
+        EXPECT_EQ(list->currentText(), " 16");
+        expected[row] = 15;
+        EXPECT_EQ(MidiChanTab, expected) << "this row only";
+        EXPECT_EQ(rows[row].channelUsed(), 15);
+        key(list, Qt::Key_Up); // " 15"
+        expected[row] = 14;
+        EXPECT_EQ(MidiChanTab, expected);
+        EXPECT_EQ(rows[row].channelUsed(), 14);
+    }
+    midi.clearLog();
+    w->Combo3[0]->setFocus();
+    EXPECT_TRUE(midi.sent().empty()) << "a pick sends nothing";
+
+    // The settings file keeps every row at characters 240..250 of record 1.
+    ASSERT_TRUE(CloseMain());
+    QByteArray image;
+    ASSERT_EQ(SettingsFileRead(SettingsPath, image), SettingsIo::Ok);
+    const QByteArray record = SettingsRecord(image, 1);
+    for (int row = 0; row < MidiChanCount; ++row)
+        EXPECT_EQ(static_cast<uint8_t>(record[239 + row]), expected[row]) << row;
 }
 
 TEST_F(MidiWindows, ChannelWindowGeometry)

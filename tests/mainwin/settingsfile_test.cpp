@@ -1,4 +1,5 @@
 #include "base/messages.h"
+#include "base/pathnames.h"
 #include "base/winstate.h"
 #include "mainwin/settingsfile.h"
 #include "midi/midistate.h"
@@ -515,13 +516,41 @@ TEST_F(SettingsFileTest, AFolderTooLongToReadBackIsNotKept)
     EXPECT_EQ(LastPrgDir.size(), 238);
 }
 
-TEST_F(SettingsFileTest, NamesAreCutWithoutSplittingACharacter)
+TEST_F(SettingsFileTest, ALoadedNameIsKeptWholeOrNotAtAll)
 {
-    ArrLoadedName = QString(49, QLatin1Char('a')) + QStringLiteral("è");
-    const QByteArray image = SettingsEncode({});
-    EXPECT_EQ(At(image, 50, 50), ' ');
-    SettingsDecode(image);
-    EXPECT_EQ(ArrLoadedName, QString(49, QLatin1Char('a')));
+    // The Load options compare whole names: a name its 50 characters cannot give back
+    // exactly is not kept, so after a restart no file counts as loaded by a part of it.
+    struct Case {
+        const char* what;
+        QString name;
+        QString readBack;
+    };
+    const QString fifty(50, QLatin1Char('N'));
+    const QString notUtf8 = PathFromNative("caf\xe9 set");
+    const Case cases[] = {
+        {"past 24 characters", "Wedding Ballads Set Two A", "Wedding Ballads Set Two A"},
+        {"the whole field", fifty, fifty},
+        {"a byte that is not UTF-8", notUtf8, notUtf8},
+        {"one byte too long", fifty + "x", ""},
+        {"a character cut by the field", QString(49, QLatin1Char('a')) + QStringLiteral("\u00E8"), ""},
+        {"trailing blanks", "Song ", ""},
+        {"none", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArrLoadedName = c.name;
+        PrgLoadedName = c.name;
+        StyLoadedName = QStringLiteral("Kept");
+        const QByteArray image = SettingsEncode({});
+        if (c.readBack.isEmpty()) {
+            EXPECT_EQ(SettingsRecord(image, 50).left(100), QByteArray(100, ' '));
+        }
+        ArrLoadedName = PrgLoadedName = StyLoadedName = QStringLiteral("before");
+        SettingsDecode(image);
+        EXPECT_EQ(ArrLoadedName, c.readBack);
+        EXPECT_EQ(PrgLoadedName, c.readBack);
+        EXPECT_EQ(StyLoadedName, "Kept");
+    }
 }
 
 TEST_F(SettingsFileTest, TheFileIsWrittenWholeAndReadBack)

@@ -96,7 +96,7 @@ TEST_F(DumpTest, ArrangementBankTakesTheRecordsOnly)
     EXPECT_EQ(Unpack7(bodyOf(*message, 0x64, 6)), image.mid(32, 10496));
 }
 
-TEST_F(DumpTest, ProgramBankZeroesReferencesOfPggFilesOnly)
+TEST_F(DumpTest, ProgramBankZeroesEveryReference)
 {
     QByteArray image = Pattern(PrgFileSize, 3);
     auto recordStart = [](int k) { return 48 + 172 * k; };
@@ -105,23 +105,22 @@ TEST_F(DumpTest, ProgramBankZeroesReferencesOfPggFilesOnly)
     for (const int k : {0, 3, 63})
         image[recordStart(k)] = 1; // program references
     image[recordStart(5)] = 2;     // an ordinary program
-    QByteArray expectedPgg = image.mid(48, 11008);
+    QByteArray expected = image.mid(48, 11008);
     for (const int k : {0, 3, 63})
-        expectedPgg.replace(172 * k, 20, QByteArray(20, '\0'));
+        expected.replace(172 * k, 20, QByteArray(20, '\0'));
     const QByteArray extra = image.mid(23096, 2104);
 
-    const auto pgg = PrgBankDumpMsg(Doc(KindPrgFile, image, PggFlagPos, 1));
-    ASSERT_TRUE(pgg);
-    EXPECT_EQ(pgg->size(), 14992);
-    EXPECT_EQ(Unpack7(bodyOf(*pgg, 0x4C)), expectedPgg + extra);
+    // A .pgg document, and a .prg one ("KORG") whose slots hold references all the same.
+    for (const int pggFlag : {1, 0}) {
+        SCOPED_TRACE(pggFlag);
+        const auto message = PrgBankDumpMsg(Doc(KindPrgFile, image, PggFlagPos, pggFlag));
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->size(), 14992);
+        EXPECT_EQ(Unpack7(bodyOf(*message, 0x4C)), expected + extra);
+    }
 
-    const auto prg = PrgBankDumpMsg(Doc(KindPrgFile, image, PggFlagPos, 0));
-    ASSERT_TRUE(prg);
-    EXPECT_EQ(prg->size(), 14992);
-    EXPECT_EQ(Unpack7(bodyOf(*prg, 0x4C)), image.mid(48, 11008) + extra);
-
-    EXPECT_TRUE(TxPrgBank(Doc(KindPrgFile, image, PggFlagPos, 1)));
-    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{*pgg});
+    EXPECT_TRUE(TxPrgBank(Doc(KindPrgFile, image, PggFlagPos, 0)));
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{*PrgBankDumpMsg(Doc(KindPrgFile, image, PggFlagPos, 1))});
 }
 
 TEST_F(DumpTest, DocumentsWithoutTheirDataAreRefused)

@@ -355,7 +355,7 @@ TEST_F(QtFileDialogTest, SaveAddsTheExtensionChecksTheFolderAndAsksBeforeReplaci
     EXPECT_EQ(boxes.shown()[0].style, MsgOkExclamation);
     EXPECT_EQ(boxes.shown()[0].title, "Save file as");
     EXPECT_TRUE(boxes.shown()[0].text.contains("Path does not exist")) << boxes.shown()[0].text.toStdString();
-    EXPECT_EQ(boxes.shown()[1].style, MsgYesNoExclamation);
+    EXPECT_EQ(boxes.shown()[1].style, MsgYesNoExclamation | MsgDefaultButton2) << "No answers Enter";
     EXPECT_EQ(boxes.shown()[1].title, "Save file as");
     EXPECT_EQ(boxes.shown()[1].text, "song.arr already exists.\nDo you want to replace it?");
     EXPECT_TRUE(r.accepted);

@@ -1,8 +1,11 @@
-// The Qt message boxes: wide enough for their whole title.
+// The Qt message boxes: wide enough for their whole title, their captions, the button Enter
+// presses.
+#include "platform/filedialogs.h"
 #include "platform/messageboxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -66,4 +69,37 @@ TEST(QtMessageBoxes, TheButtonsShowTheCaptionsSetAndAnswerAsBefore)
         EXPECT_EQ(shown, c.captions);
     }
     setMsgButtonTexts({});
+}
+
+TEST(QtMessageBoxes, EnterPressesTheDefaultButtonAndTheOverwriteQuestionAnswersNo)
+{
+    auto enterOnTheBox = [] {
+        QTimer::singleShot(0, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(qobject_cast<QMessageBox*>(box), nullptr);
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier);
+                QCoreApplication::sendEvent(box, &key);
+            }
+        });
+    };
+    struct Case {
+        int style;
+        int answer;
+    };
+    const Case cases[] = {
+        {MsgOkExclamation, AnswerOk},
+        {MsgYesNoExclamation, AnswerYes},
+        {MsgYesNoCancelExclamation, AnswerYes},
+        {MsgYesNoExclamation | MsgDefaultButton2, AnswerNo},
+        {MsgYesNoCancelExclamation | MsgDefaultButton2, AnswerNo},
+    };
+    for (const Case& c : cases) {
+        enterOnTheBox();
+        EXPECT_EQ(QtMessageBoxes().show(c.style, "Title", "Text"), c.answer) << c.style;
+    }
+    // Replacing a file is never Enter's answer.
+    setMessageBoxes(nullptr);
+    enterOnTheBox();
+    EXPECT_FALSE(ConfirmReplace("Save file as", "/tmp/song.arr"));
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <thread>
 #include <mutex>
+#include <utility>
 
 using namespace v40;
 
@@ -21,6 +22,8 @@ struct FakeLog {
     std::vector<std::pair<int64_t, QByteArray>> pieces;
     std::vector<QString> calls; // connect / disconnect / open / close, in order
     int writeResult = 0;
+    bool stallAtWrite = false; // the next write finds that the output takes nothing any more
+    int stalled = 0;           // ... which its fault then tells, once
 };
 
 class FakeOutput : public MidiBackendOutput {
@@ -35,7 +38,19 @@ public:
     {
         std::lock_guard lock(log_.mutex);
         log_.pieces.emplace_back(MidiClockMicros(), piece.bytes);
+        if (std::exchange(log_.stallAtWrite, false)) {
+            log_.stalled = MidiErrNotReady;
+            return MidiErrNotReady;
+        }
         return log_.writeResult;
+    }
+    MidiOutputFault takeFault() override
+    {
+        std::lock_guard lock(log_.mutex);
+        MidiOutputFault fault;
+        fault.stalled = std::exchange(log_.stalled, 0);
+        fault.stalledLong = true;
+        return fault;
     }
 
 private:
@@ -309,4 +324,33 @@ TEST(MidiShortMsgBytes, LengthFollowsTheStatusByte)
     EXPECT_EQ(ShortMsgBytes(0x0000F0), QByteArray());
     EXPECT_EQ(ShortMsgBytes(0x00003C), QByteArray());
     EXPECT_EQ(ShortMsgBytes(0xFFFFB0), QByteArray("\xB0\x7F\x7F", 3)); // data bytes masked
+}
+
+TEST_F(DeviceSystemFixture, AnOutputThatStopsTakingDataIsOneFailureAndLaterSendsAreDropped)
+{
+    // A short message's write meets the stopped output (behind a dump of which the output
+    // still held data) and fails; the output's fault is what is told, once, as the dump's
+    // failure, and nothing of either kind is written after it.
+    MidiHandle out = 0;
+    ASSERT_EQ(system->outOpen(0, out), 0);
+    {
+        std::lock_guard lock(log.mutex);
+        log.stallAtWrite = true;
+    }
+    QByteArray dump(600, 0x11);
+    dump[0] = char(0xF0);
+    dump[599] = char(0xF7);
+    ASSERT_EQ(system->outShortMsg(out, 0x403C90), 0);
+    ASSERT_EQ(system->outLongMsg(out, dump), 0);
+    for (int i = 0; i < 400 && system->outPendingMicros(out) > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const MidiSendFailures failures = system->outTakeFailures(out);
+    EXPECT_EQ(failures.longResult, MidiErrNotReady);
+    EXPECT_EQ(failures.shortResult, 0);
+    EXPECT_EQ(system->outShortMsg(out, 0x403C80), 0) << "skipped, as after any failed send";
+    MidiSendFailures closing;
+    EXPECT_EQ(system->outClose(out, closing), 0);
+    EXPECT_FALSE(closing.any());
+    std::lock_guard lock(log.mutex);
+    EXPECT_EQ(log.pieces.size(), 1u) << "only the write that met the failure";
 }

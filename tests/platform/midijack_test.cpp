@@ -99,3 +99,36 @@ TEST_F(JackEndToEnd, AnOutputOpenedWhileACycleRunsLateIsNotTakenForAGoneReceiver
     EXPECT_EQ(instrument->waitFor(7, 15000).toHex(' '), QByteArray("f0 42 30 4d 4e 06 f7"));
     EXPECT_TRUE(boxes.shown().empty());
 }
+
+TEST_F(JackEndToEnd, EachPieceArrivesAtTheFrameOfItsTimeSoPausesAndTheWireRateHold)
+{
+    // Program parameter changes handed over at once leave one after another, each followed by
+    // its pause; a dump leaves in pieces at the wire rate. Written at the frame where each
+    // one's time falls, they keep that spacing on the receiver's clock, though several are
+    // handed over to the server within one cycle.
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    constexpr int Changes = 24;
+    for (int p = 0; p < Changes; ++p)
+        TxPrgParam(1, p, p); // distinct parameters: none replaces another
+    QByteArray dump(1300, char(0x11));
+    dump[0] = char(0xF0);
+    dump[dump.size() - 1] = char(0xF7);
+    MidiHdr = dump;
+    ASSERT_EQ(MidiTxSysEx(), 0);
+    const int expectedBytes = Changes * 10 + static_cast<int>(dump.size());
+    ASSERT_EQ(instrument->waitFor(expectedBytes, 15000).size(), expectedBytes);
+
+    const std::vector<test::JackTestClient::Event> events = instrument->events();
+    ASSERT_EQ(events.size(), static_cast<size_t>(Changes + (dump.size() + MidiPieceMax - 1) / MidiPieceMax));
+    const double framesPerMicro = 48000 / 1e6; // the test server's rate
+    // A change and its pause: 30 bytes on the wire; a piece of a dump: 256 bytes.
+    const auto least = [&](int bytes) { return static_cast<int64_t>(bytes * MidiWireMicrosPerByte * framesPerMicro) - 1; };
+    for (size_t i = 1; i < events.size(); ++i) {
+        const bool inDump = i > static_cast<size_t>(Changes);
+        const int64_t spacing = events[i].frame - events[i - 1].frame;
+        EXPECT_GE(spacing, inDump ? least(MidiPieceMax) : least(30))
+            << "event " << i << " (" << events[i].bytes.left(6).toHex(' ').toStdString() << ")";
+    }
+}

@@ -2,6 +2,7 @@
 // that ends in the middle of a dump, and a server that stops answering, then answers again
 // and finally dies. Every fault is reported at the next send, and nothing hangs.
 #include "midi/mididevices.h"
+#include "midi/midimodes.h"
 #include "midi/midisend.h"
 #include "midi/midistate.h"
 #include "platform/midijack.h"
@@ -151,17 +152,19 @@ TEST_F(JackFaults, AStoppedServerNeverHangsTheProgramAndADeadOneIsReported)
     MidiTxShort();
     ASSERT_EQ(instrument->waitFor(3, 5000), QByteArray("\x90\x3C\x40", 3));
 
-    // Stopped (not dead): sends are queued, and closing gives up on the server in time and
-    // says the output could not be closed.
+    // Stopped (not dead): sends are queued; closing finds, while the dump should be leaving,
+    // that the server takes nothing, drops the dump and closes without waiting for it. The
+    // dump's failure is told once, by the next send.
     stop();
-    ASSERT_EQ(sendDump(3000), 0);
+    ASSERT_EQ(sendDump(6000), 0);
     QElapsedTimer timer;
     timer.start();
     MidiOutClose();
     EXPECT_LT(timer.elapsed(), 4000);
     EXPECT_FALSE(MidiOutIsOpen);
-    ASSERT_EQ(boxTexts().size(), 1u);
-    EXPECT_EQ(boxTexts()[0], "Error accessing MIDI output device (Cod Err: 867)");
+    EXPECT_TRUE(boxes.shown().empty());
+    MidiTxShort();
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)"});
 
     // Counting and opening answer at once while the server is stopped; so does a new start
     // (the client's open is what hung before any window).
@@ -202,20 +205,176 @@ TEST_F(JackFaults, AStoppedServerNeverHangsTheProgramAndADeadOneIsReported)
     EXPECT_LT(timer.elapsed(), 2000);
 }
 
-TEST_F(JackFaults, ADumpThatWasLeavingWhenACycleWasMissedIsReported)
+// The instrument, a client of ours that has nothing to do with it, and a 3000-byte dump
+// (about 1 s on the wire) with three short messages queued behind it, sent once the server
+// has settled after the new connections.
+class JackDumpFaults : public JackFaults {
+protected:
+    void SetUp() override
+    {
+        JackFaults::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        other = std::make_unique<test::JackTestClient>(server.name, "v40other");
+        ASSERT_TRUE(other->ok());
+    }
+    void TearDown() override
+    {
+        other.reset();
+        JackFaults::TearDown();
+    }
+    // Opens the output, sends the dump and the short messages, and returns once the first two
+    // pieces have arrived.
+    void sendDumpAndControls()
+    {
+        openInstrumentOutput();
+        if (HasFatalFailure())
+            return;
+        MidiShortMsg = 0x403C90;
+        MidiTxShort();
+        ASSERT_EQ(instrument->waitFor(3, 5000).toHex(' '), QByteArray("90 3c 40"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        instrument->clear();
+        MidiHdr = dump;
+        ASSERT_EQ(MidiTxSysEx(), 0);
+        for (const uint32_t message : {0x0000B0u, 0x0320B0u, 0x02C0u}) {
+            MidiShortMsg = message;
+            MidiTxShort();
+        }
+        ASSERT_GE(instrument->waitFor(2 * MidiPieceMax, 10000).size(), 2 * MidiPieceMax);
+    }
+    // Waits until everything queued has been handed over and the last short message is in.
+    void waitForTheEnd()
+    {
+        ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
+        waitUntil([&] { return instrument->received().endsWith(controls); }, 3000);
+    }
+    // The failure is shown at the next send, and the System Exclusive messages stop there;
+    // short messages still go.
+    void expectDumpReportedAndSysExStopped()
+    {
+        instrument->clear();
+        MidiHdr = Dump(100);
+        EXPECT_EQ(MidiTxSysEx(), 0);
+        EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 201)"});
+        EXPECT_FALSE(MidiSysExOk);
+        MidiShortMsg = 0x403C90;
+        MidiTxShort();
+        EXPECT_EQ(instrument->waitFor(3, 5000).toHex(' '), QByteArray("90 3c 40"));
+    }
+
+    std::unique_ptr<test::JackTestClient> other;
+    const QByteArray dump = Dump(3000);
+    const QByteArray controls = QByteArray("\xB0\x00\x00\xB0\x20\x03\xC0\x02", 8);
+};
+
+TEST_F(JackDumpFaults, ADumpArrivesWholeThroughXrunsOfAnotherClientAndIsNotFailed)
+{
+    // The server tells every client of every xrun without saying whose; one of a client that
+    // neither we nor the receiver wait for loses nothing of ours.
+    sendDumpAndControls();
+    if (HasFatalFailure())
+        return;
+    for (int i = 0; i < 2; ++i) {
+        other->stall(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    waitForTheEnd();
+    EXPECT_TRUE(instrument->received() == dump + controls) << instrument->received().size() << " bytes received";
+    MidiHdr = Dump(100);
+    EXPECT_EQ(MidiTxSysEx(), 0);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(JackDumpFaults, ADumpWhoseOwnCycleRanLateIsEndedWithF7BeforeTheShortMessagesAndReported)
+{
+    // Our process callback runs past its cycle while it hands over a piece of the dump: what
+    // it wrote may be lost (or come a cycle late). The dump is ended with F7 in the next
+    // cycle, before the short messages queued behind it, and nothing more of it goes out.
+    sendDumpAndControls();
+    if (HasFatalFailure())
+        return;
+    JackMidiBackend::makeNextLongCycleLate(100);
+    waitForTheEnd();
+    const QByteArray got = instrument->received();
+    ASSERT_TRUE(got.endsWith(QByteArray(1, char(0xF7)) + controls)) << got.right(16).toHex(' ').toStdString();
+    EXPECT_EQ(got.count(char(0xF7)), 1) << "no F7 of the dump's own end, nor a second one";
+    EXPECT_TRUE(got.startsWith(dump.left(2 * MidiPieceMax)));
+    EXPECT_TRUE(boxes.shown().empty());
+    expectDumpReportedAndSysExStopped();
+}
+
+TEST_F(JackDumpFaults, ADumpIsFailedWhenTheReceiverWaitsForAClientThatRanLate)
+{
+    // The receiver also takes input from another client: it waits for that one in each
+    // cycle, and while that one runs late, it misses what we hand over. The dump is failed
+    // and ended on the wire; the receiver, late itself, may miss that F7 and the short
+    // messages too, but no byte of the dump comes after an F7.
+    ASSERT_TRUE(other->connect(other->srcName(), instrument->sinkName()));
+    sendDumpAndControls();
+    if (HasFatalFailure())
+        return;
+    other->stall(100);
+    waitForTheEnd();
+    const QByteArray got = instrument->received();
+    EXPECT_FALSE(got.startsWith(dump)) << "a dump that may have lost bytes is not finished";
+    const qsizetype end = got.indexOf(char(0xF7));
+    if (end >= 0) {
+        EXPECT_TRUE(got.mid(end + 1).isEmpty() || got.mid(end + 1) == controls)
+            << got.mid(end + 1).toHex(' ').toStdString();
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+    expectDumpReportedAndSysExStopped();
+}
+
+TEST_F(JackFaults, AServerThatStopsAnsweringWhileEditorsSendIsReportedOnceAndLaterSendsAreSkipped)
 {
     openInstrumentOutput();
     if (HasFatalFailure())
         return;
-    // The instrument's client misses its cycles while a 3000-byte dump (about 1 s) leaves:
-    // the server (asynchronous, as by default) goes on without it, and what it should have
-    // read in those cycles is lost.
-    ASSERT_EQ(sendDump(3000), 0);
+    MidiShortMsg = 0x403C90;
+    MidiTxShort();
+    ASSERT_EQ(instrument->waitFor(3, 5000), QByteArray("\x90\x3C\x40", 3));
+    instrument->clear();
+
+    // Edits as the program editor, the global window and the keyboard make them.
+    int edits = 0;
+    const auto edit = [&] {
+        TxPrgParam(1, edits % 100, edits);
+        TxNoteOn(0, 60, 100);
+        if (edits % 4 == 0)
+            sendDump(481);
+        ++edits;
+    };
+    stop();
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    for (int i = 0; i < 4; ++i) {
+        edit();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    // The first edit a second after the server stopped finds the failure.
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(0, 1000 - sinceStop.elapsed())));
+    edit();
+    ASSERT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)"});
+    // It is told once: the edits after it are skipped without a word.
+    for (int i = 0; i < 6; ++i)
+        edit();
+    EXPECT_EQ(boxTexts().size(), 1u);
+
+    // Running again, the server gets nothing of what waited or came after, until the output
+    // is opened again.
+    resume();
+    for (int i = 0; i < 3; ++i)
+        edit();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    instrument->stall(200);
-    EXPECT_TRUE(waitUntil([] { return MidiOutDrained(); }, 5000));
-    EXPECT_TRUE(boxes.shown().empty());
-    // The next send says so, and the user knows to send the dump again.
-    EXPECT_EQ(sendDump(100), 0);
-    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 201)"});
+    EXPECT_TRUE(instrument->received().isEmpty()) << instrument->received().toHex(' ').toStdString();
+    EXPECT_EQ(boxTexts().size(), 1u);
+    MidiOutClose();
+    EXPECT_EQ(boxTexts().size(), 1u) << "the close does not report the failure again";
+    ASSERT_EQ(MidiOutOpen(), 0);
+    MidiShortMsg = 0x403C90;
+    MidiTxShort();
+    EXPECT_EQ(instrument->waitFor(3, 5000), QByteArray("\x90\x3C\x40", 3));
+    EXPECT_EQ(boxTexts().size(), 1u);
 }

@@ -352,3 +352,67 @@ TEST(MidiOutQueue, PendingTimeCountsDownToZeroOnlyOnceTheLastByteHasLeft)
     EXPECT_EQ(closing.written.size(), 1u);
     EXPECT_EQ(closing.queue.pendingMicros(2000 * Ms), 0);
 }
+
+TEST(MidiOutQueue, EachPieceSaysWhereItsMessageStartsAndEndsAndTheSpacingItKeeps)
+{
+    // An output places the pieces in time by these: the start in the model, and the least
+    // time after the previous piece's start (its wire time, the pause kept behind it).
+    FakeWire wire;
+    std::vector<MidiPiece> pieces;
+    wire.result = [&](const MidiPiece& piece) {
+        pieces.push_back(piece);
+        return 0;
+    };
+    wire.push(0, MidiMsgKind::Long, sysEx(10, 'P'));
+    wire.queue.push(0, MidiMsgKind::Long, QByteArray(20, '\0')); // the pause after a change
+    wire.queue.push(0, MidiMsgKind::Long, sysEx(600, 'D'));
+    wire.queue.push(0, MidiMsgKind::Short, QByteArray("\xC0\x01", 2));
+    wire.run();
+    ASSERT_EQ(pieces.size(), 5u);
+    struct Expected {
+        bool first;
+        bool last;
+        int64_t start;
+        int64_t minGap;
+    };
+    const Expected expected[] = {
+        {true, true, 0, 0},                     // the change
+        {true, false, 9600, 9600},              // the dump: after the change and its pause
+        {false, false, 9600 + 81920, 81920},    // a piece of it: after the one before
+        {false, true, 9600 + 2 * 81920, 81920},
+        {true, true, 9600 + 600 * 320, 88 * 320}, // the program change: after the dump's end
+    };
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pieces[i].firstOfMessage, expected[i].first);
+        EXPECT_EQ(pieces[i].lastOfMessage, expected[i].last);
+        EXPECT_EQ(pieces[i].startMicros, expected[i].start);
+        EXPECT_EQ(pieces[i].minGapMicros, expected[i].minGap);
+    }
+}
+
+TEST(MidiOutQueue, AnOutputThatStopsTakingDataFailsOnceForBothKinds)
+{
+    FakeWire wire;
+    wire.push(0, MidiMsgKind::Long, sysEx(2000, 'A'));
+    wire.run(100 * Ms);
+    wire.queue.push(100 * Ms, MidiMsgKind::Short, QByteArray("\x90\x3C\x40", 3));
+    wire.queue.stop(MidiErrNotReady, MidiMsgKind::Long);
+    EXPECT_EQ(wire.queue.queuedMessages(), 0);
+    MidiSendFailures failures = wire.queue.takeFailures();
+    EXPECT_EQ(failures.longResult, MidiErrNotReady);
+    EXPECT_EQ(failures.shortResult, 0) << "told once, as the failure of the oldest data";
+    // Nothing of either kind goes after it, and nothing more is reported: not a write that
+    // fails meanwhile, a damaged dump, nor the destination going.
+    const size_t written = wire.written.size();
+    wire.queue.push(wire.now, MidiMsgKind::Short, QByteArray("\x80\x3C\x40", 3));
+    wire.queue.push(wire.now, MidiMsgKind::Long, sysEx(10, 'B'));
+    wire.run();
+    EXPECT_EQ(wire.written.size(), written);
+    MidiPiece late;
+    late.kind = MidiMsgKind::Short;
+    wire.queue.written(late, MidiErrNotReady);
+    wire.queue.failLeaving(MidiMsgKind::Long, MidiErrGeneral);
+    wire.queue.abort(MidiErrNoDevice);
+    EXPECT_FALSE(wire.queue.takeFailures().any());
+}

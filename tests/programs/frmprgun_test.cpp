@@ -14,8 +14,11 @@
 #include "platform/bytes.h"
 #include "platform/midisystem.h"
 #include "prgwindow.h"
+#include "midi/docs.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMdiArea>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -179,6 +182,16 @@ TEST_F(PrgWindow, LoadProgSendsTheBankBetweenTheModeChanges)
     frmPrgUN* w = Open("Set.prg");
     ASSERT_NE(w, nullptr);
     const QByteArray dump = *PrgBankDumpMsg(w->Tag);
+    // Row 12 of this "KORG" file holds a reference to a factory program: the bank takes it
+    // as a program with the reference bytes zeroed; the other slots go as they are stored.
+    ASSERT_EQ(dump.left(5), test::Bytes({0xF0, 0x42, 0x30, 0x4D, 0x4C}));
+    const QByteArray records = test::Unpack7(dump.mid(5, dump.size() - 6)).left(64 * PrgRecord::Size);
+    const QByteArray reference = PrgRecordOf(w->Tag, 1, DocBodyPos).bytes();
+    ASSERT_TRUE(PrgRecordOf(w->Tag, 1, DocBodyPos).isReference());
+    EXPECT_EQ(records.mid(PrgRecord::Size, 20), QByteArray(20, '\0'));
+    EXPECT_EQ(records.mid(PrgRecord::Size + 20, PrgRecord::Size - 20), reference.mid(20));
+    EXPECT_EQ(records.left(PrgRecord::Size), PrgRecordOf(w->Tag, 0, DocBodyPos).bytes());
+    EXPECT_EQ(records.mid(3 * PrgRecord::Size, PrgRecord::Size), PrgRecordOf(w->Tag, 3, DocBodyPos).bytes());
     struct Case {
         int mode;
         std::vector<QByteArray> before;
@@ -353,21 +366,33 @@ TEST_F(PrgWindow, WithLoadProgramTheFirstClickSendsTheFileFirst)
     EXPECT_EQ(sent(), Select(0, 3, 3));
 }
 
-TEST_F(PrgWindow, WithLoadProgramAFileWithALongNameIsSentOnce)
+TEST_F(PrgWindow, WithLoadProgramFilesAreToldApartByTheirWholeNames)
 {
-    // The loaded name keeps 24 characters: the file still counts as the one in the instrument.
-    file("Wedding Ballads Set Two Long.prg", SetFile());
+    // A long name counts as loaded once its file was sent; a file whose name begins with the
+    // same 24 characters is another file, and its first click sends it.
+    file("Wedding Ballads Set Two A.prg", SetFile());
+    file("Wedding Ballads Set Two B.prg",
+         test::PrgFile({{0, test::Program("Bright Piano")}, {3, test::Program("Rock Organ")}}));
     Start();
     Option("mnuCaricaPrg", true);
-    frmPrgUN* w = Open("Wedding Ballads Set Two Long.prg");
-    ASSERT_NE(w, nullptr);
-    Click(w, 0);
+    frmPrgUN* a = Open("Wedding Ballads Set Two A.prg");
+    frmPrgUN* b = Open("Wedding Ballads Set Two B.prg");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    Click(a, 0);
     timers.runUntilIdle(1000);
-    EXPECT_EQ(PrgLoadedName, "Wedding Ballads Set Two ");
+    EXPECT_EQ(PrgLoadedName, "Wedding Ballads Set Two A");
+    EXPECT_EQ(main->LabelPrg->text(), "Wedding Ballads Set Two .prg") << "the status line shows 24 characters";
     midi.clearLog();
-    Click(w, 3);
+    Click(a, 3);
     timers.runUntilIdle(1000);
-    EXPECT_EQ(sent(), Select(0, 3, 3));
+    EXPECT_EQ(sent(), Select(0, 3, 3)) << "A is in the instrument";
+
+    midi.clearLog();
+    Click(b, 3);
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(sent(), std::vector<QByteArray>{*PrgBankDumpMsg(b->Tag)} + Select(0, 3, 3)) << "B goes first";
+    EXPECT_EQ(PrgLoadedName, "Wedding Ballads Set Two B");
 }
 
 TEST_F(PrgWindow, AFileThatDidNotReachTheInstrumentIsNotLoadedAndLoadProgramSendsItAgain)
@@ -518,6 +543,49 @@ TEST_F(PrgWindow, EditOpensTheEditorOnProgramsOfTheFileOnly)
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(PrgEditBuf.left(16), "Jazz Organ      ") << "the row click reloaded it";
     PerfEditOpen = false;
+}
+
+TEST_F(PrgWindow, EditWaitsForAChosenRowAndActivationOffersItForOne)
+{
+    file("Set.prg", SetFile());
+    Start();
+    main->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(main->isActiveWindow());
+    int shown = 0;
+    PrgEditor.show = [&shown] { ++shown; };
+
+    // Opened in the active main window, its list holding the focus: no row is chosen, so
+    // neither the button nor the menu offers Edit, and the Edit command opens nothing.
+    frmPrgUN* w = Open("Set.prg");
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->List1->hasFocus());
+    EXPECT_EQ(w->List1->currentRow(), -1);
+    EXPECT_FALSE(w->CommEdit->isEnabled());
+    EXPECT_FALSE(enabled("mnuEdit"));
+    main->mnuEdit_Click();
+    timers.advance(10);
+    EXPECT_EQ(shown, 0);
+
+    // Activated again after another window: still nothing chosen, nothing offered.
+    item("mnuNuovoPrg")->trigger();
+    QApplication::processEvents();
+    main->MdiArea->setActiveSubWindow(w);
+    QApplication::processEvents();
+    EXPECT_FALSE(w->CommEdit->isEnabled());
+    EXPECT_FALSE(enabled("mnuEdit"));
+
+    // A chosen program: activation offers Edit for it again.
+    Click(w, 3);
+    EXPECT_TRUE(enabled("mnuEdit"));
+    main->MdiArea->setActiveSubWindow(FrmPrgNewInst[1]);
+    QApplication::processEvents();
+    main->MdiArea->setActiveSubWindow(w);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->CommEdit->isEnabled());
+    EXPECT_TRUE(enabled("mnuEdit"));
+    EXPECT_TRUE(sent() == Select(0, 3, 3)) << "only the click sent";
 }
 
 TEST_F(PrgWindow, RowClicksReloadTheBufferAndAskOnlyWithAnEditorOpen)

@@ -91,7 +91,7 @@ TEST(PrgClip, AFactoryProgramBecomesAReference)
         EXPECT_EQ(ref.refName(), PrgNameField(c.kind, c.row));
         EXPECT_EQ(ref.bytes().mid(19), QByteArray(172 - 19, '\0'));
         ASSERT_EQ(r.rows.size(), 1u);
-        EXPECT_EQ(r.rows[0], std::make_pair(20, bytes::rtrim("35 *" + PrgNameField(c.kind, c.row))));
+        EXPECT_EQ(r.rows[0], std::make_pair(20, "35 *" + PrgNameField(c.kind, c.row)));
         EXPECT_EQ(Magic(r.doc), "KPGG");
         EXPECT_EQ(DocByte(r.doc, HdrPrgIsPgg), 1);
         EXPECT_EQ(DocByte(r.doc, HdrPrgModified), 1);
@@ -109,7 +109,8 @@ TEST(PrgClip, FileProgramsMoveAsTheyAreAndDecideTheFileKind)
     PrgEditResult r = PrgPaste(clip, prg, PrgList(prg, {8}));
     EXPECT_EQ(PrgRecordOf(r.doc, 8, DocBodyPos).bytes(), PrgRecordOf(pgg, 0, DocBodyPos).bytes());
     EXPECT_EQ(PrgRecordOf(r.doc, 9, DocBodyPos).bytes(), PrgRecordOf(pgg, 1, DocBodyPos).bytes());
-    EXPECT_EQ(r.rows, (std::vector<std::pair<int, QByteArray>>{{8, "21  Own"}, {9, "22 *Strings"}}));
+    EXPECT_EQ(r.rows, (std::vector<std::pair<int, QByteArray>>{{8, "21  Own             "},
+                                                                {9, "22 *Strings         "}}));
     EXPECT_EQ(Magic(r.doc), "KPGG");
     EXPECT_EQ(DocByte(r.doc, HdrPrgIsPgg), 1);
 
@@ -126,7 +127,7 @@ TEST(PrgClip, FileProgramsMoveAsTheyAreAndDecideTheFileKind)
     // Into a new program window (its rows are labels only).
     const QByteArray fresh = PrgDoc({}, false, WinPrgNew);
     r = PrgPaste(clip, fresh, PrgList(fresh, {63}));
-    EXPECT_EQ(r.rows, (std::vector<std::pair<int, QByteArray>>{{63, "88  A"}}));
+    EXPECT_EQ(r.rows, (std::vector<std::pair<int, QByteArray>>{{63, "88  A               "}}));
 
     // Copies cut short: what they hold is pasted, nothing past their end is read.
     for (const int len : {1, 400, PrgDocListPos + 5, PrgDocListPos + 30}) {

@@ -4,6 +4,7 @@
 
 #include "base/factorytables.h"
 #include "files/windoc.h"
+#include "programs/prglist.h"
 
 #include <QPushButton>
 
@@ -44,7 +45,8 @@ TEST_F(PrgEditMenu, AFactoryProgramPastedBecomesAReferenceAndCutGoesBack)
     ChildWindow* bankB = FrmPcgAEInst[WinPrgB];
     ASSERT_TRUE(bankB);
 
-    Select(bankB, {10});
+    // Programs 23 and 24 of bank B.
+    Select(bankB, {10, 11});
     ASSERT_TRUE(enabled("mnuCopia"));
     item("mnuCopia")->trigger();
     EXPECT_EQ(ClipKind, WinPrgB);
@@ -54,6 +56,14 @@ TEST_F(PrgEditMenu, AFactoryProgramPastedBecomesAReferenceAndCutGoesBack)
     item("mnuIncolla")->trigger();
     const QString name = QString::fromLatin1(bytes::rtrim(PrgNameField(WinPrgB, 10)));
     EXPECT_EQ(Row(w, 3), "14 *" + name);
+    // The rows read as the window lists them when it opens: the label, " *" and the
+    // 16-character name as stored.
+    for (const int k : {3, 4}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(w->ListText(k), QString::fromLatin1(PrgFileRowText(w->Tag, k)));
+        EXPECT_EQ(w->ListText(k).size(), 20);
+        EXPECT_EQ(w->ListText(k).mid(4), QString::fromLatin1(PrgNameField(WinPrgB, 10 + k - 3)));
+    }
     const PrgRecord ref = PrgRecordOf(w->Tag, 3, DocBodyPos);
     EXPECT_TRUE(ref.isReference());
     EXPECT_EQ(ref.refBank(), 0);
@@ -62,10 +72,11 @@ TEST_F(PrgEditMenu, AFactoryProgramPastedBecomesAReferenceAndCutGoesBack)
     EXPECT_EQ(w->windowTitle(), "File Prg - Set.pgg (1) - MIDI Channel 1");
     EXPECT_FALSE(enabled("mnuIncolla")) << "the current row is taken now";
 
-    // Delete cuts the reference: the file is a .prg file again.
-    Select(w, {3});
+    // Delete cuts the references: the file is a .prg file again.
+    Select(w, {3, 4});
     Delete(w);
     EXPECT_EQ(Row(w, 3), "14");
+    EXPECT_EQ(Row(w, 4), "15");
     EXPECT_EQ(w->Tag.mid(DocBodyPos - 1, 4), "KORG");
     EXPECT_EQ(w->windowTitle(), "File Prg - Set.prg (1) - MIDI Channel 1");
     EXPECT_TRUE(w->CommLoad->isEnabled());

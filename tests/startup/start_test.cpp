@@ -1,25 +1,45 @@
+#include "arrangements/arredit.h"
+#include "arrangements/frmeditarr.h"
 #include "base/messages.h"
 #include "base/multisample.h"
 #include "base/pathnames.h"
 #include "base/progpaths.h"
 #include "base/winstate.h"
+#include "files/arrrecord.h"
+#include "files/dbarr.h"
+#include "files/dbarrfile.h"
+#include "files/fixtures.h"
 #include "mainwin/frmmain.h"
+#include "mainwin/frmmsgex.h"
+#include "mainwin/openers.h"
+#include "mainwin/recentfiles.h"
 #include "mainwin/settingsfile.h"
+#include "midi/midiecho.h"
+#include "midi/midimodes.h"
 #include "midi/midistate.h"
 #include "platform/bytes.h"
 #include "platform/twips.h"
+#include "programs/frmeditprg.h"
+#include "programs/prgedit.h"
 #include "resources/appicon.h"
 #include "startup/builtinfiles.h"
 #include "startup/start.h"
 #include "support/midifixture.h"
+#include "support/mouseclicks.h"
 #include "support/recordingmessageboxes.h"
 #include "support/recordingmidisystem.h"
+#include "support/scriptedfiledialogs.h"
 #include "support/scriptedlanguagedialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -357,4 +377,118 @@ TEST_F(MainTest, TheProgramIsCalledVarudor40AndHasAWindowIconOfItsOwn)
     EXPECT_EQ(qAlpha(image.pixel(16, 16)), 255);
     ASSERT_NE(MainWindow(), nullptr);
     EXPECT_EQ(MainWindow()->windowIcon().cacheKey(), icon.cacheKey());
+}
+
+TEST_F(MainTest, EveryHookALowerLayerCallsIsRegisteredByTheProgram)
+{
+    // The lower layers reach the windows only through hooks; each must be set by the
+    // program's own start (or, for a window's own operations, by that window as it opens),
+    // never only by a test. FileFaultHook, the file layer's seam for simulated errors, is the
+    // one hook the program leaves unset.
+    const QString folder = QDir(dir.path()).absolutePath();
+    WriteFile(folder + "/d40DBArr", DBArrEmptyImage(PathFromNative(QFile::encodeName(folder))));
+    QByteArray arr = test::arrImage();
+    ArrRecord song;
+    song.setName("Song");
+    ArrRecordStore(arr, 0, song);
+    WriteFile(folder + "/Set.arr", arr);
+    WriteFile(folder + "/Set.prg", test::prgImage(false));
+    dialog.queueAnswers({2});
+    ASSERT_TRUE(Main());
+    frmMain* window = MainWindow();
+    ASSERT_NE(window, nullptr);
+    test::ScriptedFileDialogs files;
+
+    struct Hook {
+        const char* name;
+        std::function<bool()> set;
+    };
+    // Set for the whole run once the program has started. The main window's own hooks are
+    // looked for by what they do.
+    const Hook wholeRun[] = {
+        {"status line (StatusMsg)",
+         [&] {
+             StatusMsg(4);
+             const bool shown = !StatusLineText().isEmpty() && window->Label1->text() == StatusLineText();
+             StatusMsg(0);
+             return shown;
+         }},
+        {"mode shown (ModeShow)",
+         [&] {
+             InstrMode = 3;
+             ModeShow();
+             const bool shown = window->LabelMode->text() == "BACK.SEQ.";
+             InstrMode = 0;
+             ModeShow();
+             return shown;
+         }},
+        {"recent files menu",
+         [&] {
+             RecentFileAdd(folder + "/Recent.arr", 0);
+             return window->Item("mnuRecentFile", 1)->isVisible();
+         }},
+        {"DBArrMenusEnable", [] { return static_cast<bool>(DBArrMenusEnable); }},
+        {"ArrEditor.show", [] { return static_cast<bool>(ArrEditor.show); }},
+        {"PrgEditor.show", [] { return static_cast<bool>(PrgEditor.show); }},
+        {"MsList.show", [] { return static_cast<bool>(MsList.show); }},
+        {"MsList.preselect", [] { return static_cast<bool>(MsList.preselect); }},
+    };
+    for (const Hook& hook : wholeRun)
+        EXPECT_TRUE(hook.set()) << hook.name;
+
+    // Set by a window while it is open: each window opened as the user opens it.
+    window->Item(QStringLiteral("mnuMsgEx"))->trigger();
+    window->Item(QStringLiteral("mnuTastiera"))->trigger();
+    window->Item(QStringLiteral("mnuWEditDBArr"))->trigger();
+    files.queueChoice(folder + "/Set.arr");
+    window->Item(QStringLiteral("mnuApriArr"))->trigger();
+    ASSERT_TRUE(ChildOpen(FrmArrUInst[1]));
+    test::ClickListRow(FrmArrUInst[1]->List1, 0);
+    FrmArrUInst[1]->findChild<QPushButton*>(QStringLiteral("CommEdit"))->click();
+    files.queueChoice(folder + "/Set.prg");
+    window->Item(QStringLiteral("mnuApriPrg"))->trigger();
+    ASSERT_TRUE(ChildOpen(FrmPrgUNInst[1]));
+    test::ClickListRow(FrmPrgUNInst[1]->List1, 0);
+    window->Item(QStringLiteral("mnuEditPerf"))->trigger();
+    FrmPrgUNInst[1]->findChild<QPushButton*>(QStringLiteral("CommEdit"))->click();
+
+    const Hook whileOpen[] = {
+        {"message monitor (MsgMonitorAdd)",
+         [] {
+             MidiLogOn = true;
+             MsgMonitorAdd(QByteArray("\xF0\x7E\xF7", 3));
+             auto* monitor = qobject_cast<frmMsgEx*>(FrmMsgExInst.data());
+             return monitor && monitor->Text1->toPlainText().contains("F0 7E F7");
+         }},
+        {"KbdSplitSetter", [] { return static_cast<bool>(KbdSplitSetter); }},
+        {"DBArrListRefill", [] { return static_cast<bool>(DBArrListRefill); }},
+        {"ArrEditor.fill", [] { return static_cast<bool>(ArrEditor.fill); }},
+        {"ArrEditor.store", [] { return static_cast<bool>(ArrEditor.store); }},
+        {"ArrEditor.close", [] { return static_cast<bool>(ArrEditor.close); }},
+        {"ArrEditor.caption", [] { return static_cast<bool>(ArrEditor.caption); }},
+        {"ArrEditor.fieldText", [] { return static_cast<bool>(ArrEditor.fieldText); }},
+        {"ArrEditor.styleLabel", [] { return static_cast<bool>(ArrEditor.styleLabel); }},
+        {"PrgEditor.fill", [] { return static_cast<bool>(PrgEditor.fill); }},
+        {"PrgEditor.pickEnd", [] { return static_cast<bool>(PrgEditor.pickEnd); }},
+        {"PrgEditor.caption", [] { return static_cast<bool>(PrgEditor.caption); }},
+        {"PrgEditor.close", [] { return static_cast<bool>(PrgEditor.close); }},
+        {"PrgEditor.oscShow", [] { return static_cast<bool>(PrgEditor.oscShow); }},
+        {"PrgEditor.msPick", [] { return static_cast<bool>(PrgEditor.msPick); }},
+        {"PrgEditor.msNumber", [] { return static_cast<bool>(PrgEditor.msNumber); }},
+        {"PrgEditor.sliderSet", [] { return static_cast<bool>(PrgEditor.sliderSet); }},
+        {"PerfEditor.rowsRefresh", [] { return static_cast<bool>(PerfEditor.rowsRefresh); }},
+        {"PerfEditor.caption", [] { return static_cast<bool>(PerfEditor.caption); }},
+        {"PerfEditor.setCaption", [] { return static_cast<bool>(PerfEditor.setCaption); }},
+        {"PerfEditor.close", [] { return static_cast<bool>(PerfEditor.close); }},
+    };
+    ASSERT_TRUE(ChildOpen(FrmMsgExInst));
+    ASSERT_TRUE(ChildOpen(FrmTastieraInst));
+    ASSERT_TRUE(ChildOpen(FrmEditDBArr));
+    ASSERT_TRUE(ChildOpen(FrmEditArrInst));
+    ASSERT_TRUE(ChildOpen(FrmEditPerfInst));
+    ASSERT_TRUE(ChildOpen(FrmEditPrgInst));
+    for (const Hook& hook : whileOpen)
+        EXPECT_TRUE(hook.set()) << hook.name;
+    MidiLogOn = false;
+    boxes.defaultAnswer = AnswerNo; // close without saving what the editors were given
 }

@@ -245,10 +245,10 @@ JackServer::~JackServer()
     }
 }
 
-JackTestClient::JackTestClient(const QByteArray& server)
+JackTestClient::JackTestClient(const QByteArray& server, const char* name)
 {
     jack_status_t status{};
-    client_ = jack_client_open("v40test", static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
+    client_ = jack_client_open(name, static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
                                server.constData());
     if (!client_)
         return;
@@ -278,6 +278,13 @@ void JackTestClient::clear()
 {
     std::lock_guard lock(mutex_);
     received_.clear();
+    events_.clear();
+}
+
+std::vector<JackTestClient::Event> JackTestClient::events()
+{
+    std::lock_guard lock(mutex_);
+    return events_;
 }
 
 QByteArray JackTestClient::received()
@@ -307,6 +314,11 @@ bool JackTestClient::connected(const QString& from, const QString& to)
     return port && jack_port_connected_to(port, to.toUtf8().constData());
 }
 
+bool JackTestClient::connect(const QString& from, const QString& to)
+{
+    return jack_connect(client_, from.toUtf8().constData(), to.toUtf8().constData()) == 0;
+}
+
 bool JackTestClient::becomes(bool wanted, const QString& from, const QString& to)
 {
     QElapsedTimer timer;
@@ -324,12 +336,16 @@ int JackTestClient::process(jack_nframes_t frames, void* arg)
     void* in = jack_port_get_buffer(self->sink_, frames);
     void* out = jack_port_get_buffer(self->src_, frames);
     jack_midi_clear_buffer(out);
+    const jack_nframes_t cycleFrame = jack_last_frame_time(self->client_);
     std::lock_guard lock(self->mutex_); // a test client: a lock here is fine
     const uint32_t count = jack_midi_get_event_count(in);
     for (uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
-        if (jack_midi_event_get(&event, in, i) == 0)
-            self->received_.append(reinterpret_cast<const char*>(event.buffer), static_cast<qsizetype>(event.size));
+        if (jack_midi_event_get(&event, in, i) != 0)
+            continue;
+        const QByteArray bytes(reinterpret_cast<const char*>(event.buffer), static_cast<qsizetype>(event.size));
+        self->received_.append(bytes);
+        self->events_.push_back({static_cast<int64_t>(cycleFrame) + event.time, bytes});
     }
     if (!self->toSend_.isEmpty()) {
         jack_midi_event_write(out, 0, reinterpret_cast<const jack_midi_data_t*>(self->toSend_.constData()),

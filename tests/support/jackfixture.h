@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace v40::test {
 
@@ -59,10 +60,17 @@ private:
     int lockFd_ = -1;
 };
 
-// The instrument and the keyboard as one JACK client of the test server.
+// The instrument and the keyboard as one JACK client of the test server. It records what
+// arrives in its own process callback, as a device would, with the frame of each event.
 class JackTestClient {
 public:
-    explicit JackTestClient(const QByteArray& server);
+    // One event as received: its frame on the server's clock and its bytes.
+    struct Event {
+        int64_t frame = 0;
+        QByteArray bytes;
+    };
+
+    explicit JackTestClient(const QByteArray& server, const char* name = "v40test");
     ~JackTestClient();
     JackTestClient(const JackTestClient&) = delete;
     JackTestClient& operator=(const JackTestClient&) = delete;
@@ -73,6 +81,7 @@ public:
 
     void clear();
     QByteArray received();
+    std::vector<Event> events();
     // Waits up to `ms` until `count` bytes have arrived.
     QByteArray waitFor(int count, int ms);
     // Sends these bytes from "src" in the next cycle.
@@ -81,6 +90,8 @@ public:
     // its cycle on a loaded machine.
     void stall(int ms) { stallMs_.store(ms); }
     bool connected(const QString& from, const QString& to);
+    // Connects two ports of the server (this client's or any other's).
+    bool connect(const QString& from, const QString& to);
     // The server tells other clients about a changed connection a moment later: waits up to
     // 2 s for the connection to be `wanted`.
     bool becomes(bool wanted, const QString& from, const QString& to);
@@ -93,6 +104,7 @@ private:
     jack_port_t* src_ = nullptr;
     std::mutex mutex_;
     QByteArray received_;
+    std::vector<Event> events_;
     QByteArray toSend_;
     std::atomic<int> stallMs_{0};
 };

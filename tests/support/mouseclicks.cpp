@@ -36,15 +36,15 @@ void ClickAt(QWidget* w, QPoint p)
     QCoreApplication::sendEvent(w, &release);
 }
 
-void ClickListRow(QListWidget* list, int row)
+void ClickListRow(QListWidget* list, int row, Qt::KeyboardModifiers modifiers)
 {
     QWidget* viewport = list->viewport();
     const QPoint p = list->visualItemRect(list->item(row)).center();
     QMouseEvent press(QEvent::MouseButtonPress, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+                      modifiers);
     QCoreApplication::sendEvent(viewport, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+                        modifiers);
     QCoreApplication::sendEvent(viewport, &release);
 }
 

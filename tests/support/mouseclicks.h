@@ -15,7 +15,8 @@ namespace v40::test {
 QRect ScrollPart(QScrollBar* bar, QStyle::SubControl part);
 // A left click (press and release) at `p` in `w`.
 void ClickAt(QWidget* w, QPoint p);
-// A left click (press and release) on the middle of row `row` of a list, in its viewport.
-void ClickListRow(QListWidget* list, int row);
+// A left click (press and release) on the middle of row `row` of a list, in its viewport,
+// with the keys `modifiers` held (Ctrl, Shift).
+void ClickListRow(QListWidget* list, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 } // namespace v40::test
