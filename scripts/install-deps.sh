@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libgtest-dev libgmock-dev
-libasound2-dev libjack-jackd2-dev jackd2 fonts-liberation2"
+libasound2-dev libjack-jackd2-dev jackd2 fonts-liberation2 qt6-translations-l10n"
 
 missing=""
 for p in $PACKAGES; do

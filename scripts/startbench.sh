@@ -1,7 +1,10 @@
 #!/bin/sh
-# Start-up benchmark: the time from launch to a visible main window, for the program and for
-# a bare Qt MDI window (tools/startbench/baremdi.cpp), started alternately in the same run.
-# Prints the median of each and their ratio. Not a test: the figures depend on the machine.
+# Start-up benchmark: the time from launch to a visible main window, for the program, for a
+# bare Qt MDI window (tools/startbench/baremdi.cpp) and for that bare window opening a JACK
+# client as well (baremdi --jack: the floor of a program that plays through JACK), started in
+# turn in the same run. Prints the median of each and, last, the program's ratio to each of
+# the two (aim: within 1.1 of the bare window with a JACK client). Not a test: the figures
+# depend on the machine.
 #
 #   scripts/startbench.sh [RUNS]      (default 20 starts of each; builds first)
 #
@@ -79,7 +82,7 @@ bare=$(cd "$build/tools" && pwd)/varudor40baremdi
 
 # One start: prints the milliseconds to the first visible main window (startup/startprobe.h).
 start() {
-    (cd "$work" && VARUDOR40_BENCH_T0=$(date +%s%N) "$1" 2>/dev/null) | sed -n 's/^shown //p'
+    (cd "$work" && VARUDOR40_BENCH_T0=$(date +%s%N) "$@" 2>/dev/null) | sed -n 's/^shown //p'
 }
 
 median() {
@@ -87,18 +90,27 @@ median() {
         if (NR % 2) print a[m]; else printf "%.1f\n", (a[m] + a[m + 1]) / 2 }'
 }
 
-start "$bare" >/dev/null # warms the caches of both once
+# Without a server the JACK floor is the bare window again.
+jack_arg=--jack
+[ "${BENCH_JACK:-1}" != 0 ] || jack_arg=
+start "$bare" >/dev/null # warms the caches of all three once
+start "$bare" $jack_arg >/dev/null
 start "$program" >/dev/null
 : >"$work/bare.txt"
+: >"$work/barejack.txt"
 : >"$work/program.txt"
 i=0
 while [ "$i" -lt "$runs" ]; do
     start "$bare" >>"$work/bare.txt"
+    start "$bare" $jack_arg >>"$work/barejack.txt"
     start "$program" >>"$work/program.txt"
     i=$((i + 1))
 done
 bare_ms=$(median <"$work/bare.txt")
+barejack_ms=$(median <"$work/barejack.txt")
 program_ms=$(median <"$work/program.txt")
-echo "bare Qt MDI window: median $bare_ms ms over $(wc -l <"$work/bare.txt") starts"
-echo "Varudor40:          median $program_ms ms over $(wc -l <"$work/program.txt") starts"
-awk -v p="$program_ms" -v b="$bare_ms" 'BEGIN { printf "ratio: %.2f\n", p / b }'
+echo "bare Qt MDI window:                 median $bare_ms ms over $(wc -l <"$work/bare.txt") starts"
+echo "bare window opening a JACK client:  median $barejack_ms ms over $(wc -l <"$work/barejack.txt") starts"
+echo "Varudor40:                          median $program_ms ms over $(wc -l <"$work/program.txt") starts"
+awk -v p="$program_ms" -v b="$bare_ms" -v j="$barejack_ms" \
+    'BEGIN { printf "ratio to the bare window: %.2f; to the bare window with a JACK client: %.2f (aim: at most 1.1)\n", p / b, p / j }'

@@ -46,6 +46,8 @@ constexpr int ListAfterArrLoad = 11;
 constexpr int ListAfterStyLoad = 12;
 // Load Arr and Load Styles have sent and wait for their data to leave the output.
 constexpr int DataLeaving = 100;
+// The transfers TxWait looks after, one per command.
+enum Transfer : int { TransferArrBank = 1, TransferStyGroups };
 
 // Texts and messages.
 constexpr int TextClose = 8;
@@ -59,7 +61,7 @@ constexpr int AnswerNo = 7;
 
 } // namespace
 
-frmArrNew::frmArrNew() : ChildWindow(WinArrNew), TxWait([this] { TxDataLeft(); })
+frmArrNew::frmArrNew() : ChildWindow(WinArrNew), TxWait([this](int transfer) { TxDataLeft(transfer); })
 {
     QWidget* body = Body();
     List1 = new RowClickList(body, [this] { List1_Click(); });
@@ -209,11 +211,12 @@ void frmArrNew::Form_Unload()
     const bool busy = TimerLoadArr->interval() != AtRest || TimerLoadSty->interval() != AtRest;
     TimerList1.setEnabled(false);
     TxWait.Stop();
-    // Data still leaving while the main window closes leaves before the output closes.
+    // Data still leaving while the main window closes: whether it arrives whole is not known
+    // any more, so no file counts as loaded.
     if (TimerLoadArr->interval() == DataLeaving)
-        LabelArrShow(Tag);
+        LabelArrLost();
     if (TimerLoadSty->interval() == DataLeaving && styTxIndex_ > 0)
-        LabelStyShow(Tag);
+        LabelStyLost();
     if (busy)
         StatusMsg(0);
     ArrNewTab[winNo_] = 0;
@@ -242,7 +245,7 @@ void frmArrNew::CommLoadArr_Click()
     }
     MsgMonitorAdd({});
     const bool sent = TxArrBank(Tag);
-    if (sent && TxWait.Leaving(StatusLoadingArr)) {
+    if (sent && TxWait.Leaving(TransferArrBank, StatusLoadingArr)) {
         TimerLoadArr->setInterval(DataLeaving);
         return;
     }
@@ -252,7 +255,7 @@ void frmArrNew::CommLoadArr_Click()
 void frmArrNew::LoadArrEnd(bool sent)
 {
     // Only a bank that reached the instrument is its bank now; the command goes on either way.
-    if (sent && MidiSysExLeftOk())
+    if (sent && TxWait.LeftWhole(TransferArrBank))
         LabelArrShow(Tag);
     else if (sent)
         LabelArrLost(); // it went, and something failed while it left
@@ -294,7 +297,7 @@ void frmArrNew::CommLoadSty_Click()
     }
     // A group that could not go ends the transfer at once, as a refused one does.
     styTxFailed_ = r == 2;
-    if (!styTxFailed_ && TxWait.Leaving(StatusLoadingStyle)) {
+    if (!styTxFailed_ && TxWait.Leaving(TransferStyGroups, StatusLoadingStyle)) {
         TimerLoadSty->setInterval(DataLeaving);
         return;
     }
@@ -308,13 +311,13 @@ bool frmArrNew::DataLeavingAny() const
     return TimerLoadArr->interval() == DataLeaving || TimerLoadSty->interval() == DataLeaving;
 }
 
-void frmArrNew::TxDataLeft()
+void frmArrNew::TxDataLeft(int transfer)
 {
-    if (TimerLoadArr->interval() == DataLeaving)
+    if (transfer == TransferArrBank && TimerLoadArr->interval() == DataLeaving)
         LoadArrEnd(true);
-    if (TimerLoadSty->interval() == DataLeaving)
+    if (transfer == TransferStyGroups && TimerLoadSty->interval() == DataLeaving)
         LoadStyEnd();
-    if (closeAfterTx_) {
+    if (closeAfterTx_ && !DataLeavingAny()) {
         closeAfterTx_ = false;
         close();
     }
@@ -327,7 +330,7 @@ void frmArrNew::LoadStyEnd()
     TimerLoadSty->setEnabled(false);
     // The file counts as the one in the instrument only once one of its groups went over, and
     // not when one of them could not go.
-    if (styTxIndex_ > 0 && !styTxFailed_ && MidiSysExLeftOk())
+    if (styTxIndex_ > 0 && !styTxFailed_ && TxWait.LeftWhole(TransferStyGroups))
         LabelStyShow(Tag);
     else if (styTxIndex_ > 0)
         LabelStyLost(); // some of it went, and a group failed

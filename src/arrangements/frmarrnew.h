@@ -9,8 +9,9 @@
 //                               -> end: the row is selected again
 //   row click     TimerList1    10 -> 11 (bank being sent) / 12 (styles being sent) -> the
 //                               end of that load runs the click again, which selects the row
-// Load Arr and Load Styles end once their data has left the output: until then their timer
-// holds 100 and TxWait keeps the status text (see frmarru.h).
+// Load Arr and Load Styles end once their data has left the output, or at once when a
+// failure of it comes back: until then their timer holds 100 and TxWait keeps the status
+// text (see frmarru.h).
 #include "mainwin/childwindow.h"
 #include "midi/txwait.h"
 
@@ -70,8 +71,8 @@ private:
     void LoadArrEnd(bool sent);
     void LoadStyEnd();
     bool DataLeavingAny() const;
-    // The data sent has left: the transfers that were waiting for it end.
-    void TxDataLeft();
+    // The data of a transfer has left, or failed: its command ends.
+    void TxDataLeft(int transfer);
     // The file name as the loaded names keep it.
     QString FileName() const;
 

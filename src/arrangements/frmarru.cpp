@@ -62,6 +62,8 @@ constexpr int AddPending = 0;
 // Load Arrang, Load Styles and Load Prog have sent and wait for their data to leave the
 // output (their timers' Interval).
 constexpr int DataLeaving = 100;
+// The transfers TxWait looks after, one per command.
+enum Transfer : int { TransferArrBank = 1, TransferStyGroups, TransferPrgFile };
 // The steps of the find-by-ID chain.
 constexpr int FindFile = 10;
 constexpr int FindStyles = 20;
@@ -91,7 +93,7 @@ void ArrSelect(int row)
 
 } // namespace
 
-frmArrU::frmArrU() : ChildWindow(WinArrFile), TxWait([this] { TxDataLeft(); })
+frmArrU::frmArrU() : ChildWindow(WinArrFile), TxWait([this](int transfer) { TxDataLeft(transfer); })
 {
     BuildControls();
     // Each tick disables its timer, then runs its command.
@@ -424,14 +426,14 @@ void frmArrU::Form_Unload()
     for (CommandTimer* timer : {&TimerList1, &TimerFindID, &TimerTxSty[0], &TimerTxSty[1], &Timer4})
         timer->setEnabled(false);
     TxWait.Stop();
-    // Data sent and still leaving while the main window closes: it leaves before the output
-    // closes, so its file counts as loaded.
+    // Data still leaving while the main window closes: whether it arrives whole is not known
+    // any more, so no file counts as loaded.
     if (TimerLoadArr->interval() == DataLeaving)
-        LabelArrShow(Tag);
+        LabelArrLost();
     if (TimerTxSty[0].interval() == DataLeaving && styTxIndex_ > 0)
-        LabelStyShow(Tag);
+        LabelStyLost();
     if (TimerLoadPrg->interval() == DataLeaving)
-        LabelPrgShow(prgDoc_, prgExt_);
+        LabelPrgLost();
     if (busy)
         StatusMsg(0);
     FindChainStops();
@@ -492,14 +494,14 @@ void frmArrU::CommLoadArr_Click()
     MsgMonitorAdd({});
     if (!TxArrBank(Tag))
         LoadArrEnd(false); // nothing went: nothing to wait for
-    else if (!TxLeaving(*TimerLoadArr, StatusLoadingArr))
+    else if (!TxLeaving(*TimerLoadArr, TransferArrBank, StatusLoadingArr))
         LoadArrEnd(true);
 }
 
 void frmArrU::LoadArrEnd(bool sent)
 {
     // Only a bank that reached the instrument is its bank now; the command goes on either way.
-    const bool loaded = sent && MidiSysExLeftOk();
+    const bool loaded = sent && TxWait.LeftWhole(TransferArrBank);
     if (loaded)
         LabelArrShow(Tag);
     else if (sent)
@@ -551,7 +553,7 @@ void frmArrU::CommLoadSty_Click()
     }
     // A group that could not go ends the transfer at once, as a refused one does.
     styTxFailed_ = r == 2;
-    if (styTxFailed_ || !TxLeaving(TimerTxSty[0], StatusLoadingStyle))
+    if (styTxFailed_ || !TxLeaving(TimerTxSty[0], TransferStyGroups, StatusLoadingStyle))
         LoadStyEnd();
 }
 
@@ -563,7 +565,7 @@ void frmArrU::LoadStyEnd()
     TimerTxSty[1].setEnabled(false);
     // The file counts as the one in the instrument only once one of its groups went over, and
     // not when one of them could not go.
-    if (styTxIndex_ > 0 && !styTxFailed_ && MidiSysExLeftOk())
+    if (styTxIndex_ > 0 && !styTxFailed_ && TxWait.LeftWhole(TransferStyGroups))
         LabelStyShow(Tag);
     else if (styTxIndex_ > 0)
         LabelStyLost(); // some of it went, and a group failed
@@ -625,7 +627,7 @@ void frmArrU::CommLoadPrg_Click()
     case PrgFileSend:
         if (!TxPrgBank(prgDoc_))
             LoadPrgSent(false); // nothing went: nothing to wait for
-        else if (!TxLeaving(*TimerLoadPrg, StatusLoadingPrg))
+        else if (!TxLeaving(*TimerLoadPrg, TransferPrgFile, StatusLoadingPrg))
             LoadPrgSent(true);
         return;
     default:
@@ -638,7 +640,7 @@ void frmArrU::LoadPrgSent(bool sent)
 {
     // Only a file that reached the instrument is its program file now; the command (and a
     // find waiting for it) goes on either way.
-    if (sent && MidiSysExLeftOk()) {
+    if (sent && TxWait.LeftWhole(TransferPrgFile)) {
         const QByteArray doc = prgDoc_;
         LabelPrgShow(doc, prgExt_);
         PrgUserShow(doc);
@@ -665,9 +667,9 @@ void frmArrU::LoadPrgEnd(bool goesOn)
 
 // ---- The data leaving ----
 
-bool frmArrU::TxLeaving(CommandTimer& command, int status)
+bool frmArrU::TxLeaving(CommandTimer& command, int transfer, int status)
 {
-    if (!TxWait.Leaving(status))
+    if (!TxWait.Leaving(transfer, status))
         return false;
     command.setInterval(DataLeaving);
     return true;
@@ -679,13 +681,13 @@ bool frmArrU::DataLeavingAny() const
            || TimerLoadPrg->interval() == DataLeaving;
 }
 
-void frmArrU::TxDataLeft()
+void frmArrU::TxDataLeft(int transfer)
 {
-    if (TimerLoadArr->interval() == DataLeaving)
+    if (transfer == TransferArrBank && TimerLoadArr->interval() == DataLeaving)
         LoadArrEnd(true);
-    if (TimerTxSty[0].interval() == DataLeaving)
+    if (transfer == TransferStyGroups && TimerTxSty[0].interval() == DataLeaving)
         LoadStyEnd();
-    if (TimerLoadPrg->interval() == DataLeaving)
+    if (transfer == TransferPrgFile && TimerLoadPrg->interval() == DataLeaving)
         LoadPrgSent(true);
     if (closeAfterTx_ && !DataLeavingAny()) {
         closeAfterTx_ = false;

@@ -18,11 +18,13 @@
 //   row click     TimerList1     10 -> 11 (bank being sent) / 12 (styles being sent) -> the
 //                                end of that load runs the click again, which selects the row
 //   find by ID    TimerFindID    10 file -> 20/800 styles -> 30/820 programs -> 40 select
-// Load Arrang, Load Styles and Load Prog end only once their data has left the output
-// (MidiOutDrained): until then their timer holds 100 (DataLeaving), TxWait looks every
-// 100 ms and keeps the status text, and the loaded name, the Arrangement User and Program
-// F/User records, the waiting row click and the find go on at the end. A start of the same
-// command meanwhile sends nothing more, and a close waits for the end.
+// Load Arrang, Load Styles and Load Prog end only once their data has left the output, or
+// at once when a failure of it comes back (TxWait, midi/txwait.h, one transfer each): until
+// then their timer holds 100 (DataLeaving), TxWait looks every 100 ms and keeps the status
+// text, and the loaded name, the Arrangement User and Program F/User records, the waiting
+// row click and the find go on at the end. A start of the same command meanwhile sends
+// nothing more, and a close waits for the end; a window unloaded at exit while its data
+// leaves records no file as loaded.
 // The buttons' and the Edit menu's relays only arm a timer or run the phase at rest; every
 // later phase runs on a tick, so tests drive them with a manual clock.
 #include "mainwin/childwindow.h"
@@ -115,8 +117,8 @@ public:
     void List1_KeyDown(int key, Qt::KeyboardModifiers shift);
     // One step of the find-by-ID chain (TimerFindID's tick).
     void TimerFindID_Timer();
-    // The data sent has left: the transfers that were waiting for it end.
-    void TxDataLeft();
+    // The data of a transfer (one per command) has left, or failed: its command ends.
+    void TxDataLeft(int transfer);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -136,9 +138,10 @@ private:
     void LoadStyEnd();
     void LoadPrgSent(bool sent);
     void LoadPrgEnd(bool goesOn);
-    // After a send: false when the data has already left (the caller ends the command
-    // now); else the command waits in phase DataLeaving, showing `status`.
-    bool TxLeaving(CommandTimer& command, int status);
+    // After the sends of `transfer`: false when its data has already left or failed (the
+    // caller ends the command now); else the command waits in phase DataLeaving, showing
+    // `status`.
+    bool TxLeaving(CommandTimer& command, int transfer, int status);
     bool DataLeavingAny() const;
     // A chain step that ends without re-arming the chain: the find is over.
     void FindChainStops();

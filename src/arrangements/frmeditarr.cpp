@@ -18,11 +18,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
@@ -47,8 +51,7 @@ constexpr int TrackFrameWidth = 2928;
 constexpr int TrackFrameHeight = 2472;
 constexpr double FontPoints = 8.25;
 
-// Colours of the pick highlight and of the M and S buttons.
-const QString HighlightStyle = QStringLiteral("color: #000000; background-color: #00FFFF;");
+// Colours of the M and S buttons.
 const char* const ButtonColours[] = {"#C0C0C0", "#FF0000", "#00FF00"}; // face, mute, solo
 
 struct FramePlace {
@@ -92,8 +95,12 @@ QLabel* caption(QWidget* parent, const QString& text, int left, int top, int wid
         label->setWordWrap(true);
         place(label, left, top, width, height);
     } else {
-        label->adjustSize();
-        label->move(ToPixels(QRect(left, top, 1, 1)).topLeft());
+        // The tracks repeat their captions: each text is measured once.
+        static QHash<QString, QSize> sizes;
+        auto size = sizes.constFind(text);
+        if (size == sizes.cend())
+            size = sizes.insert(text, label->sizeHint());
+        label->setGeometry(QRect(ToPixels(QRect(left, top, 1, 1)).topLeft(), *size));
     }
     return label;
 }
@@ -103,17 +110,25 @@ QString indexed(const char* name, int i)
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i);
 }
 
+// An editable list box without a completer (typing picks an entry: TypeAhead); it takes the
+// font of its frame. A box made editable builds a completer over its entries, most of the
+// cost of a box, unless its line edit comes with one: the edit brings an empty stand-in that
+// every box borrows and gives back at once.
 QComboBox* comboBox(QWidget* parent, const QString& name, const QStringList& entries)
 {
-    auto* box = new QComboBox(parent);
+    static QPointer<QCompleter> standIn;
+    if (!standIn)
+        standIn = new QCompleter(QCoreApplication::instance());
+    auto* box = new DisplayComboBox(parent);
     box->setObjectName(name);
-    box->setFont(ArialOf(FontPoints));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
+    auto* edit = new QLineEdit(box);
+    edit->setPalette(box->palette());
+    edit->setCompleter(standIn);
+    box->setLineEdit(edit);
     box->setCompleter(nullptr);
+    box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(16);
     box->addItems(entries);
-    ApplyDisplayStyle(box);
     return box;
 }
 
@@ -140,8 +155,9 @@ TopMaxScrollBar* topMaxBar(QWidget* parent, const QString& name, ArrEditRange ra
 
 ValueLabel* valueLabel(QWidget* parent, const QString& name)
 {
-    auto* label = new ValueLabel(parent, true);
+    auto* label = new ValueLabel(parent);
     label->setObjectName(name);
+    ApplyDisplayPalette(label);
     label->setFont(ArialOf(FontPoints));
     return label;
 }
@@ -154,7 +170,7 @@ QLineEdit* textBox(QWidget* parent, const QString& name, bool centred)
     box->setReadOnly(true);
     if (centred)
         box->setAlignment(Qt::AlignCenter);
-    ApplyDisplayStyle(box);
+    ApplyDisplayPalette(box);
     return box;
 }
 
@@ -676,7 +692,7 @@ void frmEditArr::ArrEditPartSelect(int i)
     if (i < 0 || i >= ArrPickFieldCount)
         return;
     ArrPartSel[i] = 1;
-    Text1[i]->setStyleSheet(HighlightStyle);
+    ApplyPickStyle(Text1[i]);
 }
 
 void frmEditArr::ArrEditPartDeselect()
@@ -684,7 +700,7 @@ void frmEditArr::ArrEditPartDeselect()
     for (int k = 0; k < ArrPickFieldCount; ++k) {
         if (ArrPartSel[k] == 1) {
             ArrPartSel[k] = 0;
-            ApplyDisplayStyle(Text1[k]);
+            ApplyDisplayPalette(Text1[k]);
             break;
         }
     }

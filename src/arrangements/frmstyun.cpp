@@ -42,6 +42,9 @@ constexpr int StyFirstGroup = 20;
 constexpr int StyGroupPause = 800;
 // A send has been made and waits for its data to leave the output.
 constexpr int DataLeaving = 100;
+// The transfers TxWait looks after: group g's own load is transfer g (0..3), the load of
+// every group TxAllGroups.
+constexpr int TxAllGroups = 4;
 
 // Texts and messages.
 constexpr int TextClose = 8;
@@ -95,7 +98,7 @@ QLineEdit* SizeBox(QWidget* parent, const QString& name)
 
 } // namespace
 
-frmStyUN::frmStyUN() : ChildWindow(StyNewSlot > 0 ? WinStyNew : WinStyFile), TxWait([this] { TxDataLeft(); })
+frmStyUN::frmStyUN() : ChildWindow(StyNewSlot > 0 ? WinStyNew : WinStyFile), TxWait([this](int transfer) { TxDataLeft(transfer); })
 {
     QWidget* body = Body();
     List1 = new RowClickList(body, [this] { List1_Click(); });
@@ -327,9 +330,10 @@ void frmStyUN::Form_Unload()
     for (CommandTimer& timer : TimerTxSty)
         timer.setEnabled(false);
     TxWait.Stop();
-    // Groups still leaving while the main window closes leave before the output closes.
+    // Groups still leaving while the main window closes: whether they arrive whole is not
+    // known any more, so no file counts as loaded.
     if (TimerTxSty[0].interval() == DataLeaving && styTxIndex_ > 0)
-        LabelStyShow(Tag);
+        LabelStyLost();
     if (busy)
         StatusMsg(0);
 
@@ -372,7 +376,7 @@ void frmStyUN::CommLoadStyGrp_Click(int g)
     }
     timer->setInterval(AtRest);
     // A group holding a style of length 0 is not sent.
-    if (TxSty(g, Tag) == 0 && TxWait.Leaving(StatusLoadingStyle)) {
+    if (TxSty(g, Tag) == 0 && TxWait.Leaving(g, StatusLoadingStyle)) {
         timer->setInterval(DataLeaving);
         return;
     }
@@ -407,7 +411,7 @@ void frmStyUN::CommLoadSty_Click()
         return;
     }
     styTxFailed_ = r == 2;
-    if (!styTxFailed_ && TxWait.Leaving(StatusLoadingStyle)) {
+    if (!styTxFailed_ && TxWait.Leaving(TxAllGroups, StatusLoadingStyle)) {
         TimerTxSty[0].setInterval(DataLeaving);
         return;
     }
@@ -424,17 +428,15 @@ bool frmStyUN::DataLeavingAny() const
     return leaving;
 }
 
-void frmStyUN::TxDataLeft()
+void frmStyUN::TxDataLeft(int transfer)
 {
-    for (CommandTimer* timer : TimerLoadStyGrp) {
-        if (timer->interval() == DataLeaving) {
-            timer->setInterval(AtRest);
-            StatusMsg(0);
-        }
+    if (transfer >= 0 && transfer < 4 && TimerLoadStyGrp[transfer]->interval() == DataLeaving) {
+        TimerLoadStyGrp[transfer]->setInterval(AtRest);
+        StatusMsg(0);
     }
-    if (TimerTxSty[0].interval() == DataLeaving)
+    if (transfer == TxAllGroups && TimerTxSty[0].interval() == DataLeaving)
         LoadStyEnd();
-    if (closeAfterTx_) {
+    if (closeAfterTx_ && !DataLeavingAny()) {
         closeAfterTx_ = false;
         close();
     }
@@ -448,7 +450,7 @@ void frmStyUN::LoadStyEnd()
     TimerTxSty[1].setEnabled(false);
     // The file counts as the one in the instrument only once one of its groups went over, and
     // not when one of them could not go.
-    if (styTxIndex_ > 0 && !styTxFailed_ && MidiSysExLeftOk())
+    if (styTxIndex_ > 0 && !styTxFailed_ && TxWait.LeftWhole(TxAllGroups))
         LabelStyShow(Tag);
     else if (styTxIndex_ > 0)
         LabelStyLost(); // some of it went, and a group failed

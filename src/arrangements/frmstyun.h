@@ -6,8 +6,8 @@
 //   all groups    TimerTxSty(0)       10 -> 20 (first group 20 ms later) -> TimerTxSty(1)
 //                                     800 ms between groups -> end: user arrangement "11"
 //                                     is selected
-// Both end once their data has left the output: until then their timer holds 100 and
-// TxWait keeps the status text (see frmarru.h). A file window is also the list from which
+// Both end once their data has left the output, or at once when a failure of it comes back:
+// until then their timer holds 100 and TxWait keeps the status text (see frmarru.h). A file window is also the list from which
 // the arrangement editor picks a user style.
 #include "mainwin/childwindow.h"
 #include "midi/txwait.h"
@@ -69,8 +69,9 @@ private:
     void PlaceControls();
     void LoadStyEnd();
     bool DataLeavingAny() const;
-    // The data sent has left: the sends that were waiting for it end.
-    void TxDataLeft();
+    // The data of a transfer (a group's own load 0..3, or the load of every group) has left,
+    // or failed: its command ends.
+    void TxDataLeft(int transfer);
     // Closing after the file is safe: the file joins the recent files.
     void RecentAdd();
 

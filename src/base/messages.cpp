@@ -1,6 +1,8 @@
 #include "base/messages.h"
 
+#include "platform/filedialogs.h"
 #include "platform/messageboxes.h"
+#include "platform/toolkitlanguage.h"
 #include "resources/texttable.h"
 
 #include <map>
@@ -15,7 +17,7 @@ const std::map<int, int> ErrMsgTab = {
     {17, 90}, {18, 27}, {19, 28}, {20, 18}, {21, 19},  {22, 20},  {23, 21},  {24, 66},
     {25, 104}, {26, 105}, {27, 15}, {28, 26}, {29, 109}, {30, 110}, {31, 112}, {32, 116},
     {33, 16}, {34, 117}, {35, 118}, {36, 119}, {38, 154},
-    {39, 155}, {40, 156},
+    {39, 155}, {40, 156}, {41, 157},
 };
 
 const std::map<int, int> StatusMsgTab = {
@@ -54,6 +56,13 @@ void SetLanguage(int langIndex)
         setMsgButtonTexts({QStringLiteral("&S\u00EC"), QStringLiteral("&No"), QStringLiteral("Annulla"), QStringLiteral("OK")});
     else
         setMsgButtonTexts({});
+    // And the file dialogs: their read-only box, and the toolkit's own texts with the
+    // dialogs' questions.
+    if (LangIndex == 1)
+        setReadOnlyBoxTexts({QStringLiteral("Apri in sola lettura"), QStringLiteral("Sola lettura")});
+    else
+        setReadOnlyBoxTexts({});
+    ToolkitLanguageSet(LangIndex == 1 ? QStringLiteral("it") : QStringLiteral("en"));
 }
 
 QString LangText(int n)

@@ -14,7 +14,8 @@ inline const QString AppTitle = QStringLiteral("Varudor40 - Morvek v 4.0 ");
 // 1 Italian, 2 English; LangOffset = (LangIndex - 1) * 200, fixed for the whole run.
 inline int LangIndex = 1;
 inline int LangOffset = 0;
-// Sets LangIndex and LangOffset together (1 Italian, anything else English).
+// Sets LangIndex and LangOffset together (1 Italian, anything else English), the captions of
+// the boxes' buttons and the toolkit's own texts (file dialogs) in that language.
 void SetLanguage(int langIndex);
 
 // Title of the next error box of many callers.

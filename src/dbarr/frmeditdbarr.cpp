@@ -116,6 +116,9 @@ frmEditDBArr::frmEditDBArr() : ChildWindow(WinEditDBArr)
     List1 = new RowClickList(body, [this] { List1_Click(); });
     List1->setObjectName(QStringLiteral("List1"));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line of the list's font: the list lays out no row to learn its
+    // height, which for 999 rows would take longer than the rest of the window.
+    List1->setUniformItemSizes(true);
     List1->installEventFilter(this);
     connect(List1, &QListWidget::doubleClicked, this, [this] { List1_DblClick(); });
 

@@ -13,10 +13,15 @@
 #include "platform/bytes.h"
 #include "platform/messageboxes.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 namespace v40 {
 
@@ -31,6 +36,8 @@ constexpr int DamagedMsg = 7;        // "File d40DBArr data error"
 constexpr int ReadOnlyMsg = 17;      // "Read only file"
 constexpr int ReadingErrorMsg = 25;  // "Reading Error"
 constexpr int NotFoundMsg = 27;      // "File not found"
+constexpr int NameTooLongMsg = 39;   // "The name _ is longer than 24 characters: ..."
+constexpr int NamesTooLongMsg = 40;  // "These names are longer than 24 characters: ...", one a line
 constexpr int ArrHeadBytes = 7;      // "KORG", model, version, kind
 const QString EditTitle = QStringLiteral("Edit d40DBArr");
 const QString DBArrName = QStringLiteral("d40DBArr");
@@ -99,6 +106,40 @@ void emptySlot(QByteArray& image, int k)
     image[off + DBArrNameSize + 1] = '\0';
 }
 
+// Removes the entries of the slots marked in `gone` from the entries in slots 3..last (no
+// empty slot among them), leaving the image as removing each in turn would: the use bytes of
+// their IDs cleared, the other entries moved down in their order, and each slot they leave
+// a copy of what moved down behind them, the first empty slot (or, when slot 999 held an
+// entry, slot 999 emptied).
+void dropEntries(QByteArray& image, int last, const std::vector<bool>& gone)
+{
+    char* data = image.data();
+    int to = DBArrSlotFirst;
+    for (int k = DBArrSlotFirst; k <= last; ++k) {
+        if (!gone[k]) {
+            if (to != k)
+                std::memcpy(data + DBArrSlotOffset(to), data + DBArrSlotOffset(k), DBArrSlotSize);
+            ++to;
+            continue;
+        }
+        if (const int id = DBArrSlotId(image, k); id >= DBArrIdFirst && id <= DBArrIdLast)
+            data[DBArrIdTableOffset + id - DBArrIdFirst] = '\0';
+    }
+    if (to > last)
+        return;
+    QByteArray behind;
+    int end = last;
+    if (last < DBArrSlotLast) {
+        behind = image.mid(DBArrSlotOffset(last + 1), DBArrSlotSize);
+    } else {
+        emptySlot(image, DBArrSlotLast);
+        behind = image.mid(DBArrSlotOffset(DBArrSlotLast), DBArrSlotSize);
+        end = DBArrSlotLast - 1;
+    }
+    for (int k = to; k <= end; ++k)
+        image.replace(DBArrSlotOffset(k), DBArrSlotSize, behind);
+}
+
 // The database as it is on disk, read without showing anything.
 struct DiskDatabase {
     ReadStatus status;
@@ -126,20 +167,102 @@ bool writeDatabase(const QByteArray& image)
     return false;
 }
 
-// The lowest ID that the use table marks free and no listed entry holds. A damaged table
-// that marks an entry's ID free would otherwise give that ID to a second file, and the find
-// by ID could no longer tell the two apart.
-int unusedId(const QByteArray& image)
-{
-    std::array<bool, DBArrIdLast + 1> held{};
-    for (int k = DBArrSlotFirst; k <= DBArrSlotLast && !DBArrSlotIsEmpty(image, k); ++k)
-        if (const int id = DBArrSlotId(image, k); id >= DBArrIdFirst && id <= DBArrIdLast)
-            held[id] = true;
-    for (int id = DBArrFirstFreeId(image); id != 0 && id <= DBArrIdLast; ++id)
-        if (!held[id] && !DBArrIdInUse(image, id))
-            return id;
-    return 0;
-}
+// The entries of a database image as a list, with a table of their names, for operations
+// that look up or insert many names: a look-up is one table look-up, and an insert moves the
+// later entries of the list, not of the image. It inserts as DBArrInsertName does, and
+// storeInto() leaves the image as those inserts, one by one, would.
+class EntryList {
+public:
+    explicit EntryList(const QByteArray& image)
+    {
+        for (int k = DBArrSlotFirst; k <= DBArrSlotLast && !DBArrSlotIsEmpty(image, k); ++k) {
+            Entry entry{image.mid(DBArrSlotOffset(k), DBArrSlotSize), DBArrNameKey(DBArrSlotName(image, k))};
+            const int id = DBArrSlotId(image, k);
+            if (id >= DBArrIdFirst && id <= DBArrIdLast)
+                held_[id] = true;
+            // Of two entries of one name (a damaged file) the first is the one found.
+            if (!ids_.contains(entry.key))
+                ids_.insert(entry.key, id);
+            sorted_ = sorted_ && (entries_.empty() || entries_.back().key <= entry.key);
+            entries_.push_back(std::move(entry));
+        }
+        for (int id = DBArrIdFirst; id <= DBArrIdLast; ++id)
+            inUse_[id] = DBArrIdInUse(image, id);
+        const int firstFree = DBArrFirstFreeId(image);
+        nextId_ = firstFree != 0 ? firstFree : DBArrIdLast + 1;
+    }
+
+    DBArrInsertOutcome insert(const QByteArray& name)
+    {
+        const QByteArray key = DBArrNameKey(name);
+        if (const auto listed = ids_.constFind(key); listed != ids_.cend()) {
+            const int id = *listed;
+            const bool idOk = id >= DBArrIdFirst && id <= DBArrIdLast;
+            return {idOk ? DBArrInsertOutcome::Listed : DBArrInsertOutcome::BadId, id};
+        }
+        if (entries_.size() >= static_cast<size_t>(DBArrSlotLast - DBArrSlotFirst + 1))
+            return {DBArrInsertOutcome::Full};
+        const int id = unusedId();
+        if (id == 0)
+            return {DBArrInsertOutcome::NoFreeId};
+
+        // After every name that does not sort after it: in a list in order the place is found
+        // by halving; in one out of order (a damaged file) by walking back from its end, as
+        // the order rule says.
+        auto place = entries_.end();
+        if (sorted_) {
+            place = std::upper_bound(entries_.begin(), entries_.end(), key,
+                                     [](const QByteArray& k, const Entry& e) { return k < e.key; });
+        } else {
+            while (place != entries_.begin() && std::prev(place)->key > key)
+                --place;
+        }
+        QByteArray record = bytes::padRight(name, DBArrNameSize, ' ');
+        record.append(static_cast<char>(id & 0xFF));
+        record.append(static_cast<char>(id >> 8));
+        entries_.insert(place, Entry{record, key});
+        ids_.insert(key, id);
+        held_[id] = true;
+        inUse_[id] = true;
+        added_.push_back(id);
+        return {DBArrInsertOutcome::Inserted, id};
+    }
+
+    // Writes the entries into slots 3 onward and marks the new IDs in use.
+    void storeInto(QByteArray& image) const
+    {
+        int k = DBArrSlotFirst;
+        for (const Entry& entry : entries_)
+            image.replace(DBArrSlotOffset(k++), DBArrSlotSize, entry.record);
+        for (const int id : added_)
+            image[DBArrIdTableOffset + id - DBArrIdFirst] = 1;
+    }
+
+private:
+    struct Entry {
+        QByteArray record; // the slot's 26 bytes
+        QByteArray key;    // its name as names are compared
+    };
+
+    // The lowest ID that the use table marks free and no listed entry holds. A damaged table
+    // that marks an entry's ID free would otherwise give that ID to a second file, and the
+    // find by ID could no longer tell the two apart. IDs are only ever taken here, so the
+    // search goes on from the last one found.
+    int unusedId()
+    {
+        while (nextId_ <= DBArrIdLast && (held_[nextId_] || inUse_[nextId_]))
+            ++nextId_;
+        return nextId_ <= DBArrIdLast ? nextId_ : 0;
+    }
+
+    std::vector<Entry> entries_;
+    QHash<QByteArray, int> ids_; // a name's key -> the ID of its entry
+    std::array<bool, DBArrIdLast + 1> held_{};
+    std::array<bool, DBArrIdLast + 1> inUse_{};
+    std::vector<int> added_;
+    int nextId_ = DBArrIdFirst;
+    bool sorted_ = true;
+};
 
 DBArrAddResult failed(DBArrAddResult r)
 {
@@ -291,27 +414,32 @@ DBArrUpdateOutcome DBArrUpdate()
         return {DBArrOpResult::FolderMissing};
     }
 
+    // The working folder is read once; each entry's file is looked up in that listing.
+    FolderListing listing(folder);
+    std::vector<bool> gone(DBArrSlotLast + 1, false);
     int dropped = 0;
-    for (int k = DBArrSlotFirst; k <= DBArrSlotLast && !DBArrSlotIsEmpty(image, k);) {
+    int last = DBArrSlotFirst - 1;
+    for (int k = DBArrSlotFirst; k <= DBArrSlotLast && !DBArrSlotIsEmpty(image, k); ++k) {
+        last = k;
         const QByteArray name = bytes::rtrim(DBArrSlotName(image, k));
         MsgTitle = LangText(ReadingText) + PathForDisplay(PathFromNative(name)) + QStringLiteral(".arr");
         // A name that is no file name goes without the disk being asked.
-        const QString path = DBArrEntryPath(image, k);
+        const QString path = DBArrEntryPath(image, k, listing);
         if (!path.isEmpty()) {
             const ArrCheck check = checkArrFile(path);
-            if (check == ArrCheck::Arrangement) {
-                ++k;
+            if (check == ArrCheck::Arrangement)
                 continue;
-            }
             if (check == ArrCheck::Error) {
                 ErrMsg(ReadingErrorMsg, MsgTitle);
                 DBArrReload();
                 return {DBArrOpResult::FileError, 0};
             }
         }
-        DBArrRemoveSlot(image, k); // slot k now holds the next entry
+        gone[k] = true;
         ++dropped;
     }
+    if (dropped > 0)
+        dropEntries(image, last, gone);
 
     MsgTitle = title;
     if (dropped > 0 && !writeDatabase(image)) {
@@ -341,20 +469,36 @@ DBArrAddAllOutcome DBArrAddAll()
 
     int added = 0;
     bool full = false;
-    // The files in the order of their names, letter case aside (then by their bytes): the
-    // new IDs follow it.
-    QStringList files = FolderEntries(folder);
-    std::stable_sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
-        return DBArrNameCompare(PathToNative(a), PathToNative(b)) < 0;
-    });
-    for (const QString& file : files) {
+    QStringList tooLong; // arrangement files passed over for their names' length
+    // The arrangement files' names, in the order of the names (with their extension), letter
+    // case aside (then by their bytes): the new IDs follow it.
+    struct Candidate {
+        QString file;
+        QByteArray name; // without the extension, as stored
+        QByteArray key;  // the file name as names are compared
+        bool tooLong;    // a file name longer than the database holds
+    };
+    std::vector<Candidate> files;
+    for (const QString& file : FolderEntries(folder)) {
         if (!file.endsWith(QLatin1String(".arr"), Qt::CaseInsensitive))
             continue;
         const QByteArray name = PathToNative(file.chopped(4));
-        if (!storableName(name))
+        const bool tooLongName = name.size() > DBArrNameMax && DBArrNameIsFile(name);
+        if (storableName(name) || tooLongName)
+            files.push_back({file, name, DBArrNameKey(PathToNative(file)), !storableName(name)});
+    }
+    std::stable_sort(files.begin(), files.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+    EntryList entries(image);
+    for (const Candidate& c : files) {
+        if (c.tooLong) {
+            // An arrangement file whose name the database cannot hold is named at the end
+            // (one that cannot be read is passed over as before).
+            if (checkArrFile(folder + QLatin1Char('/') + c.file) == ArrCheck::Arrangement)
+                tooLong << PathForDisplay(c.file.chopped(4));
             continue;
-        MsgTitle = LangText(OpeningText) + PathForDisplay(file);
-        switch (checkArrFile(folder + QLatin1Char('/') + file)) {
+        }
+        MsgTitle = LangText(OpeningText) + PathForDisplay(c.file);
+        switch (checkArrFile(folder + QLatin1Char('/') + c.file)) {
         case ArrCheck::Arrangement:
             break;
         case ArrCheck::Other:
@@ -365,7 +509,7 @@ DBArrAddAllOutcome DBArrAddAll()
             return {DBArrOpResult::FileError, 0};
         }
         MsgTitle = title;
-        const DBArrInsertOutcome out = DBArrInsertName(image, name);
+        const DBArrInsertOutcome out = entries.insert(c.name);
         if (out.kind == DBArrInsertOutcome::Full) {
             // What was added so far is written and listed.
             DBArrID = 0;
@@ -382,6 +526,8 @@ DBArrAddAllOutcome DBArrAddAll()
         if (out.kind == DBArrInsertOutcome::Inserted)
             ++added;
     }
+    if (added > 0)
+        entries.storeInto(image);
 
     MsgTitle = title;
     if (added > 0 && !writeDatabase(image)) {
@@ -390,7 +536,11 @@ DBArrAddAllOutcome DBArrAddAll()
     }
     DBArrBuf = image;
     refillList();
-    return {full ? DBArrOpResult::Full : DBArrOpResult::Done, added};
+    if (tooLong.size() == 1)
+        ErrMsg(NameTooLongMsg, title, tooLong.front());
+    else if (!tooLong.isEmpty())
+        ErrMsg(NamesTooLongMsg, title, tooLong.join(QStringLiteral("\r\n")));
+    return {full ? DBArrOpResult::Full : DBArrOpResult::Done, added, tooLong};
 }
 
 DBArrOpResult DBArrDelete(int k)
@@ -433,39 +583,27 @@ bool DBArrNameIsFile(const QByteArray& name)
 
 QString DBArrEntryPath(const QByteArray& image, int k)
 {
+    FolderListing workFolder(DBArrWorkFolder(image));
+    return DBArrEntryPath(image, k, workFolder);
+}
+
+QString DBArrEntryPath(const QByteArray& image, int k, FolderListing& workFolder)
+{
     if (DBArrSlotIsEmpty(image, k))
         return {};
     const QByteArray name = bytes::rtrim(DBArrSlotName(image, k));
     if (!DBArrNameIsFile(name))
         return {};
-    return FindWithExt(DBArrWorkFolder(image) + QLatin1Char('/') + PathFromNative(name), QStringLiteral("arr"));
+    return workFolder.findWithExt(workFolder.folder() + QLatin1Char('/') + PathFromNative(name), QStringLiteral("arr"));
 }
 
 DBArrInsertOutcome DBArrInsertName(QByteArray& image, const QByteArray& name)
 {
-    if (const int listed = DBArrFindName(image, name)) {
-        const int id = DBArrSlotId(image, listed);
-        const bool idOk = id >= DBArrIdFirst && id <= DBArrIdLast;
-        return {idOk ? DBArrInsertOutcome::Listed : DBArrInsertOutcome::BadId, listed, id};
-    }
-    const int slot = DBArrInsertSlot(image, name);
-    if (slot == 0)
-        return {DBArrInsertOutcome::Full};
-    const int id = unusedId(image);
-    if (id == 0)
-        return {DBArrInsertOutcome::NoFreeId, slot};
-
-    // Slots slot..last move up by one; the last entry may stand in slot 998 at most here.
-    const int last = DBArrSlotFirst + DBArrEntryCount(image) - 1;
-    for (int m = last; m >= slot; --m)
-        image.replace(DBArrSlotOffset(m + 1), DBArrSlotSize, image.mid(DBArrSlotOffset(m), DBArrSlotSize));
-
-    QByteArray record = bytes::padRight(name, DBArrNameSize, ' ');
-    record.append(static_cast<char>(id & 0xFF));
-    record.append(static_cast<char>(id >> 8));
-    image.replace(DBArrSlotOffset(slot), DBArrSlotSize, record);
-    image[DBArrIdTableOffset + id - DBArrIdFirst] = 1;
-    return {DBArrInsertOutcome::Inserted, slot, id};
+    EntryList entries(image);
+    const DBArrInsertOutcome out = entries.insert(name);
+    if (out.kind == DBArrInsertOutcome::Inserted)
+        entries.storeInto(image);
+    return out;
 }
 
 int DBArrLookup(const QString& pathNoExt)

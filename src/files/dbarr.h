@@ -16,9 +16,12 @@
 // so the editor's list always shows the slots of the file.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace v40 {
+
+class FolderListing;
 
 // The ID of the file last added, found or opened from the database editor; 0 for none.
 inline int DBArrID = 0;
@@ -120,9 +123,12 @@ DBArrUpdateOutcome DBArrUpdate();
 // last file met, 0 when the database became full: what was added until then is written.
 // Messages are titled text 111 + "d40DBArr" (6 no database, 7 not a database, 25 a file
 // error; 27 for a missing working folder, as the update). The editor's list is refilled.
+// At the end one message names the arrangement files skipped for names longer than 24
+// bytes (`tooLong`, without ".arr"): 39 for one, 40 with one name a line for several.
 struct DBArrAddAllOutcome {
     DBArrOpResult result;
     int added = 0;
+    QStringList tooLong = {};
 };
 DBArrAddAllOutcome DBArrAddAll();
 
@@ -185,17 +191,19 @@ bool DBArrNameIsFile(const QByteArray& name);
 // looked up in any case (an existing "Name.ARR" is found); "" for an empty slot or a name
 // that is not a file name.
 QString DBArrEntryPath(const QByteArray& image, int k);
+// The same, looked up in `workFolder`, the listing of the image's working folder (read once
+// for all the entries of an operation).
+QString DBArrEntryPath(const QByteArray& image, int k, FolderListing& workFolder);
 
 // The sorted insert of a name into an image.
 struct DBArrInsertOutcome {
     enum Kind {
-        Inserted, // the name is in `slot` with the new ID `id`
-        Listed,   // the name was listed in `slot` under `id`; the image is unchanged
+        Inserted, // the name is in its place with the new ID `id`
+        Listed,   // the name was listed under `id`; the image is unchanged
         Full,     // no free slot; unchanged
         NoFreeId, // a slot is free but the use table has no free ID (damaged); unchanged
-        BadId,    // listed in `slot`, but its ID is outside 3..999 (damaged); unchanged
+        BadId,    // listed, but its ID `id` is outside 3..999 (damaged); unchanged
     } kind;
-    int slot = 0;
     int id = 0;
 };
 // Finds `name` (compared in capitals) or puts it in its sorted place: later entries move up

@@ -69,16 +69,23 @@ QByteArray DBArrNameKey(const QByteArray& name)
 
 int DBArrNameCompare(const QByteArray& a, const QByteArray& b)
 {
-    const QByteArray ka = DBArrNameKey(a);
-    const QByteArray kb = DBArrNameKey(b);
-    const qsizetype n = std::min(ka.size(), kb.size());
+    // The keys compared in place, without making them.
+    const auto trimmed = [](const QByteArray& name) {
+        qsizetype n = name.size();
+        while (n > 0 && name[n - 1] == ' ')
+            --n;
+        return n;
+    };
+    const qsizetype na = trimmed(a);
+    const qsizetype nb = trimmed(b);
+    const qsizetype n = std::min(na, nb);
     for (qsizetype i = 0; i < n; ++i) {
-        const int ca = static_cast<uint8_t>(ka[i]);
-        const int cb = static_cast<uint8_t>(kb[i]);
+        const int ca = static_cast<uint8_t>(upper(a[i]));
+        const int cb = static_cast<uint8_t>(upper(b[i]));
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
-    return ka.size() == kb.size() ? 0 : (ka.size() < kb.size() ? -1 : 1);
+    return na == nb ? 0 : (na < nb ? -1 : 1);
 }
 
 int DBArrEntryCount(const QByteArray& image)

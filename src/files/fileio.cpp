@@ -130,9 +130,46 @@ QStringList FolderEntries(const QString& folder)
     ::closedir(dir);
     std::sort(native.begin(), native.end()); // in the order of their bytes
     QStringList names;
+    names.reserve(native.size());
     for (const QByteArray& n : native)
         names << PathFromNative(n);
     return names;
+}
+
+namespace {
+
+// A name with its extension (after its last dot) case-folded; "" for a name without a dot.
+QString foldedExtKey(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.left(dot + 1) + name.mid(dot + 1).toCaseFolded();
+}
+
+} // namespace
+
+void FolderListing::read()
+{
+    if (read_)
+        return;
+    read_ = true;
+    const QStringList names = FolderEntries(folder_);
+    byFoldedExt_.reserve(names.size());
+    for (const QString& name : names) {
+        const QString key = foldedExtKey(name);
+        if (!key.isEmpty() && !byFoldedExt_.contains(key))
+            byFoldedExt_.insert(key, name); // the first in sorted order
+    }
+}
+
+QString FolderListing::findWithExt(const QString& pathNoExt, const QString& ext)
+{
+    const QString lower = pathNoExt + QLatin1Char('.') + ext.toLower();
+    if (PathExists(lower))
+        return lower;
+    read();
+    const qsizetype slash = pathNoExt.lastIndexOf(QLatin1Char('/'));
+    const auto found = byFoldedExt_.constFind(pathNoExt.mid(slash + 1) + QLatin1Char('.') + ext.toCaseFolded());
+    return found == byFoldedExt_.cend() ? lower : pathNoExt.left(slash + 1) + *found;
 }
 
 QString CurrentFolder()
@@ -148,17 +185,7 @@ QString CurrentFolder()
 
 QString FindWithExt(const QString& pathNoExt, const QString& ext)
 {
-    const QString lower = pathNoExt + QLatin1Char('.') + ext.toLower();
-    if (PathExists(lower))
-        return lower;
-    const qsizetype slash = pathNoExt.lastIndexOf(QLatin1Char('/'));
-    const QString base = pathNoExt.mid(slash + 1) + QLatin1Char('.');
-    for (const QString& n : FolderEntries(FolderOfPath(lower))) {
-        if (n.size() == base.size() + ext.size() && n.startsWith(base)
-            && n.mid(base.size()).compare(ext, Qt::CaseInsensitive) == 0)
-            return pathNoExt + QLatin1Char('.') + n.mid(base.size());
-    }
-    return lower;
+    return FolderListing(FolderOfPath(pathNoExt + QLatin1Char('.') + ext)).findWithExt(pathNoExt, ext);
 }
 
 } // namespace v40

@@ -4,6 +4,7 @@
 // handed to the system through PathToNative (base/pathnames.h), so names that are not UTF-8
 // are reached too; nothing here goes through Qt's file classes.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -46,5 +47,26 @@ QString FolderOfPath(const QString& path);
 QStringList FolderEntries(const QString& folder);
 // The current folder (getcwd), every byte of its name kept.
 QString CurrentFolder();
+
+// The files of one folder looked up as FindWithExt does, the folder read at most once: an
+// operation that looks up many files of one folder (the database's update) reads it once,
+// at the first file whose lower-case name is not there, instead of once for each such file.
+class FolderListing {
+public:
+    // `folder` ("" is the root); nothing is read yet.
+    explicit FolderListing(const QString& folder) : folder_(folder) {}
+    const QString& folder() const { return folder_; }
+    // FindWithExt for a file of this folder (pathNoExt is the folder, "/" and the name);
+    // `ext` holds no dot.
+    QString findWithExt(const QString& pathNoExt, const QString& ext);
+
+private:
+    void read();
+
+    QString folder_;
+    bool read_ = false;
+    // A name's stem, its dot and its extension case-folded -> the first such name.
+    QHash<QString, QString> byFoldedExt_;
+};
 
 } // namespace v40

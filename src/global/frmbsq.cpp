@@ -271,9 +271,9 @@ void frmBsq::CommLoadBSQ_Click()
         TimerLoadBSQ.setEnabled(true);
         return;
     }
-    TxBsqDump(Tag);
-    // The status text stays until the dump has left the output.
-    if (TxWait.Leaving(StatusLoadingBsq)) {
+    // The status text stays until the dump has left the output, or a failure of it came
+    // back.
+    if (TxBsqDump(Tag) && TxWait.Leaving(StatusLoadingBsq)) {
         TimerLoadBSQ.setInterval(DataLeaving);
         return;
     }

@@ -7,7 +7,8 @@
 //
 //   Load   TimerLoadBSQ   10 -> 11 (status "Loading Back. Seq." shown) -> tick: the dump
 //                         -> 100 while it leaves the output (TxWait keeps the status text)
-//                         -> status cleared, 10 again; a close meanwhile waits for the end
+//                         -> status cleared, 10 again, once it has left or at once when a
+//                         failure of it comes back; a close meanwhile waits for the end
 //   load   TimerList1     one tick after the window opened: song 0 is chosen
 #include "mainwin/childwindow.h"
 #include "midi/txwait.h"
@@ -59,7 +60,7 @@ public:
 
 private:
     void BuildControls();
-    // Load's end once the dump has left the output.
+    // Load's end once the dump has left the output, or failed.
     void LoadBSQEnd();
     void PlaceControls();
     // The value label of track j (1..17), nullptr for the tracks 4..8 that are not shown.

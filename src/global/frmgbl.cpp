@@ -15,12 +15,14 @@
 #include "platform/bytes.h"
 #include "platform/twips.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -55,9 +57,20 @@ QLabel* Mark(const char* text, Qt::Alignment align, QWidget* parent)
     return label;
 }
 
+// Lays out `w` and everything in it, the innermost first.
+void LayOutNow(QWidget* w)
+{
+    for (QObject* child : w->children())
+        if (child->isWidgetType())
+            LayOutNow(static_cast<QWidget*>(child));
+    if (QLayout* layout = w->layout())
+        layout->activate();
+}
+
 } // namespace
 
-frmGbl::frmGbl(int winNo) : ChildWindow(winNo == 0 ? WinGblInstr : WinGblFile), winNo_(winNo)
+frmGbl::frmGbl(int winNo)
+    : ChildWindow(winNo == 0 ? WinGblInstr : WinGblFile), TxWait([this] { DumpLeft(); }), winNo_(winNo)
 {
     BuildControls();
 }
@@ -71,14 +84,14 @@ void frmGbl::BuildControls()
     SSTab1 = new QTabWidget(body);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
 
-    // The widgets of the codec's controls, with their handlers.
+    // The widgets of the codec's controls, with their handlers. The lists and the value
+    // labels show the system's font, not the window's.
     const auto list = [this](GblControl c, QWidget* parent) {
-        auto* box = new QComboBox(parent);
-        box->setObjectName(GblControlName(c));
-        box->addItems(GblListItems(c));
-        ApplyDisplayStyle(box);
         // A long list (the 52 pedal functions) opens as a scrolling list of 16 entries.
-        box->setStyleSheet(box->styleSheet() + QStringLiteral(" combobox-popup: 0;"));
+        auto* box = new DisplayComboBox(parent, true);
+        box->setObjectName(GblControlName(c));
+        box->SetOwnFont(QApplication::font(box));
+        box->addItems(GblListItems(c));
         box->setMaxVisibleItems(16);
         connect(box, &QComboBox::activated, this, [this, c] {
             if (c.array == GblArray::GblCombo1)
@@ -128,8 +141,10 @@ void frmGbl::BuildControls()
         return bar;
     };
     const auto valueLabel = [](const QString& name, QWidget* parent, int width) {
-        auto* label = new ValueLabel(parent, true);
+        auto* label = new ValueLabel(parent);
         label->setObjectName(name);
+        ApplyDisplayPalette(label);
+        label->setFont(QApplication::font(label));
         label->setMinimumWidth(width);
         return label;
     };
@@ -503,13 +518,23 @@ void frmGbl::CommLoadGbl_Click()
     if (FormLoading)
         return;
     MidiLogOn = true;
-    // The image sent is the instrument's from now on: the instrument window opens with it
-    // and the settings file keeps it. An image that did not go (no output open, a failed
-    // send) is not the instrument's.
+    // An image that did not go (no output open, a failed send) is not the instrument's.
     if (!TxGblDump(Tag))
         return;
+    sentImage_ = bytes::mid(Tag, DocBodyPos, GblDocImageLen);
+    if (!TxWait.Leaving(0))
+        DumpLeft();
+}
+
+void frmGbl::DumpLeft()
+{
+    // The image sent last is the instrument's once its dump has left whole: the instrument
+    // window opens with it from then on and the settings file keeps it. A failure (shown by
+    // the wait) records nothing.
+    if (!TxWait.LeftWhole())
+        return;
     GblDataPresent = 1;
-    GblText = bytes::mid(Tag, DocBodyPos, GblDocImageLen);
+    GblText = sentImage_;
     frmMain::SetItemEnabled("mnuGlobalParam", true);
 }
 
@@ -555,6 +580,10 @@ void frmGbl::Form_Load()
     CommClose->setText(LangText(TextClose));
     setWindowTitle(WinCaptionMake(Tag));
     SSTab1->setCurrentIndex(0);
+    // The pages laid out now with their values, deepest first: showing the window then finds
+    // every layout done. A layout done while showing has the ones around it done again after
+    // the window's first paint, which paints it twice.
+    LayOutNow(SSTab1);
 }
 
 void frmGbl::Form_Resize()
@@ -600,6 +629,8 @@ bool frmGbl::Form_QueryUnload()
 
 void frmGbl::Form_Unload()
 {
+    // A dump still leaving is not known to arrive whole: its image is not recorded.
+    TxWait.Stop();
     GblSlot = winNo_;
     GblDocTab[winNo_].State = 0;
     if (winNo_ == 0) {

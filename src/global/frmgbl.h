@@ -5,13 +5,17 @@
 // values go between the widgets and the block through global/gblcodec.h.
 //
 // Every edit writes its byte (or bits) into the window's document, marks the document
-// changed and sends the whole block at once as one global dump; the image sent (only when it
-// went to the output) becomes GblText, which the instrument window opens with from then on. "Load" sends the block
+// changed and sends the whole block at once as one global dump (a newer dump takes the place
+// of one still waiting on the output); the image sent last becomes GblText, which the
+// instrument window opens with from then on, once its dump has left the output whole
+// (TxWait; a failure is shown at once, a dump still leaving when the window unloads is not
+// recorded). "Load" sends the block
 // again, "GLOBAL" switches the instrument to GLOBAL mode, "Reset US1".."Reset US4" set a user
 // scale to 0 and send once, leaving the changed mark as it was. Closing a changed file window
 // asks whether to save it; the instrument window closes without a question.
 #include "global/gblcodec.h"
 #include "mainwin/childwindow.h"
+#include "midi/txwait.h"
 
 #include <array>
 
@@ -54,6 +58,9 @@ public:
     std::array<QGroupBox*, 5> Frame{};       // Frame1..Frame4 (1..4): General, Midi In, Scales, Pedals
     std::array<QGroupBox*, 4> Frame5{};      // "User Scale 1" .. "User Scale 4"
     QGroupBox* Frame6 = nullptr;             // "Harmony"
+
+    // Looks while the dump sent last is still leaving.
+    TxDataWait TxWait;
 
     int WinNo() const { return winNo_; }
     // The widget of a control of the codec (a combo box, check box, option button or scroll
@@ -100,9 +107,12 @@ private:
     // The edit pattern: write the control's value into the document, mark it changed, send.
     void Edit(GblControl c);
     void ShowValueLabel(GblControl c);
+    // The dump sent last has left, or failed: its image becomes GblText when it left whole.
+    void DumpLeft();
 
     int winNo_;
     QSize natural_;
+    QByteArray sentImage_; // the image of the dump sent last
 };
 
 } // namespace v40

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <algorithm>
+#include <vector>
 
 namespace v40 {
 
@@ -242,15 +243,29 @@ QPoint ChildWindow::NewPlaceTwips() const
     const frmMain* main = frmMain::instance();
     if (!main)
         return {};
-    int others = 0;
-    for (const QMdiSubWindow* w : main->MdiArea->subWindowList())
-        if (w != this && w->isVisible())
-            ++others;
+    // Where the other open windows stand (a minimised one where it stands when restored).
+    std::vector<QPoint> held;
+    for (const QMdiSubWindow* w : main->MdiArea->subWindowList()) {
+        if (w == this || !w->isVisible())
+            continue;
+        const auto* child = qobject_cast<const ChildWindow*>(w);
+        held.push_back(child ? QPoint(child->LeftTwips(), child->TopTwips())
+                             : QPoint(pixelsToTwipsX(w->x()), pixelsToTwipsY(w->y())));
+    }
     // One step is a title bar with the frame above it.
     const int step = std::max(contentsMargins().top(), style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
     const int steps = std::max(1, main->MdiArea->viewport()->height() / (3 * step) + 1);
-    const int offset = step * (others % steps);
-    return {pixelsToTwipsX(offset), pixelsToTwipsY(offset)};
+    const auto place = [step, steps](int k) {
+        const int offset = step * (k % steps);
+        return QPoint(pixelsToTwipsX(offset), pixelsToTwipsY(offset));
+    };
+    // The place of the number of other windows, or the next one that no open window holds
+    // (after a close, that place can still be held by a window opened later).
+    const int first = static_cast<int>(held.size());
+    for (int k = first; k < first + steps; ++k)
+        if (std::find(held.begin(), held.end(), place(k)) == held.end())
+            return place(k);
+    return place(first);
 }
 
 void ChildWindow::PlaceNew(int height, int width)

@@ -147,8 +147,9 @@ public:
     virtual QSize NaturalSizeTwips() const;
     // Where the main window's area puts a new window that has no saved place, in twips (x
     // left, y top): cascaded, as a multiple-document area places new children. With n other
-    // windows open it goes n title bars right and down from the corner; after as many steps
-    // as fit in a third of the area's height it starts again at the corner.
+    // windows open it goes n title bars right and down from the corner, or on to the next
+    // such place that no open window holds; after as many steps as fit in a third of the
+    // area's height it starts again at the corner.
     QPoint NewPlaceTwips() const;
     // Shows a window that has no saved place at NewPlaceTwips, `height` x `width` twips.
     void PlaceNew(int height, int width);

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int ErrBadFormat = 4;     // "Formato dati _ errato" / "Error reading _"
 constexpr int ErrDiskWriting = 29; // "Errore di scrittura su disco" / "Disk writing error"
-constexpr int ErrTooLong = 40;     // the text is _ bytes longer than the file holds
+constexpr int ErrTooLong = 41;     // the text is _ bytes longer than the file holds
 constexpr int TextTop = 10;        // twips
 // The text field of the design, in twips.
 constexpr int TextWidth = 6000;

@@ -18,6 +18,7 @@
 #include "mainwin/recentfiles.h"
 #include "mainwin/settingsfile.h"
 #include "mainwin/statusline.h"
+#include "mainwin/windesign.h"
 #include "mainwin/windowclasses.h"
 #include "midi/mididevices.h"
 #include "midi/midimenu.h"
@@ -69,6 +70,11 @@ constexpr int LabelArrWidth = 1428;
 constexpr int StatusLabelGap = 20;
 const QColor StatusCyan(192, 255, 255);   // RGB
 const QColor StatusYellow(255, 255, 128); // RGB
+// The status texts are written for the face the window designs are measured in.
+constexpr double StatusPoints = 8.25;
+// A text made longer by its substitution (a file name) is drawn down to this size.
+constexpr double StatusPointsMin = 5.25;
+constexpr double StatusPointsStep = 0.25;
 
 constexpr int DeviceItems = MidiDevIdMax + 1; // mnuDevMIDIOut(0..19), mnuDevMIDIIn(0..19)
 
@@ -153,6 +159,18 @@ QLabel* StatusLabel(QWidget* parent, const char* name, const QColor& back)
     return label;
 }
 
+// Shows `text` whole on the label: in the designs' face, or smaller where a substitution
+// makes it wider than the label; what still does not fit at the smallest size ends in "...".
+void StatusTextShow(QLabel* label, const QString& text)
+{
+    QFont font = ArialOf(StatusPoints);
+    const int room = label->contentsRect().width();
+    while (QFontMetrics(font).horizontalAdvance(text) > room && font.pointSizeF() > StatusPointsMin)
+        font.setPointSizeF(font.pointSizeF() - StatusPointsStep);
+    label->setFont(font);
+    label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, room));
+}
+
 void PlaceTwips(QWidget* w, int top, int left, int height, int width)
 {
     w->setGeometry(TwipsRect(left, top, width, height));
@@ -191,7 +209,7 @@ frmMain::frmMain(LoadWhen when)
     QPointer<QLabel> label = Label1;
     SetStatusLineSink([label](const QString& text) {
         if (label)
-            label->setText(text);
+            StatusTextShow(label, text);
     });
     SetModeShowHook([this] { ModeShow(); });
     SetRecentFilesMenuHook([this] { RecentFilesShow(); });
@@ -303,6 +321,8 @@ void frmMain::BuildStatusLine()
     QFont small(QStringLiteral("Arial"));
     small.setPointSizeF(7.5);
     LabelNomeAppl->setFont(small);
+    for (QLabel* label : {LabelMode, Label1, LabelArr, LabelSty, LabelPrg})
+        label->setFont(ArialOf(StatusPoints));
     // The mode shows in the system's menu-text colour.
     QPalette p = LabelMode->palette();
     p.setColor(QPalette::WindowText, QApplication::palette("QMenu").color(QPalette::WindowText));

@@ -53,7 +53,9 @@ public:
     // ---- Parts other code reaches ----
     QMdiArea* MdiArea = nullptr;
     QMenu* mnuModifica = nullptr; // the Edit menu, also the child windows' pop-up menu
-    // The status line and its labels.
+    // The status line and its labels, in the designs' face (Arial 8.25; the program name in
+    // 7.5). Label1 shows the status texts whole: a text that a substitution makes too wide
+    // is drawn smaller.
     QWidget* Picture1 = nullptr;
     QLabel* LabelNomeAppl = nullptr;
     QLabel* LabelMode = nullptr;

@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <algorithm>
+#include <span>
 
 namespace v40 {
 
@@ -329,9 +330,12 @@ void frmTastiera::BuildControls()
     for (int n = 1; n <= 16; ++n)
         Combo1->addItem(QString::number(n).rightJustified(3, QLatin1Char(' ')));
     ApplyDisplayStyle(Combo1);
-    // The channel is read from the list at every send.
-    connect(Combo1, &QComboBox::currentIndexChanged, this,
-            [this](int index) { kbd_.Channel = std::clamp(index, 0, 15); });
+    // The channel is read from the list at every send; the notes sounding on the old one
+    // end there first.
+    connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int index) {
+        kbd_.ChannelSet(index);
+        KbdShow();
+    });
     Label1[6] = NewLabel(QStringLiteral("MIDI Channel"), QStringLiteral("Label1(6)"), body);
     Picture2 = new QWidget(body);
     Picture2->setObjectName(QStringLiteral("Picture2"));
@@ -345,6 +349,14 @@ void frmTastiera::BuildControls()
 
     Picture1 = new KbdMarker(this, body);
     Picture1->resize(twipsToPixelsX(MarkerWidth), twipsToPixelsY(MarkerHeight));
+
+    // Disabled texts ("Hold Note", "Split Point" out of ARR PLAY) read on the grey window.
+    for (std::span<QLabel* const> labels : {std::span<QLabel* const>(Label1), std::span<QLabel* const>(Label2),
+                                            std::span<QLabel* const>(Label4), std::span<QLabel* const>(Label5)})
+        for (QLabel* label : labels)
+            ClassicDisabledText(label);
+    for (QCheckBox* box : {CheckClickKey, CheckHoldNote})
+        ClassicDisabledText(box);
 }
 
 QSize frmTastiera::DesignSizeTwips()

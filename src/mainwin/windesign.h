@@ -2,8 +2,8 @@
 // Helpers that every child window uses to lay out its design and to reach the main window:
 // the designs' fonts (measured in Arial), twips rectangles to pixels and back, bringing an
 // open window to the front, finding the open window of a document family that shows a path,
-// reading a main-menu item's enabled state, and the vertical scroll bar of the editors'
-// sliders whose largest value stands at the top.
+// reading a main-menu item's enabled state, the vertical scroll bar of the editors'
+// sliders whose largest value stands at the top, and the classic look of disabled text.
 #include "base/winstate.h"
 #include "mainwin/childwindow.h"
 #include "mainwin/openers.h"
@@ -36,6 +36,10 @@ public:
     int Value() const { return maximum() + minimum() - value(); }
     void SetValue(int v) { setValue(maximum() + minimum() - v); }
 };
+
+// Draws the text of `w` (a label or a check box), while it is disabled, as classic disabled
+// text: grey with a white edge below and to the right, which reads on a grey window too.
+void ClassicDisabledText(QWidget* w);
 
 // Shows a window that is open (restoring it when minimised) and activates it.
 void BringToFront(ChildWindow* window);

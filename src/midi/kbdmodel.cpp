@@ -371,6 +371,20 @@ void KbdModel::VScroll_Change(int k, int value)
     MsgMonitorAdd(echo);
 }
 
+void KbdModel::ChannelSet(int channel)
+{
+    channel = std::clamp(channel, 0, 15);
+    if (channel == Channel)
+        return;
+    for (int n = KbdNoteLow; n <= KbdNoteHigh; ++n) {
+        if (KbdHeld[static_cast<size_t>(n)] || n == KbdCurNote) {
+            KbdHeld[static_cast<size_t>(n)] = 0;
+            KbdNoteOff(n);
+        }
+    }
+    Channel = channel;
+}
+
 void KbdModel::VScroll1_Change(int note)
 {
     Split = std::clamp(note, KbdSplitLow, KbdSplitHigh);

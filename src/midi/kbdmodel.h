@@ -140,6 +140,10 @@ public:
     void VScroll_Change(int k, int value);
     // The split slider at `note`: text, marker, arrangement parameter 2.
     void VScroll1_Change(int note);
+    // The channel list at entry `channel` (0..15). Notes sounding on the old channel end
+    // there first (Note Off with "Vel Off", their held flags and dots cleared), so none is
+    // left sounding where no later Note Off would reach it.
+    void ChannelSet(int channel);
 
     // A check box set by the logic: when the value changes, its click event runs.
     void SetClickKey(bool on);

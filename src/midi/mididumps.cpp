@@ -166,7 +166,12 @@ int TxSty(int g, const QByteArray& doc)
 
 bool TxGblDump(const QByteArray& doc)
 {
-    return sendDump(GblDumpMsg(doc));
+    // The whole block of one window: a newer dump of the same window takes the place of one
+    // still waiting.
+    const auto message = GblDumpMsg(doc);
+    if (message)
+        MidiHdrTag = {MidiValueKey(SysExGblDump, static_cast<uint32_t>(DocByte(doc, HdrWinNo))), MidiValueUnitNew(), 0};
+    return sendDump(message);
 }
 
 bool TxBsqDump(const QByteArray& doc)

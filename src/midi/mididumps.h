@@ -52,6 +52,8 @@ int TxStyBuild(const QByteArray& doc, int g);
 int TxSty(int g, const QByteArray& doc);
 // The global and backing-sequence dumps. The global window turns MidiLogOn on first so that
 // the monitor shows the dump; the backing-sequence window shows and clears its status text.
+// A global dump is tagged as the whole block of its window (the document's window number): a
+// newer one of the same window takes the place of one still waiting on the output.
 bool TxGblDump(const QByteArray& doc);
 bool TxBsqDump(const QByteArray& doc);
 

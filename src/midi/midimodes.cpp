@@ -11,6 +11,20 @@ namespace {
 
 std::function<void()> modeShowHook;
 
+// Program parameter 2 0 selects the oscillator (value 0 or 1) that the parameter changes
+// sent right after it are for.
+constexpr int OscSelectA = 2;
+constexpr int OscSelectB = 0;
+
+// The oscillator select sent last: a parameter change that follows it with nothing queued
+// between goes with it, as one unit (see MidiValueTag).
+struct OscSelectUnit {
+    uint64_t unit = 0;
+    int osc = 0;          // 1 or 2
+    uint64_t txCount = 0; // MidiTxCount after its pause
+};
+OscSelectUnit oscSelectUnit;
+
 constexpr int ParamValueMin = -128;
 constexpr int ParamValueMax = 16383;
 
@@ -112,6 +126,7 @@ void TxArrParam(int param, int value, int negFlag)
     MidiLogOn = true;
     const auto [lo, hi] = ParamValueBytes(value, negFlag == 1);
     MidiHdr = SysExHdr() + byteString({SysExArrParamChange, param & 0x7F, lo, hi, 0xF7});
+    MidiHdrTag = {MidiValueKey(SysExArrParamChange, static_cast<uint32_t>(param & 0x7F)), MidiValueUnitNew(), 0};
     MidiTxSysEx();
 }
 
@@ -120,12 +135,30 @@ void TxPrgParam(int aa, int bb, int value)
     MidiLogOn = true;
     const auto [lo, hi] = ParamValueBytes(value, value < 0);
     const QByteArray message = SysExHdr() + byteString({SysExPrgParamChange, aa & 0x7F, bb & 0x7F, lo, hi, 0xF7});
+    // What it sets: an oscillator select sets nothing replaceable by itself and opens a unit
+    // that the change sent right after it joins; that change is a parameter of that
+    // oscillator. Its pause goes with it.
+    const bool oscSelect = aa == OscSelectA && bb == OscSelectB;
+    const bool afterSelect = oscSelectUnit.unit != 0 && oscSelectUnit.txCount == MidiTxCount();
+    MidiValueTag tag;
+    if (oscSelect) {
+        tag.unit = MidiValueUnitNew();
+        tag.select = value == 1 ? 2 : 1;
+    } else {
+        tag.unit = afterSelect ? oscSelectUnit.unit : MidiValueUnitNew();
+        tag.select = afterSelect ? oscSelectUnit.osc : 0;
+        tag.key = MidiValueKey(SysExPrgParamChange,
+                               static_cast<uint32_t>(tag.select << 16 | (aa & 0x7F) << 8 | (bb & 0x7F)));
+    }
     MidiHdr = message;
+    MidiHdrTag = tag;
     MidiTxSysEx();
     MidiLogOn = false;
     MidiHdr = SysExPause();
+    MidiHdrTag = tag;
     MidiTxSysEx();
     MidiHdr = message;
+    oscSelectUnit = oscSelect ? OscSelectUnit{tag.unit, tag.select, MidiTxCount()} : OscSelectUnit{};
 }
 
 void ModeShow()

@@ -50,11 +50,17 @@ void TxModeOf(int mode);
 // -128..16383, what the two bytes can carry.
 std::pair<uint8_t, uint8_t> ParamValueBytes(int value, bool negative);
 
+// The parameter changes are tagged with the parameter they set (MidiValueTag), so a newer
+// change of the same parameter takes the place of one still waiting on the output.
+//
 // Arrangement parameter `param` to `value`; `negFlag` is 1 exactly when the value is
 // negative. Turns MidiLogOn on.
 void TxArrParam(int param, int value, int negFlag);
 // Program parameter aa bb to `value`, then the pause; the monitor shows only the parameter
 // message and MidiLogOn is off afterwards. MidiHdr holds the parameter message on return.
+// Parameter 2 0 is the oscillator select (value 0 or 1): the change sent right after it, with
+// nothing queued between, is a parameter of that oscillator and goes with the select, which
+// stays in front of it wherever the change is put.
 void TxPrgParam(int aa, int bb, int value);
 
 // Shows InstrMode in the main window (status-bar text and mode menu check marks). Calls the

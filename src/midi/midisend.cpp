@@ -11,6 +11,17 @@ namespace {
 
 constexpr int SysExPauseBytes = 20;
 
+MidiTxMark lastMark;
+uint64_t unitCount = 0;
+uint64_t txCount = 0;
+
+// A message the layer took: it is the last one queued now.
+void noteQueued()
+{
+    lastMark = {hMidiOut, midiSystem().outLastTicket(hMidiOut)};
+    ++txCount;
+}
+
 // Failures of earlier messages: those the output's sender met since the last call, and those
 // left by a closed output. The sends of that kind stop (cleared before the box shows, so a
 // timer cannot send again behind it) and each is shown once. True when a System Exclusive
@@ -39,15 +50,17 @@ bool reportEarlierFailures()
     return shown.longResult != 0;
 }
 
-// MidiTxSysEx; `taken` tells whether the message went to the output and the layer took it.
-int txSysEx(bool& taken)
+// MidiTxSysEx; `wasTaken` tells whether the message went to the output and the layer took it.
+int txSysEx(bool& wasTaken)
 {
-    taken = false;
+    wasTaken = false;
+    const MidiValueTag tag = MidiHdrTag;
+    MidiHdrTag = {};
     reportEarlierFailures();
     if (!MidiSysExOk || !MidiOutIsOpen)
         return 0;
     // Queued first: the monitor's echo takes the window's time, never the dump's.
-    MidiResult = midiSystem().outLongMsg(hMidiOut, MidiHdr);
+    MidiResult = midiSystem().outLongMsg(hMidiOut, MidiHdr, tag);
     if (MidiLogOn) {
         MsgMonitorAdd({});
         MsgMonitorAdd(MidiHdr);
@@ -57,7 +70,8 @@ int txSysEx(bool& taken)
         MidiErrShow(MidiPlaceLongMsg, MidiResult);
         return MidiResult;
     }
-    taken = true;
+    noteQueued();
+    wasTaken = true;
     return MidiResult;
 }
 
@@ -92,7 +106,9 @@ void MidiTxShort()
     if (MidiResult != 0) {
         MidiShortOk = false;
         MidiErrShow(MidiPlaceShortMsg, MidiResult);
+        return;
     }
+    noteQueued();
 }
 
 int MidiTxSysEx()
@@ -108,15 +124,42 @@ bool MidiTxSysExSent()
     return taken;
 }
 
-bool MidiSysExLeftOk()
-{
-    // A failure of the kind may also have stopped the sends since (shown by that send).
-    return !reportEarlierFailures() && MidiSysExOk;
-}
-
 bool MidiOutDrained()
 {
     return !MidiOutIsOpen || midiSystem().outPendingMicros(hMidiOut) <= 0;
+}
+
+MidiTxMark MidiTxLastMark()
+{
+    return lastMark;
+}
+
+MidiTxFate MidiTxFateOf(const MidiTxMark& mark)
+{
+    if (mark.output == 0)
+        return MidiTxFate::Left;
+    if (!MidiOutIsOpen || hMidiOut != mark.output) {
+        // Closed since: what it could not send by its close came back as its failures, which
+        // stopped the System Exclusive sends.
+        reportEarlierFailures();
+        return MidiSysExOk ? MidiTxFate::Left : MidiTxFate::Failed;
+    }
+    const MidiTicketState state = midiSystem().outTicketState(hMidiOut, mark.ticket);
+    if (state.longResult != 0) {
+        reportEarlierFailures();
+        return MidiTxFate::Failed;
+    }
+    return state.left ? MidiTxFate::Left : MidiTxFate::Leaving;
+}
+
+uint64_t MidiValueUnitNew()
+{
+    return ++unitCount;
+}
+
+uint64_t MidiTxCount()
+{
+    return txCount;
 }
 
 void TxNoteOn(int channel, int note, int velocity)

@@ -4,6 +4,8 @@
 //
 // SysExFrame, the layout of every System Exclusive message sent:
 //   F0 42 (30h | MidiGlobalCh) 4D <function code> <body> F7
+#include "platform/midisystem.h"
+
 #include <QByteArray>
 #include <cstdint>
 
@@ -35,15 +37,38 @@ int MidiTxSysEx();
 // and taken by the layer). A skipped or failed message gives false; the failure shows as
 // MidiTxSysEx shows it, and a closed output shows nothing.
 bool MidiTxSysExSent();
-// Once such a transfer's data has left (or at once, when nothing was left to wait for): false
-// when a System Exclusive message failed meanwhile on the output's sender, or such sends have
-// stopped since. The failure is shown now, as the next send would have shown it.
-bool MidiSysExLeftOk();
 // True once everything sent has left for the instrument: the output is closed, or every
-// message queued on it has left the wire. A transfer keeps its status text until then, as a
-// send that returned only once its data had left would (the windows ask on a timer tick and
-// never wait).
+// message queued on it has left the wire.
 bool MidiOutDrained();
+
+// Where the message the senders queued last stands in its output's order: a transfer keeps
+// the mark of its last message and asks for its fate (the windows ask on a timer tick and
+// never wait).
+struct MidiTxMark {
+    MidiHandle output = 0; // 0: nothing was queued
+    MidiTicket ticket = 0;
+};
+MidiTxMark MidiTxLastMark();
+enum class MidiTxFate {
+    Leaving, // some of the data up to the mark is still queued or on the wire
+    Left,    // all of it has left the wire
+    Failed,  // a System Exclusive message at or before the mark failed, or was dropped after
+             // a failure: shown now (once, as the next send would have shown it), and the
+             // sends of that kind stop. An output closed since fails the data when a System
+             // Exclusive failure came back by its close.
+};
+MidiTxFate MidiTxFateOf(const MidiTxMark& mark);
+// The key of a value the messages of function `func` set, `what` telling which one (a
+// parameter, a window): never 0, and never the key of another function's value.
+constexpr uint64_t MidiValueKey(SysExFunc func, uint32_t what)
+{
+    return uint64_t(func) << 32 | what;
+}
+// A new unit number for MidiValueTag: the messages of one change that go together.
+uint64_t MidiValueUnitNew();
+// How many messages the senders have handed to the output so far: a sender compares two
+// counts to learn whether anything else was queued between its messages.
+uint64_t MidiTxCount();
 
 // Note On 9n kk vv and Note Off 8n kk vv through MidiTxShort; nothing at all while the
 // output is closed. With MidiLogOn the monitor shows the three bytes, sent or not.

@@ -99,6 +99,9 @@ inline bool MidiThruAvail = false;
 // The one current short message (status | data1 << 8 | data2 << 16) and long message.
 inline uint32_t MidiShortMsg = 0;
 inline QByteArray MidiHdr;
+// What the message in MidiHdr sets on the instrument (see MidiValueTag): a sender of a value
+// change sets it with the message; MidiTxSysEx hands it over with the message and clears it.
+inline MidiValueTag MidiHdrTag;
 
 // The echo switch of the message monitor.
 inline bool MidiLogOn = false;

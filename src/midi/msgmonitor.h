@@ -12,9 +12,12 @@
 //
 // Every change is told as what changed (MsgMonitorChange), so the window edits its field in
 // place: it appends the new text and cuts the front, and never lays out the whole text again
-// (which a 64000-character text makes slow on every echo of a dump).
+// (which a 64000-character text makes slow on every echo of a dump). The window shows the
+// text in lines of bounded length (MsgMonitorLines), so that it lays out only the lines in
+// view.
 #include <QByteArray>
 #include <QString>
+#include <deque>
 #include <functional>
 
 namespace v40 {
@@ -48,7 +51,8 @@ public:
     void close();
     bool isOpen() const { return open_; }
 
-    // An empty message clears the text; any other is appended.
+    // An empty message clears the text; any other is appended. Of a message whose text
+    // alone is beyond the limit only the end that stays is turned into text.
     void add(const QByteArray& message);
     void clear();
     const QString& text() const { return text_; }
@@ -61,6 +65,54 @@ private:
     QString text_;
     bool open_ = false;
     std::function<void(const MsgMonitorChange&)> changed_;
+};
+
+// The monitor's text as its field shows it: each message's hexadecimal text in lines of a
+// fixed number of bytes, the messages apart as in the text. The window chooses as many bytes
+// as fit the field's width, so the lines break where the field would wrap one long line, and
+// the field never lays out a whole dump as one paragraph: the lines of a message stand in
+// paragraphs of at most LinesPerParagraph lines (a line separator, U+2028, between the lines
+// of a paragraph, a line end between paragraphs), and the field lays out only the
+// paragraphs in view. Each break is one character, as a line end is in the text.
+//
+// It follows the text's changes and turns each into the change of the shown text, so the
+// field is edited in place as the text is: the cut of the front (where a cut within a message
+// leaves its first shown line shorter) and the new messages at the end. reset() gives the
+// whole shown text anew, for a new line length.
+class MsgMonitorLines {
+public:
+    static constexpr int LinesPerParagraph = 16;
+
+    // The shown form of `text` in lines of `lineBytes` bytes (at least 1); earlier changes
+    // are forgotten.
+    QString reset(const QString& text, int lineBytes);
+    // The change of the shown text for `change` of the text.
+    MsgMonitorChange apply(const MsgMonitorChange& change);
+    int lineBytes() const { return lineChars_ / 3; }
+    // Where the last message starts in the shown text (0 when there is none).
+    qsizetype lastMessageStart() const;
+    // The text of a shown text (or of a part of it, or of its plain text, where every break is
+    // a line end): the breaks within a message taken out, the ends of the messages kept.
+    // What a copy from the field gives.
+    static QString Joined(const QString& shown);
+    // The same for the characters from..to - 1 of `shown`.
+    static QString Joined(const QString& shown, qsizetype from, qsizetype to);
+
+private:
+    // A message's text (or what the cut of the front left of it); `phase` is where it
+    // starts within its first shown line, in characters (0 for a whole message).
+    struct Run {
+        qsizetype chars = 0;
+        qsizetype phase = 0;
+    };
+    qsizetype shownChars(const Run& run) const;
+    // The shown form of a message's text that starts a line, with its end.
+    void appendShown(QString& shown, QStringView run);
+    qsizetype cutFront(qsizetype cut);
+
+    std::deque<Run> runs_;
+    qsizetype shownSize_ = 0;
+    int lineChars_ = 3;
 };
 
 } // namespace v40

@@ -2,13 +2,18 @@
 // The wait of a window's transfers for their data to leave the output. A send returns as
 // soon as its data is queued (the output's sender paces it at the wire rate), so a window
 // that shows a status text around a transfer and records the file as loaded at its end
-// hands that end over here: the status text stays while the data leaves, whatever cleared
-// it meanwhile, and the window's `left` runs on the first tick (every 100 ms) that finds
-// everything gone (MidiOutDrained). The window keeps each command's phase in its own timer;
-// `left` ends the commands whose phase says they were waiting.
+// hands that end over here. Each transfer keeps the mark of the last message queued when it
+// was handed over (MidiTxLastMark) and is looked at every 100 ms: the status text stays while
+// its data leaves, whatever cleared it meanwhile, and the window's `ended` runs on the first
+// tick that finds the data gone, or a System Exclusive failure at or before it (shown at once
+// by that tick, as a failure of the window's own command). The window keeps each command's
+// phase in its own timer; `ended` ends the command of the transfer named, which asks
+// LeftWhole whether its file is loaded.
+#include "midi/midisend.h"
 #include "platform/commandtimer.h"
 
 #include <functional>
+#include <vector>
 
 namespace v40 {
 
@@ -17,22 +22,41 @@ public:
     // How often a waiting window looks, in ms.
     static constexpr int PollMs = 100;
 
-    explicit TxDataWait(std::function<void()> left);
+    // `ended(id)` runs once for each transfer whose data has left or failed.
+    explicit TxDataWait(std::function<void(int id)> ended);
+    // A window with one transfer (id 0).
+    explicit TxDataWait(std::function<void()> ended);
 
-    // After a send: false when everything has left already (the caller ends its command at
-    // once); otherwise shows the status text `status` (StatusMsg code) and keeps it shown
-    // until `left` runs, and returns true.
-    bool Leaving(int status);
+    // After the sends of transfer `id` (a number the window gives each of its commands): the
+    // data queued so far is the transfer's. False when its fate is known already (it has all
+    // left, or it failed and the failure has been shown): the caller ends its command at
+    // once. Otherwise shows the status text `status` (StatusMsg code; 0 shows none) and keeps
+    // it shown until `ended` runs, and returns true.
+    bool Leaving(int id, int status);
+    bool Leaving(int status) { return Leaving(0, status); }
+    // Whether the data of transfer `id` has left whole: false while it leaves, after a
+    // failure, and for a transfer never handed over.
+    bool LeftWhole(int id = 0) const;
+    bool Waiting(int id) const;
     bool Waiting() const { return timer_.isEnabled(); }
-    // No more looking (the window unloads).
-    void Stop() { timer_.setEnabled(false); }
+    // No more looking (the window unloads): no `ended` runs any more.
+    void Stop();
 
 private:
+    struct Transfer {
+        int id = 0;
+        MidiTxMark mark;
+        int status = 0;
+        bool waiting = false;
+        MidiTxFate fate = MidiTxFate::Leaving;
+    };
     void Tick();
+    Transfer& Of(int id);
 
     CommandTimer timer_;
-    std::function<void()> left_;
-    int status_ = 0;
+    std::function<void(int)> ended_;
+    std::vector<Transfer> transfers_;
+    int stops_ = 0;
 };
 
 } // namespace v40

@@ -112,7 +112,7 @@ bool ConfirmReplace(const QString& title, const QString& path)
 {
     // No is the default: two Enters (the dialog's, then the box's) never replace a file.
     return messageBoxes().show(MsgYesNoExclamation | MsgDefaultButton2, title,
-                               QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                               QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
                                    .arg(PathForDisplay(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1))))
            == AnswerYes;
 }
@@ -236,6 +236,7 @@ public:
     FileDialogResult run()
     {
         FileDialogResult result;
+        StopInputRepeats();
         result.accepted = exec() == QDialog::Accepted && !chosenPath_.isEmpty();
         KeptDialogSize() = size();
         if (result.accepted)
@@ -262,7 +263,9 @@ protected:
             path = WithDefaultExtension(path, defaultExtension_, index > 0 ? &filters_[index - 1] : nullptr);
             if (pathMustExist_ && !isFolder(folderOf(path))) {
                 messageBoxes().show(MsgOkExclamation, windowTitle(),
-                                    QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.")
+                                    QCoreApplication::translate(
+                                        "QFileDialog",
+                                        "%1\nDirectory not found.\nPlease verify the correct directory name was given.")
                                         .arg(PathForDisplay(folderOf(path))));
                 return;
             }
@@ -301,7 +304,7 @@ private:
 FileDialogResult QtFileDialogs::open(const OpenRequest& request)
 {
     LayerFileDialog dialog(request, QFileDialog::AcceptOpen);
-    dialog.addReadOnlyBox(QStringLiteral("Open as read-only"), request.readOnly);
+    dialog.addReadOnlyBox(readOnlyBoxTexts().open, request.readOnly);
     return dialog.run();
 }
 
@@ -309,13 +312,29 @@ FileDialogResult QtFileDialogs::save(const SaveRequest& request)
 {
     LayerFileDialog dialog(request, QFileDialog::AcceptSave);
     if (!request.hideReadOnly)
-        dialog.addReadOnlyBox(QStringLiteral("Read-only"), false);
+        dialog.addReadOnlyBox(readOnlyBoxTexts().save, false);
     dialog.setSaveChecks(request);
     return dialog.run();
 }
 
 namespace {
 FileDialogs* installedDialogs = nullptr;
+
+ReadOnlyBoxTexts& boxTexts()
+{
+    static ReadOnlyBoxTexts texts;
+    return texts;
+}
+} // namespace
+
+void setReadOnlyBoxTexts(const ReadOnlyBoxTexts& texts)
+{
+    boxTexts() = texts;
+}
+
+const ReadOnlyBoxTexts& readOnlyBoxTexts()
+{
+    return boxTexts();
 }
 
 FileDialogs& fileDialogs()

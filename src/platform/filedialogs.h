@@ -40,8 +40,8 @@ QString QtNameFilter(const FileFilter& filter);
 QString WithDefaultExtension(const QString& path, const QString& defaultExtension, const FileFilter* chosen);
 
 // The question Save asks before an existing file is replaced: "<file name> already
-// exists.\nDo you want to replace it?" with Yes and No (No the default), titled `title`,
-// through the message-box layer. True for Yes.
+// exists.\nDo you want to replace it?" (the toolkit's own text, in its language) with Yes and
+// No (No the default), titled `title`, through the message-box layer. True for Yes.
 bool ConfirmReplace(const QString& title, const QString& path);
 
 // The path a Qt file dialog returned, as the program keeps it (base/pathnames.h). Qt shows
@@ -98,6 +98,16 @@ public:
     // Object name of the read-only box inside the dialog.
     static constexpr const char* ReadOnlyBoxName = "readOnlyBox";
 };
+
+// The captions of the read-only box of the Open and of the Save As dialog. The layer knows
+// no language: the program sets the captions of its language at start, as it does those of
+// the boxes' buttons (the rest of the dialogs is the toolkit's own text).
+struct ReadOnlyBoxTexts {
+    QString open = QStringLiteral("Open as read-only");
+    QString save = QStringLiteral("Read-only");
+};
+void setReadOnlyBoxTexts(const ReadOnlyBoxTexts& texts);
+const ReadOnlyBoxTexts& readOnlyBoxTexts();
 
 // The installed implementation (the Qt one unless another was installed).
 FileDialogs& fileDialogs();

@@ -1,7 +1,10 @@
 #include "platform/messageboxes.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
@@ -27,6 +30,29 @@ void FitTitle(QMessageBox& box)
 }
 
 } // namespace
+
+void StopInputRepeats()
+{
+    if (!qApp)
+        return;
+    // The release the box keeps from a control, as if the button had come up on it; a control
+    // that is not pressed leaves it, and it goes no further.
+    const auto release = [](QWidget* w) {
+        const QPointF at = QRectF(w->rect()).center();
+        QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        const bool kept = w->testAttribute(Qt::WA_NoMousePropagation);
+        w->setAttribute(Qt::WA_NoMousePropagation);
+        QCoreApplication::sendEvent(w, &up);
+        w->setAttribute(Qt::WA_NoMousePropagation, kept);
+    };
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (qobject_cast<QAbstractSlider*>(w) || qobject_cast<QAbstractSpinBox*>(w))
+            release(w);
+        else if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->autoRepeat() && button->isDown())
+            button->setDown(false); // no release: that would click it once more
+    }
+}
 
 int QtMessageBoxes::show(int style, const QString& title, const QString& text)
 {
@@ -62,6 +88,7 @@ int QtMessageBoxes::show(int style, const QString& title, const QString& text)
         if (QAbstractButton* b = box.button(which))
             b->setText(*caption);
     FitTitle(box);
+    StopInputRepeats();
     const int chosen = box.exec();
     if (wasBusy)
         setBusyPointer(true);

@@ -45,7 +45,7 @@ public:
 };
 
 // Modal QMessageBox boxes, each at least as wide as its whole title, with the captions of
-// msgButtonTexts(), and the application's override cursor.
+// msgButtonTexts(), opened after StopInputRepeats, and the application's override cursor.
 class QtMessageBoxes : public MessageBoxes {
 public:
     int show(int style, const QString& title, const QString& text) override;
@@ -54,6 +54,13 @@ public:
 private:
     bool busy_ = false;
 };
+
+// A modal box takes the mouse, so the release of a button held down before it opened never
+// reaches its control: every scroll bar or slider still pressed and every repeating button
+// still down lets go now, so no repeat runs on behind the box (a slider arrow stepping on
+// and sending at every step). Each Qt box and dialog of the platform layers calls it as it
+// opens.
+void StopInputRepeats();
 
 // The installed implementation (the Qt one unless another was installed).
 MessageBoxes& messageBoxes();

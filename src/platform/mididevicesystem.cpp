@@ -140,11 +140,11 @@ int DeviceMidiSystem::outShortMsg(MidiHandle handle, uint32_t message)
         return MidiErrInvalidParam;
     if (const int gone = it->second.sender->gone())
         return gone;
-    it->second.sender->push(MidiMsgKind::Short, bytes);
+    it->second.lastTicket = it->second.sender->push(MidiMsgKind::Short, bytes);
     return MidiOk;
 }
 
-int DeviceMidiSystem::outLongMsg(MidiHandle handle, const QByteArray& data)
+int DeviceMidiSystem::outLongMsg(MidiHandle handle, const QByteArray& data, const MidiValueTag& tag)
 {
     const auto it = openOutputs_.find(handle);
     if (it == openOutputs_.end())
@@ -153,7 +153,7 @@ int DeviceMidiSystem::outLongMsg(MidiHandle handle, const QByteArray& data)
         return MidiErrInvalidParam;
     if (const int gone = it->second.sender->gone())
         return gone;
-    it->second.sender->push(MidiMsgKind::Long, data);
+    it->second.lastTicket = it->second.sender->push(MidiMsgKind::Long, data, tag);
     return MidiOk;
 }
 
@@ -167,6 +167,18 @@ int64_t DeviceMidiSystem::outPendingMicros(MidiHandle handle)
 {
     const auto it = openOutputs_.find(handle);
     return it == openOutputs_.end() ? 0 : it->second.sender->pendingMicros();
+}
+
+MidiTicket DeviceMidiSystem::outLastTicket(MidiHandle handle)
+{
+    const auto it = openOutputs_.find(handle);
+    return it == openOutputs_.end() ? 0 : it->second.lastTicket;
+}
+
+MidiTicketState DeviceMidiSystem::outTicketState(MidiHandle handle, MidiTicket ticket)
+{
+    const auto it = openOutputs_.find(handle);
+    return it == openOutputs_.end() ? MidiTicketState{} : it->second.sender->ticketState(ticket);
 }
 
 int DeviceMidiSystem::inOpen(int id, MidiHandle& handle)

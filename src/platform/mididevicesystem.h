@@ -42,9 +42,11 @@ public:
     int outOpen(int id, MidiHandle& handle) override;
     int outClose(MidiHandle handle, MidiSendFailures& failures) override;
     int outShortMsg(MidiHandle handle, uint32_t message) override;
-    int outLongMsg(MidiHandle handle, const QByteArray& data) override;
+    int outLongMsg(MidiHandle handle, const QByteArray& data, const MidiValueTag& tag = {}) override;
     MidiSendFailures outTakeFailures(MidiHandle handle) override;
     int64_t outPendingMicros(MidiHandle handle) override;
+    MidiTicket outLastTicket(MidiHandle handle) override;
+    MidiTicketState outTicketState(MidiHandle handle, MidiTicket ticket) override;
 
     int inOpen(int id, MidiHandle& handle) override;
     int inClose(MidiHandle handle) override;
@@ -66,6 +68,7 @@ private:
         Device device;
         std::unique_ptr<MidiBackendOutput> output; // declared before the sender: outlives it
         std::unique_ptr<MidiSender> sender;
+        MidiTicket lastTicket = 0; // of the message queued last
     };
     struct OpenInput {
         Device device;

@@ -188,6 +188,31 @@ private:
     std::thread thread_;
 };
 
+// The MIDI ports of the server that are not our client's own: outputs are other clients'
+// input ports (flags JackPortIsInput), inputs their output ports. The list is read from the
+// server's shared memory: no request, nothing to wait for (but a walk of its port table).
+std::vector<MidiPortName> listPorts(jack_client_t* client, const QString& ownPrefix, unsigned long flags)
+{
+    std::vector<MidiPortName> found;
+    const char** names = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+    if (!names)
+        return found;
+    for (const char** n = names; *n; ++n) {
+        const QString full = QString::fromUtf8(*n);
+        if (full.startsWith(ownPrefix))
+            continue;
+        const qsizetype colon = full.indexOf(QLatin1Char(':'));
+        MidiPortName name;
+        name.client = colon < 0 ? full : full.left(colon);
+        name.port = colon < 0 ? QString() : full.mid(colon + 1);
+        name.display = full;
+        name.address = full;
+        found.push_back(name);
+    }
+    jack_free(names);
+    return found;
+}
+
 } // namespace
 
 // One output port of our client and the ring its sender fills: the port is published to the
@@ -244,6 +269,12 @@ struct JackMidiBackend::State {
     jack_client_t* client = nullptr; // set by the open; used once `opened` is done
     QString ownPrefix;
     std::string ownPrefixBytes;
+    // The devices as listed by the open, for the first count of each kind (the start's);
+    // guarded by openMutex. A list the open makes after a count has begun (an open that ran
+    // past the deadline) is not kept: it would be older than that count's.
+    std::optional<std::vector<MidiPortName>> firstOutputs;
+    std::optional<std::vector<MidiPortName>> firstInputs;
+    bool counted = false;
     std::array<JackSlot, SlotCount> outSlots;
     std::atomic<jack_client_t*> activeClient{nullptr}; // the client, once its cycles may run
     std::atomic<uint64_t> cycles{0};
@@ -783,6 +814,16 @@ JackMidiBackend::JackMidiBackend() : state_(std::make_shared<State>())
         state->ownPrefix = prefix;
         state->ownPrefixBytes = prefix.toStdString();
         state->client = client;
+        lock.unlock();
+        // The start counts the devices once the main window is built: listed here, while it
+        // is built, the window thread does not walk the server's port table itself.
+        std::vector<MidiPortName> outputs = listPorts(client, prefix, JackPortIsInput);
+        std::vector<MidiPortName> inputs = listPorts(client, prefix, JackPortIsOutput);
+        lock.lock();
+        if (!state->counted) {
+            state->firstOutputs = std::move(outputs);
+            state->firstInputs = std::move(inputs);
+        }
     });
     // The ports are listed from the open client already; only an output needs it active, so
     // the activation runs behind the start's counting (every later call queues after it).
@@ -829,27 +870,20 @@ bool JackMidiBackend::available() const
 
 std::vector<MidiPortName> JackMidiBackend::ports(unsigned long flags)
 {
-    std::vector<MidiPortName> found;
     if (!state_->joinOpen())
-        return found;
-    // The list is read from the server's shared memory: no request, nothing to wait for.
-    const char** names = jack_get_ports(state_->client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
-    if (!names)
-        return found;
-    for (const char** n = names; *n; ++n) {
-        const QString full = QString::fromUtf8(*n);
-        if (full.startsWith(state_->ownPrefix))
-            continue;
-        const qsizetype colon = full.indexOf(QLatin1Char(':'));
-        MidiPortName name;
-        name.client = colon < 0 ? full : full.left(colon);
-        name.port = colon < 0 ? QString() : full.mid(colon + 1);
-        name.display = full;
-        name.address = full;
-        found.push_back(name);
+        return {};
+    // The first count of each kind takes the list the open made; later ones list anew.
+    {
+        std::lock_guard lock(state_->openMutex);
+        state_->counted = true;
+        std::optional<std::vector<MidiPortName>>& first = flags == JackPortIsInput ? state_->firstOutputs : state_->firstInputs;
+        if (first) {
+            std::vector<MidiPortName> listed = std::move(*first);
+            first.reset();
+            return listed;
+        }
     }
-    jack_free(names);
-    return found;
+    return listPorts(state_->client, state_->ownPrefix, flags);
 }
 
 std::vector<MidiPortName> JackMidiBackend::outputPorts()

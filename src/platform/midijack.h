@@ -10,8 +10,11 @@
 // a thread of the backend and is given up after a deadline (MidiErrNotReady), so no call of
 // the program hangs. The client is opened on that thread as the backend is made, so the
 // open overlaps the rest of the start; the first use of the backend joins it (within the
-// deadline too). An open output watches its connection: when the receiving client ends or
-// the connection is removed, the output's destination is gone (MidiOutputFault).
+// deadline too). The open also lists the devices of both kinds: the first count of each kind
+// (the start's) takes that list, so the start does not walk the server's port table on the
+// window thread; later counts list the ports anew. An open output watches its connection:
+// when the receiving client ends or the connection is removed, the output's destination is
+// gone (MidiOutputFault).
 //
 // Each piece is written at the frame of the cycle where its time falls (one period late),
 // so the receiver hears the sender's spacing. A long message whose bytes may have been lost

@@ -13,11 +13,22 @@
 // - Pauses kept: the program spaces its dumps with timers (a style group every second), as if
 //   a send returned only once the message had left. So after a dump (a long message of at
 //   least MidiPieceMax bytes) handed over t us before the next message, the next message
-//   starts no earlier than min(t, MidiKeptPauseMax) after the dump has fully left. After a
-//   smaller message the same holds only when the next one was handed over before it had
-//   left; on an idle wire a message starts at once. The cap and the size limit keep the delay
-//   from growing: a stream of small messages (a slider) is never held back by their own wire
-//   time, and a message handed long after a dump is not delayed by it.
+//   starts no earlier than min(t, MidiKeptPauseMax) after the dump has fully left; a message
+//   handed long after a dump is not delayed by it. After a smaller message the next one
+//   starts t after the smaller one started, or once it has fully left, whichever is later:
+//   the gaps between hand-overs hold on the wire, and a queue that fell behind falls no
+//   further behind, as the gap and the wire time never add up.
+// - Newer values take the place of waiting ones: a message tagged with what it sets
+//   (MidiValueTag) replaces, in its place in the order, the latest waiting unit that sets the
+//   same value, when nothing of that unit has started and nothing between the two is a
+//   message that sets nothing replaceable or a unit that selects something else. The newer
+//   unit keeps the older one's ticket and its hand-over time for its own start; the next
+//   message's gap is counted from the latest hand-over it carries. So a stream of changes of
+//   one value (a slider dragged) never queues more than one change behind the one leaving,
+//   and the last value handed over is the last one sent.
+// - Tickets: every message gets one in the order (see MidiTicket); the first System Exclusive
+//   failure is kept with its ticket, so the data up to a ticket is known to have left whole
+//   or to have failed (ticketState), whoever took the failure's report.
 // - A pause message (zero bytes only) occupies the wire for its length and writes nothing.
 // - Closing: messages may still start until a deadline of the time everything queued needs
 //   (its bytes at 3125 bytes a second and the pauses kept between them) plus 1 s; a message
@@ -39,6 +50,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <utility>
 
 namespace v40 {
 
@@ -78,9 +90,10 @@ struct MidiQueueStep {
 
 class MidiOutQueue {
 public:
-    // Queues a message handed over at `nowMicros`. The kind of a long message that is only
-    // zero bytes becomes Pause. Empty messages are ignored.
-    void push(int64_t nowMicros, MidiMsgKind kind, const QByteArray& bytes);
+    // Queues a message handed over at `nowMicros` and returns its ticket. The kind of a long
+    // message that is only zero bytes becomes Pause. Empty messages are ignored (the ticket
+    // of the message queued last is returned).
+    MidiTicket push(int64_t nowMicros, MidiMsgKind kind, const QByteArray& bytes, const MidiValueTag& tag = {});
     // Starts closing at `nowMicros`: sets the drain deadline.
     void close(int64_t nowMicros);
     // The destination is gone: drops every message (reporting `result` for each kind that had
@@ -121,28 +134,60 @@ public:
     int droppedMessages() const { return dropped_; }
     // When the wire is free again after the last piece written.
     int64_t wireFreeMicros() const { return wireFree_; }
+    // The ticket of the message queued last (0 before any).
+    MidiTicket lastTicket() const { return lastTicket_; }
+    // Where the messages up to `ticket` stand at `nowMicros` (see MidiTicketState).
+    MidiTicketState ticketState(MidiTicket ticket, int64_t nowMicros) const;
 
 private:
     struct Message {
         MidiMsgKind kind;
         QByteArray bytes;
-        int64_t handedMicros;
+        int64_t handedMicros;     // when its place was handed over: paces its start
+        int64_t lastHandedMicros; // the latest hand-over it carries: the next gap counts from it
+        MidiValueTag tag;
+        MidiTicket ticket = 0;
         int sent = 0; // bytes already started on the wire
     };
-    // When m may start after the message handed at `handed` (a dump when `dump`), with the
-    // wire free at `wireFree`.
-    static int64_t dueAfter(const Message& m, const std::optional<int64_t>& handed, bool dump, int64_t wireFree);
+    // The message that started last, as the pacing of the next one needs it.
+    struct Started {
+        int64_t startMicros = 0;
+        int64_t lastHandedMicros = 0;
+        bool dump = false; // its pause is kept even when the wire fell idle
+    };
+    // When m may start after `previous` (none before the first), with the wire free at
+    // `wireFree`.
+    static int64_t dueAfter(const Message& m, const std::optional<Started>& previous, int64_t wireFree);
+    static bool isDump(const Message& m);
     int64_t dueMicros(const Message& m) const;
-    void fail(MidiMsgKind kind, int result);
+    void fail(MidiMsgKind kind, int result, MidiTicket ticket);
+    // The range [first, last] of the unit the message at `index` belongs to.
+    std::pair<size_t, size_t> unitAround(size_t index) const;
+    // The latest waiting unit before `before` that a unit setting `key` with selection
+    // `select` may replace, or none.
+    std::optional<std::pair<size_t, size_t>> replaceable(size_t before, uint64_t key, int select) const;
+    // Queues m: after its unit's messages, in the place of a waiting unit of the same value,
+    // or at the end.
+    MidiTicket place(Message m);
 
     std::deque<Message> messages_;
     bool closing_ = false;
     int64_t deadline_ = 0;
     int64_t wireFree_ = 0;
-    // Hand-over time of the last message that started; none before the first.
-    std::optional<int64_t> lastHanded_;
-    // Whether that message was a dump (its pause is kept even when the wire fell idle).
-    bool lastWasDump_ = false;
+    std::optional<Started> started_;
+    // The unit of the message that started last (0 for none): its messages still queued may
+    // not move any more.
+    uint64_t startedUnit_ = 0;
+    // Units of one message the queue numbers itself (a key given without a unit).
+    uint64_t ownUnits_ = 0;
+    MidiTicket lastTicket_ = 0;
+    MidiTicket maxTicket_ = 0; // the highest ticket given: the next message at the end gets the one after
+    // The ticket of the message that started last, and of the last long one.
+    MidiTicket startedTicket_ = 0;
+    MidiTicket longTicket_ = 0;
+    // The first System Exclusive failure by ticket, and its result.
+    std::optional<MidiTicket> longFailTicket_;
+    int longFailResult_ = 0;
     // Start of the last piece written; none before the first.
     std::optional<int64_t> lastPieceStart_;
     bool stopped_ = false;

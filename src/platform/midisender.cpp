@@ -22,13 +22,15 @@ MidiSender::~MidiSender()
     closeAndDrain();
 }
 
-void MidiSender::push(MidiMsgKind kind, const QByteArray& bytes)
+MidiTicket MidiSender::push(MidiMsgKind kind, const QByteArray& bytes, const MidiValueTag& tag)
 {
+    MidiTicket ticket = 0;
     {
         std::lock_guard lock(mutex_);
-        queue_.push(MidiClockMicros(), kind, bytes);
+        ticket = queue_.push(MidiClockMicros(), kind, bytes, tag);
     }
     wake_.notify_one();
+    return ticket;
 }
 
 void MidiSender::wake()
@@ -81,6 +83,13 @@ int64_t MidiSender::pendingMicros()
     std::lock_guard lock(mutex_);
     takeFault();
     return queue_.pendingMicros(MidiClockMicros());
+}
+
+MidiTicketState MidiSender::ticketState(MidiTicket ticket)
+{
+    std::lock_guard lock(mutex_);
+    takeFault();
+    return queue_.ticketState(ticket, MidiClockMicros());
 }
 
 MidiSendFailures MidiSender::closeAndDrain()

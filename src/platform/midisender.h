@@ -30,7 +30,8 @@ public:
     MidiSender(const MidiSender&) = delete;
     MidiSender& operator=(const MidiSender&) = delete;
 
-    void push(MidiMsgKind kind, const QByteArray& bytes);
+    // Queues a message (see MidiOutQueue::push) and returns its ticket.
+    MidiTicket push(MidiMsgKind kind, const QByteArray& bytes, const MidiValueTag& tag = {});
     // Makes the sender look at the device's faults now (any thread).
     void wake();
     // The MidiResult code of a destination that is gone (nothing queued reaches it any more),
@@ -40,6 +41,8 @@ public:
     int64_t queuedBytes();
     // MidiOutQueue::pendingMicros at the steady clock's now.
     int64_t pendingMicros();
+    // MidiOutQueue::ticketState at the steady clock's now.
+    MidiTicketState ticketState(MidiTicket ticket);
 
     // Lets the queue drain within its deadline, stops the thread and returns the failures not
     // taken yet, including those met while draining.

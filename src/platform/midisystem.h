@@ -33,6 +33,34 @@ enum MidiResult : int {
 // Handle of an open output or input; 0 is never a valid handle.
 using MidiHandle = int;
 
+// What a message sets on the instrument, given by the senders so that an output may let a
+// newer value take the place of one still waiting (see MidiOutQueue):
+// - `key` names the value (a parameter of the program being edited, a whole-block dump of
+//   one window, ...); 0: the message sets nothing that may be replaced, and no newer message
+//   moves in front of it.
+// - `unit` groups the messages sent one after the other for one change (a parameter change
+//   and the pause after it, an oscillator select and the change that needs it): they are
+//   replaced and kept together. 0 with a key: the message is a unit of its own.
+// - `select` is what the unit selects on the instrument and its change needs (an oscillator,
+//   1 or 2; 0 none): a unit never moves in front of a unit that selects another.
+struct MidiValueTag {
+    uint64_t key = 0;
+    uint64_t unit = 0;
+    int select = 0;
+};
+
+// The place of a queued message in its output's order: tickets never decrease along the
+// order, and a message that took the place of a waiting one has that one's ticket.
+using MidiTicket = int64_t;
+
+// Where the messages up to a ticket stand.
+struct MidiTicketState {
+    bool left = true;   // every one of them has left the wire, or was dropped
+    int longResult = 0; // the result of a System Exclusive failure at or before the ticket
+                        // (that message failed, or it and every long message after it were
+                        // dropped), 0 for none
+};
+
 // Failures met by the output's own sender after the call that queued the message had
 // returned: the result of the first failed short and of the first failed long message, 0 for
 // none.
@@ -62,8 +90,9 @@ public:
     // Queues a short message: status in bits 0-7, data 1 in bits 8-15, data 2 in bits 16-23.
     virtual int outShortMsg(MidiHandle handle, uint32_t message) = 0;
     // Queues a long message; the bytes are copied before the call returns. A message made only
-    // of zero bytes (no status byte) is a pause on the wire of the same length.
-    virtual int outLongMsg(MidiHandle handle, const QByteArray& data) = 0;
+    // of zero bytes (no status byte) is a pause on the wire of the same length. `tag` tells
+    // what it sets (see MidiValueTag).
+    virtual int outLongMsg(MidiHandle handle, const QByteArray& data, const MidiValueTag& tag = {}) = 0;
     // Returns and forgets the failures the output's sender met since the last call.
     virtual MidiSendFailures outTakeFailures(MidiHandle handle) = 0;
     // Microseconds until every message queued on the output has left the wire: 0 once they
@@ -74,6 +103,21 @@ public:
     {
         (void)handle;
         return 0;
+    }
+    // The ticket of the message queued last on the output (0 before any). A system without a
+    // queue of its own has every message gone at once: all its tickets have left whole.
+    virtual MidiTicket outLastTicket(MidiHandle handle)
+    {
+        (void)handle;
+        return 0;
+    }
+    // Where the messages of the output up to `ticket` stand. A failure found here is also
+    // among those outTakeFailures returns (once).
+    virtual MidiTicketState outTicketState(MidiHandle handle, MidiTicket ticket)
+    {
+        (void)handle;
+        (void)ticket;
+        return {};
     }
 
     virtual int inOpen(int id, MidiHandle& handle) = 0;

@@ -13,6 +13,7 @@
 #include "programs/prgedit.h"
 #include "programs/prgeditmap.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -44,7 +45,8 @@ constexpr int ColA = 45;
 constexpr int ColB = 2970;
 constexpr int ColC = 5895;
 constexpr int FrameWidth = 2880;
-constexpr int FirstRow = 240;
+// A frame's title takes the top of the frame: its first row starts below it.
+constexpr int FirstRow = 300;
 constexpr int RowPitch = 270;
 constexpr int CaptionLeft = 90;
 constexpr int CaptionWidth = 1150;
@@ -54,10 +56,8 @@ constexpr int SliderHeight = 240;
 constexpr int LabelLeft = 2300;
 constexpr int LabelWidth = 480;
 constexpr int ComboHeight = 300;
+constexpr int WaveformWidth = 1500; // room for "SAW DOWN" beside the list's arrow
 constexpr int FrameBottom = 60;
-
-// The colours of a box armed for a pick (or the highlighted name box).
-const QString HighlightStyle = QStringLiteral("color: #000000; background-color: #00FFFF;");
 
 constexpr int FrameHeight(int rows, int first = FirstRow)
 {
@@ -92,14 +92,13 @@ QGroupBox* frame(QWidget* page, const QString& name, const QString& text, int le
     return box;
 }
 
+// A list box; it takes the font of its frame.
 QComboBox* comboBox(QWidget* parent, const QString& name, PrgList list, int left, int top, int width)
 {
-    auto* box = new QComboBox(parent);
+    auto* box = new DisplayComboBox(parent);
     box->setObjectName(name);
-    box->setFont(ArialOf(FontPoints));
     box->setMaxVisibleItems(16);
     box->addItems(PrgEditEntries(list));
-    ApplyDisplayStyle(box);
     place(box, left, top, width, ComboHeight);
     return box;
 }
@@ -118,8 +117,9 @@ QScrollBar* slider(QWidget* parent, const QString& name, int lo, int hi, int pag
 
 ValueLabel* valueLabel(QWidget* parent, const QString& name)
 {
-    auto* label = new ValueLabel(parent, true);
+    auto* label = new ValueLabel(parent);
     label->setObjectName(name);
+    ApplyDisplayPalette(label);
     label->setFont(ArialOf(FontPoints));
     return label;
 }
@@ -138,7 +138,7 @@ QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& 
     auto* button = new QRadioButton(text, parent);
     button->setObjectName(name);
     button->setFont(ArialOf(FontPoints));
-    place(button, left, 250, 1100, 255);
+    place(button, left, FirstRow, 1100, 255);
     return button;
 }
 
@@ -166,7 +166,7 @@ QLineEdit* textBox(QWidget* parent, const QString& name)
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setFont(ArialOf(FontPoints));
-    ApplyDisplayStyle(box);
+    ApplyDisplayPalette(box);
     return box;
 }
 
@@ -224,7 +224,7 @@ void frmEditPrg::BuildBasic(QWidget* page)
     BasOption[1] = optionButton(osc, indexed("BasOption", 1), QStringLiteral("OSC 2"), 1450);
 
     const auto bendRow = [&](QGroupBox* f, int k) {
-        caption(f, QStringLiteral("Pitch Bend Range"), CaptionLeft, FirstRow + 45, 1300);
+        caption(f, QStringLiteral("Pitch Bend Range"), CaptionLeft, FirstRow + 45, 1400);
         BasCombo[k] = comboBox(f, indexed("BasCombo", k), PrgList::Interval, 1500, FirstRow, 900);
     };
     constexpr int AfterBend = FirstRow + 390;
@@ -245,10 +245,10 @@ void frmEditPrg::BuildBasic(QWidget* page)
               indexed("BasLab", 6), PrgCtl::BasHScroll, 6, AfterBend);
 
     // Column B: the oscillators.
-    constexpr int OscRows = 3030;
+    constexpr int OscRows = FirstRow + 2790;
     QGroupBox* o = frame(page, indexed("Frame1", 4), QStringLiteral("OSCILLATOR"), ColB, 60, FrameHeight(2, OscRows));
     for (int k = 1; k <= 2; ++k) {
-        const int top = 240 + 540 * (k - 1);
+        const int top = FirstRow + 540 * (k - 1);
         caption(o, k == 1 ? QStringLiteral("OSC-1 M/D SOUND") : QStringLiteral("OSC-2 M/D SOUND"), CaptionLeft, top,
                 2000);
         BasText[k] = textBox(o, indexed("BasText", k));
@@ -270,25 +270,25 @@ void frmEditPrg::BuildBasic(QWidget* page)
         caption(o, QLatin1String(text), left, top, width + 100);
         BasCombo[k] = comboBox(o, indexed("BasCombo", k), list, left, top + 210, width);
     };
-    listAt(0, "OSC-1 Octave", PrgList::Octave, CaptionLeft, 1320, 1200);
-    listAt(1, "OSC-2 Octave", PrgList::Octave, 1500, 1320, 1200);
-    listAt(2, "Mode", PrgList::Mode, CaptionLeft, 1860, 1200);
-    listAt(5, "Interval", PrgList::Interval, 1500, 1860, 1200);
-    listAt(3, "Assign", PrgList::Assign, CaptionLeft, 2400, 1200);
-    listAt(4, "Hold", PrgList::Hold, 1500, 2400, 1200);
+    listAt(0, "OSC-1 Octave", PrgList::Octave, CaptionLeft, FirstRow + 1080, 1200);
+    listAt(1, "OSC-2 Octave", PrgList::Octave, 1500, FirstRow + 1080, 1200);
+    listAt(2, "Mode", PrgList::Mode, CaptionLeft, FirstRow + 1620, 1200);
+    listAt(5, "Interval", PrgList::Interval, 1500, FirstRow + 1620, 1200);
+    listAt(3, "Assign", PrgList::Assign, CaptionLeft, FirstRow + 2160, 1200);
+    listAt(4, "Hold", PrgList::Hold, 1500, FirstRow + 2160, 1200);
     sliderRow(o, 0, QStringLiteral("Detune"), BasHScroll[0], BasLab[0], indexed("BasHScroll", 0), indexed("BasLab", 0),
               PrgCtl::BasHScroll, 0, OscRows);
     sliderRow(o, 1, QStringLiteral("Delay Start"), BasHScroll[1], BasLab[1], indexed("BasHScroll", 1),
               indexed("BasLab", 1), PrgCtl::BasHScroll, 1, OscRows);
 
     // Column C: the VDF modulation generator and the pitch EG.
-    constexpr int MgRows = 1380;
+    constexpr int MgRows = FirstRow + 1140;
     QGroupBox* mg = frame(page, indexed("Frame1", 5), QStringLiteral("VDF MG"), ColC, 60, FrameHeight(3, MgRows));
     caption(mg, QStringLiteral("Waveform"), CaptionLeft, FirstRow, 1300);
-    BasCombo[8] = comboBox(mg, indexed("BasCombo", 8), PrgList::MgWaveform, CaptionLeft, FirstRow + 210, 1300);
-    caption(mg, QStringLiteral("Off, Osc1/2 MG Enable"), CaptionLeft, 780, 2600);
-    BasCombo[9] = comboBox(mg, indexed("BasCombo", 9), PrgList::MgEnable, CaptionLeft, 990, 1300);
-    BasCheck = checkBox(mg, QStringLiteral("BasCheck"), QStringLiteral("ON Key Sync"), 1500, 1010, 1300);
+    BasCombo[8] = comboBox(mg, indexed("BasCombo", 8), PrgList::MgWaveform, CaptionLeft, FirstRow + 210, WaveformWidth);
+    caption(mg, QStringLiteral("Off, Osc1/2 MG Enable"), CaptionLeft, FirstRow + 540, 2600);
+    BasCombo[9] = comboBox(mg, indexed("BasCombo", 9), PrgList::MgEnable, CaptionLeft, FirstRow + 750, 1300);
+    BasCheck = checkBox(mg, QStringLiteral("BasCheck"), QStringLiteral("ON Key Sync"), 1500, FirstRow + 770, 1300);
     static const char* const mgRows[3] = {"Frequency", "Delay", "Intensity"};
     for (int r = 0; r < 3; ++r)
         sliderRow(mg, r, QLatin1String(mgRows[r]), BasHScroll[7 + r], BasLab[7 + r], indexed("BasHScroll", 7 + r),
@@ -324,12 +324,12 @@ void frmEditPrg::BuildOscA(QWidget* page, int osc)
     OscOption[2 * (osc - 1)] = optionButton(f[1], indexed("OscOption", 2 * (osc - 1)), QStringLiteral("OSC 1"), 150);
     OscOption[2 * (osc - 1) + 1] =
         optionButton(f[1], indexed("OscOption", 2 * (osc - 1) + 1), QStringLiteral("OSC 2"), 1450);
-    constexpr int MgRows = 900;
+    constexpr int MgRows = FirstRow + 660;
     f[2] = frame(page, frameName(2), QStringLiteral("OSC %1 Pitch MG").arg(n), ColA, 1380, FrameHeight(8, MgRows));
     const int c = OscCombos * (osc - 1);
     caption(f[2], QStringLiteral("Waveform"), CaptionLeft, FirstRow + 45, 800);
     OscCombo[c] = comboBox(f[2], indexed("OscCombo", c), osc == 1 ? PrgList::OscWaveform1 : PrgList::OscWaveform2, 1000,
-                           FirstRow, 1300);
+                           FirstRow, WaveformWidth);
     OscCheck[osc - 1] = checkBox(f[2], indexed("OscCheck", osc - 1), QStringLiteral("ON. Key sync"), 1000,
                                  FirstRow + 340, 1500);
     rows(f[2], 1, {"Frequency", "Delay", "Fade In", "Intensity", "Freq m by K tr", "Int mod by AT", "Int mod by JS",
@@ -376,7 +376,7 @@ void frmEditPrg::BuildOscB(QWidget* page, int osc)
 
     // The polarity switches: four columns of four.
     constexpr int PolWidth = ColC + FrameWidth - ColB;
-    constexpr int PolRowsTop = 720;
+    constexpr int PolRowsTop = FirstRow + 480;
     constexpr int PolRowPitch = 330;
     constexpr int PolColumn = 1170;
     f[1] = frame(page, frameName(1), QStringLiteral("EG Time Kbd Track, Vel Sw Polarity"), ColB, 60,
@@ -403,10 +403,10 @@ void frmEditPrg::BuildOscB(QWidget* page, int osc)
     const auto listRows = [&](QGroupBox* f, int first, const QString& a, const QString& b) {
         caption(f, a, CaptionLeft, FirstRow + 45, 1300);
         OscCombo[c + first] = comboBox(f, indexed("OscCombo", c + first),
-                                       first == 1 ? PrgList::Send : PrgList::KbdTrackMode, 1500, FirstRow, 900);
+                                       first == 1 ? PrgList::Send : PrgList::KbdTrackMode, 1500, FirstRow, 1000);
         caption(f, b, CaptionLeft, FirstRow + 420 + 45, 1300);
         OscCombo[c + first + 1] = comboBox(f, indexed("OscCombo", c + first + 1),
-                                           first == 1 ? PrgList::Send : PrgList::KbdTrackMode, 1500, FirstRow + 420, 900);
+                                           first == 1 ? PrgList::Send : PrgList::KbdTrackMode, 1500, FirstRow + 420, 1000);
     };
     constexpr int ListFrameHeight = FirstRow + 420 + ComboHeight + 90;
     f[2] = frame(page, frameName(2), QStringLiteral("OSC %1 SEND").arg(n), ColB, lowTop, ListFrameHeight);
@@ -420,7 +420,7 @@ void frmEditPrg::BuildOscB(QWidget* page, int osc)
 
 void frmEditPrg::BuildEffects(QWidget* page)
 {
-    constexpr int RowsTop = 1380;
+    constexpr int RowsTop = FirstRow + 1140;
     for (int fx = 0; fx < 2; ++fx) {
         QGroupBox* f = frame(page, indexed("EffFrame", fx), fx == 0 ? QStringLiteral("FX 1") : QStringLiteral("FX 2"),
                              fx == 0 ? ColA : ColB, 60, FrameHeight(2, RowsTop));
@@ -430,15 +430,15 @@ void frmEditPrg::BuildEffects(QWidget* page)
         caption(f, QStringLiteral("Type"), CaptionLeft, FirstRow, 1800);
         EffCombo[type] = comboBox(f, indexed("EffCombo", type), PrgList::EffType, CaptionLeft, FirstRow + 210, 1900);
         EffCheck[fx] = checkBox(f, indexed("EffCheck", fx), QStringLiteral("ON"), 2150, FirstRow + 230, 700);
-        caption(f, QStringLiteral("D-Mod. Source"), CaptionLeft, 780, 1800);
-        EffCombo[source] = comboBox(f, indexed("EffCombo", source), PrgList::DynModSource, CaptionLeft, 990, 1900);
+        caption(f, QStringLiteral("D-Mod. Source"), CaptionLeft, FirstRow + 540, 1800);
+        EffCombo[source] = comboBox(f, indexed("EffCombo", source), PrgList::DynModSource, CaptionLeft, FirstRow + 750, 1900);
         EffLab1[type] = sliderRow(f, 0, QStringLiteral("Dry/Wet Bal."), EffHScroll[type], EffLab[type],
                                   indexed("EffHScroll", type), indexed("EffLab", type), PrgCtl::EffHScroll, type, RowsTop);
         EffLab1[source] = sliderRow(f, 1, QStringLiteral("D-Mod. Amount"), EffHScroll[source], EffLab[source],
                                     indexed("EffHScroll", source), indexed("EffLab", source), PrgCtl::EffHScroll,
                                     source, RowsTop);
     }
-    constexpr int IoRowsTop = 870;
+    constexpr int IoRowsTop = FirstRow + 630;
     QGroupBox* io = frame(page, indexed("EffFrame", 2), QStringLiteral("I/O"), ColC, 60, FrameHeight(4, IoRowsTop));
     EffFrame[2] = io;
     caption(io, QStringLiteral("Placement"), CaptionLeft, FirstRow, 1800);
@@ -451,8 +451,7 @@ void frmEditPrg::BuildEffects(QWidget* page)
         EffLab1[k]->setObjectName(indexed("EffLab1", k));
     // A greyed dry/wet row greys its value too.
     for (int k : {0, 2})
-        EffLab[k]->setStyleSheet(QStringLiteral("QLabel { color: #00FF00; background-color: #000000; } "
-                                                "QLabel:disabled { color: #808080; }"));
+        GreyWhenDisabled(EffLab[k]);
     IoLayoutApply(0);
     // A right click on these frames does nothing.
     for (QGroupBox* f : EffFrame)
@@ -487,6 +486,7 @@ void frmEditPrg::Connect()
         connect(EffCheck[k], &QCheckBox::clicked, this, [this, k] { EffCheck_Click(k); });
     for (int k = 0; k < EffHScrollCount; ++k)
         connect(EffHScroll[k], &QScrollBar::valueChanged, this, [this, k] { EffHScroll_Change(k); });
+    connect(qApp, &QApplication::focusChanged, this, &frmEditPrg::FocusChanged);
     connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
         if ((before & Qt::WindowActive) && !(now & Qt::WindowActive))
             Form_Deactivate();
@@ -580,6 +580,13 @@ void frmEditPrg::Form_Deactivate()
 {
     if (highlighted_[0])
         BoxColours(0, false);
+}
+
+void frmEditPrg::Form_LostFocus()
+{
+    for (int k = 0; k < MsBoxCount; ++k)
+        if (highlighted_[k])
+            BoxColours(k, false);
 }
 
 // ---- The buffer ----
@@ -755,9 +762,9 @@ void frmEditPrg::BoxColours(int box, bool highlighted)
 {
     highlighted_[box] = highlighted;
     if (highlighted)
-        BasText[box]->setStyleSheet(HighlightStyle);
+        ApplyPickStyle(BasText[box]);
     else
-        ApplyDisplayStyle(BasText[box]);
+        ApplyDisplayPalette(BasText[box]);
 }
 
 void frmEditPrg::MsPick(int entry)
@@ -918,7 +925,21 @@ void frmEditPrg::SliderSet(PrgEditSlider which, int index, int value)
         PrgEditApply(osc ? PrgCtl::OscHScroll : PrgCtl::EffHScroll, index, bar->value());
 }
 
-// ---- Mouse ----
+// ---- Mouse and focus ----
+
+void frmEditPrg::FocusChanged(QWidget* old, QWidget* now)
+{
+    const auto inside = [](const QWidget* window, const QWidget* w) {
+        return window && w && (w == window || window->isAncestorOf(w));
+    };
+    if (!Loaded() || Unloaded() || !inside(this, old) || !now || inside(this, now))
+        return;
+    // A list's drop-down or a menu hands the focus back; the multisample list works for the
+    // armed box, which keeps its colours meanwhile.
+    if (now->window()->windowType() == Qt::Popup || inside(FrmMultisampleInst.data(), now))
+        return;
+    Form_LostFocus();
+}
 
 bool frmEditPrg::eventFilter(QObject* watched, QEvent* event)
 {

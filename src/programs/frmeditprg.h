@@ -14,6 +14,11 @@
 // editor moves), the value is set with the slider's signals blocked and the store-and-send
 // routine PrgEditApply runs explicitly; the fill sets every value label itself.
 //
+// The highlighted box (the name box, or the multisample box armed for a pick) gets its
+// normal colours back when the focus leaves the window; the editor's deactivation ends only
+// the name box's highlight, so an armed box stays marked while the user works in the
+// multisample list.
+//
 // The program file windows reach the editor through PrgEditor (prgedit.h): show, registered
 // once for the whole run by PrgEditorRegister, and the others, which the window registers
 // while it is open.
@@ -75,6 +80,9 @@ public:
     bool Form_QueryUnload() override;
     void Form_Unload() override;
     void Form_Deactivate();
+    // The focus has left the window for another one (not for the multisample list, which
+    // serves the armed box, nor for a pop-up or another program, which give it back).
+    void Form_LostFocus();
     QSize NaturalSizeTwips() const override;
 
     // ---- The buffer ----
@@ -122,6 +130,7 @@ private:
     void Connect();
     void RegisterOps();
     bool Guarded() const;
+    void FocusChanged(QWidget* old, QWidget* now);
     void OscLabShow(int index);
     void EffLabShow(int index);
     bool Parallel3() const;

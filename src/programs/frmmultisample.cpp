@@ -14,20 +14,27 @@
 #include "programs/prgeditmap.h"
 #include "programs/prglistwindow.h"
 
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace v40 {
 
 namespace {
 
 constexpr int TimerInterval = 10;
-// Each list: 5 columns of 21 rows, filled from top to bottom, 15 letters "A" to a column.
-constexpr int ListColumns = 5;
-constexpr int ListRows = 21;
-constexpr int ColumnLetters = 15;
-constexpr int ListLeft = 60;
-constexpr int ListTop = 60;
+
+// The tab control, which tells where its page area begins: the pages' lists are placed in
+// the tab control's coordinates.
+class MsTabs : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+    QPoint PageOrigin() const
+    {
+        QStyleOptionTabWidgetFrame option;
+        initStyleOption(&option);
+        return style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this).topLeft();
+    }
+};
 
 } // namespace
 
@@ -36,14 +43,12 @@ frmMultisample::frmMultisample()
 {
     setObjectName(QStringLiteral("frmMultisample"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    SSTab1 = new QTabWidget(Body());
+    SSTab1 = new MsTabs(Body());
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->setFont(ArialOf(9));
     for (int k = 0; k < MsPageCount; ++k) {
         auto* page = new QWidget;
         auto* list = new PrgListBox(page);
-        auto* layout = new QVBoxLayout(page);
-        layout->addWidget(list);
         list->setObjectName(QStringLiteral("List1(%1)").arg(k));
         list->setFont(ArialOf(10.5));
         list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -60,22 +65,23 @@ frmMultisample::~frmMultisample() = default;
 
 void frmMultisample::Form_Load()
 {
-    // The lists: 21 rows of the list font in each of the 5 columns, 15 letters "A" of
-    // Arial 10 wide each; the tab control around them and the window around that.
+    // The design from the letter "A" of Arial 10: the lists at their place in the tab
+    // control (each on its page, which begins below the tabs), the tab control at the top
+    // left corner, the window around the whole tab control.
     const QFontMetrics letter(ListFont());
-    const QFontMetrics rows(List1[0]->font());
-    const int frame = 2 * List1[0]->frameWidth();
-    const int columnWidth = ColumnLetters * letter.horizontalAdvance(QLatin1Char('A'));
-    const QSize listPx(ListColumns * columnWidth + frame, ListRows * rows.height() + frame + rows.height() / 2);
-    const QPoint margin = ToPixels(QRect(ListLeft, ListTop, 0, 0)).topLeft();
+    const QPoint page = static_cast<MsTabs*>(SSTab1)->PageOrigin();
+    const MsListDesign design = MsListDesignMake(
+        QSize(pixelsToTwipsX(letter.horizontalAdvance(QLatin1Char('A'))), pixelsToTwipsY(letter.height())),
+        pixelsToTwipsY(page.y()));
+    SSTab1->setGeometry(ToPixels(QRect(QPoint(0, 0), design.tab)));
+    const QRect listPx = ToPixels(design.list).translated(-page);
     for (PrgListBox* list : List1) {
-        list->setFixedSize(listPx);
-        list->setGridSize(QSize(columnWidth, rows.height()));
-        list->parentWidget()->layout()->setContentsMargins(margin.x(), margin.y(), margin.x(), margin.y());
+        list->setGeometry(listPx);
+        // 21 rows in each of the 5 columns.
+        const int frame = 2 * list->frameWidth();
+        list->setGridSize(
+            QSize((listPx.width() - frame) / MsListColumns, (listPx.height() - frame) / MsListRows));
     }
-    // The page area shows the list with its margins on every side.
-    SSTab1->move(0, 0);
-    SSTab1->resize(SSTab1->sizeHint());
     const QMargins m = contentsMargins();
     natural_ = ToTwips(QSize(SSTab1->width() + m.left() + m.right(), SSTab1->height() + m.top() + m.bottom()));
 

@@ -262,11 +262,10 @@ bool frmPrgUN::Form_QueryUnload()
 void frmPrgUN::Form_Unload()
 {
     // A Load Prog under way ends with the window: its status text goes. Data still leaving
-    // while the main window closes leaves before the output closes, so the file counts as
-    // loaded.
+    // while the main window closes may not arrive whole: no file counts as loaded.
     TxWait.Stop();
     if (TimerLoadPrg->interval() == DataLeaving)
-        LabelPrgShow(Tag, FileExtOfDoc());
+        LabelPrgLost();
     if (TimerLoadPrg->interval() != AtRest)
         StatusMsg(0);
     TimerList1.setEnabled(false);
@@ -363,7 +362,7 @@ void frmPrgUN::LoadPrgEnd(bool sent)
     // as loaded, and the Program F/User window stays as it is. A file that did not reach the
     // instrument changes none of it (a click of "Load Program" then sends it again); one that
     // went and met a failure while it left leaves no file loaded.
-    if (sent && MidiSysExLeftOk()) {
+    if (sent && TxWait.LeftWhole()) {
         LabelPrgShow(Tag, FileExt);
         if (winNo_ != DocUserSlot)
             PrgUserShow(Tag);

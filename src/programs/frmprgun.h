@@ -13,8 +13,9 @@
 //   row click    TimerList1    10 -> 9 while "Load Program" sends this file first -> the end
 //                              of Load Prog runs the click again, which selects the row
 //   Edit         TimerEdit     the Edit menu's relay: its tick runs Edit
-// As in frmArrU, Load Prog ends once its data has left (TxWait): the status text stays, a
-// second Load Prog meanwhile sends nothing, and a close waits for the end.
+// As in frmArrU, Load Prog ends once its data has left, or at once when a failure of it comes
+// back (TxWait): the status text stays, a second Load Prog meanwhile sends nothing, and a
+// close waits for the end.
 // A click on a program row selects it on the instrument, reloads the program edit buffer
 // (programs/prgedit.h) and, while the arrangement editor waits for a pick, gives the
 // program to the picked part.
@@ -83,7 +84,7 @@ private:
     void SetEdit(bool on);
     // The end of Load Prog, once its data has left (TxWait's end), or at once when the file
     // could not go (`sent` false). The file counts as loaded only when it went to the output
-    // and no failure came back while it left.
+    // and left it whole.
     void LoadPrgEnd(bool sent);
     void TxDataLeft();
     QByteArray RowText(int i) const;

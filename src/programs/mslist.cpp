@@ -35,4 +35,18 @@ QString MsPageCaption(int page)
     return three(first) + QLatin1Char('-') + three(first + MsPageSize(page) - 1);
 }
 
+MsListDesign MsListDesignMake(QSize letter, int pageTop)
+{
+    constexpr int Left = 60;
+    constexpr int Top = 250;
+    const int w = letter.width();
+    const int h = letter.height();
+    MsListDesign d;
+    d.list = QRect(Left, std::max(Top, pageTop + Left), 75 * w, MsListRows * h + (9 * h) / 10);
+    const int width = d.list.width();
+    const int height = d.list.height();
+    d.tab = QSize(width + d.list.left() + (width * 24) / 1000, height + d.list.top() + (height * 3) / 100);
+    return d;
+}
+
 } // namespace v40

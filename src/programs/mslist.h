@@ -1,6 +1,8 @@
 #pragma once
 // The multisample list's pages without its window: the 519 multisamples (entries 0..518) on
 // five pages of 105 rows, "000-104" .. "420-518"; row r of page k is entry 105k + r.
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 namespace v40 {
@@ -18,5 +20,22 @@ int MsEntryOf(int page, int row);
 int MsPageSize(int page);
 // The page's tab caption: its first and last numbers in three digits ("105-209").
 QString MsPageCaption(int page);
+
+// Each page's list shows its rows in 5 columns of 21, filled from top to bottom.
+constexpr int MsListColumns = 5;
+constexpr int MsListRows = 21;
+
+// The window's design in twips, from the width and height of the text "A" in Arial 10
+// (`letter`) and the top of the tab control's page area, below its tabs (`pageTop`):
+//   list  Left 60, Top 250 in the tab control, 75 letters wide (15 to a column) and
+//         21 lines and nine tenths high; where the tabs reach below Top 250 the list stands
+//         60 under the page area's top, as far as from its left edge
+//   tab   at Left 0, Top 0, as wide as the list's right edge and 2.4 % of its width, as high
+//         as its bottom edge and 3 % of its height
+struct MsListDesign {
+    QRect list; // in the tab control
+    QSize tab;
+};
+MsListDesign MsListDesignMake(QSize letter, int pageTop);
 
 } // namespace v40

@@ -136,7 +136,9 @@ constexpr TextRow TextRows[] = {
     {154, "Dispositivo MIDI di ingresso già in uso", "Input MIDI Device already in use"},
     {155, "Il nome _ supera i 24 caratteri: d40DBArr non può contenerlo",
      "The name _ is longer than 24 characters: d40DBArr cannot hold it"},
-    {156, "Il testo del Blocco Note supera di _ byte i 32000 del suo file: accorcialo, non è stato salvato",
+    {156, "Questi nomi superano i 24 caratteri: d40DBArr non può contenerli\r\n_",
+     "These names are longer than 24 characters: d40DBArr cannot hold them\r\n_"},
+    {157, "Il testo del Blocco Note supera di _ byte i 32000 del suo file: accorcialo, non è stato salvato",
      "The notebook text is _ bytes longer than the 32000 its file holds: shorten it, it has not been saved"},
 };
 

@@ -31,6 +31,7 @@
 #include <cerrno>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 
 using namespace v40;
@@ -378,10 +379,25 @@ TEST_F(ArrWindow, NewWindowsWithoutASavedPlaceOpenCascaded)
     ASSERT_TRUE(FrmMIDIInst);
     EXPECT_EQ(FrmMIDIInst->geometry().topLeft(), at[2] + step);
 
+    // After "Two" closed, three windows are open again, and the fourth place is the MIDI
+    // window's: the next one goes to the next free place, over no other window.
+    FrmArrUInst[2]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    file("Five.arr", test::ArrFile({{0, Rec("Pop")}}));
+    frmArrU* five = Open("Five");
+    ASSERT_TRUE(five);
+    EXPECT_EQ(five->geometry().topLeft(), at[2] + 2 * step);
+    for (QMdiSubWindow* other : main->MdiArea->subWindowList()) {
+        if (other != five) {
+            EXPECT_NE(other->geometry().topLeft(), five->geometry().topLeft()) << other->windowTitle().toStdString();
+        }
+    }
+
     // With every window closed the next one starts at the corner again.
     FrmMIDIInst->close();
     for (int n = 1; n <= 3; ++n)
-        FrmArrUInst[n]->close();
+        if (FrmArrUInst[n])
+            FrmArrUInst[n]->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     file("Four.arr", test::ArrFile({{0, Rec("Pop")}}));
     frmArrU* fresh = Open("Four");

@@ -17,9 +17,11 @@
 #include "platform/bytes.h"
 #include "support/midifixture.h"
 #include "support/mouseclicks.h"
+#include "support/shownlook.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -539,4 +541,45 @@ TEST_F(EditArr, TheSlidersArrowsAndTroughMoveTheThumbTowardTheClick)
     ClickAt(volume, ScrollPart(volume, QStyle::SC_ScrollBarSubLine).center());
     EXPECT_EQ(e->Label2[bassVol]->text().toInt(), before + 1);
     EXPECT_EQ(sent(), (std::vector<QByteArray>{Param(10 + 10 * ArrTrackBass + 1, before + 1, 0)}));
+}
+
+TEST_F(EditArr, TheFieldsShowGreenOnBlackAndTheBoxesAreEditableWithoutACompleter)
+{
+    frmEditArr* e = OpenEditor();
+    ASSERT_TRUE(e);
+    const QString black = QStringLiteral("#000000");
+    const QColor green(0x00, 0xFF, 0x00);
+    const auto display = [&](QWidget* field) {
+        EXPECT_EQ(test::MostPixels(field).name(), black) << field->objectName().toStdString();
+        EXPECT_TRUE(test::ShowsOverBlack(field, green)) << field->objectName().toStdString();
+        EXPECT_EQ(field->font(), ArialOf(8.25)) << field->objectName().toStdString();
+    };
+    for (QWidget* field : std::initializer_list<QWidget*>{e->Text1[0], e->Text1[2], e->Combo1[0], e->Combo2[0],
+                                                          e->EffCombo[0], e->Label1[0], e->Label2[1]})
+        display(field);
+
+    // Every box takes typing (TypeAhead picks the entry) and completes nothing itself.
+    std::vector<QComboBox*> boxes(e->Combo1.begin(), e->Combo1.end());
+    boxes.insert(boxes.end(), e->Combo2.begin(), e->Combo2.end());
+    boxes.insert(boxes.end(), e->EffCombo.begin(), e->EffCombo.end());
+    for (QComboBox* box : boxes) {
+        EXPECT_TRUE(box->isEditable()) << box->objectName().toStdString();
+        EXPECT_FALSE(box->completer()) << box->objectName().toStdString();
+        EXPECT_EQ(box->insertPolicy(), QComboBox::NoInsert) << box->objectName().toStdString();
+    }
+
+    // A list opens in the same colours; the box keeps its look and font after it.
+    QComboBox* box = e->Combo2[0];
+    box->showPopup();
+    EXPECT_EQ(test::MostPixels(box->view()).name(), black);
+    EXPECT_TRUE(test::ShowsOverBlack(box->view(), green));
+    box->hidePopup();
+    display(box);
+    EXPECT_FALSE(box->completer());
+
+    // The armed style field is black on cyan until the pick ends.
+    Press(e->Text1[1]);
+    EXPECT_EQ(test::MostPixels(e->Text1[1]).name(), "#00ffff");
+    Press(e->Text1[1]);
+    display(e->Text1[1]);
 }

@@ -2,7 +2,9 @@
 // a failure coming back while it left. The file is not recorded as loaded (status bar, loaded
 // names, the User windows), the command ends as usual, and the next row click with a Load
 // option on sends the file again. Data that went and then failed leaves no file loaded: what
-// the instrument holds is not known.
+// the instrument holds is not known. A failure that the output reports while data is still
+// queued behind it is shown at once, and the command ends then; so does a load still leaving
+// when the program ends: it is not recorded as loaded.
 #include "arrwindow.h"
 
 #include "arrangements/arrlist.h"
@@ -25,7 +27,7 @@ using test::Rec;
 
 namespace {
 
-enum class Fault { Closed, Refused, FailedLeaving };
+enum class Fault { Closed, Refused, FailedLeaving, CutWhileLeaving };
 
 class LoadFailed : public test::ArrWindowTest {
 protected:
@@ -49,7 +51,7 @@ protected:
     // The loaded name and label of a kind ("arr", "sty", "prg") after a load that failed.
     void ExpectLoaded(const QString& name, const QString& label, Fault f, const char* ext)
     {
-        const bool lost = f == Fault::FailedLeaving;
+        const bool lost = f == Fault::FailedLeaving || f == Fault::CutWhileLeaving;
         EXPECT_EQ(name, lost ? "" : "Older") << ext;
         EXPECT_EQ(label, (lost ? QString() : QStringLiteral("Older")) + "." + ext) << ext;
     }
@@ -71,6 +73,15 @@ protected:
             midi.pendingFailures.longResult = MidiErrNoDevice;
             midi.pendingMicros = 0;
             timers.advance(100);
+        } else if (f == Fault::CutWhileLeaving) {
+            // The output reports the failure with most of the data still to go: the box and
+            // the end of the command come with the next look, not when the queue is empty.
+            EXPECT_NE(StatusLineText(), "");
+            midi.failLeaving(MidiErrNoDevice);
+            timers.advance(100);
+            EXPECT_EQ(StatusLineText(), "");
+            EXPECT_EQ(boxes.shown().size(), 1u);
+            midi.pendingMicros = 0;
         }
         timers.runUntilIdle(3000);
         EXPECT_EQ(StatusLineText(), "");
@@ -95,6 +106,7 @@ const std::vector<FaultCase> Faults = {
     {Fault::Closed, "no output open", {}},
     {Fault::Refused, "refused by the layer", {"Error accessing MIDI output device (Cod Err: 267)"}},
     {Fault::FailedLeaving, "failed while leaving", {"Error accessing MIDI output device (Cod Err: 268)"}},
+    {Fault::CutWhileLeaving, "cut while more was queued", {"Error accessing MIDI output device (Cod Err: 268)"}},
 };
 
 } // namespace
@@ -231,4 +243,52 @@ TEST_F(LoadFailed, TheNewArrangementAndStyleWindowsToo)
     timers.runUntilIdle(3000);
     EXPECT_EQ(ArrLoadedName, "Untitled (1)");
     EXPECT_EQ(StyLoadedName, "Band");
+}
+
+TEST_F(LoadFailed, LoadsStillLeavingWhenTheProgramEndsAreNotRecordedAsLoaded)
+{
+    Start();
+    file("Gig.arr", test::ArrFile({{0, Rec("Pop")}}));
+    file("Gig.prg", test::prgImage());
+    file("Gig.sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
+                                    test::style("Funk", 60)}));
+    frmArrU* w = Open("Gig");
+    ASSERT_TRUE(w);
+    w->List1->setCurrentRow(0);
+    item("mnuNuovoArr")->trigger();
+    auto* n = qobject_cast<frmArrNew*>(FrmArrNewInst[1].data());
+    ASSERT_TRUE(n);
+    file("Band.sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
+                                     test::style("Funk", 60)}));
+    dialogs.queueChoice(stem("Band.sty"));
+    item("mnuApriSty")->trigger();
+    frmStyUN* s = qobject_cast<frmStyUN*>(FrmStyUNInst[1].data());
+    ASSERT_TRUE(s);
+    Reset();
+
+    // The file window's three loads, the new window's bank and the style window's groups,
+    // all still leaving.
+    midi.pendingMicros = 30000000;
+    w->CommLoadArr->click();
+    timers.advance(9);
+    w->CommLoadPrg->click();
+    timers.advance(6);
+    w->CommLoadSty->click();
+    timers.advance(1020);
+    n->CommLoadArr_Click();
+    timers.advance(9);
+    s->CommLoadSty_Click();
+    timers.advance(820);
+    ASSERT_EQ(midi.calls(MidiCall::OutLongMsg).size(), 7u)
+        << "two modes, the bank, the programs, the group, the bank, the group";
+    EXPECT_EQ(ArrLoadedName, "Older");
+    EXPECT_EQ(s->TimerTxSty[0].interval(), 100) << "leaving";
+
+    ASSERT_TRUE(CloseMain());
+    EXPECT_EQ(ArrLoadedName, "") << "neither bank is known to be in the instrument";
+    EXPECT_EQ(PrgLoadedName, "");
+    EXPECT_EQ(StyLoadedName, "");
+    EXPECT_EQ(ArrUserPath, "");
+    EXPECT_EQ(PrgUserPath, "");
+    EXPECT_TRUE(boxes.shown().empty());
 }

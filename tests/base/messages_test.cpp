@@ -1,8 +1,10 @@
 #include "base/messages.h"
+#include "platform/filedialogs.h"
 #include "platform/messageboxes.h"
 #include "resources/texttable.h"
 #include "support/recordingmessageboxes.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace v40;
@@ -114,9 +116,9 @@ TEST(Messages, QuestionBoxesReturnTheButtonChosen)
 
 TEST(Messages, EveryCodeNamesATextInBothLanguages)
 {
-    for (int code = -1; code <= 41; ++code) {
+    for (int code = -1; code <= 42; ++code) {
         const int id = ErrMsgTextId(code);
-        if (code == 11 || code == 37 || code < 0 || code > 40) {
+        if (code == 11 || code == 37 || code < 0 || code > 41) {
             EXPECT_EQ(id, -1) << code;
             continue;
         }
@@ -140,23 +142,28 @@ TEST(Messages, TextTableLookups)
     EXPECT_EQ(ResText(62), "&Preferenze");
     EXPECT_EQ(ResText(354), "Input MIDI Device already in use");
     // Ids the table does not hold give the empty text.
-    for (int id : {0, 5, 17, 157, 200, 205, 357, -3, 100000})
+    for (int id : {0, 5, 17, 158, 200, 205, 358, -3, 100000})
         EXPECT_EQ(ResText(id), "") << id;
     LanguageGuard lang(2);
     EXPECT_EQ(LangText(113), "Opening MIDI out device");
     EXPECT_EQ(LangOffset, 200);
 }
 
-TEST(Messages, TheBoxesButtonsSpeakTheLanguageOfTheRun)
+TEST(Messages, TheBoxesButtonsAndTheToolkitsOwnTextsSpeakTheLanguageOfTheRun)
 {
+    const auto toolkit = [] { return QCoreApplication::translate("QFileDialog", "Save As"); };
     {
         LanguageGuard lang(2);
         EXPECT_EQ(msgButtonTexts(), MsgButtonTexts{});
         EXPECT_EQ(msgButtonTexts().yes, "&Yes");
+        EXPECT_EQ(toolkit(), "Save As");
+        EXPECT_EQ(readOnlyBoxTexts().open, "Open as read-only");
     }
     SetLanguage(1);
     EXPECT_EQ(msgButtonTexts().yes, QString::fromUtf8("&S\xC3\xAC"));
     EXPECT_EQ(msgButtonTexts().no, "&No");
     EXPECT_EQ(msgButtonTexts().cancel, "Annulla");
     EXPECT_EQ(msgButtonTexts().ok, "OK");
+    EXPECT_EQ(toolkit(), "Salva come") << "the file dialogs in Italian";
+    EXPECT_EQ(readOnlyBoxTexts().open, "Apri in sola lettura");
 }

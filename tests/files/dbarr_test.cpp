@@ -15,6 +15,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -590,6 +591,78 @@ TEST_F(DBArr, UpdateOfAFullDatabaseWithAStaleSlot998MovesSlot999Down)
     EXPECT_FALSE(DBArrIdInUse(image, 998));
 }
 
+TEST_F(DBArr, UpdateLeavesTheSlotsAsDroppingEachStaleEntryInTurn)
+{
+    // Byte for byte: the file the update writes is the one that removing each stale entry in
+    // turn gives, the emptied slots' leftover bytes included. Stale entries are at the front,
+    // in the middle, at the end, in slot 998 and 999 of a full database; the first empty slot
+    // keeps bytes of an earlier removal; files are named in any case of ".arr".
+    struct Case {
+        const char* what;
+        int count;                // entries F1000.. with IDs 3..
+        std::vector<int> stale;   // their indexes whose files are gone
+    };
+    const std::vector<Case> cases = {
+        {"some of a few", 12, {0, 3, 4, 11}},
+        {"all of a few", 5, {0, 1, 2, 3, 4}},
+        {"none", 7, {}},
+        {"a full database, its last two among them", 997, {0, 500, 501, 995, 996}},
+        {"a full database, slot 999 only", 997, {996}},
+        {"a full database, all but one", 997, [] {
+             std::vector<int> all;
+             for (int i = 1; i < 997; ++i)
+                 all.push_back(i);
+             return all;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        std::vector<Entry> entries;
+        std::vector<QByteArray> staleNames;
+        for (int i = 0; i < c.count; ++i) {
+            entries.push_back({QByteArray("F") + QByteArray::number(1000 + i), 3 + i});
+            if (std::find(c.stale.begin(), c.stale.end(), i) != c.stale.end())
+                staleNames.push_back(entries.back().name);
+            else
+                folder.write(QString::fromLatin1(entries.back().name) + (i % 3 == 0 ? ".ARR" : i % 3 == 1 ? ".arr" : ".Arr"),
+                             arrFile());
+        }
+        QByteArray image = dbWith(folder.folder(), entries);
+        if (c.count < 997) // the first empty slot holds what an earlier removal left in it
+            image.replace(DBArrSlotOffset(3 + c.count) + 2, 10, "leftover!!");
+        writeDb(image);
+
+        QByteArray expected = image;
+        for (int k = 3; k <= 999 && !DBArrSlotIsEmpty(expected, k);) {
+            const QByteArray name = bytes::rtrim(DBArrSlotName(expected, k));
+            if (std::find(staleNames.begin(), staleNames.end(), name) != staleNames.end())
+                DBArrRemoveSlot(expected, k);
+            else
+                ++k;
+        }
+        const DBArrUpdateOutcome out = DBArrUpdate();
+        EXPECT_EQ(out.result, DBArrOpResult::Done);
+        EXPECT_EQ(out.dropped, static_cast<int>(c.stale.size()));
+        EXPECT_TRUE(db() == expected);
+        EXPECT_EQ(DBArrListCount(db()), c.count - static_cast<int>(c.stale.size()));
+    }
+}
+
+TEST_F(DBArr, AddAllIntoADatabaseOutOfOrderPlacesByTheOrderRule)
+{
+    // A database whose names are out of order (edited by hand): a new name goes after the
+    // last one when it sorts after it, else after the last name, from the end, that does not
+    // sort after it.
+    writeDb(dbWith(arrDir, {{"Delta", 3}, {"Bravo", 4}, {"Foxtrot", 5}, {"Charlie", 6}}));
+    for (const char* name : {"Alpha.arr", "Echo.arr", "Golf.arr", "Charlie.arr"})
+        arr.write(QLatin1String(name), arrFile());
+    const DBArrAddAllOutcome out = DBArrAddAll();
+    EXPECT_EQ(out.added, 3);
+    EXPECT_EQ(listed(db()), (Listing{{"Alpha", 7}, {"Delta", 3}, {"Bravo", 4}, {"Foxtrot", 5}, {"Charlie", 6},
+                                     {"Echo", 8}, {"Golf", 9}}));
+}
+
 TEST_F(DBArr, UpdateRefusesAMissingDamagedOrUnreachableDatabaseAndWritesNothing)
 {
     // No database.
@@ -653,6 +726,7 @@ TEST_F(DBArr, AddAllTakesTheArrangementFilesOfTheWorkingFolderOnce)
     arr.write(QStringLiteral("Short.arr"), arrFile().left(ArrFileSize - 1));
     arr.write(QStringLiteral("Header.arr"), otherHeader);
     arr.write(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY.arr"), arrFile()); // 25 characters
+    arr.write(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ.arr"), otherHeader); // long, no arrangement
     arr.write(QStringLiteral("Blank .arr"), arrFile());                  // a trailing blank
     arr.write(QStringLiteral("Song.sty"), arrFile());
     arr.write(QStringLiteral(".arr"), arrFile());
@@ -669,13 +743,25 @@ TEST_F(DBArr, AddAllTakesTheArrangementFilesOfTheWorkingFolderOnce)
     EXPECT_EQ(DBArrBuf, db());
     EXPECT_EQ(DBArrID, 6) << "the ID of the last file met (D.ARR)";
     EXPECT_EQ(listRefills, 1);
-    EXPECT_TRUE(boxes.shown().empty());
+    // At the end, one message names the arrangement file whose name is too long.
+    EXPECT_EQ(out.tooLong, QStringList{"ABCDEFGHIJKLMNOPQRSTUVWXY"});
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Opening d40DBArr");
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The name ABCDEFGHIJKLMNOPQRSTUVWXY is longer than 24 characters: d40DBArr cannot hold it");
 
-    // A second run adds nothing and changes no ID.
+    // A second run adds nothing and changes no ID; with two such files it names both, one
+    // a line, in one message.
+    arr.write(QStringLiteral("Wedding Ballads Set Two A.arr"), arrFile());
     const QByteArray image = db();
-    EXPECT_EQ(DBArrAddAll().added, 0);
+    boxes.clear();
+    const DBArrAddAllOutcome again = DBArrAddAll();
+    EXPECT_EQ(again.added, 0);
     EXPECT_EQ(db(), image);
     EXPECT_EQ(listRefills, 2);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "These names are longer than 24 characters: d40DBArr cannot hold them\r\n"
+                                     "ABCDEFGHIJKLMNOPQRSTUVWXY\r\nWedding Ballads Set Two A");
 }
 
 TEST_F(DBArr, AddAllThatFillsTheDatabaseWritesWhatItAdded)

@@ -102,6 +102,23 @@ TEST(SafeWrite, ExtensionsAreLookedUpInAnyCase)
     EXPECT_EQ(FindWithExt(dir.path("Song"), "sty"), dir.path("Song.sty"));
 }
 
+TEST(SafeWrite, AFolderListingFindsFilesAsFindWithExtDoes)
+{
+    // One listing for many look-ups (the database's update): the same files as one look-up
+    // each, the exact lower-case name first, else the first name in byte order.
+    TempFolder dir;
+    for (const char* name : {"a.ARR", "b.arr", "b.ARR", "c.Arr", "c.ARR", "d.arr.bak", "e", "F.arr"})
+        dir.write(QLatin1String(name), "x");
+    FolderListing listing(dir.folder());
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"a", "a.ARR"}, {"b", "b.arr"}, {"c", "c.ARR"}, {"d", "d.arr"}, {"e", "e.arr"}, {"f", "f.arr"}, {"F", "F.arr"},
+    };
+    for (const auto& [stem, file] : cases) {
+        EXPECT_EQ(listing.findWithExt(dir.path(stem), QStringLiteral("arr")), dir.path(file)) << stem.toStdString();
+        EXPECT_EQ(FindWithExt(dir.path(stem), QStringLiteral("arr")), dir.path(file)) << stem.toStdString();
+    }
+}
+
 TEST(SafeWrite, OnlyARegularFileIsReplaced)
 {
     // A link to a pipe, to a device and to a folder: refused with the access message and

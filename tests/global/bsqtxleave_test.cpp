@@ -36,3 +36,24 @@ TEST_F(BsqTxLeave, TheStatusTextStaysUntilTheDumpHasLeft)
     EXPECT_EQ(StatusLineText(), "");
     EXPECT_FALSE(ChildOpen(FrmBsqInst[1]));
 }
+
+TEST_F(BsqTxLeave, ADumpCutPartWayIsToldAtOnceAndItsStatusTextGoes)
+{
+    Start();
+    frmBsq* w = OpenBsq("Songs", test::BsqImageOf({{{0, 1}, test::BsqUnits(3, {27})}}));
+    ASSERT_TRUE(w);
+    midi.pendingMicros = 30000000; // 30 s on the wire
+    w->CommLoadBSQ->click();
+    timers.advance(11);
+    timers.advance(3000);
+    EXPECT_EQ(StatusLineText(), "Loading Back. Seq.");
+    midi.failLeaving(MidiErrNoDevice);
+    timers.advance(100);
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 268)"});
+    EXPECT_EQ(StatusLineText(), "");
+    EXPECT_EQ(w->TimerLoadBSQ.interval(), 10);
+    // Nothing to show at the next click.
+    midi.pendingMicros = 0;
+    w->CommBSQ->click();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}

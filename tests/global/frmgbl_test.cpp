@@ -9,8 +9,11 @@
 #include "platform/midisystem.h"
 #include "platform/twips.h"
 #include "support/mouseclicks.h"
+#include "support/shownlook.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -236,6 +239,59 @@ TEST_F(GblWindow, ABlockThatDidNotGoIsNotTheInstrumentsImage)
     EXPECT_TRUE(enabled("mnuGlobalParam"));
 }
 
+TEST_F(GblWindow, TheImageOfADragIsTheInstrumentsOnlyOnceItsLastDumpHasLeftWhole)
+{
+    Start();
+    const QByteArray image = test::GblPattern();
+    GblText = image;
+    GblDataPresent = 1;
+    item("mnuGlobalParam")->setEnabled(true);
+    frmGbl* w = OpenInstrumentWindow();
+    ASSERT_TRUE(w);
+    QScrollBar* tune = w->GblHScroll1[0]; // Master Tune
+    const auto drag = [tune](int steps) {
+        for (int k = 0; k < steps; ++k)
+            tune->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    };
+
+    // The dumps of a drag still leaving: the image is not the instrument's yet.
+    midi.pendingMicros = 1000000;
+    drag(5);
+    EXPECT_EQ(gblDumps().size(), 5u);
+    timers.advance(100);
+    EXPECT_EQ(GblText, image);
+    midi.pendingMicros = 0;
+    timers.advance(100);
+    EXPECT_EQ(GblText, w->Tag.mid(DocBodyPos - 1));
+    EXPECT_EQ(StatusLineText(), "") << "no status text for an edit";
+
+    // The output fails the last dump while it leaves: the box comes at once, not at the next
+    // edit, and the image stays the one that arrived.
+    const QByteArray arrived = GblText;
+    midi.pendingMicros = 1000000;
+    drag(3);
+    midi.failLeaving(MidiErrNoDevice);
+    timers.advance(100);
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 268)"});
+    EXPECT_EQ(GblText, arrived);
+    midi.clearLog();
+    drag(2);
+    EXPECT_TRUE(gblDumps().empty()) << "System Exclusive sends stopped";
+    EXPECT_EQ(boxes.shown().size(), 1u);
+
+    // The window closed while its dump leaves: it is not recorded.
+    MidiOutClose();
+    ASSERT_EQ(MidiOutOpen(), 0);
+    midi.pendingMicros = 1000000;
+    drag(1);
+    ASSERT_EQ(gblDumps().size(), 1u);
+    w->close();
+    midi.pendingMicros = 0;
+    timers.runUntilIdle(1000);
+    EXPECT_EQ(GblText, arrived);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
 TEST_F(GblWindow, ResetSetsOneUserScaleSendsOnceAndLeavesTheChangedMark)
 {
     Start();
@@ -401,4 +457,35 @@ TEST_F(GblWindow, AUserScaleSliderMovesTowardTheArrowTroughKeyOrWheelUsed)
     QCoreApplication::sendEvent(bar, &wheel);
     EXPECT_GT(label->text().toInt(), before + 1);
     EXPECT_EQ(BlockOf(w->Tag).userScale(0, 0), label->text().toInt());
+}
+
+TEST_F(GblWindow, TheValueFieldsShowGreenOnBlackInTheSystemsFontAndALongListScrolls)
+{
+    Start();
+    frmGbl* w = OpenGbl("Setup", test::GblPattern());
+    ASSERT_TRUE(w);
+    const QString black = QStringLiteral("#000000");
+    const QColor green(0x00, 0xFF, 0x00);
+    // The lists and value labels show the system's font, not the window's.
+    const auto display = [&](QWidget* field) {
+        EXPECT_EQ(test::MostPixels(field).name(), black) << field->objectName().toStdString();
+        EXPECT_TRUE(test::ShowsOverBlack(field, green)) << field->objectName().toStdString();
+        EXPECT_EQ(field->font(), QApplication::font(field)) << field->objectName().toStdString();
+        EXPECT_NE(field->font(), w->Body()->font()) << field->objectName().toStdString();
+    };
+    for (QWidget* field : std::initializer_list<QWidget*>{w->GblCombo1[2], w->GblCombo1[10], w->GblLab1[1]})
+        display(field);
+
+    // The 52 pedal functions open as a scrolling list of 16, in the same colours; the box
+    // keeps its look and font after it.
+    QComboBox* pedal = w->GblCombo1[10];
+    ASSERT_GT(pedal->count(), 16);
+    pedal->showPopup();
+    QAbstractItemView* list = pedal->view();
+    EXPECT_EQ(list->height() / list->sizeHintForRow(0), 16);
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(test::MostPixels(list).name(), black);
+    EXPECT_TRUE(test::ShowsOverBlack(list, green));
+    pedal->hidePopup();
+    display(pedal);
 }

@@ -233,6 +233,47 @@ TEST_F(MainWindow, TheStatusLineStandsAtItsTwipsGeometry)
     EXPECT_EQ(main->Label1->text(), "");
 }
 
+TEST_F(MainWindow, EveryStatusTextShowsWholeInBothLanguages)
+{
+    OpenMain();
+    QLabel* label = main->Label1;
+    for (QLabel* l : {main->LabelMode, main->Label1, main->LabelArr, main->LabelSty, main->LabelPrg}) {
+        EXPECT_EQ(l->font().family(), "Arial") << l->objectName().toStdString();
+        EXPECT_DOUBLE_EQ(l->font().pointSizeF(), 8.25) << l->objectName().toStdString();
+    }
+    struct Case {
+        int code;
+        QString subst;
+        bool designFace; // a fixed text: shown in the designs' face itself
+    };
+    const Case cases[] = {
+        {1, {}, true}, {2, {}, true}, {3, {}, true}, {4, {}, true}, {5, {}, true}, {9, {}, true},
+        {6, "ID =1234567", false}, {8, "d40DBArr", false}, {7, "Pop.arr", false},
+    };
+    for (int lang : {1, 2}) {
+        SetLanguage(lang);
+        for (const Case& c : cases) {
+            StatusMsg(c.code, c.subst);
+            const QString text = StatusLineText();
+            SCOPED_TRACE(text.toStdString());
+            ASSERT_FALSE(text.isEmpty());
+            EXPECT_EQ(label->text(), text);
+            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(text), label->contentsRect().width());
+            if (c.designFace) {
+                EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 8.25);
+            }
+        }
+    }
+    // A name too long for any readable size shows its beginning and ends in "...".
+    StatusMsg(6, "Wedding Ballads Set Two A Long Version.arr");
+    EXPECT_TRUE(label->text().startsWith("Opening Wedding"));
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->contentsRect().width());
+    StatusMsg(0);
+    EXPECT_EQ(label->text(), "");
+    EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 8.25);
+}
+
 TEST_F(MainWindow, TheLoadFollowsTheSavedState)
 {
     RecentFiles[1].Path = bytes::padRight("/m/Pop", DocPathLen);

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,6 +229,29 @@ TEST_F(Keyboard, HoldChordShowsItsDotsAndButtons)
     EXPECT_EQ(w->Text1->text(), "");
 }
 
+TEST_F(Keyboard, PickingAnotherChannelEndsTheHeldNotesWhereTheySound)
+{
+    OpenWithOutput();
+    frmTastiera* w = open();
+    w->VScroll[SliderVelOff]->SetValue(20);
+    w->CheckHoldNote->click();
+    for (const int i : {24, 28})
+        click(i);
+    midi.clearLog();
+    // The user steps the channel list from "  1" to "  2" with the arrow key.
+    w->Combo1->setFocus();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->Combo1, &down);
+    ASSERT_EQ(w->Combo1->currentIndex(), 1);
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x80, 60, 20}), Bytes({0x80, 64, 20})}));
+    EXPECT_FALSE(w->Model().Dot[24]);
+    EXPECT_FALSE(w->Model().Dot[28]);
+    EXPECT_EQ(w->Text1->text(), "");
+    midi.clearLog();
+    click(24);
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0x91, 60, 64})}) << "a new note on the new channel";
+}
+
 TEST_F(Keyboard, ArrangementEditorsSplitMovesTheMarker)
 {
     OpenWithOutput();
@@ -255,6 +279,31 @@ TEST_F(Keyboard, ArrangementEditorsSplitMovesTheMarker)
     KbdSplitSet(50);
     EXPECT_TRUE(midi.sent().empty()) << "no keyboard, nothing";
     EXPECT_EQ(KbdSettings[16], 72);
+}
+
+TEST_F(Keyboard, DisabledTextsReadOnTheGreyWindow)
+{
+    OpenWithOutput();
+    frmTastiera* w = open();
+    w->CommSongPlay->click();
+    w->CheckClickKey->click();
+    ASSERT_FALSE(w->Label1[8]->isEnabled());
+    ASSERT_FALSE(w->CheckHoldNote->isEnabled());
+    // Grey letters, clearly darker than the window's #C0C0C0, with a white edge.
+    for (QWidget* disabled : {static_cast<QWidget*>(w->Label1[8]), static_cast<QWidget*>(w->CheckHoldNote)}) {
+        const QImage image = disabled->grab().toImage();
+        int dark = 0;
+        int white = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int lightness = image.pixelColor(x, y).lightness();
+                dark += lightness <= 144 ? 1 : 0;
+                white += lightness >= 240 ? 1 : 0;
+            }
+        }
+        EXPECT_GE(dark, 10) << disabled->objectName().toStdString();
+        EXPECT_GE(white, 10) << disabled->objectName().toStdString();
+    }
 }
 
 TEST_F(Keyboard, TheSplitMarkerStandsOverEveryNoteInEveryView)

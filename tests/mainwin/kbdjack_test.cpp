@@ -59,10 +59,15 @@ TEST_F(JackKeyboard, NotesAndVolumeReachTheInstrument)
     const QByteArray opening = Split(36) + Bytes({0xB0, 0x07, 80, 0xB0, 0x07, 80, 0xB0, 0x0A, 64, 0xB0, 0x0A, 64,
                                                   0xB0, 0x49, 0, 0xB0, 0x48, 0, 0xE0, 0x7F, 64, 0xE0, 0x7F, 64,
                                                   0xB0, 0x01, 0, 0xB0, 0x02, 0, 0xB0, 0x5B, 0, 0xB0, 0x5D, 0}) +
-                               Split(60) + Split(60);
+                               Split(60);
     const QByteArray played = Bytes({0x90, 0x3C, 100, 0x80, 0x3C, 30, 0xB0, 0x07, 0x64});
     const QByteArray expected = opening + played;
-    const QByteArray got = instrument->waitFor(static_cast<int>(expected.size()), 15000);
+    instrument->waitFor(static_cast<int>(expected.size()), 15000);
+    // The window sets its split point twice as it opens: the second, the same value, takes
+    // the place of the first while that one waits behind the controllers; should the first
+    // have started already, both arrive.
+    QByteArray got = instrument->waitFor(static_cast<int>(expected.size() + Split(60).size()), 300);
+    got.replace(Split(60) + Split(60), Split(60));
     EXPECT_EQ(got.toHex(' ').toStdString(), expected.toHex(' ').toStdString());
     EXPECT_TRUE(boxes.shown().empty());
 }

@@ -21,7 +21,11 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <array>
 #include <functional>
 
@@ -44,7 +48,8 @@ struct MidiWindows : test::MainWindowTest {
     }
     frmMsgEx* monitor() const { return qobject_cast<frmMsgEx*>(FrmMsgExInst.data()); }
     frmMIDI* channels() const { return qobject_cast<frmMIDI*>(FrmMIDIInst.data()); }
-    QString shown() const { return monitor()->Text1->toPlainText(); }
+    // What the field shows, read as a copy from it gives it: without the breaks of its lines.
+    QString shown() const { return MsgMonitorLines::Joined(monitor()->Text1->toPlainText()); }
     // Closes a child window as its close box does and lets its deletion run.
     static void closeWindow(ChildWindow* w)
     {
@@ -123,6 +128,60 @@ TEST_F(MidiWindows, MonitorOpenedFromTheViewMenuShowsWhatIsSent)
         cut = cut || frontCut;
     }
     EXPECT_TRUE(cut) << "the limit was reached";
+}
+
+TEST_F(MidiWindows, ADumpIsShownInLinesThatFitTheField)
+{
+    OpenWithOutput();
+    item("mnuMsgEx")->trigger();
+    frmMsgEx* w = monitor();
+    ASSERT_NE(w, nullptr);
+    QPlainTextEdit* field = w->Text1;
+    QByteArray dump(90000, '\0');
+    for (int i = 0; i < dump.size(); ++i)
+        dump[i] = static_cast<char>((i * 7) & 0x7F);
+    dump[0] = static_cast<char>(0xF0);
+    dump[dump.size() - 1] = static_cast<char>(0xF7);
+
+    // Lines of as many bytes as the field holds: one byte more would wrap, as the field
+    // wraps one long line there, and no line of the field wraps.
+    const auto checkLines = [&] {
+        const int bytes = w->LineBytes();
+        const auto linesOf = [field](int n) {
+            QTextLayout layout(QStringLiteral("7F ").repeated(n), field->font());
+            layout.beginLayout();
+            int count = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++count)
+                line.setLineWidth(field->viewport()->width() - 2 * field->document()->documentMargin());
+            layout.endLayout();
+            return count;
+        };
+        EXPECT_EQ(linesOf(bytes), 1);
+        EXPECT_EQ(linesOf(bytes + 1), 2);
+        for (QTextBlock block = field->cursorForPosition(QPoint(0, 0)).block(); block.isValid(); block = block.next()) {
+            if (!block.layout() || block.layout()->lineCount() == 0)
+                break; // not laid out: not in view
+            EXPECT_EQ(block.layout()->lineCount(), block.text().count(QChar::LineSeparator) + 1);
+        }
+        // The dump, longer than the field, shows its start at the top.
+        const QTextCursor top = field->cursorForPosition(QPoint(0, 0));
+        EXPECT_EQ(MsgMonitorLines::Joined(top.block().text()).left(3 * bytes), w->Log().text().left(3 * bytes));
+        EXPECT_EQ(shown(), w->Log().text());
+    };
+    MidiHdr = dump;
+    MidiTxSysEx();
+    checkLines();
+    const int fullBytes = w->LineBytes();
+
+    // A narrower window breaks the lines anew.
+    w->SetGeometryTwips(600, 900, 3000, 3000);
+    EXPECT_LT(w->LineBytes(), fullBytes);
+    checkLines();
+
+    // A copy gives the text without the breaks.
+    field->selectAll();
+    field->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), w->Log().text());
 }
 
 TEST_F(MidiWindows, MenuItemIsDisabledWhileTheMonitorIsOpen)

@@ -272,7 +272,7 @@ const std::vector<OpenWay>& Ways()
              RowOf(BsqDocTab[1], t.stem("Tunes"));
              for (int kind = WinArrA; kind <= WinPerc; ++kind)
                  WinLayout[kind].State = 1;
-         }, {}, [](QuietOpening& t) {
+         }, {}, [](QuietOpening&) {
              EXPECT_TRUE(ChildOpen(FrmArrUInst[2]) && ChildOpen(FrmPrgUNInst[2]) && ChildOpen(FrmArrABInst[WinArrB])
                          && ChildOpen(FrmDrumInst[WinPerc]) && ChildOpen(FrmBsqInst[1]));
          }},
@@ -417,9 +417,11 @@ TEST_P(QuietOpening, SendsNothingChoosesNoRowAndOffersNoEdit)
         for (QListWidget* list : w->findChildren<QListWidget*>())
             EXPECT_EQ(list->currentRow(), expectedRow) << name;
         // Edit, and the database editor's Open and Delete, wait for a chosen row.
-        for (const char* button : {"CommEdit", "CommApri", "CommDelete"})
-            if (auto* b = w->findChild<QPushButton*>(QLatin1String(button)))
+        for (const char* button : {"CommEdit", "CommApri", "CommDelete"}) {
+            if (auto* b = w->findChild<QPushButton*>(QLatin1String(button))) {
                 EXPECT_FALSE(b->isEnabled()) << name << ": " << button;
+            }
+        }
         if (auto* arr = qobject_cast<frmArrU*>(w)) {
             EXPECT_TRUE(arr->Text2->text().isEmpty()) << name << ": no program box before a click";
             EXPECT_TRUE(arr->Combo1->currentText().isEmpty()) << name << ": no style box before a click";

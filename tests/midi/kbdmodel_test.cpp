@@ -7,6 +7,7 @@
 #include "midi/midistate.h"
 #include "support/midifixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace v40;
@@ -86,12 +87,16 @@ TEST_F(Kbd, ClickPlaysWhileTheButtonIsDown)
     EXPECT_TRUE(dots().empty());
     EXPECT_EQ(kbd.KbdCurNote, KbdNoNote);
 
-    // A new channel takes effect with the next message, also the Note Off of a sounding key.
+    // A new channel takes effect with the next message; a key sounding meanwhile ends on
+    // the channel it sounds on.
     kbd.Key_MouseDown(25);
     EXPECT_EQ(kbd.Text1, "C#/Do# (61)");
-    kbd.Channel = 5;
-    kbd.Key_MouseUp(25);
-    EXPECT_EQ(midi.sent().back(), Bytes({0x85, 0x3D, 30}));
+    kbd.ChannelSet(5);
+    EXPECT_EQ(midi.sent().back(), Bytes({0x80, 0x3D, 30}));
+    kbd.Key_MouseDown(24);
+    EXPECT_EQ(midi.sent().back(), Bytes({0x95, 0x3C, 100}));
+    kbd.Key_MouseUp(24);
+    EXPECT_EQ(midi.sent().back(), Bytes({0x85, 0x3C, 30}));
 
     // Without "Click Key" a press plays nothing.
     kbd.SetClickKey(false);
@@ -99,6 +104,58 @@ TEST_F(Kbd, ClickPlaysWhileTheButtonIsDown)
     kbd.Key_MouseDown(24);
     kbd.Key_MouseUp(24);
     EXPECT_TRUE(midi.sent().empty());
+}
+
+TEST_F(Kbd, ANewChannelEndsTheSoundingNotesOnTheOldOneFirst)
+{
+    struct Case {
+        const char* how;
+        std::function<void()> play;
+        std::vector<int> sounding; // the notes that end, lowest first
+    };
+    const std::vector<Case> cases = {
+        {"click, the button still down", [this] { Click(); kbd.Key_MouseDown(24); }, {60}},
+        {"hold, three keys",
+         [this] {
+             Hold();
+             for (int i : {24, 28, 31})
+                 kbd.Key_MouseDown(i);
+         },
+         {60, 64, 67}},
+        {"hold, one key shifted out of view",
+         [this] {
+             Hold();
+             kbd.Key_MouseDown(0);
+             kbd.HScroll1_Change(3);
+             kbd.Key_MouseDown(12);
+         },
+         {36, 60}},
+        {"chord moved to D", [this] { Chord({24, 28, 31}); kbd.Key_MouseDown(26); }, {62, 66, 69}},
+        {"hover", [this] { kbd.Key_MouseMove(26, 100); }, {62}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        KbdModel fresh;
+        kbd = fresh;
+        kbd.HScroll1_Change(2);
+        kbd.VScroll_Change(SliderVelOn, 100);
+        kbd.VScroll_Change(SliderVelOff, 30);
+        c.play();
+        midi.clearLog();
+        kbd.ChannelSet(5);
+        std::vector<QByteArray> offs;
+        for (int n : c.sounding)
+            offs.push_back(Bytes({0x80, n, 30}));
+        EXPECT_EQ(midi.sent(), offs) << "each one ends on channel 1, where it sounds";
+        EXPECT_TRUE(dots().empty());
+        EXPECT_FALSE(kbd.AnyHeld());
+        EXPECT_EQ(kbd.KbdCurNote, KbdNoNote);
+        EXPECT_EQ(kbd.Text1, "");
+        EXPECT_EQ(kbd.Channel, 5);
+        midi.clearLog();
+        kbd.ChannelSet(5);
+        EXPECT_TRUE(midi.sent().empty()) << "the same channel again ends nothing";
+    }
 }
 
 TEST_F(Kbd, HoldKeepsKeysSoundingUntilClickedAgain)

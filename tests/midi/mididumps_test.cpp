@@ -1,6 +1,7 @@
 // The dumps, byte for byte on small synthetic documents, and what their senders send.
 #include "base/messages.h"
 #include "docs.h"
+#include "files/windoc.h"
 #include "midi/mididevices.h"
 #include "midi/mididumps.h"
 #include "midi/midisend.h"
@@ -238,6 +239,23 @@ TEST_F(DumpTest, GlobalDump)
     EXPECT_EQ(Unpack7(bodyOf(*message, 0x51, 15)), image.mid(32, 415));
     EXPECT_TRUE(TxGblDump(Doc(KindGblFile, image)));
     EXPECT_EQ(midi.sent(), std::vector<QByteArray>{*message});
+}
+
+TEST_F(DumpTest, AGlobalDumpIsTheWholeBlockOfItsWindowOtherDumpsSetNothingReplaceable)
+{
+    const QByteArray image = Pattern(GblFileSize, 7);
+    ASSERT_TRUE(TxGblDump(Doc(KindGblFile, image, HdrWinNo, 3)));
+    ASSERT_TRUE(TxGblDump(Doc(KindGblFile, image, HdrWinNo, 3)));
+    ASSERT_TRUE(TxGblDump(Doc(KindGblFile, image, HdrWinNo, 4)));
+    ASSERT_TRUE(TxArrBank(Doc(KindArrFile, Pattern(ArrFileSize))));
+    const auto calls = midi.calls(MidiCall::OutLongMsg);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_NE(calls[0].tag.key, 0u);
+    EXPECT_EQ(calls[1].tag.key, calls[0].tag.key);
+    EXPECT_NE(calls[1].tag.unit, calls[0].tag.unit);
+    EXPECT_NE(calls[2].tag.key, calls[0].tag.key) << "another window";
+    EXPECT_EQ(calls[3].tag.key, 0u);
+    EXPECT_EQ(MidiHdrTag.key, 0u) << "used up by the send";
 }
 
 TEST_F(DumpTest, BackingSequenceCountBytes)

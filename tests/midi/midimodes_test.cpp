@@ -160,3 +160,67 @@ TEST_F(ModeTest, ProgramParameterChangeIsFollowedByThePause)
     TxPrgParam(0, 5, -1);
     EXPECT_EQ(midi.sent()[0], Bytes({0xF0, 0x42, 0x32, 0x4D, 0x60, 0x00, 0x05, 0x7F, 0x7F, 0xF7}));
 }
+
+TEST_F(ModeTest, ParameterChangesTellWhatTheySetAndAnOscillatorSelectGoesWithItsChange)
+{
+    openDevices();
+    const auto tags = [this] {
+        std::vector<MidiValueTag> t;
+        for (const auto& r : midi.calls(MidiCall::OutLongMsg))
+            t.push_back(r.tag);
+        return t;
+    };
+    // Two changes of one arrangement parameter set one value, each its own unit; another
+    // parameter is another value.
+    TxArrParam(2, 60, 0);
+    TxArrParam(2, 61, 0);
+    TxArrParam(3, 61, 0);
+    std::vector<MidiValueTag> t = tags();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_NE(t[0].key, 0u);
+    EXPECT_EQ(t[0].key, t[1].key);
+    EXPECT_NE(t[0].unit, t[1].unit);
+    EXPECT_NE(t[2].key, t[0].key);
+
+    // A program parameter and its pause: one unit of one value, no oscillator.
+    midi.clearLog();
+    TxPrgParam(4, 1, 77);
+    TxPrgParam(4, 1, 78);
+    t = tags();
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_NE(t[0].key, 0u);
+    EXPECT_EQ(t[1].key, t[0].key);
+    EXPECT_EQ(t[1].unit, t[0].unit);
+    EXPECT_EQ(t[0].select, 0);
+    EXPECT_EQ(t[2].key, t[0].key);
+    EXPECT_NE(t[2].unit, t[0].unit);
+
+    // The select of oscillator 2 (value 1) and the change right after it: one unit that
+    // selects oscillator 2; the change is a value of its own, not the one of no oscillator.
+    midi.clearLog();
+    TxPrgParam(2, 0, 1);
+    TxPrgParam(4, 1, 77);
+    t = tags();
+    ASSERT_EQ(t.size(), 4u);
+    for (const MidiValueTag& tag : t) {
+        EXPECT_EQ(tag.unit, t[0].unit);
+        EXPECT_EQ(tag.select, 2);
+    }
+    EXPECT_EQ(t[0].key, 0u) << "the select alone sets nothing replaceable";
+    EXPECT_NE(t[2].key, 0u);
+    const uint64_t osc2Key = t[2].key;
+    midi.clearLog();
+    TxPrgParam(4, 1, 77);
+    EXPECT_NE(tags()[0].key, osc2Key);
+
+    // Anything queued between the select and the change: the change is not the select's.
+    midi.clearLog();
+    TxPrgParam(2, 0, 0);
+    MidiShortMsg = 0x403C90;
+    MidiTxShort();
+    TxPrgParam(4, 1, 77);
+    t = tags();
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_NE(t[2].unit, t[0].unit);
+    EXPECT_EQ(t[2].select, 0);
+}

@@ -197,40 +197,59 @@ TEST_F(MidiFixture, TheOutputHasDrainedWhenClosedOrWhenNothingQueuedIsLeft)
     EXPECT_TRUE(MidiOutDrained());
 }
 
-TEST_F(MidiFixture, ASysExIsSentOnlyWhenItWentToTheOutputAndLeftOkOnlyWithoutAFailureSince)
+TEST_F(MidiFixture, TheDataUpToAMarkLeavesOrFailsAndOnlyItsOwnFailureCounts)
 {
     MidiHdr = Bytes({0xF0, 0x42, 0x30, 0x4D, 0x4E, 0x0A, 0xF7});
     EXPECT_FALSE(MidiTxSysExSent()) << "no output open";
-    EXPECT_TRUE(MidiSysExLeftOk()) << "nothing failed";
     openDevices();
     EXPECT_TRUE(MidiTxSysExSent());
-    EXPECT_TRUE(MidiSysExLeftOk());
+    const MidiTxMark first = MidiTxLastMark();
+    midi.pendingMicros = 3840000;
+    EXPECT_EQ(MidiTxFateOf(first), MidiTxFate::Leaving);
+    midi.pendingMicros = 0;
+    EXPECT_EQ(MidiTxFateOf(first), MidiTxFate::Left);
 
-    // A failure of a short message met while the data left is shown, and is no failure of
-    // the System Exclusive data.
+    // A short message's failure is no failure of the System Exclusive data (the next send
+    // shows it).
     midi.pendingFailures.shortResult = MidiErrNotReady;
-    EXPECT_TRUE(MidiSysExLeftOk());
+    EXPECT_EQ(MidiTxFateOf(first), MidiTxFate::Left);
+    EXPECT_TRUE(boxes.shown().empty());
+    MidiShortMsg = 0x403C90;
+    MidiTxShort();
     EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 467)"}));
 
-    // One of a long message is, shown once.
+    // A long message failing on its way fails its own mark, shown at once and once, but not
+    // the mark of data queued before it.
     boxes.clear();
+    midi.pendingMicros = 3840000;
     EXPECT_TRUE(MidiTxSysExSent());
-    midi.pendingFailures.longResult = MidiErrNoDevice;
-    EXPECT_FALSE(MidiSysExLeftOk());
+    const MidiTxMark second = MidiTxLastMark();
+    EXPECT_GT(second.ticket, first.ticket);
+    midi.failLeaving(MidiErrNoDevice);
+    EXPECT_EQ(MidiTxFateOf(second), MidiTxFate::Failed);
     EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 268)"}));
-    EXPECT_FALSE(MidiSysExLeftOk()) << "the sends have stopped";
+    EXPECT_FALSE(MidiSysExOk) << "the sends of that kind stop";
+    EXPECT_EQ(MidiTxFateOf(second), MidiTxFate::Failed);
     EXPECT_FALSE(MidiTxSysExSent());
     EXPECT_EQ(boxes.shown().size(), 1u);
+    midi.pendingMicros = 0;
+    EXPECT_EQ(MidiTxFateOf(first), MidiTxFate::Left);
 
-    // A failure met while a closing output drained counts too.
+    // The output closed since: a failure met while it drained fails the data.
     MidiOutClose();
     ASSERT_EQ(MidiOutOpen(), 0);
     boxes.clear();
     EXPECT_TRUE(MidiTxSysExSent());
+    const MidiTxMark third = MidiTxLastMark();
     midi.drainFailures.longResult = MidiErrNotReady;
     MidiOutClose();
-    EXPECT_FALSE(MidiSysExLeftOk());
+    EXPECT_EQ(MidiTxFateOf(third), MidiTxFate::Failed);
     EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)"}));
+    ASSERT_EQ(MidiOutOpen(), 0);
+    EXPECT_TRUE(MidiTxSysExSent());
+    const MidiTxMark fourth = MidiTxLastMark();
+    MidiOutClose();
+    EXPECT_EQ(MidiTxFateOf(fourth), MidiTxFate::Left) << "closed after it had all left";
 
     // The layer refusing the message: shown by the send.
     ASSERT_EQ(MidiOutOpen(), 0);

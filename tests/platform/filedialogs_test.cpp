@@ -1,5 +1,6 @@
 #include "base/pathnames.h"
 #include "platform/filedialogs.h"
+#include "platform/toolkitlanguage.h"
 #include "support/recordingmessageboxes.h"
 #include "support/scriptedfiledialogs.h"
 
@@ -354,7 +355,7 @@ TEST_F(QtFileDialogTest, SaveAddsTheExtensionChecksTheFolderAndAsksBeforeReplaci
     ASSERT_EQ(boxes.shown().size(), 3u);
     EXPECT_EQ(boxes.shown()[0].style, MsgOkExclamation);
     EXPECT_EQ(boxes.shown()[0].title, "Save file as");
-    EXPECT_TRUE(boxes.shown()[0].text.contains("Path does not exist")) << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown()[0].text.contains("Directory not found")) << boxes.shown()[0].text.toStdString();
     EXPECT_EQ(boxes.shown()[1].style, MsgYesNoExclamation | MsgDefaultButton2) << "No answers Enter";
     EXPECT_EQ(boxes.shown()[1].title, "Save file as");
     EXPECT_EQ(boxes.shown()[1].text, "song.arr already exists.\nDo you want to replace it?");
@@ -362,6 +363,65 @@ TEST_F(QtFileDialogTest, SaveAddsTheExtensionChecksTheFolderAndAsksBeforeReplaci
     EXPECT_EQ(r.path, existing);
     EXPECT_EQ(r.filterIndex, 1);
     EXPECT_FALSE(r.readOnly);
+}
+
+TEST_F(QtFileDialogTest, InAnItalianRunTheDialogAndItsQuestionsSpeakItalian)
+{
+    struct Italian {
+        Italian()
+        {
+            ok = ToolkitLanguageSet("it");
+            setReadOnlyBoxTexts({"Apri in sola lettura", "Sola lettura"});
+        }
+        ~Italian()
+        {
+            ToolkitLanguageSet("en");
+            setReadOnlyBoxTexts({});
+        }
+        bool ok;
+    } italian;
+    ASSERT_TRUE(italian.ok) << "the toolkit's translations are installed (qt6-translations-l10n)";
+    make("song.arr");
+    test::RecordingMessageBoxes boxes;
+    boxes.queueAnswers({AnswerOk, AnswerNo});
+    SaveRequest request;
+    request.title = "Salva file come";
+    request.filters = SaveFilters;
+    request.filterIndex = 1;
+    request.initialFolder = folder.path();
+    request.defaultExtension = "arr";
+    request.overwritePrompt = true;
+    request.pathMustExist = true;
+    request.hideReadOnly = false;
+
+    QStringList shown;
+    whenShown([&](QFileDialog& dialog) {
+        for (QAbstractButton* b : dialog.findChild<QDialogButtonBox*>()->buttons())
+            shown << b->text();
+        if (auto* box = dialog.findChild<QCheckBox*>(QtFileDialogs::ReadOnlyBoxName))
+            shown << box->text();
+        dialog.selectFile("missing/song");
+        pressAccept(dialog);
+        dialog.selectFile("song");
+        pressAccept(dialog);
+        dialog.reject();
+    });
+    QtFileDialogs().save(request);
+
+    ASSERT_TRUE(stepsRan);
+    EXPECT_TRUE(shown.contains("&Salva")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Annulla")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Sola lettura")) << shown.join(", ").toStdString();
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_TRUE(boxes.shown()[0].text.contains("Cartella non trovata")) << boxes.shown()[0].text.toStdString();
+    EXPECT_EQ(boxes.shown()[1].text, QString::fromUtf8("song.arr esiste gi\xC3\xA0.\nVuoi sostituirlo?"));
+
+    // English again: the toolkit's own texts.
+    ToolkitLanguageSet("en");
+    boxes.queueAnswers({AnswerNo});
+    EXPECT_FALSE(ConfirmReplace("Save file as", folder.filePath("song.arr")));
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(boxes.shown()[2].text, "song.arr already exists.\nDo you want to replace it?");
 }
 
 TEST_F(QtFileDialogTest, SaveOfANewNameAsksNothingAndFollowsTheChosenFilter)

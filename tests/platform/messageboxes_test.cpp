@@ -1,12 +1,17 @@
 // The Qt message boxes: wide enough for their whole title, their captions, the button Enter
-// presses.
+// presses, and no control held down before one opened goes on repeating behind it.
 #include "platform/filedialogs.h"
 #include "platform/messageboxes.h"
+#include "support/mouseclicks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -69,6 +74,67 @@ TEST(QtMessageBoxes, TheButtonsShowTheCaptionsSetAndAnswerAsBefore)
         EXPECT_EQ(shown, c.captions);
     }
     setMsgButtonTexts({});
+}
+
+namespace {
+// A scroll bar that tells whether its arrow repeats.
+struct ScrollBar : QScrollBar {
+    using QScrollBar::QScrollBar;
+    using QAbstractSlider::repeatAction;
+};
+// A window that counts the mouse releases reaching it.
+struct Window : QWidget {
+    int releases = 0;
+    void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
+};
+} // namespace
+
+TEST(QtMessageBoxes, ABoxThatOpensStopsEveryRepeatOfTheControlsHeldDown)
+{
+    Window window;
+    auto* bar = new ScrollBar(Qt::Horizontal, &window);
+    bar->setGeometry(0, 0, 200, 20);
+    bar->setRange(0, 127);
+    auto* dragged = new ScrollBar(Qt::Horizontal, &window);
+    dragged->setGeometry(0, 30, 200, 20);
+    dragged->setRange(0, 127);
+    auto* button = new QPushButton(QStringLiteral("+"), &window);
+    button->setGeometry(0, 60, 40, 24);
+    button->setAutoRepeat(true);
+    auto* idle = new QSlider(Qt::Horizontal, &window); // not touched: nothing to let go
+    idle->setGeometry(0, 90, 200, 20);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    window.show();
+
+    // The user holds an arrow down, drags a thumb and holds the repeating button.
+    const auto press = [](QWidget* w, QPoint at) {
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &down);
+    };
+    press(bar, test::ScrollPart(bar, QStyle::SC_ScrollBarAddLine).center());
+    ASSERT_EQ(bar->value(), 1);
+    ASSERT_EQ(bar->repeatAction(), QAbstractSlider::SliderSingleStepAdd);
+    press(dragged, test::ScrollPart(dragged, QStyle::SC_ScrollBarSlider).center());
+    ASSERT_TRUE(dragged->isSliderDown());
+    press(button, QPoint(20, 12));
+    ASSERT_TRUE(button->isDown());
+    clicks = 0;
+
+    bool repeatingBehindTheBox = true;
+    QTimer::singleShot(0, [&] {
+        repeatingBehindTheBox = bar->repeatAction() != QAbstractSlider::SliderNoAction || dragged->isSliderDown() ||
+                                button->isDown();
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(QtMessageBoxes().show(MsgOkExclamation, "Transmit error", "Error"), AnswerOk);
+    EXPECT_FALSE(repeatingBehindTheBox);
+    EXPECT_EQ(bar->value(), 1) << "no step more";
+    EXPECT_EQ(clicks, 0) << "letting go is no click";
+    EXPECT_EQ(window.releases, 0) << "no release passed on to the window";
 }
 
 TEST(QtMessageBoxes, EnterPressesTheDefaultButtonAndTheOverwriteQuestionAnswersNo)

@@ -132,3 +132,33 @@ TEST_F(JackEndToEnd, EachPieceArrivesAtTheFrameOfItsTimeSoPausesAndTheWireRateHo
             << "event " << i << " (" << events[i].bytes.left(6).toHex(' ').toStdString() << ")";
     }
 }
+
+TEST_F(JackEndToEnd, TheStartsCountTakesThePortsListedAtTheOpenAndLaterCountsListAnew)
+{
+    // The fixture counted as the start does, from the lists the client made as it opened:
+    // the same devices, in the same order, as listing them now gives.
+    const auto names = [](const std::array<QString, MidiDevIdMax + 1>& caps, int count) {
+        return QStringList(caps.begin(), caps.begin() + count);
+    };
+    const QStringList outputs = names(MidiOutCaps, MidiOutCount);
+    const QStringList inputs = names(MidiInCaps, MidiInCount);
+    EXPECT_TRUE(outputs.contains(instrument->sinkName())) << outputs.join(", ").toStdString();
+    EXPECT_TRUE(inputs.contains(instrument->srcName())) << inputs.join(", ").toStdString();
+    MidiOutCountDevices();
+    MidiInCountDevices();
+    EXPECT_EQ(names(MidiOutCaps, MidiOutCount), outputs);
+    EXPECT_EQ(names(MidiInCaps, MidiInCount), inputs);
+
+    // A device that comes later is in the next count.
+    jack_status_t status{};
+    jack_client_t* late = jack_client_open("v40late", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                           &status, server.name.constData());
+    ASSERT_NE(late, nullptr);
+    ASSERT_NE(jack_port_register(late, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0), nullptr);
+    ASSERT_NE(jack_port_register(late, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0), nullptr);
+    MidiOutCountDevices();
+    MidiInCountDevices();
+    EXPECT_TRUE(names(MidiOutCaps, MidiOutCount).contains(QStringLiteral("v40late:in")));
+    EXPECT_TRUE(names(MidiInCaps, MidiInCount).contains(QStringLiteral("v40late:out")));
+    jack_client_close(late);
+}

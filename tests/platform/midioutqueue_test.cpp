@@ -25,10 +25,10 @@ struct FakeWire {
     std::vector<Written> written;
     std::function<int(const MidiPiece&)> result = [](const MidiPiece&) { return 0; };
 
-    void push(int64_t at, MidiMsgKind kind, const QByteArray& bytes)
+    MidiTicket push(int64_t at, MidiMsgKind kind, const QByteArray& bytes, const MidiValueTag& tag = {})
     {
         now = at;
-        queue.push(at, kind, bytes);
+        return queue.push(at, kind, bytes, tag);
     }
     // Runs the queue, moving the clock to each due time, until it waits past `until`, is idle
     // or has finished. Returns the last step.
@@ -73,6 +73,21 @@ QByteArray sysEx(int length, char fill)
     m[0] = char(0xF0);
     m[length - 1] = char(0xF7);
     return m;
+}
+
+QByteArray chars(std::initializer_list<char> c)
+{
+    return QByteArray(c.begin(), static_cast<qsizetype>(c.size()));
+}
+
+// The messages written, each as its fill byte (the byte after F0), in order.
+QByteArray fills(const QByteArray& joined)
+{
+    QByteArray out;
+    for (int i = 0; i + 1 < joined.size(); ++i)
+        if (joined[i] == char(0xF0))
+            out.append(joined[i + 1]);
+    return out;
 }
 
 } // namespace
@@ -215,7 +230,8 @@ TEST(MidiOutQueue, ClosingSendsWhatWasQueuedWithItsKeptPauses)
 {
     // A 90 KB dump, a Note On and a short SysEx handed during it, each a second after the
     // other, then the output closes: the deadline counts the pauses kept after the dump, so
-    // both still leave, after their pauses.
+    // both still leave, after their pauses: the SysEx a second after the note started (the
+    // note's wire time is not added to it).
     FakeWire wire;
     wire.push(0, MidiMsgKind::Long, sysEx(90000, 'A')); // 28.8 s on the wire
     wire.run(1000 * Ms);
@@ -224,10 +240,11 @@ TEST(MidiOutQueue, ClosingSendsWhatWasQueuedWithItsKeptPauses)
     wire.push(2000 * Ms, MidiMsgKind::Long, sysEx(10, 'B'));
     wire.queue.close(2000 * Ms);
     const int64_t left = 90000 * MidiWireMicrosPerByte;
-    EXPECT_EQ(wire.queue.finishMicros(2000 * Ms), left + 1000 * Ms + 3 * MidiWireMicrosPerByte + 1000 * Ms + 10 * MidiWireMicrosPerByte);
+    EXPECT_EQ(wire.queue.finishMicros(2000 * Ms), left + 1000 * Ms + 1000 * Ms + 10 * MidiWireMicrosPerByte);
     EXPECT_EQ(wire.run().kind, MidiQueueStep::Finished);
     EXPECT_EQ(wire.joined(), sysEx(90000, 'A') + QByteArray("\x90\x3C\x40", 3) + sysEx(10, 'B'));
     EXPECT_EQ(wire.startOf(char(0x90)), left + 1000 * Ms);
+    EXPECT_EQ(wire.written.back().at, left + 2000 * Ms);
     EXPECT_EQ(wire.queue.droppedMessages(), 0);
     EXPECT_FALSE(wire.queue.takeFailures().any());
 }
@@ -353,6 +370,235 @@ TEST(MidiOutQueue, PendingTimeCountsDownToZeroOnlyOnceTheLastByteHasLeft)
     EXPECT_EQ(closing.queue.pendingMicros(2000 * Ms), 0);
 }
 
+TEST(MidiOutQueue, TheGapBetweenHandOversCountsFromTheStartAndNeverAddsToTheWireTime)
+{
+    // Small messages (10 bytes, 3.2 ms on the wire) handed every `every` us behind a dump that
+    // holds them back: each starts `every` after the one before it started, or when that one
+    // has left, whichever is later; the queue falls no further behind.
+    struct Case {
+        int64_t every;
+        int64_t spacing;
+    };
+    for (const Case c : {Case{5 * Ms, 5 * Ms}, Case{1 * Ms, 3200}, Case{3200, 3200}}) {
+        SCOPED_TRACE(c.every);
+        FakeWire wire;
+        wire.push(0, MidiMsgKind::Long, sysEx(1000, 'D')); // on the wire 0 .. 320 ms
+        for (int k = 0; k < 50; ++k) {
+            wire.run(1 * Ms + k * c.every);
+            wire.push(1 * Ms + k * c.every, MidiMsgKind::Long, sysEx(10, 'p'));
+        }
+        wire.run();
+        ASSERT_EQ(wire.written.size(), 4u + 50u);
+        // The first one keeps the pause after the dump (1 ms), then the spacing.
+        EXPECT_EQ(wire.written[4].at, 321 * Ms);
+        for (size_t i = 5; i < wire.written.size(); ++i)
+            EXPECT_EQ(wire.written[i].at - wire.written[i - 1].at, c.spacing) << i;
+    }
+}
+
+TEST(MidiOutQueue, ANewerDumpOfTheSameWindowTakesThePlaceOfTheOneWaiting)
+{
+    // A global slider dragged for a second, a whole block (481 bytes, 153.92 ms) every 2 ms.
+    const MidiValueTag window0{0x510000, 0, 0};
+    const MidiValueTag window1{0x510001, 0, 0};
+    FakeWire wire;
+    int64_t lastStep = 0;
+    char value = 0;
+    for (int64_t t = 0; t <= 1000 * Ms; t += 2 * Ms) {
+        value = static_cast<char>(1 + (t / (2 * Ms)) % 100);
+        wire.run(t);
+        wire.push(t, MidiMsgKind::Long, sysEx(481, value), window0);
+        lastStep = t;
+    }
+    // A dump of another window is not the same value: it stays, and so does a plain
+    // message after it, in front of which nothing moves.
+    wire.push(lastStep, MidiMsgKind::Long, sysEx(481, 'W'), window1);
+    wire.push(lastStep, MidiMsgKind::Long, sysEx(7, 'M'));
+    wire.push(lastStep, MidiMsgKind::Long, sysEx(481, value), window0);
+    wire.run();
+    const QByteArray sent = fills(wire.joined());
+    ASSERT_GE(sent.size(), 4);
+    EXPECT_EQ(sent.right(3), chars({'W', 'M', value}));
+    EXPECT_EQ(sent[sent.size() - 4], value) << "the last value of the drag before the other window's dump";
+    // One dump leaving and one waiting at most: the drag's dumps follow each other with
+    // short pauses (eight of the 501 handed over, then the three above), and the last value
+    // is on the wire within two dumps' time.
+    EXPECT_LE(sent.size(), 1000 / 150 + 2 + 3);
+    const int64_t dragEnd = [&] {
+        int64_t end = 0;
+        for (const Written& w : wire.written)
+            if (w.bytes.endsWith(char(0xF7)) && w.bytes.contains(value) && w.at < lastStep + 400 * Ms)
+                end = w.at + w.bytes.size() * MidiWireMicrosPerByte;
+        return end;
+    }();
+    EXPECT_LE(dragEnd - lastStep, 2 * 481 * MidiWireMicrosPerByte + 10 * Ms);
+}
+
+namespace {
+
+// One step of an oscillator slider as the program editor sends it: the select of oscillator
+// `osc` and its pause, the parameter change and its pause, one unit.
+void oscStep(FakeWire& wire, int64_t at, uint64_t unit, int osc, char param, char value)
+{
+    const MidiValueTag select{0, unit, osc};
+    const MidiValueTag change{0x600000ull | uint64_t(osc) << 16 | uint64_t(uint8_t(param)), unit, osc};
+    wire.run(at);
+    wire.push(at, MidiMsgKind::Long, sysEx(10, char('0' + osc)), select);
+    wire.push(at, MidiMsgKind::Long, QByteArray(20, 0), select);
+    QByteArray p = sysEx(10, param);
+    p[5] = value;
+    wire.push(at, MidiMsgKind::Long, p, change);
+    wire.push(at, MidiMsgKind::Long, QByteArray(20, 0), change);
+}
+
+// The messages written after a dump that was leaving: each parameter change as
+// "<oscillator select just before it, or -><param><value>", any other message as its fill.
+std::vector<QByteArray> oscChanges(const FakeWire& wire)
+{
+    std::vector<QByteArray> out;
+    char select = 0;
+    for (const Written& w : wire.written) {
+        const char what = w.bytes[1];
+        if (w.bytes.size() == 10 && (what == '1' || what == '2')) {
+            select = what;
+        } else if (w.bytes.size() == 10) {
+            out.push_back(QByteArray(1, select != 0 ? select : '-') + what + w.bytes[5]);
+            select = 0;
+        } else if (what != 'D') {
+            out.push_back(QByteArray(1, what));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(MidiOutQueue, AnOscillatorChangeTakesThePlaceOfTheWaitingOneWithItsSelect)
+{
+    // A program editor slider of oscillator 1 stepped every 2 ms for a second: 60 bytes
+    // (19.2 ms) a step. The select stays with its change, the queue never holds more than
+    // one step waiting, and the last value goes out last.
+    FakeWire wire;
+    uint64_t unit = 0;
+    char value = 0;
+    int64_t t = 0;
+    for (; t <= 1000 * Ms; t += 2 * Ms) {
+        value = static_cast<char>(t / (2 * Ms) % 128);
+        oscStep(wire, t, ++unit, 1, 'C', value);
+    }
+    const int64_t lastStep = t - 2 * Ms;
+    wire.run();
+    const std::vector<QByteArray> changes = oscChanges(wire);
+    ASSERT_FALSE(changes.empty());
+    for (const QByteArray& c : changes)
+        EXPECT_EQ(c.left(2), "1C") << "every change after its oscillator's select";
+    EXPECT_EQ(changes.back(), chars({'1', 'C', value}));
+    EXPECT_LE(changes.size(), 1000u / 19 + 2);
+    const Written& last = wire.written.back();
+    EXPECT_LE(last.at + last.bytes.size() * MidiWireMicrosPerByte - lastStep, 2 * 60 * MidiWireMicrosPerByte);
+}
+
+TEST(MidiOutQueue, ANewerValueMovesOnlyPastChangesOfOtherValuesThatNeedNothingElse)
+{
+    // Each row: what is queued behind a dump that is leaving, then the messages written
+    // after the dump. Steps: 'a'/'b' oscillator 1/2 parameter A or B, 'n' a parameter of no
+    // oscillator, 'm' a message that sets nothing replaceable.
+    struct Step {
+        char what;
+        int osc;
+        char param;
+        char value;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<QByteArray> written;
+    };
+    const std::vector<Row> rows = {
+        {"the same parameter twice", {{'o', 1, 'A', 1}, {'o', 1, 'A', 2}}, {"1A\x02"}},
+        {"past another parameter of the same oscillator",
+         {{'o', 1, 'A', 1}, {'o', 1, 'B', 5}, {'o', 1, 'A', 2}},
+         {"1A\x02", "1B\x05"}},
+        {"past a parameter of no oscillator",
+         {{'o', 1, 'A', 1}, {'n', 0, 'N', 5}, {'o', 1, 'A', 2}},
+         {"1A\x02", "-N\x05"}},
+        {"not past the select of the other oscillator",
+         {{'o', 1, 'A', 1}, {'o', 2, 'B', 5}, {'o', 1, 'A', 2}},
+         {"1A\x01", "2B\x05", "1A\x02"}},
+        {"not past a message that sets nothing replaceable",
+         {{'o', 1, 'A', 1}, {'m', 0, 'M', 0}, {'o', 1, 'A', 2}},
+         {"1A\x01", "M", "1A\x02"}},
+        {"the same parameter of the other oscillator is another value",
+         {{'o', 1, 'A', 1}, {'o', 2, 'A', 5}},
+         {"1A\x01", "2A\x05"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeWire wire;
+        wire.push(0, MidiMsgKind::Long, sysEx(1000, 'D'));
+        wire.run(0);
+        uint64_t unit = 0;
+        for (const Step& s : row.steps) {
+            if (s.what == 'o') {
+                oscStep(wire, wire.now + Ms, ++unit, s.osc, s.param, s.value);
+            } else if (s.what == 'n') {
+                const MidiValueTag change{0x600000ull | uint64_t(uint8_t(s.param)), ++unit, 0};
+                QByteArray p = sysEx(10, s.param);
+                p[5] = s.value;
+                wire.push(wire.now + Ms, MidiMsgKind::Long, p, change);
+                wire.push(wire.now, MidiMsgKind::Long, QByteArray(20, 0), change);
+            } else {
+                wire.push(wire.now + Ms, MidiMsgKind::Long, sysEx(7, s.param));
+            }
+        }
+        wire.run();
+        EXPECT_EQ(oscChanges(wire), row.written);
+    }
+}
+
+TEST(MidiOutQueue, TicketsTellWhenTheDataUpToThemHasLeftAndWhatFailedOfIt)
+{
+    FakeWire wire;
+    const MidiTicket dump = wire.push(0, MidiMsgKind::Long, sysEx(1000, 'A')); // 0 .. 320 ms
+    const MidiValueTag gbl{0x510000, 0, 0};
+    const MidiTicket first = wire.push(1 * Ms, MidiMsgKind::Long, sysEx(481, 'B'), gbl);
+    const MidiTicket note = wire.push(1 * Ms, MidiMsgKind::Short, QByteArray("\x90\x3C\x40", 3));
+    const MidiTicket newer = wire.push(2 * Ms, MidiMsgKind::Long, sysEx(481, 'C'), gbl);
+    EXPECT_LT(dump, first);
+    EXPECT_LT(first, note);
+    EXPECT_EQ(newer, note + 1) << "a plain message keeps a newer value behind it";
+    wire.run(3 * Ms);
+    // Two dumps of the window in a row: the newer takes the older one's place and ticket.
+    const MidiTicket newest = wire.push(3 * Ms, MidiMsgKind::Long, sysEx(481, 'E'), gbl);
+    EXPECT_EQ(newest, newer);
+    EXPECT_EQ(wire.queue.lastTicket(), newer);
+
+    EXPECT_FALSE(wire.queue.ticketState(dump, 3 * Ms).left);
+    wire.run(400 * Ms);
+    EXPECT_TRUE(wire.queue.ticketState(dump, wire.now).left);
+    EXPECT_FALSE(wire.queue.ticketState(first, wire.now).left) << "on the wire";
+    // B's second piece fails: B and every long message after it fail; what left before did not.
+    wire.result = [](const MidiPiece&) { return MidiErrNotReady; };
+    wire.run();
+    EXPECT_EQ(fills(wire.joined()), "AB");
+    EXPECT_EQ(wire.queue.ticketState(dump, wire.now).longResult, 0);
+    EXPECT_EQ(wire.queue.ticketState(first, wire.now).longResult, MidiErrNotReady);
+    EXPECT_EQ(wire.queue.ticketState(newest, wire.now).longResult, MidiErrNotReady);
+    EXPECT_TRUE(wire.queue.ticketState(newest, wire.now + 1 * Ms).left) << "dropped: nothing more to wait for";
+    EXPECT_EQ(wire.queue.takeFailures().longResult, MidiErrNotReady);
+    EXPECT_EQ(wire.queue.ticketState(newest, wire.now).longResult, MidiErrNotReady) << "kept once taken";
+
+    // Tickets keep growing past a place taken again, even after everything has left.
+    FakeWire again;
+    again.push(0, MidiMsgKind::Long, sysEx(1000, 'A'));
+    again.queue.next(0);
+    const MidiTicket b = again.push(0, MidiMsgKind::Long, sysEx(10, 'B'), {0x410002, 0, 0});
+    const MidiTicket c = again.push(0, MidiMsgKind::Long, sysEx(10, 'C'), {0x410003, 0, 0});
+    EXPECT_EQ(again.push(0, MidiMsgKind::Long, sysEx(10, 'b'), {0x410002, 0, 0}), b);
+    again.run();
+    EXPECT_GT(again.push(again.now, MidiMsgKind::Long, sysEx(10, 'D')), c);
+}
+
 TEST(MidiOutQueue, EachPieceSaysWhereItsMessageStartsAndEndsAndTheSpacingItKeeps)
 {
     // An output places the pieces in time by these: the start in the model, and the least
@@ -415,4 +661,26 @@ TEST(MidiOutQueue, AnOutputThatStopsTakingDataFailsOnceForBothKinds)
     wire.queue.failLeaving(MidiMsgKind::Long, MidiErrGeneral);
     wire.queue.abort(MidiErrNoDevice);
     EXPECT_FALSE(wire.queue.takeFailures().any());
+}
+
+TEST(MidiOutQueue, AnOutputThatStopsFailsTheSystemExclusiveDataFromItsLastWriteOn)
+{
+    FakeWire wire;
+    const MidiTicket before = wire.push(0, MidiMsgKind::Long, sysEx(10, 'A'));
+    wire.run();
+    const MidiTicket note = wire.push(10 * Ms, MidiMsgKind::Short, QByteArray("\x90\x3C\x40", 3));
+    wire.run();
+    const MidiTicket dump = wire.queue.push(wire.now, MidiMsgKind::Long, sysEx(600, 'D'));
+    // Reported once, as the failure of the note that may not have left.
+    wire.queue.stop(MidiErrNotReady, MidiMsgKind::Short);
+    const MidiTicket later = wire.queue.push(wire.now, MidiMsgKind::Long, sysEx(10, 'L'));
+    wire.run();
+    EXPECT_EQ(wire.queue.ticketState(before, wire.now).longResult, 0);
+    for (const MidiTicket t : {note, dump, later}) {
+        EXPECT_EQ(wire.queue.ticketState(t, wire.now + 1 * Ms).longResult, MidiErrNotReady) << t;
+        EXPECT_TRUE(wire.queue.ticketState(t, wire.now + 1 * Ms).left) << "nothing more to wait for";
+    }
+    const MidiSendFailures failures = wire.queue.takeFailures();
+    EXPECT_EQ(failures.shortResult, MidiErrNotReady);
+    EXPECT_EQ(failures.longResult, 0) << "told once";
 }

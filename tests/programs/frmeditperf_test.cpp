@@ -13,6 +13,7 @@
 #include "programs/mslist.h"
 #include "programs/prgeditmap.h"
 #include "programs/prglistwindow.h"
+#include "platform/twips.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -377,6 +378,34 @@ TEST_F(EditPerf, TheMultisampleListPicksIntoTheProgramEditorsBoxes)
     EXPECT_EQ(ms->List1[3]->currentRow(), 7);
     EXPECT_EQ(midi.sent(), Params({{2, 0, 1}, {2, 1, 400}})) << "only the scroll bar's own edit";
     EXPECT_EQ(e->MsNumber[2], 400);
+}
+
+TEST_F(EditPerf, TheMultisampleListStandsAtItsPlaceInTheTabControlAndShowsEveryRow)
+{
+    OpenSet(0);
+    item("mnuMultisample")->trigger();
+    frmMultisample* ms = MsWindow();
+    ASSERT_TRUE(ms);
+    const QFontMetrics letter(ListFont());
+    const QPoint page = ms->List1[0]->parentWidget()->mapTo(ms->SSTab1, QPoint(0, 0));
+    const MsListDesign d = MsListDesignMake(
+        QSize(pixelsToTwipsX(letter.horizontalAdvance(QLatin1Char('A'))), pixelsToTwipsY(letter.height())),
+        pixelsToTwipsY(page.y()));
+    EXPECT_EQ(ms->SSTab1->geometry(), ToPixels(QRect(QPoint(0, 0), d.tab)));
+    for (int k = 0; k < MsPageCount; ++k) {
+        SCOPED_TRACE(k);
+        ms->SSTab1->setCurrentIndex(k);
+        PrgListBox* list = ms->List1[k];
+        EXPECT_EQ(QRect(list->mapTo(ms->SSTab1, QPoint(0, 0)), list->size()), ToPixels(d.list));
+        // Five columns of 21 rows, every one of them in sight.
+        const QRect shown = list->viewport()->rect();
+        for (int r = 0; r < list->count(); ++r) {
+            const QRect row = list->visualItemRect(list->item(r));
+            EXPECT_TRUE(shown.contains(row)) << r;
+            EXPECT_EQ(row.top() == shown.top(), r % MsListRows == 0) << r;
+        }
+    }
+    EXPECT_TRUE(ms->Body()->rect().contains(ms->SSTab1->geometry())) << "the window shows the whole tab control";
 }
 
 TEST_F(EditPerf, TheWindowsReopenWhereTheyWereLeft)

@@ -10,15 +10,20 @@
 #include "platform/bytes.h"
 #include "prgwindow.h"
 #include "programs/frmeditprg.h"
+#include "programs/frmmultisample.h"
 #include "programs/prgeditmap.h"
 #include "support/mouseclicks.h"
+#include "support/shownlook.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -676,4 +681,139 @@ TEST_F(EditPrg, AMultisampleBarsUpArrowAndKeyStepToTheNextHigherMultisample)
     ClickAt(bar2, ScrollPart(bar2, QStyle::SC_ScrollBarAddLine).center());
     EXPECT_EQ(Buf(22) + 256 * Buf(23), 517);
     EXPECT_EQ(PrgEditMsNumber(2), 517);
+}
+
+TEST_F(EditPrg, EveryControlStandsInsideItsFrameAndShowsItsTextWhole)
+{
+    frmEditPrg* e = OpenEditor({{0, test::Program("Bells")}}, 0);
+    ASSERT_TRUE(e);
+    const auto expectWhole = [](QWidget* w, const QString& what) {
+        // A caption or a list cut by its own width loses letters ("Pitch Bend Rang").
+        if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap())
+            EXPECT_LE(label->sizeHint().width(), label->width()) << what.toStdString();
+        if (auto* list = qobject_cast<QComboBox*>(w))
+            EXPECT_LE(list->sizeHint().width(), list->width()) << what.toStdString();
+    };
+    for (int p = 0; p < e->SSTab1->count(); ++p) {
+        e->SSTab1->setCurrentIndex(p);
+        QWidget* page = e->SSTab1->widget(p);
+        for (QGroupBox* f : page->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+            const QString frame = e->SSTab1->tabText(p) + " / " + f->title();
+            EXPECT_TRUE(page->rect().contains(f->geometry())) << frame.toStdString();
+            // Below the frame's title and its border line, inside its edges.
+            const QRect inside = f->contentsRect();
+            for (QWidget* w : f->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                const QString what = frame + " / " + w->objectName() + " " + w->property("text").toString();
+                EXPECT_GE(w->y(), inside.top()) << what.toStdString();
+                EXPECT_LE(w->geometry().bottom(), inside.bottom()) << what.toStdString();
+                EXPECT_LE(w->geometry().right(), f->width()) << what.toStdString();
+                expectWhole(w, what);
+            }
+        }
+    }
+    // The I/O rows' captions by placement.
+    QComboBox* placement = e->EffCombo[EffPlacementCombo];
+    for (int i = 0; i < placement->count(); ++i) {
+        Choose(placement, i);
+        for (int k = 4; k < EffHScrollCount; ++k)
+            expectWhole(e->EffLab1[k], placement->itemText(i) + ": " + e->EffLab1[k]->text());
+    }
+}
+
+TEST_F(EditPrg, TheFocusLeavingTheWindowGivesTheBoxesTheirNormalColoursExceptForTheMultisampleList)
+{
+    MsListRegister();
+    frmEditPrg* e = OpenEditor({{0, test::Program("Organ")}}, 0);
+    ASSERT_TRUE(e);
+    main->activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), main.data());
+    // What the box shows at its right end, where no text stands: cyan while highlighted.
+    const auto highlighted = [](QLineEdit* box) {
+        const QImage image = box->grab().toImage();
+        return image.pixelColor(image.width() - 5, image.height() / 2) == QColor(0, 255, 255);
+    };
+    enum To { OtherWindow, MultisampleList, SameWindow, DropDown };
+    struct Case {
+        int box; // the box pressed
+        To to;   // where the focus goes then
+        bool stays;
+    };
+    const Case cases[] = {
+        {1, OtherWindow, false},   {2, OtherWindow, false}, {0, OtherWindow, false},
+        {1, MultisampleList, true}, {2, MultisampleList, true},
+        {1, SameWindow, true},     {0, SameWindow, true},
+        {2, DropDown, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.box << " " << c.to);
+        e->Show();
+        Press(e->BasText[c.box]);
+        e->BasText[c.box]->setFocus(Qt::MouseFocusReason); // the toolkit's part of a real press
+        ASSERT_TRUE(e->BasText[c.box]->hasFocus());
+        ASSERT_TRUE(highlighted(e->BasText[c.box]));
+        switch (c.to) {
+        case OtherWindow: window->List1->setFocus(Qt::MouseFocusReason); break;
+        case MultisampleList: {
+            ASSERT_TRUE(FrmMultisampleInst);
+            FrmMultisampleInst->findChild<QListWidget*>()->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+        case SameWindow: e->BasHScroll[10]->setFocus(Qt::MouseFocusReason); break;
+        case DropDown:
+            e->BasCombo[8]->setFocus(Qt::MouseFocusReason);
+            e->BasCombo[8]->showPopup();
+            break;
+        }
+        EXPECT_EQ(highlighted(e->BasText[c.box]), c.stays);
+        if (c.to == DropDown)
+            e->BasCombo[8]->hidePopup();
+        for (int k = 0; k < 3; ++k)
+            if (k != c.box)
+                EXPECT_FALSE(highlighted(e->BasText[k])) << k;
+        if (MsPickTarget != 0)
+            Press(e->BasText[MsPickTarget]); // cancels the pick for the next case
+        else if (highlighted(e->BasText[0]))
+            Press(e->BasText[0]);
+    }
+}
+
+TEST_F(EditPrg, TheValueFieldsShowGreenOnBlackInTheEditorsFontAndKeepItAfterTheirListsOpen)
+{
+    frmEditPrg* e = OpenEditor({{0, test::Program("Choir")}}, 0);
+    ASSERT_TRUE(e);
+    const QString black = QStringLiteral("#000000");
+    const QColor green(0x00, 0xFF, 0x00);
+    const auto display = [&](QWidget* field) {
+        EXPECT_EQ(test::MostPixels(field).name(), black) << field->objectName().toStdString();
+        EXPECT_TRUE(test::ShowsOverBlack(field, green)) << field->objectName().toStdString();
+        EXPECT_EQ(field->font(), ArialOf(8.25)) << field->objectName().toStdString();
+    };
+    for (QWidget* field : std::initializer_list<QWidget*>{e->BasText[0], e->BasText[1], e->BasCombo[0], e->BasCombo[9],
+                                                          e->BasLab[0]})
+        display(field);
+
+    // A list opens in the same colours; the box keeps its look and font after it.
+    QComboBox* box = e->BasCombo[0];
+    box->showPopup();
+    EXPECT_EQ(test::MostPixels(box->view()).name(), black);
+    EXPECT_TRUE(test::ShowsOverBlack(box->view(), green));
+    box->hidePopup();
+    display(box);
+
+    // An armed box is black on cyan until the pick ends.
+    Press(e->BasText[1]);
+    EXPECT_EQ(test::MostPixels(e->BasText[1]).name(), "#00ffff");
+    EXPECT_EQ(e->BasText[1]->font(), ArialOf(8.25));
+    Press(e->BasText[1]);
+    display(e->BasText[1]);
+
+    // "No Effect" greys the dry/wet value, on black.
+    e->SSTab1->setCurrentIndex(5);
+    Choose(e->EffCombo[0], 47); // No Effect
+    EXPECT_EQ(test::MostPixels(e->EffLab[0]).name(), black);
+    EXPECT_TRUE(test::ShowsOverBlack(e->EffLab[0], QColor(0x80, 0x80, 0x80)));
+    EXPECT_FALSE(test::ShowsOverBlack(e->EffLab[0], green));
+    Choose(e->EffCombo[0], 0);
+    display(e->EffLab[0]);
 }

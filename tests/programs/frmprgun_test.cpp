@@ -408,12 +408,14 @@ TEST_F(PrgWindow, AFileThatDidNotReachTheInstrumentIsNotLoadedAndLoadProgramSend
             t.push_back(b.text);
         return t;
     };
-    // No output open, the layer refusing the dump, a failure coming back while it left.
-    enum Fault { Closed, Refused, FailedLeaving };
+    // No output open, the layer refusing the dump, a failure coming back while it left, and
+    // one coming back with most of it still queued (told at once).
+    enum Fault { Closed, Refused, FailedLeaving, CutWhileLeaving };
     const std::vector<std::pair<Fault, std::vector<QString>>> faults = {
         {Closed, {}},
         {Refused, {"Error accessing MIDI output device (Cod Err: 267)"}},
         {FailedLeaving, {"Error accessing MIDI output device (Cod Err: 268)"}},
+        {CutWhileLeaving, {"Error accessing MIDI output device (Cod Err: 268)"}},
     };
     for (const auto& [fault, shown] : faults) {
         SCOPED_TRACE(fault);
@@ -425,22 +427,28 @@ TEST_F(PrgWindow, AFileThatDidNotReachTheInstrumentIsNotLoadedAndLoadProgramSend
         midi.setDefaultResult(test::MidiCall::OutLongMsg, fault == Refused ? MidiErrNotReady : 0);
         if (fault == Closed)
             MidiOutClose();
-        midi.pendingMicros = fault == FailedLeaving ? 4800000 : 0;
+        const bool lost = fault == FailedLeaving || fault == CutWhileLeaving;
+        midi.pendingMicros = lost ? 4800000 : 0;
         PrgLoadedName = "Older";
         main->LabelPrg->setText("Older.prg");
         w->CommLoad->click();
         timers.advance(9);
-        if (fault == FailedLeaving) {
+        if (lost) {
             EXPECT_EQ(StatusLineText(), "Loading Program");
-            midi.pendingFailures.longResult = MidiErrNoDevice;
-            midi.pendingMicros = 0;
+            if (fault == FailedLeaving) {
+                midi.pendingFailures.longResult = MidiErrNoDevice;
+                midi.pendingMicros = 0;
+            } else {
+                midi.failLeaving(MidiErrNoDevice);
+            }
             timers.advance(100);
         }
         EXPECT_EQ(texts(), shown);
         EXPECT_EQ(StatusLineText(), "");
         // Data that went and then failed: no file is known to be in the instrument.
-        EXPECT_EQ(PrgLoadedName, fault == FailedLeaving ? "" : "Older");
-        EXPECT_EQ(main->LabelPrg->text(), fault == FailedLeaving ? ".prg" : "Older.prg");
+        EXPECT_EQ(PrgLoadedName, lost ? "" : "Older");
+        EXPECT_EQ(main->LabelPrg->text(), lost ? ".prg" : "Older.prg");
+        midi.pendingMicros = 0;
         EXPECT_TRUE(DocRowPathText(PrgDocTab[DocUserSlot].Path).isEmpty()) << "the User window not repointed";
         EXPECT_FALSE(enabled("mnuPrgU"));
         EXPECT_EQ(w->TimerLoadPrg->interval(), 10);
@@ -916,5 +924,22 @@ TEST_F(PrgWindow, LoadProgEndsOnceTheFileHasLeft)
     EXPECT_EQ(DocRowPathText(PrgDocTab[DocUserSlot].Path), stem("Set"));
     EXPECT_EQ(sent(), std::vector<QByteArray>{dump} + Select(0, 3, 0)) << "the waiting click selects its row";
     EXPECT_FALSE(ChildOpen(FrmPrgUNInst[1])) << "then the window closes as asked";
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(PrgWindow, ALoadStillLeavingWhenTheProgramEndsIsNotRecordedAsLoaded)
+{
+    file("Set.prg", SetFile());
+    Start();
+    frmPrgUN* w = Open("Set.prg");
+    ASSERT_NE(w, nullptr);
+    PrgLoadedName = "Older";
+    midi.pendingMicros = 4800000;
+    w->CommLoad->click();
+    timers.advance(9);
+    ASSERT_EQ(StatusLineText(), "Loading Program");
+    ASSERT_TRUE(CloseMain());
+    EXPECT_EQ(PrgLoadedName, "") << "what the instrument holds is not known";
+    EXPECT_TRUE(DocRowPathText(PrgDocTab[DocUserSlot].Path).isEmpty());
     EXPECT_TRUE(boxes.shown().empty());
 }

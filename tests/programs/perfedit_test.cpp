@@ -263,3 +263,26 @@ TEST(MsList, PagesOfTheMultisamples)
                                   MsPageCaption(4)};
     EXPECT_EQ(captions, (QStringList{"000-104", "105-209", "210-314", "315-419", "420-518"}));
 }
+
+TEST(MsList, TheDesignFromTheLetterA)
+{
+    struct Case {
+        QSize letter;
+        int pageTop;
+        QRect list;
+        QSize tab;
+    };
+    const Case cases[] = {
+        // 75 letters by 21.9 lines at Left 60, Top 250; margins of 2.4 % and 3 %.
+        {{135, 225}, 0, {60, 250, 10125, 4927}, {10125 + 60 + 243, 4927 + 250 + 147}},
+        {{135, 225}, 190, {60, 250, 10125, 4927}, {10428, 5324}},
+        // Tabs reaching below Top 250: the list 60 under the page area's top.
+        {{135, 225}, 390, {60, 450, 10125, 4927}, {10428, 4927 + 450 + 147}},
+        {{120, 195}, 0, {60, 250, 9000, 4270}, {9000 + 60 + 216, 4270 + 250 + 128}},
+    };
+    for (const Case& c : cases) {
+        const MsListDesign d = MsListDesignMake(c.letter, c.pageTop);
+        EXPECT_EQ(d.list, c.list) << c.letter.width() << " " << c.pageTop;
+        EXPECT_EQ(d.tab, c.tab) << c.letter.width() << " " << c.pageTop;
+    }
+}

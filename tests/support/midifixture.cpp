@@ -33,6 +33,7 @@ void ResetMidiState()
     MidiThruAvail = false;
     MidiShortMsg = 0;
     MidiHdr.clear();
+    MidiHdrTag = {};
     MidiLogOn = false;
     UsePrgModeChannel = false;
     ArrPartSel = {};

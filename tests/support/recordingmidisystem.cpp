@@ -59,6 +59,29 @@ int RecordingMidiSystem::recordOnHandle(MidiCallRecord rec, bool handlesOpen)
     return result;
 }
 
+int RecordingMidiSystem::recordSend(MidiCallRecord rec, bool handlesOpen)
+{
+    const int result = recordOnHandle(std::move(rec), handlesOpen);
+    if (result == 0)
+        log_.back().ticket = ++lastTicket_;
+    return result;
+}
+
+void RecordingMidiSystem::placeFailure()
+{
+    if (pendingFailures.longResult != 0 && failTicket_ == 0) {
+        failTicket_ = std::max<MidiTicket>(lastTicket_, 1);
+        failResult_ = pendingFailures.longResult;
+    }
+}
+
+void RecordingMidiSystem::failLeaving(int longResult)
+{
+    if (pendingFailures.longResult == 0)
+        pendingFailures.longResult = longResult;
+    placeFailure();
+}
+
 std::vector<MidiCallRecord> RecordingMidiSystem::calls(MidiCall call) const
 {
     std::vector<MidiCallRecord> found;
@@ -117,6 +140,7 @@ int RecordingMidiSystem::outOpen(int id, MidiHandle& handle)
         handle = nextHandle_++;
         openOutputs_.insert(handle);
         log_.back().handle = handle;
+        failTicket_ = 0; // a new output: nothing of it failed yet
     }
     return result;
 }
@@ -139,19 +163,21 @@ int RecordingMidiSystem::outShortMsg(MidiHandle handle, uint32_t message)
     MidiCallRecord rec = callOf(MidiCall::OutShortMsg, -1, handle);
     rec.shortMsg = message;
     rec.bytes = ShortMsgBytes(message);
-    return recordOnHandle(rec, openOutputs_.count(handle) != 0);
+    return recordSend(rec, openOutputs_.count(handle) != 0);
 }
 
-int RecordingMidiSystem::outLongMsg(MidiHandle handle, const QByteArray& data)
+int RecordingMidiSystem::outLongMsg(MidiHandle handle, const QByteArray& data, const MidiValueTag& tag)
 {
     MidiCallRecord rec = callOf(MidiCall::OutLongMsg, -1, handle);
     rec.bytes = QByteArray(data.constData(), data.size()); // a deep copy
-    return recordOnHandle(rec, openOutputs_.count(handle) != 0);
+    rec.tag = tag;
+    return recordSend(rec, openOutputs_.count(handle) != 0);
 }
 
 MidiSendFailures RecordingMidiSystem::outTakeFailures(MidiHandle handle)
 {
     record(callOf(MidiCall::OutTakeFailures, -1, handle));
+    placeFailure();
     const MidiSendFailures taken = pendingFailures;
     pendingFailures = {};
     return taken;
@@ -160,6 +186,23 @@ MidiSendFailures RecordingMidiSystem::outTakeFailures(MidiHandle handle)
 int64_t RecordingMidiSystem::outPendingMicros(MidiHandle handle)
 {
     return openOutputs_.count(handle) != 0 ? pendingMicros : 0;
+}
+
+MidiTicket RecordingMidiSystem::outLastTicket(MidiHandle handle)
+{
+    return openOutputs_.count(handle) != 0 ? lastTicket_ : 0;
+}
+
+MidiTicketState RecordingMidiSystem::outTicketState(MidiHandle handle, MidiTicket ticket)
+{
+    if (openOutputs_.count(handle) == 0)
+        return {};
+    placeFailure();
+    MidiTicketState state;
+    state.left = pendingMicros <= 0;
+    if (failTicket_ != 0 && failTicket_ <= ticket)
+        state.longResult = failResult_;
+    return state;
 }
 
 int RecordingMidiSystem::inOpen(int id, MidiHandle& handle)

@@ -29,6 +29,8 @@ struct MidiCallRecord {
     MidiHandle output = 0;  // the output handle of the thru calls
     uint32_t shortMsg = 0;  // OutShortMsg
     QByteArray bytes;       // OutLongMsg (a copy) and the bytes of OutShortMsg
+    MidiValueTag tag;       // OutLongMsg: what the sender said it sets
+    MidiTicket ticket = 0;  // a message taken: its ticket (one more than the one before)
     int result = 0;
 };
 
@@ -51,8 +53,14 @@ public:
     // Failures the next outClose reports as met while draining.
     MidiSendFailures drainFailures;
     // What outPendingMicros answers for an open output (not logged): above 0 the queued
-    // messages have not all left yet. Closing the output drains it back to 0.
+    // messages have not all left yet. Closing the output drains it back to 0. While it is
+    // above 0 no ticket has left.
     int64_t pendingMicros = 0;
+    // A System Exclusive failure the output's sender reports while data leaves: the message
+    // queued last failed (its ticket and every later one report it), and the next
+    // outTakeFailures returns it once. A failure put into pendingFailures by hand counts as
+    // one of the message queued last when it is first seen.
+    void failLeaving(int longResult);
 
     const std::vector<MidiCallRecord>& log() const { return log_; }
     void clearLog() { log_.clear(); }
@@ -69,9 +77,11 @@ public:
     int outOpen(int id, MidiHandle& handle) override;
     int outClose(MidiHandle handle, MidiSendFailures& failures) override;
     int outShortMsg(MidiHandle handle, uint32_t message) override;
-    int outLongMsg(MidiHandle handle, const QByteArray& data) override;
+    int outLongMsg(MidiHandle handle, const QByteArray& data, const MidiValueTag& tag = {}) override;
     MidiSendFailures outTakeFailures(MidiHandle handle) override;
     int64_t outPendingMicros(MidiHandle handle) override;
+    MidiTicket outLastTicket(MidiHandle handle) override;
+    MidiTicketState outTicketState(MidiHandle handle, MidiTicket ticket) override;
     int inOpen(int id, MidiHandle& handle) override;
     int inClose(MidiHandle handle) override;
     int inStart(MidiHandle handle) override;
@@ -84,6 +94,10 @@ private:
     int record(MidiCallRecord rec);
     // record() for a call on handles: 0 becomes MidiErrInvalidHandle unless they are open.
     int recordOnHandle(MidiCallRecord rec, bool handlesOpen);
+    // A message logged: its ticket when it was taken.
+    int recordSend(MidiCallRecord rec, bool handlesOpen);
+    // A failure in pendingFailures not placed yet belongs to the message queued last.
+    void placeFailure();
 
     std::map<MidiCall, std::deque<int>> queued_;
     std::map<MidiCall, int> defaults_;
@@ -91,6 +105,9 @@ private:
     std::set<MidiHandle> openOutputs_;
     std::set<MidiHandle> openInputs_;
     MidiHandle nextHandle_ = 1;
+    MidiTicket lastTicket_ = 0;
+    MidiTicket failTicket_ = 0; // 0: no System Exclusive failure placed
+    int failResult_ = 0;
 };
 
 } // namespace v40::test
