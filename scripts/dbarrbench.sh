@@ -14,15 +14,12 @@
 set -eu
 cd "$(dirname "$0")/.."
 runs=${1:-5}
-build=${BUILD_DIR:-build}
-if [ ! -d "$build" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build" --target varudor40dbarrbench >/dev/null
+. scripts/benchlib.sh
+bench_build varudor40dbarrbench
 bench=$(cd "$build/tools" && pwd)/varudor40dbarrbench
 if [ "${BENCH_CALLGRIND:-0}" = 1 ]; then
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
+    bench_make_work
+    work=$bench_work
     (cd "$work" && valgrind --tool=callgrind --collect-atstart=no "$bench" "$runs" >/dev/null 2>&1)
     # One dump per operation and size, named "<files> files: <operation>".
     for dump in "$work"/callgrind.out.*.*; do

@@ -17,48 +17,15 @@
 # program writes to its error output. A run that has not ended after a minute is stopped.
 set -eu
 cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build}
-if [ ! -d "$build" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build" --target varudor40dragbench varudor40benchsettings varudor40builtingen >/dev/null
-
-# One JACK server at a time: the end-to-end tests and the start-up benchmark hold the same
-# lock while theirs runs. Background helpers close the lock's descriptor (9>&-).
-exec 9>/tmp/varudor40-jackd-test.lock
-flock 9
-
-pids=""
-work=$(mktemp -d)
-server=v40dragbench
-cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
-    sleep 1
-    for pid in $pids; do kill -9 "$pid" 2>/dev/null || true; done
-    if [ -n "${jackd_pid:-}" ]; then
-        wait "$jackd_pid" 2>/dev/null || true
-        rm -f /dev/shm/jack_"$server"_* /dev/shm/jack_sem.*_"$server"_*
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    display=":${BENCH_DISPLAY:-98}"
-    Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 9>&- &
-    pids="$pids $!"
-    export DISPLAY="$display"
-    sleep 1
-fi
-JACK_NO_AUDIO_RESERVATION=1 jackd -n "$server" --no-realtime -d dummy -r 48000 -p 1024 >/dev/null 2>&1 9>&- &
-jackd_pid=$!
-pids="$pids $jackd_pid"
-export JACK_DEFAULT_SERVER="$server"
-sleep 1
+. scripts/benchlib.sh
+bench_build varudor40dragbench varudor40benchsettings varudor40builtingen
+bench_make_work
+work=$bench_work
+bench_display 98
+bench_jack_server v40dragbench
 
 # A working folder with the built-in files and settings, so no question is asked; no MIDI
 # device is saved: the driver chooses its receiver.
-"$build/tools/varudor40builtingen" "$work" >/dev/null
-cp "$build"/builtin/* "$work"/ 2>/dev/null || true
-"$build/tools/varudor40benchsettings" "$work/Varudor40.ini"
+bench_program_folder
 program=$(cd "$build/tools" && pwd)/varudor40dragbench
 (cd "$work" && exec timeout 60 "$program" 2>"${BENCH_LOG:-/dev/null}" 9>&-)

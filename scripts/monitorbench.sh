@@ -15,15 +15,12 @@
 set -eu
 cd "$(dirname "$0")/.."
 runs=${1:-15}
-build=${BUILD_DIR:-build}
-if [ ! -d "$build" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build" --target varudor40monitorbench >/dev/null
+. scripts/benchlib.sh
+bench_build varudor40monitorbench
 bench=$(cd "$build/tools" && pwd)/varudor40monitorbench
 if [ "${BENCH_CALLGRIND:-0}" = 1 ]; then
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
+    bench_make_work
+    work=$bench_work
     (cd "$work" && QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --collect-atstart=no "$bench" "$runs" >/dev/null 2>&1)
     # One dump per case, named after it: its total over the runs.
     for dump in "$work"/callgrind.out.*.*; do

@@ -19,63 +19,25 @@
 set -eu
 cd "$(dirname "$0")/.."
 runs=${1:-20}
-build=${BUILD_DIR:-build}
-if [ ! -d "$build" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build" --target varudor40 varudor40baremdi varudor40benchsettings varudor40builtingen >/dev/null
-
-# JACK names a client's socket after the client alone, not its server: two clients named
-# "Varudor40" opening at the same moment on two servers can take each other's socket, and
-# one open fails. The end-to-end tests hold this lock while their server runs; so does the
-# benchmark. Its background helpers close the lock's descriptor (9>&-), so one left running
-# cannot hold the lock after the run.
-exec 9>/tmp/varudor40-jackd-test.lock
-flock 9
-
-pids=""
-work=$(mktemp -d)
-server=v40bench
-cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
-    # A helper that ignores the signal (jack_midiseq may) must not outlive the run.
-    sleep 1
-    for pid in $pids; do kill -9 "$pid" 2>/dev/null || true; done
-    # What the server leaves in /dev/shm once it has ended (a server that was killed leaves
-    # more): the next run's server of the same name would take it over.
-    if [ -n "${jackd_pid:-}" ]; then
-        wait "$jackd_pid" 2>/dev/null || true
-        rm -f /dev/shm/jack_"$server"_* /dev/shm/jack_sem.*_"$server"_*
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    display=":${BENCH_DISPLAY:-99}"
-    Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 9>&- &
-    pids="$pids $!"
-    export DISPLAY="$display"
-    sleep 1
-fi
+. scripts/benchlib.sh
+bench_build varudor40 varudor40baremdi varudor40benchsettings varudor40builtingen
+bench_make_work
+work=$bench_work
+bench_display 99
 if [ "${BENCH_JACK:-1}" != 0 ]; then
-    JACK_NO_AUDIO_RESERVATION=1 jackd -n "$server" --no-realtime -d dummy -r 48000 -p 1024 >/dev/null 2>&1 9>&- &
-    jackd_pid=$!
-    export JACK_DEFAULT_SERVER="$server"
-    sleep 1
+    bench_jack_server v40bench
     jack_midi_dump >/dev/null 2>&1 9>&- &              # a port the program can play to
-    pids="$! $pids"
+    bench_started $!
     jack_midiseq keyboard 48000 0 60 8000 >/dev/null 2>&1 9>&- &  # and one it can play from
-    pids="$! $pids $jackd_pid"                      # the server stops last
+    bench_started $!
     sleep 1
 fi
 
 # A working folder with the built-in files and settings, so no question is asked.
-"$build/tools/varudor40builtingen" "$work" >/dev/null
-cp "$build"/builtin/* "$work"/ 2>/dev/null || true
 if [ "${BENCH_JACK:-1}" != 0 ] && [ "${BENCH_DEVICES:-1}" != 0 ]; then
-    "$build/tools/varudor40benchsettings" --out 0 --in 0 "$work/Varudor40.ini"
+    bench_program_folder --out 0 --in 0
 else
-    "$build/tools/varudor40benchsettings" "$work/Varudor40.ini"
+    bench_program_folder
 fi
 program=$(cd "$build/src" && pwd)/varudor40
 bare=$(cd "$build/tools" && pwd)/varudor40baremdi

@@ -80,6 +80,23 @@ QByteArray styRowWith(const QByteArray& row, const QByteArray& name)
     return bytes::padRight(row.left(4), 4, ' ') + name;
 }
 
+// After a put into `after` (the block `before` was): the row and boxes of the entry written
+// and of every entry whose length changed with it (entries behind a filled gap whose lengths
+// had no data are cleared by the put).
+void noteStyEntries(const QByteArray& before, const QByteArray& after, int written, const QByteArray& writtenName,
+                    const ClipList& list, StyEditResult& res)
+{
+    for (int i = 0; i < StyEntryCount; ++i) {
+        const int len = StyBlkEntryLen(i, after);
+        if (i != written && len == StyBlkEntryLen(i, before))
+            continue;
+        const int row = StyIdxToSlot(i);
+        const QByteArray name = i == written ? writtenName : len > 0 ? StyBlkEntryName(i, after) : QByteArray();
+        res.rows.emplace_back(row, styRowWith(list.row(row), name));
+        res.boxes.push_back({i, len, StyBlkGrpSize(i, after)});
+    }
+}
+
 } // namespace
 
 ArrPasteResult ArrPaste(const QByteArray& clip, const QByteArray& docIn, const ClipList& list)
@@ -223,6 +240,7 @@ StyEditResult StyPaste(const QByteArray& clip, const QByteArray& docIn, const Cl
             ++si;
             continue;
         }
+        const QByteArray before = tgtBlk;
         const StyPutOutcome out = StyBlkPut(0, si, srcBlk, k, tgtBlk);
         if (out.result == StyPutGroupTooLong) {
             res.messages.push_back({ErrGroupTooLong, LangText(TextPasteSty)});
@@ -230,10 +248,7 @@ StyEditResult StyPaste(const QByteArray& clip, const QByteArray& docIn, const Cl
         }
         if (out.result == StyPutDone) {
             // The entry actually written (the first absent one when k lay behind it).
-            const int w = out.mode;
-            const int row = StyIdxToSlot(w);
-            res.rows.emplace_back(row, styRowWith(list.row(row), StyBlkEntryName(w, tgtBlk)));
-            res.boxes.push_back({w, StyBlkEntryLen(w, tgtBlk), StyBlkGrpSize(w, tgtBlk)});
+            noteStyEntries(before, tgtBlk, out.mode, StyBlkEntryName(out.mode, tgtBlk), list, res);
             DocSetByte(doc, HdrStyModified, 1);
         }
         ++k;
@@ -260,13 +275,12 @@ StyEditResult StyCut(const QByteArray& docIn, const ClipList& list)
             ++k;
             continue;
         }
+        const QByteArray before = blk;
         const StyPutOutcome out = StyBlkPut(1, 0, QByteArray(), k, blk);
         if (out.result == StyPutGroupTooLong)
             break;
         if (out.result == StyPutDone) {
-            const int row = StyIdxToSlot(k);
-            res.rows.emplace_back(row, styRowWith(list.row(row), StyEmptyName));
-            res.boxes.push_back({k, StyBlkEntryLen(k, blk), StyBlkGrpSize(k, blk)});
+            noteStyEntries(before, blk, k, StyEmptyName, list, res);
             DocSetByte(doc, HdrStyModified, 1);
         }
         ++k;

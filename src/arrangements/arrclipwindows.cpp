@@ -171,8 +171,8 @@ void frmStyUN::ClipPaste()
     for (const StyBoxChange& b : r.boxes) {
         Text1[b.entry]->setText(SizeText(b.entryLen));
         Text2[b.entry / 4]->setText(SizeText(b.groupSize));
-        if (b.groupSize > 0)
-            CommLoadStyGrp[b.entry / 4]->setEnabled(true);
+        // A filled gap may clear later entries that had no data: their group can empty.
+        CommLoadStyGrp[b.entry / 4]->setEnabled(b.groupSize > 0);
     }
     Tag = r.doc;
     Text3->setText(QString::number(r.fileLen));

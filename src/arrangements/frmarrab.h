@@ -30,12 +30,12 @@ public:
     ~frmArrAB() override;
 
     // ---- Controls ----
-    QLineEdit* Text1;  // the ID: the bank's number and the row label
-    QComboBox* Combo1; // the style of the chosen row; lists the bank's styles
+    QLineEdit* Text1 = nullptr;  // the ID: the bank's number and the row label
+    QComboBox* Combo1 = nullptr; // the style of the chosen row; lists the bank's styles
     std::array<QLabel*, 2> Label1{}; // "ID", "Style"
-    QPushButton* CommArrPlay;
-    QPushButton* CommSongPlay;
-    QPushButton* CommClose;
+    QPushButton* CommArrPlay = nullptr;
+    QPushButton* CommSongPlay = nullptr;
+    QPushButton* CommClose = nullptr;
     CommandTimer Timer0; // Timer(0): the second phase of a row click
 
     // ---- Events ----

@@ -28,15 +28,15 @@ public:
     ~frmArrNew() override;
 
     // ---- Controls ----
-    QComboBox* Combo1; // the style of the chosen row (its list stays empty)
-    QLabel* Label1;    // "Style"
-    QPushButton* CommLoadArr;
-    QPushButton* CommLoadSty;
-    QPushButton* CommArrPlay;
-    QPushButton* CommClose;
+    QComboBox* Combo1 = nullptr; // the style of the chosen row (its list stays empty)
+    QLabel* Label1 = nullptr;    // "Style"
+    QPushButton* CommLoadArr = nullptr;
+    QPushButton* CommLoadSty = nullptr;
+    QPushButton* CommArrPlay = nullptr;
+    QPushButton* CommClose = nullptr;
     // The Edit menu's relays start these; their Interval is the command's phase.
-    CommandTimer* TimerLoadArr;
-    CommandTimer* TimerLoadSty;
+    CommandTimer* TimerLoadArr = nullptr;
+    CommandTimer* TimerLoadSty = nullptr;
     CommandTimer TimerList1;
     // Looks while data sent by Load Arr or Load Styles is still leaving.
     TxDataWait TxWait;

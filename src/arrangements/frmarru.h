@@ -47,28 +47,28 @@ public:
     ~frmArrU() override;
 
     // ---- Controls ----
-    QPushButton* CommClose;
-    QPushButton* CommLoadArr;
-    QPushButton* CommLoadSty;
-    QPushButton* CommShowSty;
-    QPushButton* CommLoadPrg;
-    QPushButton* CommShowPrg;
-    QPushButton* CommAdd;
-    QPushButton* CommEdit;
-    QPushButton* CommArrPlay;
-    QPushButton* CommSongPlay;
-    QLineEdit* Text1; // the (full) database ID
-    QComboBox* Combo1; // the style of the chosen row
-    QLineEdit* Text2; // "User" or the Upper1 program
+    QPushButton* CommClose = nullptr;
+    QPushButton* CommLoadArr = nullptr;
+    QPushButton* CommLoadSty = nullptr;
+    QPushButton* CommShowSty = nullptr;
+    QPushButton* CommLoadPrg = nullptr;
+    QPushButton* CommShowPrg = nullptr;
+    QPushButton* CommAdd = nullptr;
+    QPushButton* CommEdit = nullptr;
+    QPushButton* CommArrPlay = nullptr;
+    QPushButton* CommSongPlay = nullptr;
+    QLineEdit* Text1 = nullptr; // the (full) database ID
+    QComboBox* Combo1 = nullptr; // the style of the chosen row
+    QLineEdit* Text2 = nullptr; // "User" or the Upper1 program
     std::array<QLabel*, 3> Label1{}; // "ID", "Style", "User/UPPER1"
 
     // ---- Command timers (those the Edit menu relays start are the base's Timer(id)) ----
-    CommandTimer* TimerLoadArr;
-    CommandTimer* TimerLoadSty;
-    CommandTimer* TimerLoadPrg;
-    CommandTimer* TimerShowSty;
-    CommandTimer* TimerShowPrg;
-    CommandTimer* TimerEdit;
+    CommandTimer* TimerLoadArr = nullptr;
+    CommandTimer* TimerLoadSty = nullptr;
+    CommandTimer* TimerLoadPrg = nullptr;
+    CommandTimer* TimerShowSty = nullptr;
+    CommandTimer* TimerShowPrg = nullptr;
+    CommandTimer* TimerEdit = nullptr;
     CommandTimer TimerList1;
     CommandTimer TimerFindID;
     std::array<CommandTimer, 2> TimerTxSty;

@@ -55,8 +55,8 @@ constexpr double FontPoints = 8.25;
 const char* const ButtonColours[] = {"#C0C0C0", "#FF0000", "#00FF00"}; // face, mute, solo
 
 struct FramePlace {
-    const char* name;
-    const char* caption;
+    const char* name = nullptr;
+    const char* caption = nullptr;
     int page;
     int left;
     int top;

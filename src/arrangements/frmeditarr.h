@@ -44,7 +44,7 @@ public:
     // The first page is built with the window, the second (the tracks from ACC1 on) when it
     // is first shown or reached (LazyPage): the arrays of the tracks' controls build it when
     // asked for one of its controls.
-    QTabWidget* SSTab1;
+    QTabWidget* SSTab1 = nullptr;
     PageArray<QLineEdit*, 20> Text1;             // 0 name, 1 style, 2 + 2t program, 3 + 2t bank
     std::array<QComboBox*, 10> Combo1{};
     PageArray<QComboBox*, 54> Combo2;            // 6t + field kind
@@ -53,7 +53,7 @@ public:
     PageArray<TopMaxScrollBar*, 19> VScroll1;    // 0 tempo, 1 + 2t volume, 2 + 2t pan (Value)
     std::array<ValueLabel*, 5> Label1{};         // 0 tempo, 3 split note, 4 drum map
     PageArray<ValueLabel*, 19> Label2;           // 1 + 2t volume, 2 + 2t pan
-    QLabel* StyleLabel;                          // Label(1): "Style (A11)"
+    QLabel* StyleLabel = nullptr;                // Label(1): "Style (A11)"
     std::array<QComboBox*, 2> EffCombo{};
     std::array<QLabel*, 2> EffLab1{};
     std::array<QPushButton*, 2> EffComm{};

@@ -16,9 +16,9 @@ public:
     frmStyAB();
     ~frmStyAB() override;
 
-    QPushButton* CommArrPlay;
-    QPushButton* CommSongPlay;
-    QPushButton* CommClose;
+    QPushButton* CommArrPlay = nullptr;
+    QPushButton* CommSongPlay = nullptr;
+    QPushButton* CommClose = nullptr;
 
     void Form_Load() override;
     void Form_Resize() override;

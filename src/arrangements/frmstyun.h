@@ -27,15 +27,15 @@ public:
     ~frmStyUN() override;
 
     // ---- Controls ----
-    QWidget* Picture1;                      // holds the style sizes beside the list
+    QWidget* Picture1 = nullptr;                      // holds the style sizes beside the list
     std::array<QLineEdit*, 16> Text1{};     // the size of style 0..15
     std::array<QWidget*, 4> Picture2{};     // holds Text2(g)
     std::array<QLineEdit*, 4> Text2{};      // the size of group 0..3
     std::array<QPushButton*, 4> CommLoadStyGrp{}; // "Load Styles": sends group g
-    QPushButton* CommLoadSty;               // "Load &Styles": sends every used group
-    QPushButton* CommClose;
-    QLineEdit* Text3;                       // the file's size
-    QLabel* Label3;                         // "Bytes"
+    QPushButton* CommLoadSty = nullptr;               // "Load &Styles": sends every used group
+    QPushButton* CommClose = nullptr;
+    QLineEdit* Text3 = nullptr;                       // the file's size
+    QLabel* Label3 = nullptr;                         // "Bytes"
     std::array<CommandTimer*, 4> TimerLoadStyGrp{};
     std::array<CommandTimer, 2> TimerTxSty;
     // Looks while data sent by either command is still leaving.

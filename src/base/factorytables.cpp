@@ -151,7 +151,7 @@ constexpr const char* FactoryStyleNames[128] = {
 };
 
 struct GblParamEntry {
-    const char* text;
+    const char* text = nullptr;
     int code;
 };
 

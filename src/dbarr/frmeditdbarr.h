@@ -30,14 +30,14 @@ public:
     ~frmEditDBArr() override;
 
     // ---- Controls ----
-    QLabel* Label1;  // "File Name", the heading of the names
-    QLabel* Label2;  // "ID", the heading of the IDs
-    QLabel* Label3;  // the count: rows and "/999"
-    QLabel* Label4;  // the working folder, shortened to fit
-    QPushButton* CommDelete;
-    QPushButton* CommApri;
-    QPushButton* CommAddAll;
-    QPushButton* CommClose;
+    QLabel* Label1 = nullptr;  // "File Name", the heading of the names
+    QLabel* Label2 = nullptr;  // "ID", the heading of the IDs
+    QLabel* Label3 = nullptr;  // the count: rows and "/999"
+    QLabel* Label4 = nullptr;  // the working folder, shortened to fit
+    QPushButton* CommDelete = nullptr;
+    QPushButton* CommApri = nullptr;
+    QPushButton* CommAddAll = nullptr;
+    QPushButton* CommClose = nullptr;
     CommandTimer Timer0; // Timer(0): the second phase of Add All
     CommandTimer Timer2; // Timer(2): the second phase of Open
 

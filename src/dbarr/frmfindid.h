@@ -26,9 +26,9 @@ public:
     ~frmFindID() override;
 
     // ---- Controls ----
-    QLineEdit* Text1; // the ID, at most 5 characters
-    QLabel* Label1;   // "ID"
-    QPushButton* CommOK;
+    QLineEdit* Text1 = nullptr; // the ID, at most 5 characters
+    QLabel* Label1 = nullptr;   // "ID"
+    QPushButton* CommOK = nullptr;
     CommandTimer Timer; // the search one tick after OK
 
     // ---- Events ----

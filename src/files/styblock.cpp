@@ -1,8 +1,10 @@
 #include "files/styblock.h"
 
+#include "files/filemagic.h"
 #include "files/filestate.h"
 #include "platform/bytes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace v40 {
@@ -99,6 +101,27 @@ int usedLen(const QByteArray& s, int start)
         used += len;
     }
     return used;
+}
+
+// Readers walk the length table from entry `from` up to the first absent entry. A present
+// entry on that walk whose data runs past the end of the holding string has no style behind
+// its length (a table left over from a file whose later styles were removed): it and every
+// later entry, whose data would lie further on still, become absent. Returns true when it
+// cleared something.
+bool clearUnheld(QByteArray& s, int start, int from)
+{
+    for (int i = std::max(from, 0); i < StyEntryCount; ++i) {
+        const int len = lenAt(s, start, i);
+        if (len == 0)
+            return false;
+        const qsizetype end = static_cast<qsizetype>(dataStart(start)) + lensBefore(s, start, i) + len - 1;
+        if (end > s.size()) {
+            for (int j = i; j < StyEntryCount; ++j)
+                setLenAt(s, start, j, 0);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool isStyWindow(const QByteArray& doc)
@@ -222,36 +245,49 @@ StyPutOutcome StyBlkPut(int mode, int src, const QByteArray& srcBlockIn, int dst
     }
     mode = k;
 
-    const qsizetype lenDst = dstBlock.size();
+    // The put works on a copy: nothing changes unless it is done.
+    QByteArray blk = dstBlock;
+    // Filling the first absent entry makes the readers walk on past it: the entries there
+    // whose lengths have no data behind them are cleared first, so the block stays one that
+    // a reader takes (and their lengths count in no group size).
+    if (StyBlkEntryLen(k, blk) == 0)
+        clearUnheld(blk, StyBareBlockStart, k + 1);
+
+    const qsizetype lenDst = blk.size();
     const int srcLen = StyBlkEntryLen(src, srcBlock);
-    const int dstLen = StyBlkEntryLen(k, dstBlock);
+    const int dstLen = StyBlkEntryLen(k, blk);
     const qsizetype srcPos = dataStart(StyBareBlockStart) + lensBefore(srcBlock, StyBareBlockStart, src);
-    const qsizetype dstPos = dataStart(StyBareBlockStart) + lensBefore(dstBlock, StyBareBlockStart, k);
+    const qsizetype dstPos = dataStart(StyBareBlockStart) + lensBefore(blk, StyBareBlockStart, k);
     const qsizetype dstEnd = dstPos + dstLen - 1;
     const int delta = srcLen - dstLen;
 
     // A length table that claims more than its block holds (a truncated file): moving data
     // would cut styles and leave length fields wrong, so nothing is done. The same holds
     // for a source entry that runs past its block's end.
-    if (StyBlkUsedLen(dstBlock) > lenDst || dstEnd > lenDst || (srcLen > 0 && srcPos + srcLen - 1 > srcBlock.size()))
+    if (StyBlkUsedLen(blk) > lenDst || dstEnd > lenDst || (srcLen > 0 && srcPos + srcLen - 1 > srcBlock.size()))
         return {StyPutRefused, mode};
 
     if (delta > 0) {
-        if (StyBlkGrpSize(k, dstBlock) + delta >= StyGroupLimit)
+        if (StyBlkGrpSize(k, blk) + delta >= StyGroupLimit)
             return {StyPutGroupTooLong, mode};
-        dstBlock.append(QByteArray(delta, '\0'));
+        blk.append(QByteArray(delta, '\0'));
         const qsizetype rest = lenDst - dstEnd;
         if (rest > 0)
-            std::memmove(dstBlock.data() + dstEnd + delta, dstBlock.constData() + dstEnd, static_cast<size_t>(rest));
+            std::memmove(blk.data() + dstEnd + delta, blk.constData() + dstEnd, static_cast<size_t>(rest));
     } else if (delta < 0) {
         const qsizetype rest = lenDst - dstEnd;
         if (rest > 0)
-            std::memmove(dstBlock.data() + dstEnd + delta, dstBlock.constData() + dstEnd, static_cast<size_t>(rest));
-        dstBlock.truncate(lenDst + delta);
+            std::memmove(blk.data() + dstEnd + delta, blk.constData() + dstEnd, static_cast<size_t>(rest));
+        blk.truncate(lenDst + delta);
     }
     if (srcLen > 0)
-        std::memcpy(dstBlock.data() + dstPos - 1, srcBlock.constData() + srcPos - 1, static_cast<size_t>(srcLen));
-    setLenAt(dstBlock, StyBareBlockStart, k, srcLen);
+        std::memcpy(blk.data() + dstPos - 1, srcBlock.constData() + srcPos - 1, static_cast<size_t>(srcLen));
+    setLenAt(blk, StyBareBlockStart, k, srcLen);
+    // A file is read up to StyReadMax bytes: styles that would lie beyond (only groups that
+    // a file brought in over the size limit leave room for that) could not be read back.
+    if (StyBlkUsedLen(blk) > StyReadMax)
+        return {StyPutGroupTooLong, mode};
+    dstBlock = blk;
     return {StyPutDone, mode};
 }
 
@@ -302,6 +338,11 @@ int StyDocGrpTrim(QByteArray& doc)
     for (int i = 4 * n; i < StyEntryCount; ++i)
         setLenAt(doc, start, i, 0);
     return 0;
+}
+
+bool StyDocClearUnheld(QByteArray& doc)
+{
+    return clearUnheld(doc, StyDocBlockStart(doc), 0);
 }
 
 int StyDocAnyUsed(const QByteArray& doc)

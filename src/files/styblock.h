@@ -80,6 +80,10 @@ struct StyPutOutcome {
 // entry 0 of StyBuiltinBuf). dst 100 or more (with mode 0) finds a place: an entry of the
 // same name ends the put with StyPutSameName, else the first entry that is absent, empty
 // or named "- empty -". Nothing changes unless the result is StyPutDone.
+// Filling the first absent entry clears the entries behind it whose lengths have no data in
+// the block (and every later one), so a reader that now walks on past that entry finds every
+// style it is told of; a put that would make the styles on that walk end beyond the part of a
+// file that is read (StyReadMax) is refused with StyPutGroupTooLong.
 // The length table never gets a hole (an absent entry before a used one, which saving would
 // drop with everything behind it): a put whose destination lies behind an absent entry
 // goes into the first absent entry instead (mode returns it), an absent source entry is put
@@ -105,6 +109,11 @@ int StyDocUsedLen(const QByteArray& doc);
 // its block's header and groups 0..n-1 and the lengths of entries 4n..15 become 0. Returns
 // 1 (nothing changed) when no group holds a named style, else 0.
 int StyDocGrpTrim(QByteArray& doc);
+// Before writing a block to a file: on the readers' walk from entry 0 to the first absent
+// entry, the first entry whose data runs past the document's end and every later entry
+// become absent, so the file holds every style its table lists. True when that changed the
+// document; a block whose listed styles are all there is left as it is.
+bool StyDocClearUnheld(QByteArray& doc);
 // 1 when, before the first absent entry of the companion block, an entry holds a style not
 // named "- empty -"; else 0.
 int StyDocAnyUsed(const QByteArray& doc);

@@ -99,6 +99,8 @@ StySaveOutcome StyFileSave(const QByteArray& doc)
 
 QByteArray StyFileImage(QByteArray& doc)
 {
+    // Lengths with no data behind them would be written as blanks the reader then refuses.
+    StyDocClearUnheld(doc);
     StyDocGrpTrim(doc);
     const int used = StyDocUsedLen(doc);
     const int rounded = (used + 3) / 4 * 4;

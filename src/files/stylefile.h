@@ -22,16 +22,16 @@ struct StySaveOutcome {
     QByteArray doc; // the document as the save trimmed it (StyDocGrpTrim)
 };
 
-// The bytes StyFileSave writes for `doc`: the document is trimmed in place to the groups in
-// use (StyDocGrpTrim), then StyDocUsedLen bytes from its block start, filled with blanks to a
-// multiple of 4.
+// The bytes StyFileSave writes for `doc`: the document's lengths without data behind them are
+// cleared (StyDocClearUnheld) and it is trimmed in place to the groups in use (StyDocGrpTrim),
+// then StyDocUsedLen bytes from its block start, filled with blanks to a multiple of 4.
 QByteArray StyFileImage(QByteArray& doc);
 
 // Writes the style block of a style window or arrangement document to its DocPath
 // (characters 21..258, trailing blanks removed) with ".sty" (an existing file whose
-// extension differs in case is replaced under its own name). The block is first trimmed to
-// the groups in use; then StyDocUsedLen bytes from the block start, filled with blanks to a
-// multiple of 4, replace the file through a temporary file and a rename. A read-only file is
+// extension differs in case is replaced under its own name). StyFileImage makes the bytes
+// (lengths without data cleared, the block trimmed to the groups in use), which replace the
+// file through a temporary file and a rename. A read-only file is
 // refused with ErrMsg code 17. Sets FilePath and MsgTitle.
 StySaveOutcome StyFileSave(const QByteArray& doc);
 

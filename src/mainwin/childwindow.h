@@ -194,7 +194,7 @@ private:
     void sizeChanged();
 
     int kind_;
-    QWidget* body_;
+    QWidget* body_ = nullptr;
     QRect normal_;
     bool loaded_ = false;
     bool unloaded_ = false;

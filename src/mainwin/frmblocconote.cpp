@@ -1,6 +1,7 @@
 #include "mainwin/frmblocconote.h"
 
 #include "base/messages.h"
+#include "base/pathnames.h"
 #include "base/progpaths.h"
 #include "base/winstate.h"
 #include "files/fileio.h"
@@ -22,7 +23,9 @@ namespace v40 {
 
 namespace {
 
+constexpr int ErrBadFormat = 4;     // "Formato dati _ errato" / "Error reading _"
 constexpr int ErrDiskWriting = 29; // "Errore di scrittura su disco" / "Disk writing error"
+constexpr int ErrTooLong = 41;     // the text is _ bytes longer than the file holds
 constexpr int TextTop = 10;        // twips
 // The text field of the design, in twips.
 constexpr int TextWidth = 6000;
@@ -33,6 +36,9 @@ constexpr int TextHeight = 4200;
 class NotebookTextBox : public QPlainTextEdit {
 public:
     using QPlainTextEdit::QPlainTextEdit;
+
+    // The bytes one line end takes in the file: 2 for CR LF, 1 for a file with LF or CR ones.
+    int lineEndBytes = 2;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -45,7 +51,7 @@ protected:
             return;
         }
         const QString wanted = lineEnd ? QStringLiteral("\n") : typed;
-        const QString allowed = NotebookInsertable(wanted, room());
+        const QString allowed = NotebookInsertable(wanted, room(), lineEndBytes);
         if (allowed == wanted) {
             QPlainTextEdit::keyPressEvent(event);
             return;
@@ -59,7 +65,7 @@ protected:
     {
         if (isReadOnly() || !source->hasText())
             return;
-        const QString allowed = NotebookInsertable(source->text(), room());
+        const QString allowed = NotebookInsertable(source->text(), room(), lineEndBytes);
         if (!allowed.isEmpty())
             insertPlainText(allowed);
     }
@@ -67,7 +73,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override
     {
         const QString commit = event->commitString();
-        const QString allowed = commit.isEmpty() || isReadOnly() ? commit : NotebookInsertable(commit, room());
+        const QString allowed = commit.isEmpty() || isReadOnly() ? commit : NotebookInsertable(commit, room(), lineEndBytes);
         if (allowed == commit) {
             QPlainTextEdit::inputMethodEvent(event);
             return;
@@ -81,11 +87,22 @@ private:
     // Bytes of the record still free once the selection (which an insertion replaces) is gone.
     int room() const
     {
-        return NotebookLen - NotebookByteCount(toPlainText()) + NotebookByteCount(textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+        const QString selected = textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        return NotebookLen - NotebookByteCount(NotebookBoxText(this), lineEndBytes)
+               + NotebookByteCount(selected, lineEndBytes);
     }
 };
 
 } // namespace
+
+QString NotebookBoxText(const QPlainTextEdit* box)
+{
+    // toPlainText would give a no-break space (A0h) as a blank.
+    QString text = box->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
 
 frmBloccoNote::frmBloccoNote()
     : ChildWindow(WinNotebook)
@@ -110,33 +127,56 @@ void frmBloccoNote::Form_Load()
     WinLayout[WinNotebook].State = 1;
     LayoutLoad();
 
-    // Read, never created: a missing (or empty) file is an empty notebook.
-    const RawFile file = ReadFileHead(NotebookFile, NotebookLen, LangText(NotebookCaption));
+    // Read, never created: a missing (or empty) file is an empty notebook. The whole file is
+    // read, so a text that runs past the record is shown and nothing of it is cut unseen.
+    const QString title = LangText(NotebookCaption);
+    const RawFile file = ReadFileHead(NotebookFile, NotebookReadMax, title);
     readFailed_ = file.status == ReadStatus::Failed;
+    if (file.status == ReadStatus::Read && file.size > NotebookReadMax) {
+        ErrMsg(ErrBadFormat, title, FileNameOnly(NotebookFile));
+        readFailed_ = true;
+    }
+    lineEnd_ = file.status == ReadStatus::Read ? NotebookLineEndOf(file.bytes) : NotebookCrLf;
+    static_cast<NotebookTextBox*>(Text1)->lineEndBytes = static_cast<int>(lineEnd_.size());
 
     Tag = WinDocTool(WinNotebook);
     frmMain::SetItemEnabled("mnuBloccoNote", false);
-    setWindowTitle(LangText(NotebookCaption));
+    setWindowTitle(title);
     Text1->setPlainText(file.status == ReadStatus::Read ? NotebookTextOf(file.bytes) : QString());
     Text1->setReadOnly(readFailed_);
+    loadedText_ = NotebookBoxText(Text1);
     Text1_Change(); // the setPlainText above ran it too; an empty text may not have
 }
 
 void frmBloccoNote::Text1_Change()
 {
-    NotebookText = NotebookBytes(Text1->toPlainText());
+    NotebookText = NotebookBytes(NotebookBoxText(Text1), lineEnd_);
 }
 
 bool frmBloccoNote::Form_QueryUnload()
 {
-    if (readFailed_ || writeFailed_)
+    // Unread notes are never replaced, and a text that was not changed is not written: the
+    // file keeps its own bytes (line ends, blanks at the end, a text longer than the record).
+    if (readFailed_ || NotebookBoxText(Text1) == loadedText_)
         return true;
-    if (SafeWriteBytes(NotebookFile, NotebookText) == 0)
+    const QString title = LangText(NotebookCaption);
+    if (NotebookText.size() > NotebookLen) {
+        ErrMsg(ErrTooLong, title, QString::number(NotebookText.size() - NotebookLen));
+        return closeAfterFailedSave();
+    }
+    if (SafeWriteBytes(NotebookFile, NotebookText) == 0) {
+        loadedText_ = NotebookBoxText(Text1);
         return true;
-    ErrMsg(ErrDiskWriting, LangText(NotebookCaption));
-    if (Closing)
-        return true; // the program's exit goes on
-    writeFailed_ = true;
+    }
+    ErrMsg(ErrDiskWriting, title);
+    return closeAfterFailedSave();
+}
+
+bool frmBloccoNote::closeAfterFailedSave()
+{
+    if (Closing || keptOpen_)
+        return true; // the program's exit goes on; a second close goes through
+    keptOpen_ = true;
     return false;
 }
 

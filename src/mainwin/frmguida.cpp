@@ -48,7 +48,7 @@ protected:
     }
 
 private:
-    frmGuida* window_;
+    frmGuida* window_ = nullptr;
 };
 
 } // namespace

@@ -29,7 +29,7 @@ struct ChannelRow {
     int listTop;
     int labelIndex; // the label's index in the design (Lab3(19) .. Lab3(21) for AC1 .. AC3)
     int labelTop;
-    const char* caption;
+    const char* caption = nullptr;
 };
 
 constexpr std::array<ChannelRow, MidiChanCount> Rows = {{

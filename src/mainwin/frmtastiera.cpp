@@ -160,7 +160,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
 
 private:
-    frmTastiera* window_;
+    frmTastiera* window_ = nullptr;
     int index_;
     bool black_;
 };
@@ -207,7 +207,7 @@ protected:
     }
 
 private:
-    frmTastiera* window_;
+    frmTastiera* window_ = nullptr;
 };
 
 KbdKey* KeyOf(QWidget* key)

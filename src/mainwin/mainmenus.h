@@ -17,11 +17,11 @@ enum class MenuRowType {
 };
 
 struct MainMenuRow {
-    const char* parent; // "" for the menu bar
-    const char* name;   // object name ("" for an unnamed separator)
+    const char* parent = nullptr; // "" for the menu bar
+    const char* name = nullptr;   // object name ("" for an unnamed separator)
     int textId;         // two-language text, 0 when the caption is fixed
-    const char* fixed;  // the fixed caption (or what follows the text, for mnuInfo)
-    const char* shortcut;
+    const char* fixed = nullptr;  // the fixed caption (or what follows the text, for mnuInfo)
+    const char* shortcut = nullptr;
     MenuRowType type;
 };
 

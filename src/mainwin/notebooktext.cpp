@@ -4,9 +4,9 @@ namespace v40 {
 
 namespace {
 
-int CharBytes(QChar c)
+int CharBytes(QChar c, int lineEndBytes)
 {
-    return c == QLatin1Char('\n') ? 2 : 1;
+    return c == QLatin1Char('\n') ? lineEndBytes : 1;
 }
 
 QString WithLfLineEnds(QString text)
@@ -21,48 +21,64 @@ QString WithLfLineEnds(QString text)
 
 } // namespace
 
-QString NotebookTextOf(const QByteArray& record)
+QByteArray NotebookLineEndOf(const QByteArray& bytes)
 {
-    QByteArray bytes = record.left(NotebookLen);
+    const qsizetype at = bytes.indexOf('\r') < 0 ? bytes.indexOf('\n')
+                         : bytes.indexOf('\n') < 0 ? bytes.indexOf('\r')
+                                                   : std::min(bytes.indexOf('\r'), bytes.indexOf('\n'));
+    if (at < 0)
+        return NotebookCrLf;
+    if (bytes[at] == '\n')
+        return QByteArrayLiteral("\n");
+    return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? NotebookCrLf : QByteArrayLiteral("\r");
+}
+
+QString NotebookTextOf(const QByteArray& bytes)
+{
     qsizetype end = bytes.size();
     while (end > 0 && bytes[end - 1] == ' ')
         --end;
-    bytes.truncate(end);
-    return WithLfLineEnds(QString::fromLatin1(bytes));
+    return WithLfLineEnds(QString::fromLatin1(bytes.left(end)));
 }
 
-QByteArray NotebookBytes(const QString& text)
+QByteArray NotebookTextBytes(const QString& text, const QByteArray& lineEnd)
 {
     QByteArray bytes;
     bytes.reserve(NotebookLen);
     for (const QChar c : text) {
         if (c == QLatin1Char('\n'))
-            bytes += "\r\n";
+            bytes += lineEnd;
         else
             bytes += c.unicode() <= 0xFF ? static_cast<char>(c.unicode()) : '?';
     }
-    bytes.truncate(NotebookLen);
-    bytes += QByteArray(NotebookLen - bytes.size(), ' ');
     return bytes;
 }
 
-int NotebookByteCount(const QString& text)
+QByteArray NotebookBytes(const QString& text, const QByteArray& lineEnd)
+{
+    QByteArray bytes = NotebookTextBytes(text, lineEnd);
+    if (bytes.size() < NotebookLen)
+        bytes += QByteArray(NotebookLen - bytes.size(), ' ');
+    return bytes;
+}
+
+int NotebookByteCount(const QString& text, int lineEndBytes)
 {
     int count = 0;
     for (const QChar c : text)
-        count += CharBytes(c);
+        count += CharBytes(c, lineEndBytes);
     return count;
 }
 
-QString NotebookInsertable(const QString& insert, int room)
+QString NotebookInsertable(const QString& insert, int room, int lineEndBytes)
 {
     QString out;
     for (const QChar c : WithLfLineEnds(insert)) {
         if (c.unicode() > 0xFF)
             continue;
-        if (CharBytes(c) > room)
+        if (CharBytes(c, lineEndBytes) > room)
             break;
-        room -= CharBytes(c);
+        room -= CharBytes(c, lineEndBytes);
         out += c;
     }
     return out;

@@ -48,9 +48,9 @@ enum KbdSliderIndex : int {
     SliderBend, SliderPMod, SliderCOMod, SliderReverb, SliderChorus, KbdSliderCount
 };
 struct KbdSliderRow {
-    const char* name;   // the name label (Label2)
-    const char* top;    // the caption beside the top (Label4) and the bottom (Label5)
-    const char* bottom;
+    const char* name = nullptr;   // the name label (Label2)
+    const char* top = nullptr;    // the caption beside the top (Label4) and the bottom (Label5)
+    const char* bottom = nullptr;
     int status;         // B0h controller, E0h pitch bend, 0 for the velocities (nothing sent)
     int data1;          // the controller number; 7Fh for the bend
     bool centred;       // the value label shows value - 64

@@ -17,8 +17,8 @@ namespace v40 {
 // that carries the check mark (none for GLOBAL).
 struct InstrModeRow {
     uint8_t modeByte;
-    const char* caption;
-    const char* menuEntry;
+    const char* caption = nullptr;
+    const char* menuEntry = nullptr;
 };
 inline constexpr std::array<InstrModeRow, 5> InstrModeTab = {{
     {0x0A, "ARR PLAY", "mnuArrPlay"},

@@ -48,7 +48,7 @@ public:
 private:
     void restartCountdown();
 
-    TimerEngine* engine_;
+    TimerEngine* engine_ = nullptr;
     std::function<void()> onTick_;
     int interval_ = 0;
     bool enabled_ = false;

@@ -169,7 +169,7 @@ private:
     bool longOpen_ = false; // a long message has started and its last piece not gone out
     int ownPort_;
     snd_seq_addr_t device_;
-    snd_midi_event_t* encoder_;
+    snd_midi_event_t* encoder_ = nullptr;
 };
 
 AlsaMidiBackend::AlsaMidiBackend()

@@ -346,17 +346,22 @@ struct JackMidiBackend::State {
         return jack_midi_event_write(buffer, offset, &EndOfExclusive, 1) == 0;
     }
 
+    // The head of the next record in the ring, once the whole record has been written there.
+    static bool peekWholeRecord(JackSlot& slot, RecordHead& head)
+    {
+        if (jack_ringbuffer_read_space(slot.ring) < sizeof head)
+            return false;
+        jack_ringbuffer_peek(slot.ring, reinterpret_cast<char*>(&head), sizeof head);
+        const size_t length = head.lengthAndFlags & RecLengthMask;
+        return jack_ringbuffer_read_space(slot.ring) >= sizeof head + length;
+    }
+
     // Drops every record waiting in the ring.
     static void dropWaiting(JackSlot& slot)
     {
-        for (;;) {
-            RecordHead head;
-            if (jack_ringbuffer_read_space(slot.ring) < sizeof head)
-                return;
-            jack_ringbuffer_peek(slot.ring, reinterpret_cast<char*>(&head), sizeof head);
+        RecordHead head;
+        while (peekWholeRecord(slot, head)) {
             const size_t length = head.lengthAndFlags & RecLengthMask;
-            if (jack_ringbuffer_read_space(slot.ring) < sizeof head + length)
-                return;
             jack_ringbuffer_read_advance(slot.ring, sizeof head + length);
             if (head.lengthAndFlags & RecLong)
                 slot.longTaken.fetch_add(1);
@@ -387,14 +392,9 @@ struct JackMidiBackend::State {
                 slot.wireLongOpen = false;
             }
         }
-        for (;;) {
-            RecordHead head;
-            if (jack_ringbuffer_read_space(slot.ring) < sizeof head)
-                break;
-            jack_ringbuffer_peek(slot.ring, reinterpret_cast<char*>(&head), sizeof head);
+        RecordHead head;
+        while (peekWholeRecord(slot, head)) {
             const uint32_t length = head.lengthAndFlags & RecLengthMask;
-            if (jack_ringbuffer_read_space(slot.ring) < sizeof head + length)
-                break;
             const bool isLong = head.lengthAndFlags & RecLong;
             const bool continuation = isLong && !(head.lengthAndFlags & RecFirst);
             const bool last = head.lengthAndFlags & RecLast;

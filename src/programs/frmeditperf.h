@@ -34,7 +34,7 @@ public:
     std::array<QPushButton*, 8> CommReset{};
     std::array<ValueLabel*, 8> PerfLab{};
     std::array<QLabel*, 8> PerfLab1{}; // the titles, PerfLab1(3), (4), (8), (12), ... (28)
-    QPushButton* CommResetAll;
+    QPushButton* CommResetAll = nullptr;
 
     // ---- Events ----
     void Form_Load() override;

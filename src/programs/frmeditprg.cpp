@@ -221,6 +221,9 @@ frmEditPrg::frmEditPrg() : ChildWindow(WinEditPrg)
 
 frmEditPrg::~frmEditPrg()
 {
+    // The controls deleted after this destructor move the focus: the application's focus
+    // signal must no longer reach a window that is no program editor any more.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     // A window deleted without its unload (its main window deleted) leaves no operation
     // behind that would reach it.
     if (Loaded() && !Unloaded()) {

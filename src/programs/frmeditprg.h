@@ -55,13 +55,13 @@ public:
     // ---- Controls (indexes as the window's control arrays) ----
     // BASIC is built with the window, the other pages when they are first shown or reached
     // (LazyPage): their arrays build the page of the control they are asked for.
-    QTabWidget* SSTab1;
+    QTabWidget* SSTab1 = nullptr;
     std::array<QLineEdit*, 3> BasText{};      // 0 the name, 1 and 2 the multisample boxes
     std::array<TopMaxScrollBar*, 3> BasVScroll{}; // 1, 2 (0 unused); 518 at the top (Value)
     std::array<QComboBox*, 10> BasCombo{};
     std::array<QScrollBar*, 18> BasHScroll{};
     std::array<ValueLabel*, 18> BasLab{};
-    QCheckBox* BasCheck;
+    QCheckBox* BasCheck = nullptr;
     std::array<QRadioButton*, 2> BasOption{};
     PageArray<QScrollBar*, 80> OscHScroll;
     PageArray<ValueLabel*, 80> OscLab;

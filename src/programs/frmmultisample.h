@@ -28,7 +28,7 @@ public:
     ~frmMultisample() override;
 
     // ---- Controls ----
-    QTabWidget* SSTab1;
+    QTabWidget* SSTab1 = nullptr;
     std::array<PrgListBox*, 5> List1{};
     // The one-shot pre-selection, 10 ms, disabled until the program editor arms it.
     std::unique_ptr<CommandTimer> Timer;

@@ -16,8 +16,8 @@ namespace v40 {
 class PrgFactoryWindow : public PrgListWindow {
     Q_OBJECT
 public:
-    QPushButton* CommArrPlay;
-    QPushButton* CommSongPlay;
+    QPushButton* CommArrPlay = nullptr;
+    QPushButton* CommSongPlay = nullptr;
 
     void Form_Resize() override;
     void Form_Unload() override;

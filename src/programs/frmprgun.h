@@ -40,12 +40,12 @@ public:
     ~frmPrgUN() override;
 
     // ---- Controls and timers ----
-    QPushButton* CommEdit;
-    QPushButton* CommProgram;
-    QPushButton* CommSongPlay;
-    QPushButton* CommLoad;
-    CommandTimer* TimerEdit;
-    CommandTimer* TimerLoadPrg;
+    QPushButton* CommEdit = nullptr;
+    QPushButton* CommProgram = nullptr;
+    QPushButton* CommSongPlay = nullptr;
+    QPushButton* CommLoad = nullptr;
+    CommandTimer* TimerEdit = nullptr;
+    CommandTimer* TimerLoadPrg = nullptr;
     CommandTimer TimerList1;
     TxDataWait TxWait;
     // The instrument mode Load Prog found and restores (InstrMode, 0..4).

@@ -46,7 +46,7 @@ struct PerfParam {
 };
 
 struct PerfRow {
-    const char* title;
+    const char* title = nullptr;
     int step;
     bool isSigned;  // bytes 157..255 are read as byte - 256
     int lo;         // limits

@@ -59,10 +59,10 @@ private:
 class PrgListWindow : public ChildWindow {
     Q_OBJECT
 public:
-    PrgListBox* List;     // the same object as List1
-    QComboBox* Combo1;    // the MIDI channel 1..16 (index 0..15)
-    QLabel* Label1;
-    QPushButton* CommClose;
+    PrgListBox* List = nullptr;     // the same object as List1
+    QComboBox* Combo1 = nullptr;    // the MIDI channel 1..16 (index 0..15)
+    QLabel* Label1 = nullptr;
+    QPushButton* CommClose = nullptr;
 
     QSize NaturalSizeTwips() const override { return natural_; }
 

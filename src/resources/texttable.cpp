@@ -9,8 +9,8 @@ namespace {
 
 struct TextRow {
     int id;
-    const char* italian;
-    const char* english;
+    const char* italian = nullptr;
+    const char* english = nullptr;
 };
 
 // Every language-dependent text of the program: Italian at its id, English at id + 200.
@@ -138,6 +138,8 @@ constexpr TextRow TextRows[] = {
      "The name _ is longer than 24 characters: d40DBArr cannot hold it"},
     {156, "Questi nomi superano i 24 caratteri: d40DBArr non può contenerli\r\n_",
      "These names are longer than 24 characters: d40DBArr cannot hold them\r\n_"},
+    {157, "Il testo del Blocco Note supera di _ byte i 32000 del suo file: accorcialo, non è stato salvato",
+     "The notebook text is _ bytes longer than the 32000 its file holds: shorten it, it has not been saved"},
 };
 
 } // namespace

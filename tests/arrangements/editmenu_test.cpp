@@ -297,6 +297,100 @@ TEST_F(EditMenu, AStylePastedAfterTheLastNamedStyleWasCutIsTheFilesAgain)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+// A style file left with three styles, entry 3 absent and entries 4..15 still listing 60000
+// bytes each with nothing behind them: 1424 bytes, which the program opens (its reader stops
+// at the first absent entry).
+QByteArray StaleLengthsFile()
+{
+    QByteArray block = test::styBlock({Style("Rock", 400), Style("Pop", 400), Style("Jazz", 400)});
+    for (int k = 4; k < 16; ++k) {
+        block[24 + 4 * k] = static_cast<char>(60000 & 0xFF);
+        block[25 + 4 * k] = static_cast<char>(60000 >> 8);
+    }
+    return block;
+}
+
+TEST_F(EditMenu, AStylePastedIntoTheGapOfAFileWithLengthsLeftBehindSavesAFileThatOpens)
+{
+    Start();
+    file("Holed.sty", StaleLengthsFile());
+    file("Other.sty", StyFile({"Funk", "Soul"}));
+    frmStyUN* holed = OpenSty("Holed");
+    frmStyUN* other = OpenSty("Other");
+    ASSERT_TRUE(holed && other);
+    ASSERT_EQ(holed->Text3->text(), "1424");
+
+    other->Show();
+    ClickRow(other->List1, 1);
+    main->MainMenuAgg(); // as Select does after the click
+    ASSERT_TRUE(enabled("mnuCopia"));
+    item("mnuCopia")->trigger();
+    holed->Show();
+    ClickRow(holed->List1, 3);
+    main->MainMenuAgg(); // as Select does after the click
+    ASSERT_TRUE(enabled("mnuIncolla"));
+    item("mnuIncolla")->trigger();
+    EXPECT_EQ(Row(holed, 3), "14  Soul");
+    EXPECT_EQ(holed->Text3->text(), "1524");
+    // The lengths behind the filled gap had no styles: they are gone, so is group 1's size.
+    EXPECT_EQ(holed->Text1[4]->text().trimmed(), "0");
+    EXPECT_EQ(holed->Text2[1]->text().trimmed(), "0");
+    EXPECT_FALSE(holed->CommLoadStyGrp[1]->isEnabled());
+
+    holed->Show();
+    item("mnuSalva")->trigger();
+    const QByteArray written = folder.read("Holed.sty");
+    EXPECT_EQ(written.size(), 1524);
+    EXPECT_EQ(StyBlkUsedLen(written), 1524);
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // Opened again, the four styles are there.
+    holed->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frmStyUN* again = OpenSty("Holed");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Row(again, 0), "11  Rock");
+    EXPECT_EQ(Row(again, 3), "14  Soul");
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text.toStdString();
+}
+
+TEST_F(EditMenu, AnArrangementPastedWithItsStyleIntoACompanionBlockWithLengthsLeftBehindSavesAFileThatOpens)
+{
+    Start();
+    file("Band.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}}));
+    file("Band.sty", StaleLengthsFile());
+    file("Src.arr", test::ArrFile({{0, Rec("Rumba")}, {1, Rec("Disco", 1, 1)}}));
+    file("Src.sty", StyFile({"Funk", "Soul"}));
+    frmArrU* band = Open("Band");
+    frmArrU* src = Open("Src");
+    ASSERT_TRUE(band && src);
+
+    src->Show();
+    Click(src, 1);
+    main->MainMenuAgg(); // as Select does after the click
+    ASSERT_TRUE(enabled("mnuCopia"));
+    item("mnuCopia")->trigger();
+    band->Show();
+    Click(band, 5);
+    main->MainMenuAgg(); // as Select does after the click
+    ASSERT_TRUE(enabled("mnuIncolla"));
+    item("mnuIncolla")->trigger();
+    EXPECT_EQ(Row(band, 5), "16 +Disco");
+    EXPECT_EQ(StyDocEntryName(3, band->Tag), "Soul") << "the style went into the gap";
+    EXPECT_EQ(ArrDocRecord(band->Tag, 5).userStyle(), 3);
+
+    band->Show();
+    item("mnuSalva")->trigger();
+    const QByteArray written = folder.read("Band.sty");
+    EXPECT_EQ(written.size(), 1524);
+    EXPECT_EQ(StyBlkUsedLen(written), 1524);
+    EXPECT_TRUE(boxes.shown().empty());
+    frmStyUN* styles = OpenSty("Band");
+    ASSERT_TRUE(styles);
+    EXPECT_EQ(Row(styles, 3), "14  Soul");
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text.toStdString();
+}
+
 TEST_F(EditMenu, ANewArrangementWindowTakesPastedArrangements)
 {
     Start();

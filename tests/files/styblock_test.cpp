@@ -304,3 +304,109 @@ TEST(StyBlock, RowsOfTheStyleList)
     EXPECT_EQ(StyIdxToSlot(16), -1);
     EXPECT_EQ(StyIdxToSlot(-1), -1);
 }
+
+namespace {
+
+// Sets entry k's length in a bare block without touching its data.
+void setLen(QByteArray& block, int k, int len)
+{
+    block[24 + 4 * k] = static_cast<char>(len & 0xFF);
+    block[25 + 4 * k] = static_cast<char>(len >> 8);
+}
+
+// The styles given, then lengths of `stale` bytes for the entries from `from` on with no data
+// behind them: a table left over from a file whose later styles were removed.
+QByteArray withStaleLengths(const std::vector<QByteArray>& styles, int from, int stale)
+{
+    QByteArray block = test::styBlock(styles);
+    for (int k = from; k < 16; ++k)
+        setLen(block, k, stale);
+    return block;
+}
+
+std::vector<int> lensOf(const QByteArray& block)
+{
+    std::vector<int> lens;
+    for (int k = 0; k < 16; ++k)
+        lens.push_back(StyBlkEntryLen(k, block));
+    return lens;
+}
+
+} // namespace
+
+TEST(StyBlock, FillingTheFirstAbsentEntryClearsTheLengthsBehindItThatHaveNoData)
+{
+    BuiltinGuard builtin;
+    const QByteArray a = test::style("A", 400, 'a');
+    const QByteArray b = test::style("B", 400, 'b');
+    const QByteArray c = test::style("C", 400, 'c');
+    const QByteArray d = test::style("D", 300, 'd');
+    const QByteArray n = test::style("New", 400, 'n');
+    const QByteArray e = test::emptyTemplate().mid(224, 1176);
+    const QByteArray src = test::styBlock({n});
+    // Three styles, entry 3 absent, entries 4..15 listing 60000 bytes each with nothing
+    // behind them: 1424 bytes, which a reader takes (it stops at entry 3).
+    const QByteArray holed = withStaleLengths({a, b, c}, 4, 60000);
+    ASSERT_EQ(holed.size(), 1424);
+    ASSERT_EQ(StyBlkUsedLen(holed), 1424);
+    // Entry 2 absent, entry 3 a whole style behind it, entries 4..15 without data.
+    QByteArray holedWhole = withStaleLengths({a, b, d}, 4, 60000);
+    setLen(holedWhole, 2, 0);
+    setLen(holedWhole, 3, 300);
+    // A gap in group 1 whose stale lengths alone would make the group too long.
+    const QByteArray holedGroup1 = withStaleLengths({a, b, c, d, a}, 6, 60000);
+
+    struct Case {
+        const char* name;
+        QByteArray block;
+        int mode, dst;
+        int outMode;
+        std::vector<QByteArray> expected; // the styles afterwards, the entries after them absent
+    };
+    const Case cases[] = {
+        {"a paste into the gap", holed, 0, 3, 3, {a, b, c, n}},
+        {"a paste behind the gap goes into it", holed, 0, 9, 3, {a, b, c, n}},
+        {"find mode (an arrangement paste)", holed, 0, 100, 3, {a, b, c, n}},
+        {"a cut of the gap (the empty style)", holed, 1, 3, 3, {a, b, c, e}},
+        {"a whole style behind the gap is kept", holedWhole, 0, 2, 2, {a, b, n, d}},
+        {"stale lengths count in no group", holedGroup1, 0, 5, 5, {a, b, c, d, a, n}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        QByteArray block = t.block;
+        const StyPutOutcome out = StyBlkPut(t.mode, 0, src, t.dst, block);
+        EXPECT_EQ(out.result, StyPutDone);
+        EXPECT_EQ(out.mode, t.outMode);
+        EXPECT_EQ(block, test::styBlock(t.expected));
+        EXPECT_EQ(StyBlkUsedLen(block), block.size()) << "every listed style is there";
+    }
+    // The holed block before any put (the save of a file that was not changed) is left alone.
+    QByteArray doc = test::docWithBlock(WinKindStyFile, holed);
+    EXPECT_FALSE(StyDocClearUnheld(doc));
+    EXPECT_EQ(StyDocBlock(doc), holed);
+    // A put that fills no gap leaves the table behind the gap as it is.
+    QByteArray block = holed;
+    ASSERT_EQ(StyBlkPut(0, 0, src, 1, block).result, StyPutDone);
+    EXPECT_EQ(lensOf(block), lensOf(withStaleLengths({a, n, c}, 4, 60000)));
+}
+
+TEST(StyBlock, APutNeverMovesStylesBeyondThePartOfAFileThatIsRead)
+{
+    BuiltinGuard builtin;
+    // Three groups of 96000 bytes each (a file may bring groups over the limit in), group 3
+    // empty: 288224 bytes, read whole (289800 are read).
+    std::vector<QByteArray> styles;
+    for (int k = 0; k < 12; ++k)
+        styles.push_back(test::style("S" + QByteArray::number(k), 24000));
+    const QByteArray big = test::styBlock(styles);
+    ASSERT_EQ(big.size(), 288224);
+    // 1576 bytes more still end at the last byte read.
+    QByteArray block = big;
+    EXPECT_EQ(StyBlkPut(0, 0, test::styBlock({test::style("Fits", 1576)}), 12, block).result, StyPutDone);
+    EXPECT_EQ(block.size(), StyReadMax);
+    // One more byte could not be read back: refused, nothing changed.
+    block = big;
+    const StyPutOutcome out = StyBlkPut(0, 0, test::styBlock({test::style("Over", 1577)}), 12, block);
+    EXPECT_EQ(out.result, StyPutGroupTooLong);
+    EXPECT_EQ(block, big);
+}

@@ -85,6 +85,48 @@ TEST(StyFileSave, GroupsNotInUseAreTrimmed)
     EXPECT_EQ(StyDocBlock(out.doc), written.left(used));
 }
 
+TEST(StyFileSave, WhatItWritesTheReaderTakes)
+{
+    RecordingMessageBoxes boxes;
+    TempFolder dir;
+    const QByteArray a = test::style("A", 400, 'a');
+    const QByteArray b = test::style("B", 400, 'b');
+    const QByteArray c = test::style("C", 400, 'c');
+    const QByteArray d = test::style("D", 400, 'd');
+    // Lengths of 60000 for the entries from `from` on, with no data behind them.
+    const auto stale = [](QByteArray block, int from) {
+        for (int k = from; k < 16; ++k) {
+            block[24 + 4 * k] = static_cast<char>(60000 & 0xFF);
+            block[25 + 4 * k] = static_cast<char>(60000 >> 8);
+        }
+        return block;
+    };
+    struct Case {
+        const char* name;
+        QByteArray block;
+        QByteArray written; // what the file holds afterwards
+    };
+    const Case cases[] = {
+        // Entry 3 absent: the reader stops there and takes the file, so it is written as it is.
+        {"a gap before the stale lengths", stale(test::styBlock({a, b, c}), 4), stale(test::styBlock({a, b, c}), 4)},
+        // The gap filled (as a paste did before): the lengths without data are cleared.
+        {"no gap before them", stale(test::styBlock({a, b, c, d}), 4), test::styBlock({a, b, c, d})},
+        {"a whole block", test::styBlock({a, b}), test::styBlock({a, b})},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        const QByteArray doc = styDoc(dir, "s", t.block);
+        ASSERT_EQ(StyFileSave(doc).result, 0);
+        EXPECT_EQ(dir.read("s.sty"), t.written);
+        EXPECT_EQ(StyFileRead(dir.path("s.sty")), StyBsqReadOk);
+        EXPECT_EQ(StyData, t.written);
+        // An arrangement document's companion block is written the same way.
+        ASSERT_EQ(StyFileSave(test::docWithBlock(19, t.block, dir.path("s").toUtf8())).result, 0);
+        EXPECT_EQ(dir.read("s.sty"), t.written);
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST(StyFileSave, AReadOnlyFileIsNotReplaced)
 {
     RecordingMessageBoxes boxes;

@@ -137,11 +137,37 @@ TEST(NotebookText, RecordHoldsTheTextFilledWithBlanks)
     EXPECT_EQ(NotebookTextOf(NotebookBytes(QStringLiteral("last line\n"))), QStringLiteral("last line\n"));
     EXPECT_EQ(NotebookTextOf(QByteArray()), QString());
     EXPECT_EQ(NotebookTextOf(QByteArray("a\nb\rc")), QStringLiteral("a\nb\nc")) << "a file written elsewhere";
-    EXPECT_EQ(NotebookTextOf(QByteArray(NotebookLen + 10, 'x')).size(), NotebookLen) << "one record is read";
+    EXPECT_EQ(NotebookTextOf(QByteArray(NotebookLen + 10, 'x')).size(), NotebookLen + 10) << "a longer file shows whole";
 
-    // Never more than the record, and a character the file cannot hold becomes "?".
-    EXPECT_EQ(NotebookBytes(QString(NotebookLen + 5, QLatin1Char('y'))), QByteArray(NotebookLen, 'y'));
+    // A longer text is not cut (the window says it does not fit), and a character the file
+    // cannot hold becomes "?".
+    EXPECT_EQ(NotebookBytes(QString(NotebookLen + 5, QLatin1Char('y'))), QByteArray(NotebookLen + 5, 'y'));
     EXPECT_EQ(NotebookBytes(QStringLiteral("5 €")).left(4), QByteArray("5 ? "));
+    EXPECT_EQ(NotebookBytes(QStringLiteral("5\xA0\xFF")).left(4), QByteArray("5\xA0\xFF ")) << "every 8-bit byte";
+}
+
+TEST(NotebookText, AFileKeepsItsOwnLineEnds)
+{
+    struct Case {
+        QByteArray file;
+        QByteArray lineEnd;
+    } const cases[] = {
+        {"a\r\nb\nc", "\r\n"}, {"a\nb\r\nc", "\n"}, {"a\rb\r\nc", "\r"}, {"a\r", "\r"},
+        {"\nb", "\n"},          {"abc", "\r\n"},       {"", "\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NotebookLineEndOf(c.file), c.lineEnd) << c.file.toStdString();
+
+    // Read and written back with its own line ends, a file comes back byte for byte.
+    for (const QByteArray& file : {QByteArray("one\ntwo\n\nthree"), QByteArray("one\rtwo\r\rthree"),
+                                   QByteArray("one\r\ntwo\r\n\r\nthree")}) {
+        const QByteArray lineEnd = NotebookLineEndOf(file);
+        const QString text = NotebookTextOf(file);
+        EXPECT_EQ(NotebookTextBytes(text, lineEnd), file);
+        EXPECT_EQ(NotebookByteCount(text, static_cast<int>(lineEnd.size())), file.size());
+    }
+    // With one-byte line ends a line end fits into one free byte.
+    EXPECT_EQ(NotebookInsertable(QStringLiteral("ab\ncd"), 3, 1), QStringLiteral("ab\n"));
 }
 
 TEST(NotebookText, OnlyWhatTheFileCanHoldMayBeTyped)

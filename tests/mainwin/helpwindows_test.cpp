@@ -317,17 +317,24 @@ TEST_F(HelpWindows, NotebookTakesOnlyWhatItsFileCanHold)
     EXPECT_EQ(notebook()->NotebookText, NotebookBytes(text->toPlainText()));
 }
 
-TEST_F(HelpWindows, NotebookThatCannotBeWrittenKeepsTheOldFile)
+TEST_F(HelpWindows, NotebookThatCannotBeWrittenTriesAgainAtEveryClose)
 {
+    const auto diskFails = [](bool fails) {
+        FileFaultHook = fails ? [](const QString& path) { return path.endsWith(QLatin1String("Notebook.txt")) ? EIO : 0; }
+                              : FileFaultHook = nullptr;
+    };
+    const auto openAndType = [this](const QString& text) {
+        item("mnuBloccoNote")->trigger();
+        ASSERT_NE(notebook(), nullptr);
+        notebook()->Text1->moveCursor(QTextCursor::End);
+        type(notebook()->Text1, text);
+    };
     file(Notebook, NotebookBytes(QStringLiteral("old notes")));
     OpenMain();
-    item("mnuBloccoNote")->trigger();
-    ASSERT_NE(notebook(), nullptr);
-    EXPECT_EQ(notebook()->Text1->toPlainText(), QStringLiteral("old notes"));
-    notebook()->Text1->setPlainText(QStringLiteral("new notes"));
+    ASSERT_NO_FATAL_FAILURE(openAndType(QStringLiteral(", new")));
 
-    FileFaultHook = [](const QString& path) { return path.endsWith(QLatin1String("Notebook.txt")) ? EIO : 0; };
     // The first close shows the message and keeps the notebook open, so the text can be copied.
+    diskFails(true);
     notebook()->close();
     settle();
     ASSERT_NE(notebook(), nullptr);
@@ -335,23 +342,185 @@ TEST_F(HelpWindows, NotebookThatCannotBeWrittenKeepsTheOldFile)
     EXPECT_EQ(boxes.shown()[0].text, "Disk writing error");
     EXPECT_EQ(boxes.shown()[0].title, "Notebook");
     EXPECT_FALSE(enabled("mnuBloccoNote"));
-    // The next close goes through without writing.
+    EXPECT_EQ(folder.read(Notebook), NotebookBytes(QStringLiteral("old notes"))) << "the old notebook is whole";
+    // The next close tries again, and now the disk takes it.
+    diskFails(false);
     closeWindow(notebook());
     EXPECT_EQ(notebook(), nullptr);
     EXPECT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(folder.read(Notebook), NotebookBytes(QStringLiteral("old notes"))) << "the old notebook is whole";
+    EXPECT_EQ(folder.read(Notebook), NotebookBytes(QStringLiteral("old notes, new")));
     EXPECT_TRUE(enabled("mnuBloccoNote"));
 
-    // During the program's exit the message is shown and the exit goes on.
-    FileFaultHook = nullptr;
+    // A close that fails again says so again and goes through.
+    ASSERT_NO_FATAL_FAILURE(openAndType(QStringLiteral(" lost")));
+    diskFails(true);
+    boxes.clear();
+    notebook()->close();
+    settle();
+    ASSERT_NE(notebook(), nullptr);
+    closeWindow(notebook());
+    EXPECT_EQ(notebook(), nullptr);
+    EXPECT_EQ(boxTexts(), (std::vector<QString>{QStringLiteral("Disk writing error"), QStringLiteral("Disk writing error")}));
+    EXPECT_EQ(folder.read(Notebook), NotebookBytes(QStringLiteral("old notes, new")));
+
+    // After a failed close the program's exit tries again too.
+    diskFails(false);
+    ASSERT_NO_FATAL_FAILURE(openAndType(QStringLiteral(" at exit")));
+    diskFails(true);
+    boxes.clear();
+    notebook()->close();
+    settle();
+    ASSERT_NE(notebook(), nullptr);
+    diskFails(false);
+    EXPECT_TRUE(CloseMain());
+    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("Disk writing error")});
+    EXPECT_EQ(folder.read(Notebook), NotebookBytes(QStringLiteral("old notes, new at exit")));
+}
+
+TEST_F(HelpWindows, NotebookThatCannotBeWrittenAtExitSaysSoAndTheExitGoesOn)
+{
+    file(Notebook, NotebookBytes(QStringLiteral("old notes")));
+    OpenMain();
     item("mnuBloccoNote")->trigger();
     ASSERT_NE(notebook(), nullptr);
-    notebook()->Text1->setPlainText(QStringLiteral("exit notes"));
+    notebook()->Text1->moveCursor(QTextCursor::End);
+    type(notebook()->Text1, QStringLiteral("!"));
     FileFaultHook = [](const QString& path) { return path.endsWith(QLatin1String("Notebook.txt")) ? EIO : 0; };
-    boxes.clear();
     EXPECT_TRUE(CloseMain());
     EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("Disk writing error")});
     EXPECT_EQ(folder.read(Notebook), NotebookBytes(QStringLiteral("old notes")));
+}
+
+namespace {
+
+// Notes written elsewhere: `lines` lines, "line 00001" and the line end.
+QByteArray OutsideNotes(int lines, const QByteArray& lineEnd)
+{
+    QByteArray bytes;
+    for (int i = 1; i <= lines; ++i)
+        bytes += "line " + QByteArray::number(i).rightJustified(5, '0') + lineEnd;
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(HelpWindows, NotebookOpenedAndClosedWithoutAChangeWritesNothing)
+{
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            everyByte += static_cast<char>(b);
+    struct Case {
+        const char* name;
+        QByteArray file;
+        int shownChars; // what the notebook shows of it
+    } const cases[] = {
+        // 2900 lines with LF line ends: 31900 bytes, which CR LF line ends would take past 32000.
+        {"LF line ends", OutsideNotes(2900, "\n"), 2900 * 11},
+        {"lone CR line ends", OutsideNotes(2900, "\r"), 2900 * 11},
+        {"a text past 32000 bytes", OutsideNotes(4000, "\r\n"), 4000 * 11},
+        {"a no-break space", QByteArray("a\xA0z"), 3},
+        {"every byte but the line ends", everyByte, 254},
+        {"blanks at the end, not filled up", QByteArray("notes  "), 5},
+    };
+    OpenMain();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file(Notebook, c.file);
+        item("mnuBloccoNote")->trigger();
+        ASSERT_NE(notebook(), nullptr);
+        EXPECT_EQ(NotebookBoxText(notebook()->Text1).size(), c.shownChars);
+        EXPECT_FALSE(notebook()->Text1->isReadOnly());
+        closeWindow(notebook());
+        ASSERT_EQ(notebook(), nullptr);
+        EXPECT_EQ(folder.read(Notebook), c.file);
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(HelpWindows, NotebookEditedKeepsTheFilesLineEndsAndBytes)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QByteArray written; // after "!" is typed at the end
+    } const cases[] = {
+        {"LF line ends", OutsideNotes(2900, "\n"), OutsideNotes(2900, "\n") + "!"},
+        {"lone CR line ends", OutsideNotes(2900, "\r"), OutsideNotes(2900, "\r") + "!"},
+        {"CR LF line ends", QByteArray("a\r\nb"), QByteArray("a\r\nb!")},
+        {"a no-break space", QByteArray("a\xA0z"), QByteArray("a\xA0z!")},
+    };
+    OpenMain();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file(Notebook, c.file);
+        item("mnuBloccoNote")->trigger();
+        ASSERT_NE(notebook(), nullptr);
+        QPlainTextEdit* text = notebook()->Text1;
+        text->moveCursor(QTextCursor::End);
+        type(text, QStringLiteral("!"));
+        closeWindow(notebook());
+        ASSERT_EQ(notebook(), nullptr);
+        const QByteArray written = folder.read(Notebook);
+        ASSERT_EQ(written.size(), NotebookLen);
+        EXPECT_EQ(written.left(c.written.size()), c.written);
+        EXPECT_EQ(written.mid(c.written.size()), QByteArray(NotebookLen - c.written.size(), ' '));
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(HelpWindows, NotebookTextThatNoLongerFitsIsNotDroppedWithoutAWord)
+{
+    // 3000 lines of 12 bytes: 36000 bytes, 4000 more than the record holds.
+    const QByteArray notes = OutsideNotes(3000, "\r\n");
+    file(Notebook, notes);
+    OpenMain();
+    item("mnuBloccoNote")->trigger();
+    ASSERT_NE(notebook(), nullptr);
+    QPlainTextEdit* text = notebook()->Text1;
+    ASSERT_EQ(NotebookBoxText(text), NotebookTextOf(notes));
+    // Nothing can be typed into a full notebook; a line deleted is a change.
+    text->moveCursor(QTextCursor::End);
+    type(text, QStringLiteral("x"));
+    EXPECT_EQ(NotebookBoxText(text), NotebookTextOf(notes));
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(text, &backspace); // the last line end
+    ASSERT_EQ(NotebookByteCount(NotebookBoxText(text)), 36000 - 2);
+
+    // The close says by how much the text is too long, and the notebook stays open.
+    notebook()->close();
+    settle();
+    ASSERT_NE(notebook(), nullptr);
+    const QString tooLong =
+        QStringLiteral("The notebook text is 3998 bytes longer than the 32000 its file holds: shorten it, it has not been saved");
+    EXPECT_EQ(boxTexts(), std::vector<QString>{tooLong});
+    EXPECT_EQ(boxes.shown()[0].title, "Notebook");
+    EXPECT_EQ(folder.read(Notebook), notes);
+
+    // Shortened to its first 2666 lines (31992 bytes), it is written.
+    QTextCursor cursor = text->textCursor();
+    cursor.setPosition(2666 * 11);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    text->setTextCursor(cursor);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(text, &del);
+    closeWindow(notebook());
+    EXPECT_EQ(notebook(), nullptr);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    const QByteArray written = folder.read(Notebook);
+    ASSERT_EQ(written.size(), NotebookLen);
+    EXPECT_EQ(written, notes.left(2666 * 12) + QByteArray(NotebookLen - 2666 * 12, ' '));
+
+    // Too long at the program's exit: said, nothing written, the exit goes on.
+    file(Notebook, notes);
+    item("mnuBloccoNote")->trigger();
+    ASSERT_NE(notebook(), nullptr);
+    notebook()->Text1->moveCursor(QTextCursor::End);
+    QApplication::sendEvent(notebook()->Text1, &backspace);
+    boxes.clear();
+    EXPECT_TRUE(CloseMain());
+    EXPECT_EQ(boxTexts(), std::vector<QString>{tooLong});
+    EXPECT_EQ(folder.read(Notebook), notes);
 }
 
 TEST_F(HelpWindows, NotebookThatCannotBeReadOpensLockedAndWritesNothing)

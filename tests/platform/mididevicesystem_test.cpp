@@ -19,6 +19,8 @@ namespace {
 
 struct FakeLog {
     std::mutex mutex;
+    // Each piece with the time the queue started it: the spacing rule holds on that clock (a
+    // backend writes the piece at that time), while the call itself may come late on a busy machine.
     std::vector<std::pair<int64_t, QByteArray>> pieces;
     std::vector<QString> calls; // connect / disconnect / open / close, in order
     int writeResult = 0;
@@ -37,7 +39,7 @@ public:
     int write(const MidiPiece& piece) override
     {
         std::lock_guard lock(log_.mutex);
-        log_.pieces.emplace_back(MidiClockMicros(), piece.bytes);
+        log_.pieces.emplace_back(piece.startMicros, piece.bytes);
         if (std::exchange(log_.stallAtWrite, false)) {
             log_.stalled = MidiErrNotReady;
             return MidiErrNotReady;

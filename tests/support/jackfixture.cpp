@@ -14,8 +14,10 @@
 #include <chrono>
 #include <thread>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace v40::test {
@@ -88,7 +90,74 @@ void clearOwnLeftovers()
     }
 }
 
+// The pid the pid file records, 0 when none.
+qint64 recordedPid()
+{
+    QFile file(QString::fromLatin1(JackServerPidFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().trimmed().toLongLong();
+}
+
+// True while `pid` is a live (not zombie) jackd serving the test server's name.
+bool isTestServer(qint64 pid)
+{
+    const QString dir = QStringLiteral("/proc/%1/").arg(pid);
+    QFile stat(dir + QStringLiteral("stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (!line.contains("(jackd)") || close < 0 || line.size() <= close + 2 || line[close + 2] == 'Z')
+        return false;
+    QFile cmdline(dir + QStringLiteral("cmdline"));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return false;
+    return cmdline.readAll().split('\0').contains(QByteArray(ServerName));
+}
+
+// Waits up to `ms` for `pid` to be no test server any more.
+bool endsWithin(qint64 pid, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (isTestServer(pid)) {
+        if (timer.elapsed() >= ms)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A test that died (abort, a signal, a kill) could not stop its server. With the lock held no
+// running test owns a server, so the one the pid file names is such a leftover: it is ended,
+// asked first and killed when it does not go.
+void endLeftServer()
+{
+    const qint64 pid = recordedPid();
+    if (pid > 0 && isTestServer(pid)) {
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+        if (!endsWithin(pid, 3000)) {
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+            endsWithin(pid, 2000);
+        }
+    }
+    QFile::remove(QString::fromLatin1(JackServerPidFile));
+}
+
+void recordPid(qint64 pid)
+{
+    QFile file(QString::fromLatin1(JackServerPidFile));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QByteArray::number(pid) + '\n');
+}
+
 } // namespace
+
+bool JackServerRuns(qint64 pid)
+{
+    return isTestServer(pid);
+}
 
 QString JackServer::start()
 {
@@ -96,17 +165,29 @@ QString JackServer::start()
     if (jackd.isEmpty())
         return QStringLiteral("skip");
     lockFd_ = ::open("/tmp/varudor40-jackd-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (lockFd_ >= 0)
-        ::flock(lockFd_, LOCK_EX);
+    if (lockFd_ >= 0 && ::flock(lockFd_, LOCK_EX) != 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
     // The probes below fail until the server is up; the library would say so each time.
     jack_set_error_function(silent);
     jack_set_info_function(silent);
     name = ServerName;
+    if (lockFd_ >= 0)
+        endLeftServer();
     clearOwnLeftovers();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("JACK_NO_AUDIO_RESERVATION"), QStringLiteral("1"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // The server ends with the test: when the test process dies without stopping it (an
+    // abort, a signal), the system sends it SIGTERM.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1); // the test died before the request took hold
+    });
     QStringList args{QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("--no-realtime")};
     if (sync)
         args << QStringLiteral("--sync") << QStringLiteral("-t") << QStringLiteral("5000");
@@ -115,6 +196,8 @@ QString JackServer::start()
     process.start(jackd, args);
     if (!process.waitForStarted(3000))
         return QStringLiteral("jackd did not start: ") + process.errorString();
+    if (lockFd_ >= 0)
+        recordPid(process.processId());
     QElapsedTimer timer;
     timer.start();
     bool cleared = false;
@@ -126,6 +209,8 @@ QString JackServer::start()
                 clearStaleServers(-1);
                 process.start(jackd, args);
                 process.waitForStarted(3000);
+                if (lockFd_ >= 0)
+                    recordPid(process.processId());
                 continue;
             }
             return QStringLiteral("jackd ended: ") + output;
@@ -153,8 +238,11 @@ JackServer::~JackServer()
             clearStaleServers(pid);
         }
     }
-    if (lockFd_ >= 0)
+    if (lockFd_ >= 0) {
+        // Only the owner of the lock writes the pid file.
+        QFile::remove(QString::fromLatin1(JackServerPidFile));
         ::close(lockFd_); // releases the lock
+    }
 }
 
 JackTestClient::JackTestClient(const QByteArray& server, const char* name)

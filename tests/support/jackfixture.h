@@ -9,7 +9,12 @@
 // one server may run at a time (scripts/startbench.sh takes the same lock). Every
 // test on a JACK server therefore uses a fixture whose name starts with "Jack", and
 // tests/CMakeLists.txt gives all tests named so one lock, so CTest never runs two together
-// (and a lock file does the same across build folders).
+// (and a lock file does the same across build folders and processes).
+//
+// A test process that dies (an abort, a signal) cannot stop its server: the server is told
+// to end when its parent dies, and the running server's pid is kept in a pid file while the
+// lock is held, so the next start ends a leftover server before it starts its own (with the
+// lock held, no running test owns one).
 #include "midi/midistate.h"
 #include "platform/mididevicesystem.h"
 #include "support/manualtimerengine.h"
@@ -28,6 +33,12 @@
 
 namespace v40::test {
 
+// The pid of the test server that runs, written by its owner while it holds the lock.
+inline constexpr char JackServerPidFile[] = "/tmp/varudor40-jackd-test.pid";
+
+// True while `pid` is a jackd serving the test server's name ("v40server").
+bool JackServerRuns(qint64 pid);
+
 // A jackd with the dummy driver; stopped when destroyed.
 class JackServer {
 public:
@@ -45,7 +56,7 @@ public:
 
 private:
     // A lock file held while the server runs, so test runs of other build folders on the
-    // same machine never start a second server at the same time.
+    // same machine never start a second server at the same time; so is the pid file.
     int lockFd_ = -1;
 };
 

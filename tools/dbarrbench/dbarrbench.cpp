@@ -22,6 +22,7 @@
 #include "files/dbarrfile.h"
 #include "files/safewrite.h"
 #include "platform/messageboxes.h"
+#include "../printedboxes.h"
 #include "startup/builtinfiles.h"
 
 #include <QCoreApplication>
@@ -44,17 +45,6 @@
 using namespace v40;
 
 namespace {
-
-// A box would wait for a click: its text goes to stderr instead.
-class PrintedBoxes : public MessageBoxes {
-public:
-    int show(int, const QString& title, const QString& text) override
-    {
-        std::fprintf(stderr, "box: %s: %s\n", qPrintable(title), qPrintable(text));
-        return AnswerOk;
-    }
-    void setBusyPointer(bool) override {}
-};
 
 QString songName(int i)
 {

@@ -24,6 +24,7 @@
 #include "midi/midisend.h"
 #include "midi/midistate.h"
 #include "platform/messageboxes.h"
+#include "../printedboxes.h"
 #include "platform/midisystem.h"
 #include "startup/builtinfiles.h"
 
@@ -77,17 +78,6 @@ public:
     int inStop(MidiHandle) override { return MidiErrInvalidHandle; }
     int thruConnect(MidiHandle, MidiHandle) override { return MidiErrInvalidHandle; }
     int thruDisconnect(MidiHandle, MidiHandle) override { return MidiErrInvalidHandle; }
-};
-
-// A box would wait for a click: its text goes to stderr instead.
-class PrintedBoxes : public MessageBoxes {
-public:
-    int show(int, const QString& title, const QString& text) override
-    {
-        std::fprintf(stderr, "box: %s: %s\n", qPrintable(title), qPrintable(text));
-        return AnswerOk;
-    }
-    void setBusyPointer(bool) override {}
 };
 
 // Runs the event loop for `ms` milliseconds.
