@@ -18,25 +18,10 @@
 # tests' recording one). Without DISPLAY it runs its own Xvfb on :$BENCH_DISPLAY (default 98).
 set -eu
 cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build}
-if [ ! -d "$build" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build" --target varudor40editorbench >/dev/null
+. scripts/benchlib.sh
+bench_build varudor40editorbench
 bench=$(cd "$build/tests" && pwd)/varudor40editorbench
-
-xvfb=""
-cleanup() {
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    display=":${BENCH_DISPLAY:-98}"
-    Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-    xvfb=$!
-    export DISPLAY="$display"
-    sleep 1
-fi
+bench_display 98
 
 if [ "${1:-}" = "--shots" ]; then
     folder=${2:?"--shots needs a folder"}
@@ -47,7 +32,8 @@ if [ "${1:-}" = "--shots" ]; then
     exit 0
 fi
 if [ "${1:-}" = "--callgrind" ]; then
-    out=$(mktemp -d)
+    bench_make_work
+    out=$bench_work
     for editor in 0 1 2 3; do
         name=$(valgrind --tool=callgrind --callgrind-out-file="$out/cg.$editor" --collect-atstart=no \
             --toggle-collect='*ProfiledEditorOpen*' --toggle-collect='*ProfiledPlainOpen*' \
@@ -60,7 +46,6 @@ if [ "${1:-}" = "--callgrind" ]; then
                 END { printf "%-27s %6.1f M instructions, plain window %5.1f M: ratio %5.2f\n",
                              name, e / 1e6, p / 1e6, e / p }'
     done
-    rm -rf "$out"
     exit 0
 fi
 "$bench" bench "${1:-20}" 2>/dev/null

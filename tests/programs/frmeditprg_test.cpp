@@ -772,10 +772,12 @@ TEST_F(EditPrg, EveryControlStandsInsideItsFrameAndShowsItsTextWhole)
     ASSERT_TRUE(e);
     const auto expectWhole = [](QWidget* w, const QString& what) {
         // A caption or a list cut by its own width loses letters ("Pitch Bend Rang").
-        if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap())
+        if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap()) {
             EXPECT_LE(label->sizeHint().width(), label->width()) << what.toStdString();
-        if (auto* list = qobject_cast<QComboBox*>(w))
+        }
+        if (auto* list = qobject_cast<QComboBox*>(w)) {
             EXPECT_LE(list->sizeHint().width(), list->width()) << what.toStdString();
+        }
     };
     for (int p = 0; p < e->SSTab1->count(); ++p) {
         e->SSTab1->setCurrentIndex(p);
@@ -852,8 +854,9 @@ TEST_F(EditPrg, TheFocusLeavingTheWindowGivesTheBoxesTheirNormalColoursExceptFor
         if (c.to == DropDown)
             e->BasCombo[8]->hidePopup();
         for (int k = 0; k < 3; ++k)
-            if (k != c.box)
+            if (k != c.box) {
                 EXPECT_FALSE(highlighted(e->BasText[k])) << k;
+            }
         if (MsPickTarget != 0)
             Press(e->BasText[MsPickTarget]); // cancels the pick for the next case
         else if (highlighted(e->BasText[0]))
