@@ -88,21 +88,19 @@ void place(QWidget* w, int left, int top, int width, int height)
     w->setGeometry(ToPixels(QRect(left, top, width, height)));
 }
 
-QLabel* caption(QWidget* parent, const QString& text, int left, int top, int width = 0, int height = 0)
+// A caption the code rewrites: a label of its own, its text wrapped in its rectangle.
+QLabel* caption(QWidget* parent, const QString& text, int left, int top, int width, int height)
 {
     auto* label = new QLabel(text, parent);
-    if (width > 0) {
-        label->setWordWrap(true);
-        place(label, left, top, width, height);
-    } else {
-        // The tracks repeat their captions: each text is measured once.
-        static QHash<QString, QSize> sizes;
-        auto size = sizes.constFind(text);
-        if (size == sizes.cend())
-            size = sizes.insert(text, label->sizeHint());
-        label->setGeometry(QRect(ToPixels(QRect(left, top, 1, 1)).topLeft(), *size));
-    }
+    label->setWordWrap(true);
+    place(label, left, top, width, height);
     return label;
+}
+
+// A caption the code never changes: the frame draws it.
+void caption(CaptionFrame* frame, const QString& text, int left, int top)
+{
+    frame->AddCaption(text, ToPixels(QRect(left, top, 1, 1)).topLeft());
 }
 
 QString indexed(const char* name, int i)
@@ -222,7 +220,7 @@ void frmEditArr::BuildControls()
         MakeFrame(f, first);
 
     // General: four rows of fields, the tempo slider at the right of the first three.
-    QGroupBox* g = Frames[0];
+    CaptionFrame* g = Frames[0];
     caption(g, QStringLiteral("Arrangement"), 90, 240);
     Text1.Slot(0) = textBox(g, indexed("Text1", 0), false);
     Text1[0]->setReadOnly(false);
@@ -264,7 +262,7 @@ void frmEditArr::BuildControls()
     combo1(7, QStringLiteral("Snare Designation"), 3540, 1875, 660);
 
     // Ensemble.
-    QGroupBox* e = Frames[1];
+    CaptionFrame* e = Frames[1];
     caption(e, QStringLiteral("Type"), 90, 240);
     Combo1[8] = comboBox(e, indexed("Combo1", 8), ArrEditCombo1Entries(8));
     place(Combo1[8], 90, 450, 1230, 300);
@@ -275,7 +273,7 @@ void frmEditArr::BuildControls()
     place(Combo1[9], 1050, 810, 840, 300);
 
     // Effects.
-    QGroupBox* fx = Frames[2];
+    CaptionFrame* fx = Frames[2];
     for (int i = 0; i < 2; ++i) {
         const int top = 240 + 540 * i;
         EffLab1[i] = caption(fx, QStringLiteral("Effect %1").arg(i + 1), 90, top, 1800, 210);
@@ -326,7 +324,7 @@ void frmEditArr::BuildControls()
 void frmEditArr::MakeFrame(int f, QWidget* page)
 {
     const FramePlace& p = FramePlaces[f];
-    auto* frame = new QGroupBox(QLatin1String(p.caption), page);
+    auto* frame = new CaptionFrame(QLatin1String(p.caption), page);
     frame->setObjectName(QLatin1String(p.name));
     place(frame, p.left, p.top - TabStripTop, p.width, p.height);
     frame->installEventFilter(this);
@@ -369,7 +367,7 @@ void frmEditArr::ConnectTrack(int t)
     connect(CommS.IfBuilt(t), &QPushButton::clicked, this, [this, t] { CommS_Click(t); });
 }
 
-void frmEditArr::BuildTrackFrame(QGroupBox* frame, int t)
+void frmEditArr::BuildTrackFrame(CaptionFrame* frame, int t)
 {
     caption(frame, QStringLiteral("Program"), 90, 240);
     Text1.Slot(2 + 2 * t) = textBox(frame, indexed("Text1", 2 + 2 * t), false);

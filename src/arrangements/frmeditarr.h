@@ -12,6 +12,7 @@
 // while it is open.
 #include "mainwin/childwindow.h"
 #include "mainwin/lazypage.h"
+#include "mainwin/windesign.h"
 
 #include <QPointer>
 #include <array>
@@ -19,7 +20,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -59,7 +59,7 @@ public:
     std::array<QPushButton*, 2> EffComm{};
     PageArray<QPushButton*, 9> CommM;
     PageArray<QPushButton*, 9> CommS;
-    PageArray<QGroupBox*, 13> Frames;            // General .. LOWER, the frames of a mouse press
+    PageArray<CaptionFrame*, 13> Frames;            // General .. LOWER, the frames of a mouse press
 
     // ---- Events ----
     void Form_Load() override;
@@ -100,7 +100,7 @@ protected:
 private:
     void BuildControls();
     void MakeFrame(int f, QWidget* page);
-    void BuildTrackFrame(QGroupBox* frame, int t);
+    void BuildTrackFrame(CaptionFrame* frame, int t);
     void ConnectTrack(int t);
     // The second page: made, and filled from the buffer (nothing before the window's first
     // fill).

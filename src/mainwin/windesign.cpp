@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QStyle>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -112,6 +113,36 @@ void MeasuredLabel::Measure() const
     minimum_ = found->second;
     measuredText_ = text();
     measured_ = true;
+}
+
+void CaptionFrame::AddCaption(const QString& text, QPoint topLeft)
+{
+    // The size a label of the text takes, measured once in a run for each text and font.
+    static QHash<QString, QSize> sizes;
+    const QString key = font().key() + QLatin1Char('\n') + QString::number(logicalDpiX()) + QLatin1Char('\n') + text;
+    auto size = sizes.constFind(key);
+    if (size == sizes.cend()) {
+        const QLabel probe(text, this);
+        size = sizes.insert(key, probe.sizeHint());
+    }
+    captions_.push_back({text, QRect(topLeft, *size)});
+    update(captions_.back().rect);
+}
+
+void CaptionFrame::paintEvent(QPaintEvent* event)
+{
+    QGroupBox::paintEvent(event);
+    // As a label without frame, margin, indent or buddy draws plain text: left aligned and
+    // centred vertically in its rectangle, clipped to it, in the window text colour.
+    QPainter painter(this);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight;
+    for (const Caption& caption : captions_) {
+        if (!event->region().intersects(caption.rect))
+            continue;
+        painter.setClipRect(caption.rect);
+        style()->drawItemText(&painter, caption.rect, flags, palette(), isEnabled(), caption.text,
+                              QPalette::WindowText);
+    }
 }
 
 QRect ToPixels(const QRect& twips)

@@ -4,12 +4,13 @@
 // open window to the front, finding the open window of a document family that shows a path,
 // reading a main-menu item's enabled state, the vertical scroll bar of the editors'
 // sliders whose largest value stands at the top, the labels of laid-out captions measured
-// once, and the classic look of disabled text.
+// once, the frames that draw their own captions, and the classic look of disabled text.
 #include "base/winstate.h"
 #include "mainwin/childwindow.h"
 #include "mainwin/openers.h"
 
 #include <QFont>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
 #include <QRect>
@@ -17,6 +18,7 @@
 #include <QSize>
 #include <QString>
 #include <array>
+#include <vector>
 
 namespace v40 {
 
@@ -59,6 +61,28 @@ private:
     mutable QString measuredText_;
     mutable QSize size_;
     mutable QSize minimum_;
+};
+
+// A frame of a window design that draws its fixed captions itself, exactly as a label of the
+// same text, place, font and colours draws its text, rather than holding a label for each: an
+// editor's frames carry dozens of captions, and each label is a widget to build, show and
+// paint. A caption the code changes or reaches stays a label of its own.
+class CaptionFrame : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+    // A one-line caption whose top left corner stands at `topLeft` (pixels in the frame), as
+    // large as a label of that text in this frame would be.
+    void AddCaption(const QString& text, QPoint topLeft);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Caption {
+        QString text;
+        QRect rect;
+    };
+    std::vector<Caption> captions_;
 };
 
 // Draws the text of `w` (a label or a check box), while it is disabled, as classic disabled
