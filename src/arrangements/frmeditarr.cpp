@@ -119,8 +119,7 @@ QComboBox* comboBox(QWidget* parent, const QString& name, const QStringList& ent
         standIn = new QCompleter(QCoreApplication::instance());
     auto* box = new DisplayComboBox(parent);
     box->setObjectName(name);
-    auto* edit = new QLineEdit(box);
-    edit->setPalette(box->palette());
+    auto* edit = new QLineEdit(box); // its colours are the box's
     edit->setCompleter(standIn);
     box->setLineEdit(edit);
     box->setCompleter(nullptr);
