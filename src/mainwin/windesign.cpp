@@ -133,13 +133,13 @@ void CaptionFrame::paintEvent(QPaintEvent* event)
 {
     QGroupBox::paintEvent(event);
     // As a label without frame, margin, indent or buddy draws plain text: left aligned and
-    // centred vertically in its rectangle, clipped to it, in the window text colour.
+    // centred vertically in its rectangle, in the window text colour. The rectangle is the
+    // size of the one line of text, which therefore needs no clip of its own.
     QPainter painter(this);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight;
     for (const Caption& caption : captions_) {
         if (!event->region().intersects(caption.rect))
             continue;
-        painter.setClipRect(caption.rect);
         style()->drawItemText(&painter, caption.rect, flags, palette(), isEnabled(), caption.text,
                               QPalette::WindowText);
     }
