@@ -579,8 +579,10 @@ void frmEditArr::Edit(ArrEditCtl ctl, int index, int value)
     const ArrEditEdit e = ArrEditMap(ctl, index, value, ArrEditBuf, Combo1[ArrEditVariationCombo]->currentIndex());
     if (e.pos > 0)
         DocSetByte(ArrEditBuf, e.pos, e.byte);
-    if (e.param >= 0)
+    if (e.param >= 0) {
         TxArrParam(e.param, e.value, e.negFlag);
+        WatchSentData();
+    }
     if (!e.label.isEmpty())
         if (QLabel* label = ValueLabelOf(ctl, index))
             label->setText(e.label);
@@ -644,6 +646,7 @@ void frmEditArr::EffComm_Click(int index)
     const bool on = EffComm[index]->text() == QLatin1String("On");
     EffComm[index]->setText(on ? QStringLiteral("Off") : QStringLiteral("On"));
     TxArrParam(index == 0 ? Effect1OnOff : Effect2OnOff, on ? 0 : 1, 0);
+    WatchSentData();
 }
 
 void frmEditArr::PaintButton(QPushButton* button, int colour)
@@ -660,6 +663,7 @@ void frmEditArr::CommM_Click(int index)
     ShowButtonColours(r.paint);
     for (const ArrParamMsg& m : r.send)
         TxArrParam(m.param, m.value, 0);
+    WatchSentData();
 }
 
 void frmEditArr::CommS_Click(int index)
@@ -669,6 +673,7 @@ void frmEditArr::CommS_Click(int index)
     ShowButtonColours(r.paint);
     for (const ArrParamMsg& m : r.send)
         TxArrParam(m.param, m.value, 0);
+    WatchSentData();
 }
 
 void frmEditArr::ShowButtonColours(const std::vector<ArrButtonPaint>& paint)

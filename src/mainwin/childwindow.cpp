@@ -299,6 +299,13 @@ void ChildWindow::LayoutUnload(bool withSize)
         row.State = 0;
 }
 
+void ChildWindow::WatchSentData()
+{
+    if (!sentWatch_)
+        sentWatch_ = std::make_unique<TxDataWait>(std::function<void()>{});
+    sentWatch_->Leaving(0);
+}
+
 void ChildWindow::closeEvent(QCloseEvent* event)
 {
     if (unloaded_) {
@@ -317,6 +324,8 @@ void ChildWindow::closeEvent(QCloseEvent* event)
     }
     for (auto& [id, timer] : timers_)
         timer->setEnabled(false);
+    if (sentWatch_)
+        sentWatch_->Stop();
     QMdiSubWindow::closeEvent(event);
     if (frmMain* main = frmMain::instance())
         main->MainMenuAgg();

@@ -17,6 +17,7 @@
 // The right mouse button on the window's body shows the main window's Edit menu.
 #include "files/filesave.h"
 #include "mainwin/menuagg.h"
+#include "midi/txwait.h"
 #include "platform/commandtimer.h"
 #include "platform/twips.h"
 
@@ -183,6 +184,11 @@ public:
     void LayoutUnload(bool withSize = false);
 
 protected:
+    // After a command of the window that sent values to the instrument (an editor's field, a
+    // button): a System Exclusive failure of that data is shown as soon as the output reports
+    // it (looked at every TxDataWait::PollMs while the data leaves), not at the next send.
+    void WatchSentData();
+
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -200,6 +206,7 @@ private:
     bool unloaded_ = false;
     bool skipQuery_ = false;
     std::map<CmdTimer, std::unique_ptr<CommandTimer>> timers_;
+    std::unique_ptr<TxDataWait> sentWatch_; // made at the first WatchSentData
 };
 
 } // namespace v40

@@ -163,24 +163,28 @@ void frmEditPerf::Form_Unload()
 void frmEditPerf::CommUp_Click(int index)
 {
     PerfStepUp(index);
+    WatchSentData();
     RowsShow();
 }
 
 void frmEditPerf::CommDown_Click(int index)
 {
     PerfStepDown(index);
+    WatchSentData();
     RowsShow();
 }
 
 void frmEditPerf::CommReset_Click(int index)
 {
     PerfParamReset(index);
+    WatchSentData();
     RowsShow();
 }
 
 void frmEditPerf::CommResetAll_Click()
 {
     PerfParamResetAll();
+    WatchSentData();
     RowsShow();
 }
 

@@ -744,8 +744,10 @@ void frmEditPrg::PrgEditApply(PrgCtl ctl, int index, int value)
         return;
     PrgEditBuf.replace(0, e.record.size(), e.record);
     PrgEditChanged = true;
-    if (e.a >= 0)
+    if (e.a >= 0) {
         TxPrgParam(e.a, e.b, e.value);
+        WatchSentData();
+    }
     PerfCloseIfActive();
 }
 
@@ -827,6 +829,7 @@ void frmEditPrg::BasOption_Click(int index)
         return;
     TxModePrg();
     PrgEditOscSelect(index == 0 ? 1 : 2);
+    WatchSentData();
 }
 
 void frmEditPrg::OscShow(int osc)
@@ -904,6 +907,7 @@ void frmEditPrg::OscOption_Click(int index)
         return;
     TxModePrg();
     PrgEditOscSelect(index % 2 == 0 ? 1 : 2);
+    WatchSentData();
 }
 
 // ---- EFFECTS ----
@@ -964,6 +968,7 @@ void frmEditPrg::EffCombo_Click(int index)
     }
     PrgEditChanged = true;
     TxPrgParam(e.a, e.b, e.value);
+    WatchSentData();
     PerfCloseIfActive();
 }
 

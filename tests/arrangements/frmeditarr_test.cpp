@@ -239,6 +239,30 @@ TEST_F(EditArr, SoloAndMuteAreLiveAndNotStored)
     ArrTrkSolo.fill(0);
 }
 
+// A mute whose message fails while it leaves the output is told at once, in the editor, not
+// at the user's next click; the System Exclusive sends stop after it.
+TEST_F(EditArr, AParameterChangeThatFailsWhileItLeavesIsShownAtOnce)
+{
+    frmEditArr* e = OpenEditor();
+    ASSERT_TRUE(e);
+    ArrTrkMute.fill(0);
+    ArrTrkSolo.fill(0);
+    midi.pendingMicros = 1000000;
+    QPushButton* mute = e->CommM[ArrTrackDrum];
+    ClickAt(mute, mute->rect().center());
+    ASSERT_FALSE(sent().empty());
+    midi.failLeaving(MidiErrNoDevice);
+    EXPECT_TRUE(boxes.shown().empty());
+    timers.advance(100);
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 268)"});
+    midi.clearLog();
+    ClickAt(mute, mute->rect().center());
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    ArrTrkMute.fill(0);
+    ArrTrkSolo.fill(0);
+}
+
 // The second page (the tracks from ACC1 on) is built when the user turns to it or the
 // window's code first reaches one of its controls. Built after a refill and a solo, it shows
 // the arrangement shown then and the buttons' colours, building it sends and stores nothing,

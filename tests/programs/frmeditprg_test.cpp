@@ -457,6 +457,26 @@ TEST_F(EditPrg, EditsSendModeOscillatorAndParameterInOrder)
     EXPECT_TRUE(sent().empty());
 }
 
+// A parameter change that fails while it leaves the output is told at once, in the editor,
+// not at the user's next edit; the System Exclusive sends stop after it.
+TEST_F(EditPrg, AParameterChangeThatFailsWhileItLeavesIsShownAtOnce)
+{
+    frmEditPrg* e = OpenEditor({{0, test::Program("Grand Piano")}}, 0);
+    ASSERT_TRUE(e);
+    QScrollBar* bar = e->BasHScroll[0];
+    midi.pendingMicros = 1000000;
+    ClickAt(bar, ScrollPart(bar, QStyle::SC_ScrollBarAddLine).center());
+    ASSERT_FALSE(sent().empty());
+    midi.failLeaving(MidiErrNoDevice);
+    EXPECT_TRUE(boxes.shown().empty());
+    timers.advance(100);
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 268)"});
+    midi.clearLog();
+    ClickAt(bar, ScrollPart(bar, QStyle::SC_ScrollBarAddLine).center());
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
 TEST_F(EditPrg, EffectsTypesAndPlacementRelayoutTheRows)
 {
     frmEditPrg* e = OpenEditor({{0, With(test::Program("Fx"), {{143, 1}, {151, 0x00}})}}, 0);
