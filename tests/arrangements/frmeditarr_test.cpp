@@ -659,8 +659,7 @@ TEST_F(EditArr, TheFieldsShowGreenOnBlackAndTheBoxesAreEditableWithoutACompleter
     const QString black = QStringLiteral("#000000");
     const QColor green(0x00, 0xFF, 0x00);
     const auto display = [&](QWidget* field) {
-        EXPECT_EQ(test::MostPixels(field).name(), black) << field->objectName().toStdString();
-        EXPECT_TRUE(test::ShowsOverBlack(field, green)) << field->objectName().toStdString();
+        test::ExpectGreenOnBlack(field);
         EXPECT_EQ(field->font(), ArialOf(8.25)) << field->objectName().toStdString();
     };
     for (QWidget* field : std::initializer_list<QWidget*>{e->Text1[0], e->Text1[2], e->Combo1[0], e->Combo2[0],

@@ -542,8 +542,7 @@ TEST_F(GblWindow, TheValueFieldsShowGreenOnBlackInTheSystemsFontAndALongListScro
     const QColor green(0x00, 0xFF, 0x00);
     // The lists and value labels show the system's font, not the window's.
     const auto display = [&](QWidget* field) {
-        EXPECT_EQ(test::MostPixels(field).name(), black) << field->objectName().toStdString();
-        EXPECT_TRUE(test::ShowsOverBlack(field, green)) << field->objectName().toStdString();
+        test::ExpectGreenOnBlack(field);
         EXPECT_EQ(field->font(), QApplication::font(field)) << field->objectName().toStdString();
         EXPECT_NE(field->font(), w->Body()->font()) << field->objectName().toStdString();
     };

@@ -891,8 +891,7 @@ TEST_F(EditPrg, TheValueFieldsShowGreenOnBlackInTheEditorsFontAndKeepItAfterThei
     const QString black = QStringLiteral("#000000");
     const QColor green(0x00, 0xFF, 0x00);
     const auto display = [&](QWidget* field) {
-        EXPECT_EQ(test::MostPixels(field).name(), black) << field->objectName().toStdString();
-        EXPECT_TRUE(test::ShowsOverBlack(field, green)) << field->objectName().toStdString();
+        test::ExpectGreenOnBlack(field);
         EXPECT_EQ(field->font(), ArialOf(8.25)) << field->objectName().toStdString();
     };
     for (QWidget* field : std::initializer_list<QWidget*>{e->BasText[0], e->BasText[1], e->BasCombo[0], e->BasCombo[9],

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -54,6 +55,13 @@ bool ShowsOverBlack(QWidget* w, QColor colour)
             return true;
     }
     return false;
+}
+
+void ExpectGreenOnBlack(QWidget* field)
+{
+    const std::string name = field->objectName().toStdString();
+    EXPECT_EQ(MostPixels(field).name(), QStringLiteral("#000000")) << name;
+    EXPECT_TRUE(ShowsOverBlack(field, QColor(0x00, 0xFF, 0x00))) << name;
 }
 
 } // namespace v40::test
