@@ -48,6 +48,15 @@ protected:
         main->LabelSty->setText("Older.sty");
         main->LabelPrg->setText("Older.prg");
     }
+    // "Gig" (an arrangement file with its programs and four styles), opened.
+    frmArrU* OpenGig()
+    {
+        file("Gig.arr", test::ArrFile({{0, Rec("Pop")}}));
+        file("Gig.prg", test::prgImage());
+        file("Gig.sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
+                                        test::style("Funk", 60)}));
+        return Open("Gig");
+    }
     // The loaded name and label of a kind ("arr", "sty", "prg") after a load that failed.
     void ExpectLoaded(const QString& name, const QString& label, Fault f, const char* ext)
     {
@@ -114,11 +123,7 @@ const std::vector<FaultCase> Faults = {
 TEST_F(LoadFailed, TheArrangementWindowsLoadsRecordNothingTheInstrumentDidNotGet)
 {
     Start();
-    file("Gig.arr", test::ArrFile({{0, Rec("Pop")}}));
-    file("Gig.prg", test::prgImage());
-    file("Gig.sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
-                                    test::style("Funk", 60)}));
-    frmArrU* w = Open("Gig");
+    frmArrU* w = OpenGig();
     ASSERT_TRUE(w);
     w->List1->setCurrentRow(0);
     for (const FaultCase& c : Faults) {
@@ -248,11 +253,7 @@ TEST_F(LoadFailed, TheNewArrangementAndStyleWindowsToo)
 TEST_F(LoadFailed, LoadsStillLeavingWhenTheProgramEndsAreNotRecordedAsLoaded)
 {
     Start();
-    file("Gig.arr", test::ArrFile({{0, Rec("Pop")}}));
-    file("Gig.prg", test::prgImage());
-    file("Gig.sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
-                                    test::style("Funk", 60)}));
-    frmArrU* w = Open("Gig");
+    frmArrU* w = OpenGig();
     ASSERT_TRUE(w);
     w->List1->setCurrentRow(0);
     item("mnuNuovoArr")->trigger();
