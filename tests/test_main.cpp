@@ -1,5 +1,7 @@
 // Entry point of every test program: a QApplication on the offscreen platform, so that
-// widget tests run without a display, then GoogleTest.
+// widget tests run without a display, with the program's style, then GoogleTest.
+#include "platform/appstyle.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    v40::InstallAppStyle();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

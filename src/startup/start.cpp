@@ -8,6 +8,7 @@
 #include "files/fileio.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/settingsfile.h"
+#include "platform/appstyle.h"
 #include "midi/mididevices.h"
 #include "midi/midistate.h"
 #include "programs/frmeditprg.h"
@@ -38,6 +39,7 @@ void AppIdentitySet()
 bool Main()
 {
     AppIdentitySet();
+    InstallAppStyle();
     // The first text the main window measures makes the toolkit list the system's fonts,
     // which takes several milliseconds: listed on a thread of its own (the font database may
     // be used from any thread), that overlaps reading the settings and building the window.

@@ -29,6 +29,7 @@
 #include "mainwin/settingsfile.h"
 #include "midi/mididevices.h"
 #include "midi/midistate.h"
+#include "platform/appstyle.h"
 #include "platform/bytes.h"
 #include "programs/frmeditprg.h"
 #include "programs/frmmultisample.h"
@@ -625,6 +626,7 @@ int RunTabs()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    InstallAppStyle(); // as the program's start does
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("bench"))
         return RunBench(argc > 2 ? std::max(1, std::atoi(argv[2])) : 15);

@@ -1,0 +1,85 @@
+// The program's style draws tall frames in bands of rows: every pixel must come out as the
+// toolkit's own style draws it, whatever the painter's clip or origin.
+#include "platform/appstyle.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace v40;
+
+namespace {
+
+struct Case {
+    QStyle::PrimitiveElement element;
+    int height;
+};
+
+// The element drawn on a white image, under an optional clip and with the painter moved.
+QImage Draw(const QStyle& style, const Case& c, const QRect& clip, QPoint origin)
+{
+    QImage image(160, 420, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(origin);
+    if (!clip.isNull())
+        painter.setClipRect(clip);
+    QStyleOptionFrame option;
+    option.rect = QRect(6, 5, 120, c.height);
+    option.palette = QApplication::palette();
+    option.state = QStyle::State_Enabled | QStyle::State_HasFocus;
+    option.lineWidth = 1;
+    option.frameShape = QFrame::StyledPanel;
+    style.drawPrimitive(c.element, &option, &painter);
+    return image;
+}
+
+// The name of the toolkit's style under the program's.
+QString ToolkitStyleName()
+{
+    InstallAppStyle();
+    auto* style = dynamic_cast<AppStyle*>(QApplication::style());
+    return style ? style->baseStyle()->name() : QString();
+}
+
+} // namespace
+
+TEST(AppStyle, TallFramesComeOutAsTheToolkitDrawsThem)
+{
+    const QString key = ToolkitStyleName();
+    const std::unique_ptr<QStyle> toolkit(QStyleFactory::create(key));
+    ASSERT_TRUE(toolkit);
+    const AppStyle banded(key);
+
+    const Case cases[] = {
+        {QStyle::PE_FrameGroupBox, 33},  {QStyle::PE_FrameGroupBox, 300}, {QStyle::PE_FrameTabWidget, 48},
+        {QStyle::PE_FrameTabWidget, 97}, {QStyle::PE_Frame, 400},         {QStyle::PE_FrameWindow, 200},
+        {QStyle::PE_PanelLineEdit, 150}, {QStyle::PE_FrameFocusRect, 120}, {QStyle::PE_FrameGroupBox, 20},
+    };
+    // No clip; a clip that cuts the element in the middle of a band; a clip across band edges,
+    // with the painter moved off the rows' grid.
+    const QRect clips[] = {QRect(), QRect(0, 40, 160, 50), QRect(30, 0, 60, 419)};
+    const QPoint origins[] = {QPoint(0, 0), QPoint(3, 7)};
+    for (const Case& c : cases)
+        for (const QRect& clip : clips)
+            for (const QPoint& origin : origins)
+                EXPECT_EQ(Draw(banded, c, clip, origin), Draw(*toolkit, c, clip, origin))
+                    << "element " << c.element << ", " << c.height << " rows, clip " << clip.y() << "+"
+                    << clip.height() << ", origin " << origin.y();
+}
+
+TEST(AppStyle, InstalledOnceOverTheToolkitsStyle)
+{
+    const QString key = ToolkitStyleName();
+    EXPECT_FALSE(key.isEmpty());
+    InstallAppStyle();
+    auto* style = dynamic_cast<AppStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name(), key);
+    EXPECT_EQ(dynamic_cast<AppStyle*>(style->baseStyle()), nullptr);
+}
