@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace v40;
 
@@ -56,11 +57,12 @@ TEST(AppStyle, TallFramesComeOutAsTheToolkitDrawsThem)
     ASSERT_TRUE(toolkit);
     const AppStyle banded(key);
 
-    const Case cases[] = {
-        {QStyle::PE_FrameGroupBox, 33},  {QStyle::PE_FrameGroupBox, 300}, {QStyle::PE_FrameTabWidget, 48},
-        {QStyle::PE_FrameTabWidget, 97}, {QStyle::PE_Frame, 400},         {QStyle::PE_FrameWindow, 200},
-        {QStyle::PE_PanelLineEdit, 150}, {QStyle::PE_FrameFocusRect, 120}, {QStyle::PE_FrameGroupBox, 20},
-    };
+    // Every element the toolkit has (the option is a frame's: elements that need another kind
+    // of option draw nothing in either style), a few rows over a band, and much taller.
+    std::vector<Case> cases;
+    for (int e = QStyle::PE_Frame; e <= QStyle::PE_IndicatorTabTearRight; ++e)
+        for (const int height : {33, 97, 300})
+            cases.push_back({static_cast<QStyle::PrimitiveElement>(e), height});
     // No clip; a clip that cuts the element in the middle of a band; a clip across band edges,
     // with the painter moved off the rows' grid.
     const QRect clips[] = {QRect(), QRect(0, 40, 160, 50), QRect(30, 0, 60, 419)};
