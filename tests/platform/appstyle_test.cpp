@@ -50,7 +50,7 @@ QString ToolkitStyleName()
 
 } // namespace
 
-TEST(AppStyle, TallFramesComeOutAsTheToolkitDrawsThem)
+TEST(AppStyle, TallElementsComeOutAsTheToolkitDrawsThem)
 {
     const QString key = ToolkitStyleName();
     const std::unique_ptr<QStyle> toolkit(QStyleFactory::create(key));
