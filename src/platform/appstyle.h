@@ -5,11 +5,12 @@
 // control's pane, a frame or group box, a window's border) into pieces, hands them to its
 // thread pool and waits for them; a frame's outline counts twice, for its left and right
 // edges, so a frame of 48 rows is split already. For a frame's thin edges that hand-off
-// costs far more than the fill: on a virtual machine it took a tenth of an editor's open,
+// costs far more than the fill: on a virtual machine it took a fifth of an editor's open,
 // most of it waiting for other threads to wake. AppStyle draws each primitive element
 // taller than a band once per band of rows, clipped to the band, so each fill stays small
 // and is done on the painting thread. The pixels are the same: a clip only selects which of
-// them are written.
+// them are written. Complex controls are drawn whole: the toolkit's scroll bar draws
+// differently under a clip.
 #include <QProxyStyle>
 
 namespace v40 {

@@ -21,13 +21,15 @@ struct Case {
     int height;
 };
 
-// The element drawn on a white image, under an optional clip and with the painter moved.
-QImage Draw(const QStyle& style, const Case& c, const QRect& clip, QPoint origin)
+// The element drawn on a white image, under an optional clip, with the painter moved and,
+// when `scale` is not 1, scaled.
+QImage Draw(const QStyle& style, const Case& c, const QRect& clip, QPoint origin, qreal scale = 1)
 {
     QImage image(160, 420, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.translate(origin);
+    painter.scale(scale, scale);
     if (!clip.isNull())
         painter.setClipRect(clip);
     QStyleOptionFrame option;
@@ -73,6 +75,10 @@ TEST(AppStyle, TallElementsComeOutAsTheToolkitDrawsThem)
                 EXPECT_EQ(Draw(banded, c, clip, origin), Draw(*toolkit, c, clip, origin))
                     << "element " << c.element << ", " << c.height << " rows, clip " << clip.y() << "+"
                     << clip.height() << ", origin " << origin.y();
+    // A scaled painter: rows of the element fall between the device's rows.
+    for (const Case& c : cases)
+        EXPECT_EQ(Draw(banded, c, QRect(), QPoint(1, 2), 1.3), Draw(*toolkit, c, QRect(), QPoint(1, 2), 1.3))
+            << "element " << c.element << ", " << c.height << " rows, scaled";
 }
 
 TEST(AppStyle, InstalledOnceOverTheToolkitsStyle)
