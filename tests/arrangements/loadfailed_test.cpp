@@ -57,6 +57,15 @@ protected:
                                         test::style("Funk", 60)}));
         return Open("Gig");
     }
+    // The style file window of "Band.sty", four styles, opened from the menu.
+    frmStyUN* OpenBandStyles()
+    {
+        file("Band.sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
+                                         test::style("Funk", 60)}));
+        dialogs.queueChoice(stem("Band.sty"));
+        item("mnuApriSty")->trigger();
+        return qobject_cast<frmStyUN*>(FrmStyUNInst[1].data());
+    }
     // The loaded name and label of a kind ("arr", "sty", "prg") after a load that failed.
     void ExpectLoaded(const QString& name, const QString& label, Fault f, const char* ext)
     {
@@ -223,11 +232,7 @@ TEST_F(LoadFailed, TheNewArrangementAndStyleWindowsToo)
     n->CommLoadArr->setEnabled(true);
     n->List1->setCurrentRow(0);
 
-    file("Band.sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
-                                     test::style("Funk", 60)}));
-    dialogs.queueChoice(stem("Band.sty"));
-    item("mnuApriSty")->trigger();
-    frmStyUN* s = qobject_cast<frmStyUN*>(FrmStyUNInst[1].data());
+    frmStyUN* s = OpenBandStyles();
     ASSERT_TRUE(s);
 
     for (const FaultCase& c : Faults) {
@@ -259,11 +264,7 @@ TEST_F(LoadFailed, LoadsStillLeavingWhenTheProgramEndsAreNotRecordedAsLoaded)
     item("mnuNuovoArr")->trigger();
     auto* n = qobject_cast<frmArrNew*>(FrmArrNewInst[1].data());
     ASSERT_TRUE(n);
-    file("Band.sty", test::styBlock({test::style("Rock", 60), test::style("Jazz", 60), test::style("Soul", 60),
-                                     test::style("Funk", 60)}));
-    dialogs.queueChoice(stem("Band.sty"));
-    item("mnuApriSty")->trigger();
-    frmStyUN* s = qobject_cast<frmStyUN*>(FrmStyUNInst[1].data());
+    frmStyUN* s = OpenBandStyles();
     ASSERT_TRUE(s);
     Reset();
 
