@@ -1,8 +1,9 @@
 #pragma once
-// The program's widget style: the toolkit's own style, whose tall frames are drawn in bands.
+// The program's widget style: the toolkit's own style, whose tall frames are drawn in bands,
+// and whose group box frames and tab control panes are drawn once and kept.
 //
-// The toolkit's raster painter splits every fill of 96 rows or more (the edges of a tab
-// control's pane, a frame or group box, a window's border) into pieces, hands them to its
+// Bands. The toolkit's raster painter splits every fill of 96 rows or more (the edges of a
+// tab control's pane, a frame or group box, a window's border) into pieces, hands them to its
 // thread pool and waits for them; a frame's outline counts twice, for its left and right
 // edges, so a frame of 48 rows is split already. For a frame's thin edges that hand-off
 // costs far more than the fill: on a virtual machine it took a fifth of an editor's open,
@@ -11,6 +12,16 @@
 // and is done on the painting thread. The pixels are the same: a clip only selects which of
 // them are written. Complex controls are drawn whole: the toolkit's scroll bar draws
 // differently under a clip.
+//
+// Kept pictures. Under the fusion style a group box's frame is a picture stretched over the
+// whole box (its inside is shaded a little) and a tab control's pane is filled whole: the
+// editors' seven group boxes and pane took a tenth of an open, drawn again in every window
+// opened. AppStyle draws such an element once on a transparent picture, keeps the picture in
+// the toolkit's pixmap cache under everything the style reads to draw it (size, state,
+// metrics, colours, the box's title line) and copies it, a band at a time, wherever an
+// element alike is drawn. Drawn on transparent and laid over the window, each pixel comes out
+// as drawn in place; a painter that scales, is not at whole pixels, has an opacity or another
+// composition, or a screen of another pixel ratio, gets the element drawn in bands instead.
 #include <QProxyStyle>
 
 namespace v40 {
@@ -25,6 +36,18 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+
+    // The pixmap cache's key of the element's kept picture: empty for an element not kept.
+    static QString KeptPictureKey(PrimitiveElement element, const QStyleOption& option, const QPainter& painter,
+                                  const QWidget* widget);
+
+private:
+    void drawInBands(PrimitiveElement element, const QStyleOption& option, QPainter* painter,
+                     const QWidget* widget) const;
+    // Copies the kept picture of the element, drawing and keeping it first if there is none;
+    // false, drawing nothing, where the element is not one kept or the painter cannot take it.
+    bool drawKeptPicture(PrimitiveElement element, const QStyleOption& option, QPainter* painter,
+                         const QWidget* widget) const;
 };
 
 // Makes an AppStyle over the application's current style the application's style.

@@ -1,10 +1,13 @@
-// The program's style draws tall frames in bands of rows: every pixel must come out as the
-// toolkit's own style draws it, whatever the painter's clip or origin.
+// The program's style draws tall frames in bands of rows, and keeps the pictures of group box
+// frames and tab panes: every pixel must come out as the toolkit's own style draws it,
+// whatever the painter's clip or origin, and over whatever the window shows beneath.
 #include "platform/appstyle.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <gtest/gtest.h>
@@ -79,6 +82,143 @@ TEST(AppStyle, TallElementsComeOutAsTheToolkitDrawsThem)
     for (const Case& c : cases)
         EXPECT_EQ(Draw(banded, c, QRect(), QPoint(1, 2), 1.3), Draw(*toolkit, c, QRect(), QPoint(1, 2), 1.3))
             << "element " << c.element << ", " << c.height << " rows, scaled";
+}
+
+namespace {
+
+// A kept element: a group box's frame (of a box with a title, of one without, or with no box
+// at all) or a tab control's pane, of a size, in a palette and state.
+struct Kept {
+    QStyle::PrimitiveElement element;
+    const QGroupBox* box;
+    QSize size;
+    QPalette palette;
+    QStyle::State state;
+};
+
+std::unique_ptr<QStyleOption> OptionOf(const Kept& k, QPoint at)
+{
+    std::unique_ptr<QStyleOption> option;
+    if (k.element == QStyle::PE_FrameTabWidget) {
+        auto pane = std::make_unique<QStyleOptionTabWidgetFrame>();
+        pane->shape = QTabBar::RoundedNorth;
+        pane->lineWidth = 1;
+        pane->tabBarSize = QSize(200, 20);
+        option = std::move(pane);
+    } else {
+        auto frame = std::make_unique<QStyleOptionFrame>();
+        frame->lineWidth = 1;
+        option = std::move(frame);
+    }
+    option->rect = QRect(at, k.size);
+    option->palette = k.palette;
+    option->state = k.state;
+    option->fontMetrics = QFontMetrics(QApplication::font());
+    return option;
+}
+
+// The element drawn at `at` over a background of stripes and a gradient (a picture laid over
+// it must blend as the drawing would), with the painter moved by `origin` and an optional clip.
+QImage DrawKept(const QStyle& style, const Kept& k, QPoint at, QPoint origin, const QRect& clip = QRect())
+{
+    QImage image(260, 340, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 260, 340);
+    gradient.setColorAt(0, QColor(250, 240, 200));
+    gradient.setColorAt(1, QColor(20, 60, 120));
+    painter.fillRect(image.rect(), gradient);
+    for (int y = 0; y < image.height(); y += 7)
+        painter.fillRect(0, y, image.width(), 2, QColor(200, 30, 30, 120));
+    painter.translate(origin);
+    if (!clip.isNull())
+        painter.setClipRect(clip);
+    style.drawPrimitive(k.element, OptionOf(k, at).get(), &painter, k.box);
+    return image;
+}
+
+} // namespace
+
+TEST(AppStyle, KeptFramesAndPanesComeOutAsTheToolkitDrawsThem)
+{
+    const QString key = ToolkitStyleName();
+    if (key.compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        GTEST_SKIP() << "pictures are kept under the fusion style only";
+    const std::unique_ptr<QStyle> toolkit(QStyleFactory::create(key));
+    const AppStyle style(key);
+    QPixmapCache::clear();
+
+    QGroupBox titled(QStringLiteral("Drum"));
+    QGroupBox untitled;
+    QPalette dark = QApplication::palette();
+    dark.setColor(QPalette::Window, QColor(60, 60, 70));
+    dark.setColor(QPalette::Button, QColor(90, 40, 40));
+    const QStyle::State active = QStyle::State_Enabled | QStyle::State_Active;
+    std::vector<Kept> cases;
+    for (const QSize size : {QSize(120, 33), QSize(120, 97), QSize(200, 300)})
+        for (const QPalette& palette : {QApplication::palette(), dark})
+            for (const QStyle::State state : {active, QStyle::State(QStyle::State_Enabled)}) {
+                cases.push_back({QStyle::PE_FrameTabWidget, nullptr, size, palette, state});
+                for (const QGroupBox* box : {&titled, &untitled, static_cast<QGroupBox*>(nullptr)})
+                    cases.push_back({QStyle::PE_FrameGroupBox, box, size, palette, state});
+            }
+
+    for (const Kept& k : cases) {
+        const std::string what = "element " + std::to_string(k.element) + ", " + std::to_string(k.size.height()) +
+                                 " rows" + (k.box ? (k.box->title().isEmpty() ? ", untitled box" : ", titled box") : "");
+        // Drawn the first time (the picture made and kept), then again elsewhere from the kept
+        // picture, moved, and under a clip that cuts it.
+        EXPECT_EQ(DrawKept(style, k, QPoint(10, 5), QPoint(0, 0)), DrawKept(*toolkit, k, QPoint(10, 5), QPoint(0, 0)))
+            << what;
+        QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter probePainter(&probe);
+        QPixmap kept;
+        EXPECT_TRUE(QPixmapCache::find(AppStyle::KeptPictureKey(k.element, *OptionOf(k, QPoint()), probePainter, k.box), &kept))
+            << what << ": no picture kept";
+        EXPECT_EQ(DrawKept(style, k, QPoint(31, 17), QPoint(3, 7)), DrawKept(*toolkit, k, QPoint(31, 17), QPoint(3, 7)))
+            << what << ", kept";
+        const QRect clip(20, 40, 150, 45);
+        EXPECT_EQ(DrawKept(style, k, QPoint(10, 5), QPoint(0, 0), clip), DrawKept(*toolkit, k, QPoint(10, 5), QPoint(0, 0), clip))
+            << what << ", kept, clipped";
+    }
+}
+
+TEST(AppStyle, KeptPictureKeysTellApartWhatTheStyleReads)
+{
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QGroupBox titled(QStringLiteral("Bass"));
+    QGroupBox untitled;
+    QPalette other = QApplication::palette();
+    other.setColor(QPalette::Base, QColor(1, 2, 3));
+    const QStyle::State active = QStyle::State_Enabled | QStyle::State_Active;
+    const Kept box{QStyle::PE_FrameGroupBox, &titled, QSize(100, 80), QApplication::palette(), active};
+    const auto keyOf = [&](const Kept& k, QPoint at = QPoint()) {
+        return AppStyle::KeptPictureKey(k.element, *OptionOf(k, at), painter, k.box);
+    };
+    const QString base = keyOf(box);
+    ASSERT_FALSE(base.isEmpty());
+    EXPECT_EQ(keyOf(box, QPoint(40, 9)), base) << "the place is not part of the picture";
+    Kept changed = box;
+    changed.size = QSize(100, 81);
+    EXPECT_NE(keyOf(changed), base);
+    changed = box;
+    changed.box = &untitled;
+    EXPECT_NE(keyOf(changed), base) << "an untitled box's frame stands higher";
+    changed = box;
+    changed.palette = other;
+    EXPECT_NE(keyOf(changed), base);
+    changed = box;
+    changed.state = QStyle::State_Enabled;
+    EXPECT_NE(keyOf(changed), base);
+    changed = box;
+    changed.element = QStyle::PE_FrameTabWidget;
+    EXPECT_NE(keyOf(changed), base);
+    changed = box;
+    changed.element = QStyle::PE_Frame;
+    EXPECT_TRUE(keyOf(changed).isEmpty()) << "only group box frames and tab panes are kept";
+    changed = box;
+    changed.palette.setBrush(QPalette::Window, QBrush(QColor(9, 9, 9), Qt::Dense4Pattern));
+    EXPECT_TRUE(keyOf(changed).isEmpty()) << "a patterned colour is drawn in place";
 }
 
 TEST(AppStyle, InstalledOnceOverTheToolkitsStyle)
