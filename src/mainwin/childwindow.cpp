@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
@@ -160,13 +161,20 @@ CommandTimer& ChildWindow::AddTimer(CmdTimer id, std::function<void()> onTick)
 void ChildWindow::Show()
 {
     frmMain* main = frmMain::instance();
-    if (!loaded_) {
+    const bool opening = !loaded_;
+    // The window frame elides its title again on every change of its geometry, state and
+    // activation: a window being opened gets the title its load gave it once it is shown,
+    // active and laid out, before its first paint.
+    QString title;
+    if (opening) {
         FormLoading = true;
         Form_Load();
         FormLoading = false;
         loaded_ = true;
         if (int* counter = OpenWindowCounter(kind_))
             ++*counter;
+        title = windowTitle();
+        setWindowTitle(QString());
         show();
         rememberNormalGeometry();
     }
@@ -175,6 +183,14 @@ void ChildWindow::Show()
         main->MdiArea->setActiveSubWindow(this);
     }
     raise();
+    if (opening) {
+        // What the showing left for the frame to lay out is done before the title comes too.
+        QCoreApplication::sendPostedEvents(this, QEvent::PolishRequest);
+        QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+        if (QWidget* body = widget())
+            QCoreApplication::sendPostedEvents(body, QEvent::LayoutRequest);
+        setWindowTitle(title);
+    }
 }
 
 void ChildWindow::UnloadNow()
