@@ -1,6 +1,9 @@
 #include "platform/appstyle.h"
 
 #include <QApplication>
+#include <QCache>
+#include <QTextLayout>
+#include <QThread>
 #include <QGroupBox>
 #include <QPainter>
 #include <QPixmap>
@@ -44,6 +47,39 @@ bool TakesPicturesAsDrawn(const QPainter& painter)
            toDevice.type() <= QTransform::TxTranslate && IsWholePixel(toDevice.dx()) &&
            IsWholePixel(toDevice.dy()) && painter.opacity() == 1 &&
            painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// A text laid out once for a font, and what the toolkit's text drawing reckons of it.
+struct KeptTextKey {
+    QString text;
+    QFont font;
+    int dpi; // the font's sizes in pixels follow the device's resolution
+    friend bool operator==(const KeptTextKey& a, const KeptTextKey& b)
+    {
+        return a.dpi == b.dpi && a.text == b.text && a.font == b.font;
+    }
+    friend size_t qHash(const KeptTextKey& k, size_t seed = 0) { return qHashMulti(seed, k.text, k.font, k.dpi); }
+};
+
+struct KeptText {
+    QTextLayout layout;
+    qreal width = 0;
+    qreal height = 0;
+};
+
+// Layouts kept, the least used dropped first: every caption, label and button text of the
+// open windows many times over.
+constexpr int KeptTextCount = 4000;
+
+// One line of left-to-right text, laid out alike wherever it is drawn: no line breaks, tabs,
+// mnemonic marks or length variants, and no right-to-left letters.
+bool IsPlainLine(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c == u'&' || c.unicode() == 0x9c || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator || c.direction() == QChar::DirR || c.direction() == QChar::DirAL)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -147,6 +183,100 @@ bool AppStyle::drawKeptPicture(PrimitiveElement element, const QStyleOption& opt
     for (int top = 0; top < r.height(); top += BandRows)
         painter->drawPixmap(QPoint(r.left(), r.top() + top), picture,
                             QRect(0, top, r.width(), std::min(BandRows, r.height() - top)));
+    return true;
+}
+
+void AppStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                            const QString& text, QPalette::ColorRole textRole) const
+{
+    if (!drawKeptText(painter, rect, flags, palette, text, textRole))
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+}
+
+// The toolkit's text drawing, for one line of plain text in a rectangle, with the layout of
+// the text kept: it lays the text out as one line of unbounded width, places it in the
+// rectangle by the alignment, clips it to the rectangle where it does not fit, and draws it in
+// the colour of the palette's role, as the fusion style does.
+bool AppStyle::drawKeptText(QPainter* painter, const QRect& r, int flags, const QPalette& palette, const QString& text,
+                            QPalette::ColorRole textRole) const
+{
+    constexpr int Kept = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignAbsolute | Qt::AlignTop |
+                         Qt::AlignBottom | Qt::AlignVCenter | Qt::AlignBaseline | Qt::TextSingleLine |
+                         Qt::TextDontClip | Qt::TextShowMnemonic | Qt::TextHideMnemonic |
+                         Qt::TextForceLeftToRight | Qt::TextIncludeTrailingSpaces;
+    const QFont& font = painter->font();
+    if (text.isEmpty() || (flags & ~Kept) || !TakesPicturesAsDrawn(*painter) ||
+        baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 ||
+        QThread::currentThread() != QCoreApplication::instance()->thread() ||
+        (!(flags & Qt::TextForceLeftToRight) && painter->layoutDirection() != Qt::LeftToRight) ||
+        font.underline() || font.overline() || font.strikeOut() || !IsPlainLine(text))
+        return false;
+    static QCache<KeptTextKey, KeptText> kept(KeptTextCount);
+    const KeptTextKey key{text, font, painter->device()->logicalDpiY()};
+    KeptText* laid = kept.object(key);
+    if (!laid) {
+        laid = new KeptText;
+        laid->layout.setText(text);
+        laid->layout.setFont(font);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        laid->layout.setTextOption(option);
+        laid->layout.setCacheEnabled(true);
+        const QFontMetricsF metrics(font);
+        laid->layout.beginLayout();
+        const qreal leading = metrics.leading();
+        qreal height = -leading;
+        for (QTextLine line = laid->layout.createLine(); line.isValid(); line = laid->layout.createLine()) {
+            line.setLineWidth(0x01000000);
+            height += leading;
+            height = qCeil(height);
+            line.setPosition(QPointF(0., height));
+            // The line's own height, not QTextLine::height(), which rounds it up.
+            height += line.ascent() + line.descent() + (line.leadingIncluded() ? std::max(0., line.leading()) : 0.);
+            laid->width = std::max(laid->width, line.naturalTextWidth());
+        }
+        laid->layout.endLayout();
+        laid->height = height;
+        kept.insert(key, laid);
+    }
+    int tf = flags;
+    if (!(tf & Qt::AlignHorizontal_Mask))
+        tf |= Qt::AlignLeft;
+    const QPen savedPen = painter->pen();
+    if (textRole != QPalette::NoRole)
+        painter->setPen(QPen(palette.brush(textRole), savedPen.widthF()));
+    if (painter->pen().style() != Qt::NoPen) {
+        qreal yoff = 0;
+        qreal xoff = 0;
+        if (tf & Qt::AlignBottom)
+            yoff = r.height() - laid->height;
+        else if (tf & Qt::AlignVCenter)
+            yoff = (r.height() - laid->height) / 2;
+        if (tf & Qt::AlignRight)
+            xoff = r.width() - laid->width;
+        else if (tf & Qt::AlignHCenter)
+            xoff = (r.width() - laid->width) / 2;
+        const QRectF bounds(r.x() + xoff, r.y() + yoff, laid->width, laid->height);
+        const bool clip = !(tf & Qt::TextDontClip) && !QRectF(r).contains(bounds);
+        if (clip) {
+            painter->save();
+            painter->setClipRect(r, Qt::IntersectClip);
+        }
+        for (int i = 0; i < laid->layout.lineCount(); ++i) {
+            const QTextLine line = laid->layout.lineAt(i);
+            const qreal advance = line.horizontalAdvance();
+            xoff = 0;
+            if (tf & Qt::AlignRight)
+                xoff = r.width() - advance;
+            else if (tf & Qt::AlignHCenter)
+                xoff = (r.width() - advance) / 2;
+            line.draw(painter, QPointF(r.x() + xoff, r.y() + yoff));
+        }
+        if (clip)
+            painter->restore();
+    }
+    painter->setPen(savedPen);
     return true;
 }
 

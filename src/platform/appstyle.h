@@ -22,6 +22,12 @@
 // element alike is drawn. Drawn on transparent and laid over the window, each pixel comes out
 // as drawn in place; a painter that scales, is not at whole pixels, has an opacity or another
 // composition, or a screen of another pixel ratio, gets the element drawn in bands instead.
+//
+// Kept text layouts. The toolkit lays a caption, label or button text out again each time it
+// draws it, most of the cost of drawing it. AppStyle keeps the layouts of single lines of
+// plain left-to-right text by text and font, and places and draws them as the toolkit does;
+// any other text (wrapped, with a mnemonic mark or tabs, right to left, decorated) is drawn by
+// the toolkit's own style.
 #include <QProxyStyle>
 
 namespace v40 {
@@ -37,6 +43,9 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
 
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                      const QString& text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
+
     // The pixmap cache's key of the element's kept picture: empty for an element not kept.
     static QString KeptPictureKey(PrimitiveElement element, const QStyleOption& option, const QPainter& painter,
                                   const QWidget* widget);
@@ -48,6 +57,8 @@ private:
     // false, drawing nothing, where the element is not one kept or the painter cannot take it.
     bool drawKeptPicture(PrimitiveElement element, const QStyleOption& option, QPainter* painter,
                          const QWidget* widget) const;
+    bool drawKeptText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, const QString& text,
+                      QPalette::ColorRole textRole) const;
 };
 
 // Makes an AppStyle over the application's current style the application's style.

@@ -221,6 +221,79 @@ TEST(AppStyle, KeptPictureKeysTellApartWhatTheStyleReads)
     EXPECT_TRUE(keyOf(changed).isEmpty()) << "a patterned colour is drawn in place";
 }
 
+namespace {
+
+struct TextCase {
+    QString text;
+    int flags;
+    QRect rect;
+    QFont font;
+    QPalette::ColorRole role;
+};
+
+// The text drawn on a striped background with the painter's own pen red, moved by `origin`.
+QImage DrawText(const QStyle& style, const TextCase& c, bool enabled, QPoint origin)
+{
+    QImage image(220, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(235, 235, 225));
+    QPainter painter(&image);
+    for (int x = 0; x < image.width(); x += 5)
+        painter.fillRect(x, 0, 2, image.height(), QColor(90, 160, 90, 90));
+    painter.translate(origin);
+    painter.setPen(QColor(200, 0, 0));
+    painter.setFont(c.font);
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 160));
+    style.drawItemText(&painter, c.rect, c.flags, palette, enabled, c.text, c.role);
+    return image;
+}
+
+} // namespace
+
+TEST(AppStyle, TextComesOutAsTheToolkitDrawsIt)
+{
+    const QString key = ToolkitStyleName();
+    const std::unique_ptr<QStyle> toolkit(QStyleFactory::create(key));
+    const AppStyle style(key);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(8.25);
+    QFont bold(QStringLiteral("Arial"), 12, QFont::Bold);
+    QFont underlined = arial;
+    underlined.setUnderline(true);
+
+    const QRect wide(10, 8, 190, 40);
+    const QRect narrow(30, 12, 37, 11); // narrower and lower than most texts: clipped
+    const int left = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight;
+    const int centred = Qt::AlignCenter | Qt::TextShowMnemonic;
+    const std::vector<TextCase> cases = {
+        {QStringLiteral("Keyboard Assign"), left, wide, arial, QPalette::WindowText},
+        {QStringLiteral("AVA Tempo WAVy"), left, wide, bold, QPalette::WindowText}, // kerning pairs
+        {QStringLiteral("Perché è già"), centred, wide, arial, QPalette::WindowText},
+        {QStringLiteral("On"), centred, QRect(12, 10, 26, 20), arial, QPalette::ButtonText},
+        {QStringLiteral("-12"), Qt::AlignRight | Qt::AlignBottom, wide, bold, QPalette::NoRole},
+        {QStringLiteral("  spaced  "), Qt::AlignRight | Qt::AlignTop, wide, arial, QPalette::NoRole},
+        {QStringLiteral("Snare Designation"), left, narrow, arial, QPalette::WindowText},
+        {QStringLiteral("Snare Designation"), left | Qt::TextDontClip, narrow, bold, QPalette::WindowText},
+        {QStringLiteral("Out Status1"), Qt::AlignHCenter, narrow, bold, QPalette::NoRole},
+        // Drawn by the toolkit's style: a mnemonic mark, two lines, wrapping, right to left,
+        // an underlined font.
+        {QStringLiteral("&Edit"), centred, wide, arial, QPalette::WindowText},
+        {QStringLiteral("two\nlines"), left, wide, arial, QPalette::WindowText},
+        {QStringLiteral("wrapped in a narrow box"), left | Qt::TextWordWrap, narrow, arial, QPalette::WindowText},
+        {QStringLiteral("\u05E9\u05DC\u05D5\u05DD abc"), left, wide, arial, QPalette::WindowText},
+        {QStringLiteral("Bank"), left, wide, underlined, QPalette::WindowText},
+    };
+    for (const TextCase& c : cases)
+        for (const bool enabled : {true, false})
+            for (const QPoint origin : {QPoint(0, 0), QPoint(2, 3)}) {
+                const QImage expected = DrawText(*toolkit, c, enabled, origin);
+                // Laid out the first time, then drawn from the kept layout.
+                for (int pass = 0; pass < 2; ++pass)
+                    EXPECT_EQ(DrawText(style, c, enabled, origin), expected)
+                        << c.text.toStdString() << ", flags " << c.flags << ", pass " << pass;
+            }
+}
+
 TEST(AppStyle, InstalledOnceOverTheToolkitsStyle)
 {
     const QString key = ToolkitStyleName();
