@@ -51,8 +51,8 @@ constexpr int TrackFrameWidth = 2928;
 constexpr int TrackFrameHeight = 2472;
 constexpr double FontPoints = 8.25;
 
-// Colours of the M and S buttons.
-const char* const ButtonColours[] = {"#C0C0C0", "#FF0000", "#00FF00"}; // face, mute, solo
+// Colours of the M and S buttons: face, mute, solo.
+const QColor ButtonColours[] = {QColor(0xC0, 0xC0, 0xC0), QColor(0xFF, 0x00, 0x00), QColor(0x00, 0xFF, 0x00)};
 
 struct FramePlace {
     const char* name = nullptr;
@@ -196,8 +196,8 @@ void frmEditArr::BuildControls()
     QWidget* body = Body();
     SSTab1 = new QTabWidget(body);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    // The design's font, which the controls on the pages take from the tabs (those under a
-    // style sheet of their own, the M and S buttons and the picked fields, are given it).
+    // The design's font, which the controls on the pages take from the tabs (the picked
+    // fields, under a style sheet of their own, are given it).
     SSTab1->setFont(ArialOf(FontPoints));
     place(SSTab1, 0, 0, TabWidth, TabHeight);
     // The first page is built with the window, the second when it is first shown or reached.
@@ -374,11 +374,10 @@ void frmEditArr::BuildTrackFrame(CaptionFrame* frame, int t)
     caption(frame, QStringLiteral("Bank"), 1590, 240);
     Text1.Slot(3 + 2 * t) = textBox(frame, indexed("Text1", 3 + 2 * t), true);
     place(Text1.IfBuilt(3 + 2 * t), 1590, 450, 660, 285);
-    const auto button = [&](PageArray<QPushButton*, 9>& buttons, bool solo, const char* name, const char* text,
+    const auto button = [&](PageArray<FlatButton*, 9>& buttons, bool solo, const char* name, const char* text,
                             int left) {
-        auto* b = new QPushButton(QLatin1String(text), frame);
+        auto* b = new FlatButton(QLatin1String(text), frame);
         b->setObjectName(indexed(name, t));
-        b->setFont(ArialOf(FontPoints));
         place(b, left, 435, 285, 315);
         buttons.Slot(t) = b;
         PaintButton(b, buttonColours_[solo ? 1 : 0][t]);
@@ -649,10 +648,9 @@ void frmEditArr::EffComm_Click(int index)
     WatchSentData();
 }
 
-void frmEditArr::PaintButton(QPushButton* button, int colour)
+void frmEditArr::PaintButton(FlatButton* button, int colour)
 {
-    button->setStyleSheet(QStringLiteral("background-color: %1; color: #000000; border: 1px solid #808080;")
-                              .arg(QLatin1String(ButtonColours[colour])));
+    button->SetFace(ButtonColours[colour]);
     button->setProperty("colour", colour);
 }
 
@@ -683,7 +681,7 @@ void frmEditArr::ShowButtonColours(const std::vector<ArrButtonPaint>& paint)
         if (p.track < 0 || p.track >= ArrTrackCount)
             continue;
         buttonColours_[p.solo ? 1 : 0][p.track] = static_cast<int>(p.colour);
-        if (QPushButton* b = p.solo ? CommS.IfBuilt(p.track) : CommM.IfBuilt(p.track))
+        if (FlatButton* b = p.solo ? CommS.IfBuilt(p.track) : CommM.IfBuilt(p.track))
             PaintButton(b, static_cast<int>(p.colour));
     }
 }

@@ -57,8 +57,8 @@ public:
     std::array<QComboBox*, 2> EffCombo{};
     std::array<QLabel*, 2> EffLab1{};
     std::array<QPushButton*, 2> EffComm{};
-    PageArray<QPushButton*, 9> CommM;
-    PageArray<QPushButton*, 9> CommS;
+    PageArray<FlatButton*, 9> CommM;
+    PageArray<FlatButton*, 9> CommS;
     PageArray<CaptionFrame*, 13> Frames;            // General .. LOWER, the frames of a mouse press
 
     // ---- Events ----
@@ -112,7 +112,7 @@ private:
     // The common rules of the change handlers, then the edit of the table.
     void Edit(ArrEditCtl ctl, int index, int value);
     QLabel* ValueLabelOf(ArrEditCtl ctl, int index) const;
-    void PaintButton(QPushButton* button, int colour);
+    void PaintButton(FlatButton* button, int colour);
     void TypeAhead(QComboBox* box);
     void RegisterOps();
 

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -143,6 +144,32 @@ void CaptionFrame::paintEvent(QPaintEvent* event)
         style()->drawItemText(&painter, caption.rect, flags, palette(), isEnabled(), caption.text,
                               QPalette::WindowText);
     }
+}
+
+FlatButton::FlatButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+void FlatButton::SetFace(const QColor& face)
+{
+    if (face == face_)
+        return;
+    face_ = face;
+    update();
+}
+
+void FlatButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect inside = rect().adjusted(1, 1, -1, -1);
+    painter.fillRect(rect(), QColor(0x80, 0x80, 0x80));
+    painter.fillRect(inside, face_);
+    QPalette black = palette();
+    black.setBrush(QPalette::ButtonText, Qt::black);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+    if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this))
+        flags |= Qt::TextHideMnemonic;
+    style()->drawItemText(&painter, inside, flags, black, isEnabled(), text(), QPalette::ButtonText);
 }
 
 QRect ToPixels(const QRect& twips)

@@ -4,7 +4,8 @@
 // open window to the front, finding the open window of a document family that shows a path,
 // reading a main-menu item's enabled state, the vertical scroll bar of the editors'
 // sliders whose largest value stands at the top, the labels of laid-out captions measured
-// once, the frames that draw their own captions, and the classic look of disabled text.
+// once, the frames that draw their own captions, the flat coloured buttons, and the classic
+// look of disabled text.
 #include "base/winstate.h"
 #include "mainwin/childwindow.h"
 #include "mainwin/openers.h"
@@ -13,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QRect>
 #include <QScrollBar>
 #include <QSize>
@@ -83,6 +85,23 @@ private:
         QRect rect;
     };
     std::vector<Caption> captions_;
+};
+
+// A flat push button of one colour, as the design's coloured buttons are: its face in the
+// colour, a one-pixel grey (808080h) border and black text centred, alike in every state
+// (pressed, focused, disabled). It draws itself rather than taking a style sheet, which
+// would give each such button a style of its own to build, polish and ask.
+class FlatButton : public QPushButton {
+public:
+    FlatButton(const QString& text, QWidget* parent);
+    void SetFace(const QColor& face);
+    QColor Face() const { return face_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor face_ = Qt::lightGray;
 };
 
 // Draws the text of `w` (a label or a check box), while it is disabled, as classic disabled

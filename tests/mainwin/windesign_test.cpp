@@ -5,6 +5,8 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -51,4 +53,55 @@ TEST(CaptionFrame, ShowsItsCaptionsAsLabelsInTheirPlaceWould)
         bare.setGeometry(withLabels->geometry());
         EXPECT_NE(bare.grab().toImage(), expected);
     }
+}
+
+// The flat coloured buttons look as a push button under the style sheet of a face colour, a
+// one-pixel grey border and black text does, in every state it takes, in the window.
+TEST(FlatButton, LooksAsTheButtonOfItsStyleSheet)
+{
+    // Each as the window shows it: a button grabbed alone is drawn on a picture of its own,
+    // whose kind depends on whether the button fills its background.
+    const auto look = [](QPushButton* button) { return button->window()->grab(button->geometry()).toImage(); };
+    QWidget window;
+    window.setFont(ArialOf(8.25));
+    window.resize(120, 40);
+    auto* sheet = new QPushButton(QStringLiteral("M"), &window);
+    auto* flat = new FlatButton(QStringLiteral("M"), &window);
+    sheet->setGeometry(10, 10, 19, 21);
+    flat->setGeometry(50, 10, 19, 21);
+    // A button under a style sheet of its own takes the application's font, not its parent's:
+    // the design gives its buttons their font.
+    sheet->setFont(ArialOf(8.25));
+    flat->setFont(ArialOf(8.25));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const char* face : {"#C0C0C0", "#FF0000", "#00FF00"}) {
+        sheet->setStyleSheet(QStringLiteral("background-color: %1; color: #000000; border: 1px solid #808080;")
+                                 .arg(QLatin1String(face)));
+        flat->SetFace(QColor(QLatin1String(face)));
+        const auto same = [&](const char* state) {
+            EXPECT_EQ(look(flat), look(sheet)) << face << ", " << state;
+        };
+        same("up");
+        sheet->setDown(true);
+        flat->setDown(true);
+        same("pressed");
+        sheet->setDown(false);
+        flat->setDown(false);
+        sheet->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(sheet->hasFocus());
+        const QImage sheetFocused = look(sheet);
+        flat->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(flat->hasFocus());
+        EXPECT_EQ(look(flat), sheetFocused) << face << ", focused";
+        sheet->setEnabled(false);
+        flat->setEnabled(false);
+        same("disabled");
+        sheet->setEnabled(true);
+        flat->setEnabled(true);
+    }
+    flat->setText(QStringLiteral("S"));
+    sheet->setText(QStringLiteral("S"));
+    EXPECT_EQ(look(flat), look(sheet)) << "another text";
 }
