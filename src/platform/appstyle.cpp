@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCache>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <QThread>
 #include <QGroupBox>
 #include <QPainter>
@@ -29,14 +30,13 @@ bool IsWholePixel(qreal v)
     return v == std::floor(v);
 }
 
-QString SizeText(QSize s)
+// The elements kept: group box frames and tab panes. Both are pictures and plain fills, whose
+// pixels come out the same laid over the window as drawn on it. An element with smoothed edges
+// would not: its edge pixels, blended once onto the transparent picture and once onto the
+// window, round otherwise than blended onto the window at once.
+bool IsKept(QStyle::PrimitiveElement element)
 {
-    return QStringLiteral("%1x%2,").arg(s.width()).arg(s.height());
-}
-
-QString RectText(const QRect& r)
-{
-    return QStringLiteral("%1,%2,").arg(r.x()).arg(r.y()) + SizeText(r.size());
+    return element == QStyle::PE_FrameGroupBox || element == QStyle::PE_FrameTabWidget;
 }
 
 // A painter that lays a picture over its device pixel for pixel, as drawing there would.
@@ -86,59 +86,65 @@ bool IsPlainLine(const QString& text)
 
 AppStyle::AppStyle(const QString& key) : QProxyStyle(key) {}
 
-// What the fusion style reads to draw a group box's frame or a tab control's pane: the
-// element's size (not its place), state, direction, font height, the painter's hints, the
-// frame's or pane's own fields, whether a group box has a title line, and every colour of the
-// palette's current group. Empty where a colour is a gradient or texture, which drawing would
-// place by position.
+// What the fusion style reads to draw a kept element: its size (not its place), state,
+// direction, font metrics, the painter's hints, the fields of its kind of option, whether a
+// group box has a title line, and every colour of the palette's current group. The values are
+// the key's characters as they are, which keeps the key short to build. Empty where a colour
+// is a gradient or texture, which drawing would place by position.
 QString AppStyle::KeptPictureKey(PrimitiveElement element, const QStyleOption& option, const QPainter& painter,
                                  const QWidget* widget)
 {
-    if (element != QStyle::PE_FrameGroupBox && element != QStyle::PE_FrameTabWidget)
+    if (!IsKept(element))
         return {};
-    QString key = QStringLiteral("v40-kept-%1-").arg(element) + SizeText(option.rect.size()) +
-                  QStringLiteral("%1,%2,%3,%4")
-                      .arg(option.state.toInt())
-                      .arg(option.direction)
-                      .arg(option.fontMetrics.height())
-                      .arg(painter.renderHints().toInt());
+    QVarLengthArray<quint32, 64> key;
+    const auto size = [&key](QSize s) { key << quint32(s.width()) << quint32(s.height()); };
+    const auto rect = [&](const QRect& r) { key << quint32(r.x()) << quint32(r.y()), size(r.size()); };
+    key << 0x76343000u /* "v40" */ << quint32(element);
+    size(option.rect.size());
+    key << quint32(option.state.toInt()) << quint32(option.direction) << quint32(option.fontMetrics.height())
+        << quint32(option.fontMetrics.fontDpi() * 64) << quint32(painter.renderHints().toInt());
     if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&option))
-        key += QStringLiteral("-frame%1,%2,%3,%4")
-                   .arg(frame->lineWidth)
-                   .arg(frame->midLineWidth)
-                   .arg(frame->features.toInt())
-                   .arg(frame->frameShape);
-    if (const auto* pane = qstyleoption_cast<const QStyleOptionTabWidgetFrame*>(&option))
-        key += QStringLiteral("-pane%1,%2,%3,").arg(pane->shape).arg(pane->lineWidth).arg(pane->midLineWidth) +
-               SizeText(pane->tabBarSize) + SizeText(pane->leftCornerWidgetSize) +
-               SizeText(pane->rightCornerWidgetSize) + RectText(pane->tabBarRect) + RectText(pane->selectedTabRect);
-    if (element == QStyle::PE_FrameGroupBox) {
+        key << quint32(frame->lineWidth) << quint32(frame->midLineWidth) << quint32(frame->features.toInt())
+            << quint32(frame->frameShape);
+    if (const auto* pane = qstyleoption_cast<const QStyleOptionTabWidgetFrame*>(&option)) {
+        key << quint32(pane->shape) << quint32(pane->lineWidth) << quint32(pane->midLineWidth);
+        size(pane->tabBarSize);
+        size(pane->leftCornerWidgetSize);
+        size(pane->rightCornerWidgetSize);
+        rect(pane->tabBarRect);
+        rect(pane->selectedTabRect);
+    }
+    if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(&option))
+        key << quint32(button->features.toInt());
+    if (element == PE_FrameGroupBox) {
         // The frame stands lower under a title line: a box with neither title nor check box
         // has none.
         const auto* box = qobject_cast<const QGroupBox*>(widget);
-        key += box ? QStringLiteral("-box%1%2").arg(box->isCheckable()).arg(box->title().isEmpty())
-                   : QStringLiteral("-nobox");
+        key << (box ? 1u + box->isCheckable() + 2u * box->title().isEmpty() : 0u);
     }
-    key += QLatin1Char('-');
     for (int role = 0; role < QPalette::NColorRoles; ++role) {
         if (role == QPalette::NoRole)
             continue;
         const QBrush& brush = option.palette.brush(static_cast<QPalette::ColorRole>(role));
         if (brush.style() != Qt::SolidPattern)
             return {};
-        key += QString::number(brush.color().rgba(), 16) + QLatin1Char(',');
+        key << brush.color().rgba();
     }
-    return key;
+    return QString(reinterpret_cast<const QChar*>(key.constData()), key.size() * 2);
 }
 
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const
 {
-    if (!painter || !option || option->rect.height() <= BandRows) {
+    if (!painter || !option) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    if (!drawKeptPicture(element, *option, painter, widget))
+    if (drawKeptPicture(element, *option, painter, widget))
+        return;
+    if (option->rect.height() <= BandRows)
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    else
         drawInBands(element, *option, painter, widget);
 }
 
@@ -162,7 +168,7 @@ bool AppStyle::drawKeptPicture(PrimitiveElement element, const QStyleOption& opt
 {
     // The key names what the fusion style reads; another style may read more.
     const QRect r = option.rect;
-    if (baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 || r.isEmpty() ||
+    if (!IsKept(element) || baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 || r.isEmpty() ||
         qint64(r.width()) * r.height() > LargestKeptPixels || !TakesPicturesAsDrawn(*painter))
         return false;
     const QString key = KeptPictureKey(element, option, *painter, widget);
