@@ -1,7 +1,7 @@
 #!/bin/sh
 # Editors' open benchmark: the time from the command to the program, arrangement and global
 # editors and the database editor (997 rows) shown, each against a plain window of the same
-# size opened in the same main window, taken in turn in the same run
+# size and place opened in the same main window, taken in turn in the same run
 # (tools/editorbench/editorbench.cpp). Prints the medians and their ratio for each, the
 # largest ratio last. Not a test: the figures depend on the machine.
 #

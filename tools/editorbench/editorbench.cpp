@@ -180,15 +180,19 @@ public:
         return FrmEditDBArr.data();
     }
 
-    // A plain window of `size` in the same area.
-    QWidget* OpenPlain(QSize size)
+    // A plain window with the editor's size and place, shown, made active and raised as a
+    // child window is opened: it paints as much of itself as the editor does (left where the
+    // area would put it, most of it would lie beyond the area's edge, unpainted).
+    QWidget* OpenPlain(const QRect& geometry)
     {
         auto* sub = new QMdiSubWindow;
         sub->setWidget(new QWidget);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         main->MdiArea->addSubWindow(sub);
-        sub->resize(size);
+        sub->setGeometry(geometry);
         sub->show();
+        main->MdiArea->setActiveSubWindow(sub);
+        sub->raise();
         return sub;
     }
 
@@ -309,14 +313,15 @@ int RunBench(int runs)
             std::printf("%s: did not open\n", e.name);
             return 1;
         }
-        const QSize size = w->size();
+        const QRect place = w->geometry();
+        const QSize size = place.size();
         Bench::Close(w);
-        bench.TimeOpen([&] { return bench.OpenPlain(size); }, &w);
+        bench.TimeOpen([&] { return bench.OpenPlain(place); }, &w);
         Bench::Close(w);
 
         std::vector<double> editor, plain, editorCpu, plainCpu;
         for (int i = 0; i < runs; ++i) {
-            const Bench::Timing p = bench.TimeOpen([&] { return bench.OpenPlain(size); }, &w);
+            const Bench::Timing p = bench.TimeOpen([&] { return bench.OpenPlain(place); }, &w);
             Bench::Close(w);
             const Bench::Timing t = bench.TimeOpen([&] { return (bench.*e.open)(); }, &w);
             Bench::Close(w);
@@ -550,18 +555,18 @@ int RunProfile(int editor)
     const Editor& e = Editors[editor];
     Bench bench(2);
     QWidget* w = nullptr;
-    QSize size;
+    QRect place;
     for (int i = 0; i < 2; ++i) {
         bench.TimeOpen([&] { return (bench.*e.open)(); }, &w);
         if (!w)
             return 1;
-        size = w->size();
+        place = w->geometry();
         Bench::Close(w);
-        bench.TimeOpen([&] { return bench.OpenPlain(size); }, &w);
+        bench.TimeOpen([&] { return bench.OpenPlain(place); }, &w);
         Bench::Close(w);
     }
     // One open each of the plain window and the editor, after opens that warmed the caches.
-    ProfiledPlainOpen(bench, [&] { return bench.OpenPlain(size); }, &w);
+    ProfiledPlainOpen(bench, [&] { return bench.OpenPlain(place); }, &w);
     Bench::Close(w);
     ProfiledEditorOpen(bench, [&] { return (bench.*e.open)(); }, &w);
     Bench::Close(w);
@@ -636,6 +641,9 @@ int main(int argc, char** argv)
         return RunProfile(std::atoi(argv[2]));
     if (mode == QLatin1String("shots") && argc > 3)
         return RunShots(QString::fromLocal8Bit(argv[2]), std::strcmp(argv[3], "it") == 0 ? 1 : 2);
-    std::fprintf(stderr, "usage: %s bench [RUNS] | shots FOLDER it|en\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s bench [RUNS] | shots FOLDER it|en | profile EDITOR (0-3, for callgrind)"
+                 " | tabs (the focus order of each editor page, by Tab and Backtab)\n",
+                 argv[0]);
     return 2;
 }
