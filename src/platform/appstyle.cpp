@@ -84,7 +84,13 @@ bool IsPlainLine(const QString& text)
 
 } // namespace
 
-AppStyle::AppStyle(const QString& key) : QProxyStyle(key) {}
+struct AppStyle::KeptTexts {
+    QCache<KeptTextKey, KeptText> layouts{KeptTextCount};
+};
+
+AppStyle::AppStyle(const QString& key) : QProxyStyle(key), keptTexts_(std::make_unique<KeptTexts>()) {}
+
+AppStyle::~AppStyle() = default;
 
 // What the fusion style reads to draw a kept element: its size (not its place), state,
 // direction, font metrics, the painter's hints, the fields of its kind of option, whether a
@@ -213,11 +219,11 @@ bool AppStyle::drawKeptText(QPainter* painter, const QRect& r, int flags, const 
     const QFont& font = painter->font();
     if (text.isEmpty() || (flags & ~Kept) || !TakesPicturesAsDrawn(*painter) ||
         baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 ||
-        QThread::currentThread() != QCoreApplication::instance()->thread() ||
+        !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread() ||
         (!(flags & Qt::TextForceLeftToRight) && painter->layoutDirection() != Qt::LeftToRight) ||
         font.underline() || font.overline() || font.strikeOut() || !IsPlainLine(text))
         return false;
-    static QCache<KeptTextKey, KeptText> kept(KeptTextCount);
+    QCache<KeptTextKey, KeptText>& kept = keptTexts_->layouts;
     const KeptTextKey key{text, font, painter->device()->logicalDpiY()};
     KeptText* laid = kept.object(key);
     if (!laid) {

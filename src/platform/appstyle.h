@@ -30,6 +30,8 @@
 // the toolkit's own style.
 #include <QProxyStyle>
 
+#include <memory>
+
 namespace v40 {
 
 class AppStyle : public QProxyStyle {
@@ -39,6 +41,7 @@ public:
 
     // Over a new instance of the style `key` names.
     explicit AppStyle(const QString& key);
+    ~AppStyle() override;
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
@@ -59,6 +62,11 @@ private:
                          const QWidget* widget) const;
     bool drawKeptText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, const QString& text,
                       QPalette::ColorRole textRole) const;
+
+    // The kept text layouts, which go with the style: they hold fonts, which must not outlive
+    // the application.
+    struct KeptTexts;
+    std::unique_ptr<KeptTexts> keptTexts_;
 };
 
 // Makes an AppStyle over the application's current style the application's style.

@@ -96,17 +96,19 @@ struct Kept {
     QStyle::State state;
 };
 
-std::unique_ptr<QStyleOption> OptionOf(const Kept& k, QPoint at)
+// Shared rather than unique: a style option has no virtual destructor, and a shared pointer
+// deletes the kind it was made of.
+std::shared_ptr<QStyleOption> OptionOf(const Kept& k, QPoint at)
 {
-    std::unique_ptr<QStyleOption> option;
+    std::shared_ptr<QStyleOption> option;
     if (k.element == QStyle::PE_FrameTabWidget) {
-        auto pane = std::make_unique<QStyleOptionTabWidgetFrame>();
+        auto pane = std::make_shared<QStyleOptionTabWidgetFrame>();
         pane->shape = QTabBar::RoundedNorth;
         pane->lineWidth = 1;
         pane->tabBarSize = QSize(200, 20);
         option = std::move(pane);
     } else {
-        auto frame = std::make_unique<QStyleOptionFrame>();
+        auto frame = std::make_shared<QStyleOptionFrame>();
         frame->lineWidth = 1;
         option = std::move(frame);
     }
