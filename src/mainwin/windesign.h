@@ -95,7 +95,6 @@ class FlatButton : public QPushButton {
 public:
     FlatButton(const QString& text, QWidget* parent);
     void SetFace(const QColor& face);
-    QColor Face() const { return face_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

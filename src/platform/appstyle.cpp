@@ -2,14 +2,14 @@
 
 #include <QApplication>
 #include <QCache>
-#include <QTextLayout>
-#include <QVarLengthArray>
-#include <QThread>
 #include <QGroupBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QStyleOption>
+#include <QTextLayout>
+#include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +104,10 @@ QString AppStyle::KeptPictureKey(PrimitiveElement element, const QStyleOption& o
         return {};
     QVarLengthArray<quint32, 64> key;
     const auto size = [&key](QSize s) { key << quint32(s.width()) << quint32(s.height()); };
-    const auto rect = [&](const QRect& r) { key << quint32(r.x()) << quint32(r.y()), size(r.size()); };
+    const auto rect = [&](const QRect& r) {
+        key << quint32(r.x()) << quint32(r.y());
+        size(r.size());
+    };
     key << 0x76343000u /* "v40" */ << quint32(element);
     size(option.rect.size());
     key << quint32(option.state.toInt()) << quint32(option.direction) << quint32(option.fontMetrics.height())
@@ -120,8 +123,6 @@ QString AppStyle::KeptPictureKey(PrimitiveElement element, const QStyleOption& o
         rect(pane->tabBarRect);
         rect(pane->selectedTabRect);
     }
-    if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(&option))
-        key << quint32(button->features.toInt());
     if (element == PE_FrameGroupBox) {
         // The frame stands lower under a title line: a box with neither title nor check box
         // has none.
