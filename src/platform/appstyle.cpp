@@ -92,6 +92,11 @@ AppStyle::AppStyle(const QString& key) : QProxyStyle(key), keptTexts_(std::make_
 
 AppStyle::~AppStyle() = default;
 
+bool AppStyle::overFusion() const
+{
+    return baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+}
+
 // What the fusion style reads to draw a kept element: its size (not its place), state,
 // direction, font metrics, the painter's hints, the fields of its kind of option, whether a
 // group box has a title line, and every colour of the palette's current group. The values are
@@ -173,10 +178,9 @@ void AppStyle::drawInBands(PrimitiveElement element, const QStyleOption& option,
 bool AppStyle::drawKeptPicture(PrimitiveElement element, const QStyleOption& option, QPainter* painter,
                                const QWidget* widget) const
 {
-    // The key names what the fusion style reads; another style may read more.
     const QRect r = option.rect;
-    if (!IsKept(element) || baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 || r.isEmpty() ||
-        qint64(r.width()) * r.height() > LargestKeptPixels || !TakesPicturesAsDrawn(*painter))
+    if (!IsKept(element) || !overFusion() || r.isEmpty() || qint64(r.width()) * r.height() > LargestKeptPixels ||
+        !TakesPicturesAsDrawn(*painter))
         return false;
     const QString key = KeptPictureKey(element, option, *painter, widget);
     if (key.isEmpty())
@@ -218,8 +222,7 @@ bool AppStyle::drawKeptText(QPainter* painter, const QRect& r, int flags, const 
                          Qt::TextDontClip | Qt::TextShowMnemonic | Qt::TextHideMnemonic |
                          Qt::TextForceLeftToRight | Qt::TextIncludeTrailingSpaces;
     const QFont& font = painter->font();
-    if (text.isEmpty() || (flags & ~Kept) || !TakesPicturesAsDrawn(*painter) ||
-        baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 ||
+    if (text.isEmpty() || (flags & ~Kept) || !TakesPicturesAsDrawn(*painter) || !overFusion() ||
         !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread() ||
         (!(flags & Qt::TextForceLeftToRight) && painter->layoutDirection() != Qt::LeftToRight) ||
         font.underline() || font.overline() || font.strikeOut() || !IsPlainLine(text))

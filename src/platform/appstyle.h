@@ -54,6 +54,9 @@ public:
                                   const QWidget* widget);
 
 private:
+    // Whether the toolkit's style under this one is fusion: what is kept is keyed by what the
+    // fusion style reads to draw it, and another style may read more.
+    bool overFusion() const;
     void drawInBands(PrimitiveElement element, const QStyleOption& option, QPainter* painter,
                      const QWidget* widget) const;
     // Copies the kept picture of the element, drawing and keeping it first if there is none;
