@@ -24,6 +24,7 @@
 #include <QContextMenuEvent>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,6 +236,32 @@ TEST_F(EditArr, SoloAndMuteAreLiveAndNotStored)
     EXPECT_EQ(e->CommM[ArrTrackDrum]->property("colour").toInt(), 1) << "red";
     EXPECT_EQ(e->CommS[ArrTrackAcc2]->property("colour").toInt(), 2) << "green";
     EXPECT_FALSE(ArrEditChanged);
+    ArrTrkMute.fill(0);
+    ArrTrkSolo.fill(0);
+}
+
+// The flat Solo button answers the mouse as the button it is: activating the editor and turning
+// to its page send nothing; a press and release on Solo sends what its click sends and turns it
+// green.
+TEST_F(EditArr, ASoloPressedWithTheMouseSendsTheSoloAndTurnsGreen)
+{
+    frmEditArr* e = OpenEditor();
+    ASSERT_TRUE(e);
+    ArrTrkMute.fill(0);
+    ArrTrkSolo.fill(0);
+    main->activateWindow();
+    QCoreApplication::processEvents();
+    QTabBar* tabs = e->SSTab1->tabBar();
+    ClickAt(tabs, tabs->tabRect(1).center());
+    ASSERT_EQ(e->SSTab1->currentIndex(), 1);
+    EXPECT_TRUE(sent().empty()) << "activation and the page turn send nothing";
+    QPushButton* solo = e->CommS[ArrTrackAcc2];
+    ClickAt(solo, solo->rect().center());
+    ASSERT_EQ(sent().size(), 9u);
+    EXPECT_EQ(sent()[0], Param(15, 1, 0));
+    EXPECT_EQ(sent()[4], Param(55, 0, 0));
+    EXPECT_EQ(solo->property("colour").toInt(), 2) << "green";
+    EXPECT_EQ(e->CommM[ArrTrackDrum]->property("colour").toInt(), 1) << "red";
     ArrTrkMute.fill(0);
     ArrTrkSolo.fill(0);
 }
