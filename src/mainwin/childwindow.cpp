@@ -185,10 +185,14 @@ void ChildWindow::Show()
     raise();
     if (opening) {
         // What the showing left for the frame to lay out is done before the title comes too.
+        // Controls before the boxes that hold them: a box laid out asks its parent to lay out
+        // in turn, up to the window's body, whose request the frame answers by measuring its
+        // title again.
         QCoreApplication::sendPostedEvents(this, QEvent::PolishRequest);
+        const QList<QWidget*> inner = findChildren<QWidget*>(); // each before what it holds
+        for (auto it = inner.crbegin(); it != inner.crend(); ++it)
+            QCoreApplication::sendPostedEvents(*it, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
-        if (QWidget* body = widget())
-            QCoreApplication::sendPostedEvents(body, QEvent::LayoutRequest);
         setWindowTitle(title);
     }
 }
