@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCache>
 #include <QGroupBox>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -47,6 +48,35 @@ bool TakesPicturesAsDrawn(const QPainter& painter)
            toDevice.type() <= QTransform::TxTranslate && IsWholePixel(toDevice.dx()) &&
            IsWholePixel(toDevice.dy()) && painter.opacity() == 1 &&
            painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// The most pieces a row of the region is cut into: its rectangles are kept in bands of rows,
+// each band's rectangles side by side.
+int MostPiecesInARow(const QRegion& region)
+{
+    int most = 0;
+    int inBand = 0;
+    int bandTop = 0;
+    for (const QRect& r : region) {
+        inBand = inBand > 0 && r.top() == bandTop ? inBand + 1 : 1;
+        bandTop = r.top();
+        most = std::max(most, inBand);
+    }
+    return most;
+}
+
+// The rows of a picture copied at once. Under a clip of several pieces a row, each row of the
+// copy is as many fills: the band is lowered so that its fills stay below what the painter
+// splits, as a band of an element drawn in place does.
+int PictureBandRows(const QPainter& painter, int bandRows)
+{
+    constexpr int FillsKeptTogether = 95; // the painter splits 96 fills or more
+    int pieces = 1;
+    if (const QPaintEngine* engine = painter.paintEngine())
+        pieces = std::max(pieces, MostPiecesInARow(engine->systemClip()));
+    if (painter.hasClipping())
+        pieces += MostPiecesInARow(painter.clipRegion()); // two clips cut a row into at most both's pieces
+    return std::clamp(FillsKeptTogether / pieces, 1, bandRows);
 }
 
 // A text laid out once for a font, and what the toolkit's text drawing reckons of it.
@@ -197,9 +227,10 @@ bool AppStyle::drawKeptPicture(PrimitiveElement element, const QStyleOption& opt
         QPixmapCache::insert(key, picture);
     }
     // A band at a time, as the element itself would be drawn.
-    for (int top = 0; top < r.height(); top += BandRows)
+    const int rows = PictureBandRows(*painter, BandRows);
+    for (int top = 0; top < r.height(); top += rows)
         painter->drawPixmap(QPoint(r.left(), r.top() + top), picture,
-                            QRect(0, top, r.width(), std::min(BandRows, r.height() - top)));
+                            QRect(0, top, r.width(), std::min(rows, r.height() - top)));
     return true;
 }
 

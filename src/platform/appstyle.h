@@ -19,9 +19,11 @@
 // opened. AppStyle draws such an element once on a transparent picture, keeps the picture in
 // the toolkit's pixmap cache under everything the style reads to draw it (size, state,
 // metrics, colours, the box's title line) and copies it, a band at a time, wherever an
-// element alike is drawn. Drawn on transparent and laid over the window, each pixel comes out
-// as drawn in place; a painter that scales, is not at whole pixels, has an opacity or another
-// composition, or a screen of another pixel ratio, gets the element drawn in bands instead.
+// element alike is drawn; under a clip that cuts each row into several pieces the bands are
+// lower, so that the copy's fills stay below what the painter splits. Drawn on transparent
+// and laid over the window, each pixel comes out as drawn in place; a painter that scales, is
+// not at whole pixels, has an opacity or another composition, or a screen of another pixel
+// ratio, gets the element drawn in bands instead.
 //
 // Kept text layouts. The toolkit lays a caption, label or button text out again each time it
 // draws it, most of the cost of drawing it. AppStyle keeps the layouts of single lines of

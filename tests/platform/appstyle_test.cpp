@@ -121,7 +121,7 @@ std::shared_ptr<QStyleOption> OptionOf(const Kept& k, QPoint at)
 
 // The element drawn at `at` over a background of stripes and a gradient (a picture laid over
 // it must blend as the drawing would), with the painter moved by `origin` and an optional clip.
-QImage DrawKept(const QStyle& style, const Kept& k, QPoint at, QPoint origin, const QRect& clip = QRect())
+QImage DrawKept(const QStyle& style, const Kept& k, QPoint at, QPoint origin, const QRegion& clip = QRegion())
 {
     QImage image(260, 340, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
@@ -132,8 +132,8 @@ QImage DrawKept(const QStyle& style, const Kept& k, QPoint at, QPoint origin, co
     for (int y = 0; y < image.height(); y += 7)
         painter.fillRect(0, y, image.width(), 2, QColor(200, 30, 30, 120));
     painter.translate(origin);
-    if (!clip.isNull())
-        painter.setClipRect(clip);
+    if (!clip.isEmpty())
+        painter.setClipRegion(clip);
     style.drawPrimitive(k.element, OptionOf(k, at).get(), &painter, k.box);
     return image;
 }
@@ -181,6 +181,13 @@ TEST(AppStyle, KeptFramesAndPanesComeOutAsTheToolkitDrawsThem)
         const QRect clip(20, 40, 150, 45);
         EXPECT_EQ(DrawKept(style, k, QPoint(10, 5), QPoint(0, 0), clip), DrawKept(*toolkit, k, QPoint(10, 5), QPoint(0, 0), clip))
             << what << ", kept, clipped";
+        // A clip that cuts every row into many pieces, as the part of a window left to paint
+        // around the windows over it does: the picture is copied in lower bands.
+        QRegion comb;
+        for (int x = 0; x < 260; x += 5)
+            comb += QRect(x, 0, 3, 340);
+        EXPECT_EQ(DrawKept(style, k, QPoint(10, 5), QPoint(0, 0), comb), DrawKept(*toolkit, k, QPoint(10, 5), QPoint(0, 0), comb))
+            << what << ", kept, under a clip of many pieces a row";
     }
 }
 
