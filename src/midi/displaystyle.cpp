@@ -201,12 +201,22 @@ void DisplayComboBox::initStyleOption(QStyleOptionComboBox* option) const
     // window and in every one opened after, rather than once for each box.
     static std::vector<QPalette> shared;
     const QPalette::ColorGroup group = option->palette.currentColorGroup();
-    const auto alike = std::find(shared.cbegin(), shared.cend(), option->palette);
-    if (alike != shared.cend()) {
-        option->palette = *alike;
+    // A box is drawn from many options; its palette is compared with the shared ones again
+    // only when it is another palette than the last time.
+    if (!drawnPalette_ || !drawnPalette_->isCopyOf(option->palette)) {
+        drawnPalette_ = option->palette;
+        sharedAlike_.reset();
+        const auto alike = std::find(shared.cbegin(), shared.cend(), option->palette);
+        if (alike != shared.cend()) {
+            sharedAlike_ = *alike;
+        } else if (shared.size() < 8) {
+            shared.push_back(option->palette);
+            sharedAlike_ = shared.back();
+        }
+    }
+    if (sharedAlike_) {
+        option->palette = *sharedAlike_;
         option->palette.setCurrentColorGroup(group);
-    } else if (shared.size() < 8) {
-        shared.push_back(option->palette);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <optional>
+
 class QWidget;
 
 namespace v40 {
@@ -51,6 +53,10 @@ private:
     // The size hint measured for the box as it is, kept until its entries, font or style
     // change (a window's layout asks it many times).
     mutable QSize measured_;
+    // The box's palette as last drawn, and the shared palette alike it (none when there was
+    // no room for another): looked for again only when the box's palette changes.
+    mutable std::optional<QPalette> drawnPalette_;
+    mutable std::optional<QPalette> sharedAlike_;
 };
 
 // The bordered label with centred text that shows a slider's value beside it in the
