@@ -68,7 +68,7 @@ int MostPiecesInARow(const QRegion& region)
 // The rows of a picture copied at once. Under a clip of several pieces a row, each row of the
 // copy is as many fills: the band is lowered so that its fills stay below what the painter
 // splits, as a band of an element drawn in place does.
-int PictureBandRows(const QPainter& painter, int bandRows)
+int PictureBandRows(const QPainter& painter)
 {
     constexpr int FillsKeptTogether = 95; // the painter splits 96 fills or more
     int pieces = 1;
@@ -76,7 +76,7 @@ int PictureBandRows(const QPainter& painter, int bandRows)
         pieces = std::max(pieces, MostPiecesInARow(engine->systemClip()));
     if (painter.hasClipping())
         pieces += MostPiecesInARow(painter.clipRegion()); // two clips cut a row into at most both's pieces
-    return std::clamp(FillsKeptTogether / pieces, 1, bandRows);
+    return std::clamp(FillsKeptTogether / pieces, 1, AppStyle::BandRows);
 }
 
 // A text laid out once for a font, and what the toolkit's text drawing reckons of it.
@@ -227,7 +227,7 @@ bool AppStyle::drawKeptPicture(PrimitiveElement element, const QStyleOption& opt
         QPixmapCache::insert(key, picture);
     }
     // A band at a time, as the element itself would be drawn.
-    const int rows = PictureBandRows(*painter, BandRows);
+    const int rows = PictureBandRows(*painter);
     for (int top = 0; top < r.height(); top += rows)
         painter->drawPixmap(QPoint(r.left(), r.top() + top), picture,
                             QRect(0, top, r.width(), std::min(rows, r.height() - top)));
