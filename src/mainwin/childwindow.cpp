@@ -189,7 +189,8 @@ void ChildWindow::Show()
         // in turn, up to the window's body, whose request the frame answers by measuring its
         // title again.
         QCoreApplication::sendPostedEvents(this, QEvent::PolishRequest);
-        const QList<QWidget*> inner = findChildren<QWidget*>(); // each before what it holds
+        // The children come each before what it holds: taken backwards, controls come first.
+        const QList<QWidget*> inner = findChildren<QWidget*>();
         for (auto it = inner.crbegin(); it != inner.crend(); ++it)
             QCoreApplication::sendPostedEvents(*it, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);

@@ -7,12 +7,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace v40 {
 
