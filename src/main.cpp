@@ -1,3 +1,4 @@
+#include "platform/eventloop.h"
 #include "platform/midisystem.h"
 #include "startup/start.h"
 #include "startup/startprobe.h"
@@ -6,7 +7,8 @@
 
 int main(int argc, char** argv)
 {
-    // The MIDI system first: its JACK client opens on a thread of its own while Qt starts and
+    v40::ChooseEventLoop();
+    // The MIDI system next: its JACK client opens on a thread of its own while Qt starts and
     // the settings are read; counting the devices joins it.
     v40::MidiSystemStart();
     QApplication app(argc, argv);

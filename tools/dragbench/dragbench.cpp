@@ -18,6 +18,7 @@
 #include "mainwin/openers.h"
 #include "midi/midimodes.h"
 #include "midi/midistate.h"
+#include "platform/eventloop.h"
 #include "platform/midisystem.h"
 #include "programs/frmeditprg.h"
 #include "programs/prgedit.h"
@@ -382,7 +383,8 @@ private:
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    // The receiver first: its ports are listed when the program counts its devices.
+    v40::ChooseEventLoop(); // as the program's start does, before any thread
+    // The receiver next: its ports are listed when the program counts its devices.
     Receiver rx;
     if (!rx.ok()) {
         std::fprintf(stderr, "no JACK server to receive on\n");

@@ -31,6 +31,7 @@
 #include "midi/midistate.h"
 #include "platform/appstyle.h"
 #include "platform/bytes.h"
+#include "platform/eventloop.h"
 #include "programs/frmeditprg.h"
 #include "programs/frmmultisample.h"
 #include "programs/frmprgun.h"
@@ -630,8 +631,9 @@ int RunTabs()
 
 int main(int argc, char** argv)
 {
+    ChooseEventLoop(); // as the program's start does
     QApplication app(argc, argv);
-    InstallAppStyle(); // as the program's start does
+    InstallAppStyle();
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("bench"))
         return RunBench(argc > 2 ? std::max(1, std::atoi(argv[2])) : 15);

@@ -23,6 +23,7 @@
 #include "midi/mididevices.h"
 #include "midi/midisend.h"
 #include "midi/midistate.h"
+#include "platform/eventloop.h"
 #include "platform/messageboxes.h"
 #include "../printedboxes.h"
 #include "platform/midisystem.h"
@@ -187,6 +188,7 @@ void sendSysEx(const QByteArray& message)
 
 int main(int argc, char** argv)
 {
+    v40::ChooseEventLoop(); // as the program's start does
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();

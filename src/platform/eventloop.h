@@ -1,0 +1,16 @@
+#pragma once
+// Which event loop the toolkit runs. Qt on Linux runs its events on GLib's main loop unless
+// QT_NO_GLIB is set. GLib's loop wakes itself with a system call for every event posted to
+// it, and opening an editor posts hundreds (each control asks to be polished, shown, laid out
+// and painted), a tenth of the open on a virtual machine. Qt's own loop wakes once until it
+// runs again. The program reads no GLib sources: its dialogs are the toolkit's own, not the
+// desktop's, and MIDI runs on threads of its own.
+
+namespace v40 {
+
+// Picks Qt's own event loop for the application about to be made, unless the user's
+// environment says otherwise (QT_NO_GLIB set, even empty). Call it first, before any other
+// thread starts: it sets a variable of the process environment.
+void ChooseEventLoop();
+
+} // namespace v40
