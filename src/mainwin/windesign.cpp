@@ -119,8 +119,13 @@ void MeasuredLabel::Measure() const
 void CaptionFrame::AddCaption(const QString& text, QPoint topLeft)
 {
     // The size a label of the text takes, measured once in a run for each text and font.
+    // The font's description is built once for the frame's captions, not for each.
     static QHash<QString, QSize> sizes;
-    const QString key = font().key() + QLatin1Char('\n') + QString::number(logicalDpiX()) + QLatin1Char('\n') + text;
+    if (fontKey_.isEmpty() || font() != keyedFont_) {
+        keyedFont_ = font();
+        fontKey_ = keyedFont_.key();
+    }
+    const QString key = fontKey_ + QLatin1Char('\n') + QString::number(logicalDpiX()) + QLatin1Char('\n') + text;
     auto size = sizes.constFind(key);
     if (size == sizes.cend()) {
         const QLabel probe(text, this);

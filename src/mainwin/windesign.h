@@ -85,6 +85,9 @@ private:
         QRect rect;
     };
     std::vector<Caption> captions_;
+    // The font the captions were last measured in, and its description.
+    QFont keyedFont_;
+    QString fontKey_;
 };
 
 // A flat push button of one colour, as the design's coloured buttons are: its face in the

@@ -26,10 +26,11 @@ const Placed Captions[] = {{"Keyboard Assign", {6, 16}}, {"VOL", {8, 54}}, {"W-A
 
 TEST(CaptionFrame, ShowsItsCaptionsAsLabelsInTheirPlaceWould)
 {
-    for (const bool enabled : {true, false}) {
-        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+    // A text measured in one font is measured again in another.
+    for (const auto& [points, enabled] : {std::pair{8.25, true}, std::pair{8.25, false}, std::pair{12.0, true}}) {
+        SCOPED_TRACE(testing::Message() << points << (enabled ? " enabled" : " disabled"));
         QWidget page;
-        page.setFont(ArialOf(8.25));
+        page.setFont(ArialOf(points));
         page.resize(320, 120);
         auto* withLabels = new QGroupBox(QStringLiteral("General"), &page);
         withLabels->setGeometry(0, 0, 160, 120);
