@@ -56,6 +56,34 @@ TEST(CaptionFrame, ShowsItsCaptionsAsLabelsInTheirPlaceWould)
     }
 }
 
+// A frame whose font changes between its captions measures the later ones in the new font,
+// as labels added then would be, even where those texts were measured in the old font before.
+TEST(CaptionFrame, MeasuresEachCaptionInTheFontItHasWhenAdded)
+{
+    QWidget page;
+    page.setFont(ArialOf(8.25));
+    page.resize(320, 120);
+    CaptionFrame earlier(QStringLiteral("General"), &page);
+    for (const Placed& c : Captions)
+        earlier.AddCaption(QLatin1String(c.text), c.topLeft);
+
+    auto* withLabels = new QGroupBox(QStringLiteral("General"), &page);
+    withLabels->setGeometry(0, 0, 160, 120);
+    auto* drawing = new CaptionFrame(QStringLiteral("General"), &page);
+    drawing->setGeometry(160, 0, 160, 120);
+    int added = 0;
+    for (const Placed& c : Captions) {
+        if (added++ == 2) {
+            withLabels->setFont(ArialOf(12));
+            drawing->setFont(ArialOf(12));
+        }
+        auto* label = new QLabel(QLatin1String(c.text), withLabels);
+        label->setGeometry(QRect(c.topLeft, label->sizeHint()));
+        drawing->AddCaption(QLatin1String(c.text), c.topLeft);
+    }
+    EXPECT_EQ(drawing->grab().toImage(), withLabels->grab().toImage());
+}
+
 // The flat coloured buttons look as a push button under the style sheet of a face colour, a
 // one-pixel grey border and black text does, in every state it takes, in the window.
 TEST(FlatButton, LooksAsTheButtonOfItsStyleSheet)
