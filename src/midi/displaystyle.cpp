@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -77,7 +78,13 @@ void ApplyDisplayPalette(QWidget* field)
         field->setStyleSheet(QString());
     field->setPalette(display);
     // A label fills its whole rectangle; a box draws its own background inside its frame.
-    if (!qobject_cast<QComboBox*>(field) && !qobject_cast<QLineEdit*>(field))
+    // A value label fills it as it paints rather than through the toolkit: a child the
+    // toolkit takes for opaque is cut out of the painting of every frame, page and window
+    // behind it, whose outlines and pictures are then drawn under a clip of many pieces, the
+    // painter's slowest path. An editor's dozen value labels made its open a twentieth slower.
+    if (auto* value = dynamic_cast<ValueLabel*>(field))
+        value->FillOwnBackground();
+    else if (!qobject_cast<QComboBox*>(field) && !qobject_cast<QLineEdit*>(field))
         field->setAutoFillBackground(true);
 }
 
@@ -234,6 +241,23 @@ ValueLabel::ValueLabel(QWidget* parent, bool display) : QLabel(parent)
     setAlignment(Qt::AlignCenter);
     if (display)
         ApplyDisplayStyle(this);
+}
+
+void ValueLabel::FillOwnBackground()
+{
+    fillsOwnBackground_ = true;
+    update();
+}
+
+void ValueLabel::paintEvent(QPaintEvent* event)
+{
+    // What the toolkit paints before a label that fills its background: the whole rectangle
+    // in the window colour of the label's palette, under its frame and text.
+    if (fillsOwnBackground_) {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().brush(backgroundRole()));
+    }
+    QLabel::paintEvent(event);
 }
 
 } // namespace v40

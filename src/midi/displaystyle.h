@@ -64,6 +64,15 @@ private:
 class ValueLabel : public QLabel {
 public:
     explicit ValueLabel(QWidget* parent = nullptr, bool display = false);
+    // From now on the label fills its rectangle with its palette's window colour as it
+    // paints, as a label that fills its background looks (ApplyDisplayPalette).
+    void FillOwnBackground();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool fillsOwnBackground_ = false;
 };
 
 } // namespace v40

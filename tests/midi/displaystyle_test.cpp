@@ -57,3 +57,37 @@ TEST(DisplayComboBox, ABoxGivenNewColoursIsDrawnInThem)
     EXPECT_GT(PixelsOf(first, green), 0);
     EXPECT_EQ(PixelsOf(first, blue), 0);
 }
+
+// A value label on the display look is green on black over its whole rectangle, whatever
+// lies behind it, as it is drawn within its window.
+TEST(ValueLabel, OnTheDisplayLookFillsItsRectangleInBlack)
+{
+    QWidget window;
+    QPalette grey = window.palette();
+    grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    window.setPalette(grey);
+    window.setAutoFillBackground(true);
+    window.resize(100, 40);
+    auto* label = new ValueLabel(&window);
+    label->setGeometry(10, 10, 40, 18);
+    label->setText(QStringLiteral("127"));
+    ApplyDisplayPalette(label);
+
+    const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(QColor(picture.pixel(5, 5)), QColor(0xC0, 0xC0, 0xC0));
+    int black = 0;
+    int green = 0;
+    // Inside the label's one-pixel border.
+    for (int y = 11; y < 27; ++y)
+        for (int x = 11; x < 49; ++x) {
+            const QColor c(picture.pixel(x, y));
+            black += c == QColor(Qt::black);
+            green += c.green() > 0xC0 && c.red() < 0x40 && c.blue() < 0x40;
+        }
+    EXPECT_GT(green, 0);
+    // No pixel of the window's grey shows through inside the label.
+    for (int y = 11; y < 27; ++y)
+        for (int x = 11; x < 49; ++x)
+            ASSERT_NE(QColor(picture.pixel(x, y)), QColor(0xC0, 0xC0, 0xC0)) << x << "," << y;
+    EXPECT_GT(black, (38 * 16) / 2);
+}
