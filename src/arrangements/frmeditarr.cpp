@@ -111,7 +111,8 @@ QString indexed(const char* name, int i)
 // An editable list box without a completer (typing picks an entry: TypeAhead); it takes the
 // font of its frame. A box made editable builds a completer over its entries, most of the
 // cost of a box, unless its line edit comes with one: the edit brings an empty stand-in that
-// every box borrows and gives back at once.
+// every box borrows and gives back at once. The entries go in before the edit: the edit lays
+// out the first entry's text once, where it would lay out an empty text and then the entry.
 QComboBox* comboBox(QWidget* parent, const QString& name, const QStringList& entries)
 {
     static QPointer<QCompleter> standIn;
@@ -119,13 +120,13 @@ QComboBox* comboBox(QWidget* parent, const QString& name, const QStringList& ent
         standIn = new QCompleter(QCoreApplication::instance());
     auto* box = new DisplayComboBox(parent);
     box->setObjectName(name);
+    box->addItems(entries);
     auto* edit = new QLineEdit(box); // its colours are the box's
     edit->setCompleter(standIn);
     box->setLineEdit(edit);
     box->setCompleter(nullptr);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(16);
-    box->addItems(entries);
     return box;
 }
 
