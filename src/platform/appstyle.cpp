@@ -65,20 +65,14 @@ int MostPiecesInARow(const QRegion& region)
     return most;
 }
 
-// The rows of a picture copied at once. Within one rectangle the painter blends the picture
-// whole, row by row on the painting thread: it is copied at once. Under a clip of any other
-// shape the copy is a fill of its rows, each row of it as many fills as the clip has pieces
-// there: the band is lowered so that its fills stay below what the painter splits, as a band
-// of an element drawn in place does.
-int PictureBandRows(const QPainter& painter, int height)
+// The rows of a picture copied at once. Under a clip of several pieces a row, each row of the
+// copy is as many fills: the band is lowered so that its fills stay below what the painter
+// splits, as a band of an element drawn in place does.
+int PictureBandRows(const QPainter& painter)
 {
-    const QPaintEngine* engine = painter.paintEngine();
-    if ((!engine || engine->systemClip().rectCount() <= 1) &&
-        (!painter.hasClipping() || painter.clipRegion().rectCount() <= 1))
-        return std::max(height, 1);
     constexpr int FillsKeptTogether = 95; // the painter splits 96 fills or more
     int pieces = 1;
-    if (engine)
+    if (const QPaintEngine* engine = painter.paintEngine())
         pieces = std::max(pieces, MostPiecesInARow(engine->systemClip()));
     if (painter.hasClipping())
         pieces += MostPiecesInARow(painter.clipRegion()); // two clips cut a row into at most both's pieces
@@ -232,7 +226,8 @@ bool AppStyle::drawKeptPicture(PrimitiveElement element, const QStyleOption& opt
         onPicture.end();
         QPixmapCache::insert(key, picture);
     }
-    const int rows = PictureBandRows(*painter, r.height());
+    // A band at a time, as the element itself would be drawn.
+    const int rows = PictureBandRows(*painter);
     for (int top = 0; top < r.height(); top += rows)
         painter->drawPixmap(QPoint(r.left(), r.top() + top), picture,
                             QRect(0, top, r.width(), std::min(rows, r.height() - top)));

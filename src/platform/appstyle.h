@@ -18,10 +18,9 @@
 // editors' seven group boxes and pane took a tenth of an open, drawn again in every window
 // opened. AppStyle draws such an element once on a transparent picture, keeps the picture in
 // the toolkit's pixmap cache under everything the style reads to draw it (size, state,
-// metrics, colours, the box's title line) and copies it wherever an element alike is drawn:
-// whole where it lands within one rectangle (the painter blends it on its own thread), and
-// otherwise a band at a time, lower under a clip that cuts each row into several pieces, so
-// that the copy's fills stay below what the painter splits. Drawn on transparent
+// metrics, colours, the box's title line) and copies it, a band at a time, wherever an
+// element alike is drawn; under a clip that cuts each row into several pieces the bands are
+// lower, so that the copy's fills stay below what the painter splits. Drawn on transparent
 // and laid over the window, each pixel comes out as drawn in place; a painter that scales, is
 // not at whole pixels, has an opacity or another composition, or a screen of another pixel
 // ratio, gets the element drawn in bands instead.
