@@ -81,7 +81,7 @@ void ApplyDisplayPalette(QWidget* field)
     // A value label fills it as it paints rather than through the toolkit: a child the
     // toolkit takes for opaque is cut out of the painting of every frame, page and window
     // behind it, whose outlines and pictures are then drawn under a clip of many pieces, the
-    // painter's slowest path. An editor's dozen value labels made its open a twentieth slower.
+    // painter's slowest path.
     if (auto* value = dynamic_cast<ValueLabel*>(field))
         value->FillOwnBackground();
     else if (!qobject_cast<QComboBox*>(field) && !qobject_cast<QLineEdit*>(field))
