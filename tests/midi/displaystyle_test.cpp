@@ -72,6 +72,9 @@ TEST(ValueLabel, OnTheDisplayLookFillsItsRectangleInBlack)
     label->setGeometry(10, 10, 40, 18);
     label->setText(QStringLiteral("127"));
     ApplyDisplayPalette(label);
+    // It paints its background itself: a child the toolkit fills is taken for opaque and cut
+    // out of what the window behind it paints, the painter's slow path.
+    EXPECT_FALSE(label->autoFillBackground());
 
     const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(QColor(picture.pixel(5, 5)), QColor(0xC0, 0xC0, 0xC0));
@@ -88,6 +91,6 @@ TEST(ValueLabel, OnTheDisplayLookFillsItsRectangleInBlack)
     // No pixel of the window's grey shows through inside the label.
     for (int y = 11; y < 27; ++y)
         for (int x = 11; x < 49; ++x)
-            ASSERT_NE(QColor(picture.pixel(x, y)), QColor(0xC0, 0xC0, 0xC0)) << x << "," << y;
+            ASSERT_NE(QColor(picture.pixel(x, y)).name().toStdString(), "#c0c0c0") << x << "," << y;
     EXPECT_GT(black, (38 * 16) / 2);
 }
