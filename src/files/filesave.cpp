@@ -232,6 +232,24 @@ bool TemplateWouldReplaceUsersFile(const QByteArray& doc)
     return PathExists(file) && !HoldsJustTemplate(file);
 }
 
+// The companion style file after an arrangement window's .arr was written. A file window
+// (kind 19) writes its style block whenever it has one (StyLinked 1 or 2: a block whose
+// styles were all cut is written too, so they do not come back from the old file); a new
+// arrangement window (kind 20) writes only a block of its own and otherwise deletes a
+// template companion. 0 done, 1 failed (reported).
+int ArrCompanionSave(QByteArray& doc, const DocFileState& files, Reporter reporter)
+{
+    const int styLinked = DocByte(doc, HdrStyLinked);
+    if (DocKind(doc) == WinArrFile) {
+        if ((styLinked == 1 || styLinked == 2) && !TemplateWouldReplaceUsersFile(doc))
+            return CompanionStyWrite(doc, files);
+        return 0;
+    }
+    if (styLinked == 2)
+        return CompanionStyWrite(doc, files);
+    return CompanionStyDelete(doc, files, reporter);
+}
+
 // A program file's twin: the file of the same path with the other program extension.
 QString TwinOf(const QString& file, const QString& otherExt)
 {
@@ -485,16 +503,9 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files)
             return {1, doc, files, false};
         out.files.file = file;
         DocSetByte(out.doc, HdrDocModified, 0);
-        const int styLinked = DocByte(doc, HdrStyLinked);
-        if (kind == WinArrFile) {
+        if (kind == WinArrFile)
             DocSetByte(out.doc, HdrDocConverted, 0);
-            if ((styLinked == 1 || styLinked == 2) && !TemplateWouldReplaceUsersFile(out.doc))
-                out.result = CompanionStyWrite(out.doc, out.files);
-        } else if (styLinked == 2) {
-            out.result = CompanionStyWrite(out.doc, out.files);
-        } else {
-            out.result = CompanionStyDelete(out.doc, out.files, Reporter::FileErr);
-        }
+        out.result = ArrCompanionSave(out.doc, out.files, Reporter::FileErr);
         return out;
     }
     case WinPrgFile:
@@ -576,19 +587,8 @@ SaveOutcome ArrSaveOnClose(const QByteArray& doc, const DocFileState& files)
         return {1, doc, files, false};
     out.files.file = file;
     DocSetByte(out.doc, HdrDocModified, 0);
-    switch (DocByte(doc, HdrStyLinked)) {
-    case 1:
-        out.result = CompanionStyDelete(out.doc, out.files, Reporter::SaveAs);
-        if (out.result == 0)
-            DocSetByte(out.doc, HdrStyModified, 0);
-        break;
-    case 2:
-        if (DocByte(doc, HdrStyModified) == 1)
-            out.result = CompanionStyWrite(out.doc, out.files);
-        break;
-    default:
-        break;
-    }
+    // The companion as File > Save leaves it, so what the user closed on is what reopens.
+    out.result = ArrCompanionSave(out.doc, out.files, Reporter::SaveAs);
     return out;
 }
 

@@ -71,10 +71,9 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files = {});
 // not ready 28 (each tried again), any other 29.
 SaveOutcome DocSaveAs(const QByteArray& doc, const DocFileState& files = {});
 
-// The close save of an arrangement file window: the .arr; with the template block
-// (StyLinked 1) the companion style file is deleted when it holds just the template, with a
-// block from the companion file (StyLinked 2) it is written when modified. Messages as
-// DocSaveAs.
+// The close save of an arrangement file window: the .arr and the companion style file as
+// DocSave leaves them (a block whose styles were all cut is written, so they do not come
+// back on reopening). Messages as DocSaveAs.
 SaveOutcome ArrSaveOnClose(const QByteArray& doc, const DocFileState& files = {});
 
 } // namespace v40

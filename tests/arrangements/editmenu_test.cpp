@@ -165,6 +165,34 @@ TEST_F(EditMenu, CuttingTheLastUserOfAStyleReopensTheStyleWindow)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+TEST_F(EditMenu, AStyleCutWithItsLastArrangementStaysCutAfterClosingWithYes)
+{
+    Start();
+    file("Solo.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}}));
+    file("Solo.sty", StyFile({"Solo"}));
+    frmArrU* arr = Open("Solo");
+    ASSERT_TRUE(arr);
+    ASSERT_NE(arr->Combo1->findText(QStringLiteral("Solo (U11)")), -1);
+    // The user clicks the arrangement that uses "Solo", cuts it with the Delete key, closes
+    // the window and answers Yes to saving the changes.
+    arr->Show();
+    Click(arr, 0);
+    Delete(arr);
+    ASSERT_EQ(StyDocEntryName(0, arr->Tag), "- empty -");
+    boxes.queueAnswers({6});
+    ASSERT_TRUE(arr->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Opened again, the file shows what was closed on: "Solo" does not come back.
+    frmArrU* again = Open("Solo");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Row(again, 0), "11");
+    EXPECT_EQ(Row(again, 1), "12  Rock");
+    EXPECT_EQ(again->Combo1->findText(QStringLiteral("Solo (U11)")), -1);
+    EXPECT_EQ(StyDocEntryName(0, again->Tag), "- empty -");
+    ASSERT_EQ(boxes.shown().size(), 1u) << "only the save question";
+}
+
 TEST_F(EditMenu, APastedUserStyleReachesTheStyleWindowOfTheFile)
 {
     Start();

@@ -2,6 +2,7 @@
 #include "base/winstate.h"
 #include "files/filesave.h"
 #include "files/filestate.h"
+#include "files/styblock.h"
 #include "files/stylefile.h"
 #include "files/windoc.h"
 #include "fixtures.h"
@@ -576,32 +577,64 @@ TEST_F(Save, SaveAsErrorsAreRetriedOrReported)
 
 // ---- The close save of an arrangement window ----
 
-TEST_F(Save, TheCloseSaveTreatsTheCompanionByItsState)
+TEST_F(Save, TheCloseSaveLeavesTheFilesAsSaveDoes)
 {
-    // StyLinked 1: a template companion is deleted, a user's file stays.
-    ASSERT_EQ(DocSave(arrDoc("T", 1, StyBuiltinBuf)).result, 0);
-    ASSERT_TRUE(dir.exists("T.sty"));
-    SaveOutcome out = ArrSaveOnClose(modified(arrDoc("T", 1, StyBuiltinBuf), {HdrDocModified, HdrStyModified}));
-    EXPECT_EQ(out.result, 0);
-    EXPECT_FALSE(dir.exists("T.sty"));
-    EXPECT_EQ(DocByte(out.doc, HdrDocModified) + DocByte(out.doc, HdrStyModified), 0);
-    EXPECT_EQ(dir.read("T.arr"), test::arrImage());
-    dir.write("T.sty", UserBlock);
-    EXPECT_EQ(ArrSaveOnClose(arrDoc("T", 1, StyBuiltinBuf)).result, 0);
-    EXPECT_EQ(dir.read("T.sty"), UserBlock);
-
-    // StyLinked 2: written only when modified.
-    dir.write("U.sty", "as on disk");
-    EXPECT_EQ(ArrSaveOnClose(arrDoc("U", 2, UserBlock)).result, 0);
-    EXPECT_EQ(dir.read("U.sty"), "as on disk");
-    EXPECT_EQ(ArrSaveOnClose(modified(arrDoc("U", 2, UserBlock), {HdrStyModified})).result, 0);
-    EXPECT_EQ(dir.read("U.sty").left(UserBlock.size()), UserBlock);
+    // Each state is saved twice from the same files: by File > Save into "S", by the close
+    // save into "C". Both leave the same .arr and .sty and the same flags.
+    const QByteArray soloFile = test::styBlock({test::style("Solo", 100), test::style("- empty -", 1176)});
+    const QByteArray cutBlock = test::styBlock({test::style("- empty -", 1176), test::style("- empty -", 1176)});
+    const QByteArray templFile = [&] {
+        QByteArray d = arrDoc("x", 1, StyBuiltinBuf);
+        return StyFileImage(d);
+    }();
+    struct Case {
+        const char* what;
+        int styLinked;
+        QByteArray block;
+        bool styModified;
+        QByteArray styOnDisk; // empty: no style file
+        QByteArray styAfter;  // the style file both saves leave (empty: none)
+    };
+    const Case cases[] = {
+        // The window's only named style cut with its last arrangement: the emptied block is
+        // written, so "Solo" does not come back on reopening.
+        {"last style cut", 1, cutBlock, true, soloFile, cutBlock},
+        {"template, no file", 1, StyBuiltinBuf, false, {}, StyBuiltinBuf},
+        {"template over a template file", 1, StyBuiltinBuf, false, templFile, StyBuiltinBuf},
+        // A style file of the user's that appeared after the window found none stays.
+        {"template, a user's file appeared", 1, StyBuiltinBuf, false, soloFile, soloFile},
+        {"own block, unchanged", 2, UserBlock, false, "as on disk", UserBlock},
+        {"own block, changed", 2, UserBlock, true, "as on disk", UserBlock},
+        {"no block", 0, {}, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveOutcome outcome[2];
+        for (int closing = 0; closing < 2; ++closing) {
+            const QString name = closing ? QStringLiteral("C") : QStringLiteral("S");
+            QFile::remove(dir.path(name + ".sty"));
+            if (!c.styOnDisk.isEmpty())
+                dir.write(name + ".sty", c.styOnDisk);
+            QByteArray doc = modified(arrDoc(name, c.styLinked, c.block), {HdrDocModified});
+            DocSetByte(doc, HdrStyModified, c.styModified ? 1 : 0);
+            outcome[closing] = closing ? ArrSaveOnClose(doc) : DocSave(doc);
+            EXPECT_EQ(outcome[closing].result, 0);
+            EXPECT_EQ(dir.read(name + ".arr"), test::arrImage());
+            EXPECT_EQ(dir.exists(name + ".sty"), !c.styAfter.isEmpty());
+            EXPECT_EQ(dir.read(name + ".sty").left(c.styAfter.size()), c.styAfter);
+        }
+        EXPECT_EQ(dir.read("C.sty"), dir.read("S.sty"));
+        for (int flag : {HdrDocModified, HdrStyModified, HdrStyLinked})
+            EXPECT_EQ(DocByte(outcome[1].doc, flag), DocByte(outcome[0].doc, flag)) << flag;
+        EXPECT_EQ(StyDocBlock(outcome[1].doc), StyDocBlock(outcome[0].doc));
+    }
+    EXPECT_TRUE(boxes.shown().empty());
 
     // A write error: message 29, the .arr as it was.
     dir.write("E.arr", "old");
     FileFaultHook = [](const QString& path) { return path.endsWith("E.arr") ? EIO : 0; };
     const QByteArray doc = modified(arrDoc("E"), {HdrDocModified});
-    out = ArrSaveOnClose(doc);
+    const SaveOutcome out = ArrSaveOnClose(doc);
     EXPECT_EQ(out.result, 1);
     EXPECT_EQ(out.doc, doc);
     EXPECT_EQ(dir.read("E.arr"), "old");
