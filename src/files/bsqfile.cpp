@@ -61,22 +61,16 @@ int BsqTrackSpan(const QByteArray& image, int s, int j)
     return BsqNextIndex(image, s, j) - BsqTrackIndex(image, s, j);
 }
 
-qint64 BsqTrackOffset(const QByteArray& image, int s, int j)
-{
-    return BsqEventOffset + static_cast<qint64>(BsqUnitSize) * (BsqTrackIndex(image, s, j) - BsqTrackIndex(image, 0, 1));
-}
-
 qint64 BsqSongOffset(const QByteArray& image, int s)
 {
-    return BsqTrackOffset(image, s, 1);
+    return BsqEventOffset + static_cast<qint64>(BsqUnitSize) * (BsqTrackIndex(image, s, 1) - BsqTrackIndex(image, 0, 1));
 }
 
-int BsqTrackSize(const QByteArray& image, int s, int j)
+namespace {
+
+// The size in groups of a track of `span` units (above 0) whose data start at `start`.
+int GroupsUpToLastNonZero(const QByteArray& image, qint64 start, int span)
 {
-    const int span = BsqTrackSpan(image, s, j);
-    if (span <= 0)
-        return 0;
-    const qint64 start = BsqTrackOffset(image, s, j);
     const qint64 end = start + static_cast<qint64>(BsqUnitSize) * span; // exclusive
     const qint64 from = std::max<qint64>(start, BsqEventOffset);
     for (qint64 x = std::min<qint64>(end, image.size()) - 1; x >= from; --x)
@@ -85,12 +79,39 @@ int BsqTrackSize(const QByteArray& image, int s, int j)
     return 0;
 }
 
-int BsqSongSize(const QByteArray& image, int s)
+// Reads song s's tracks from the running position `at`, which ends past the song's last
+// track with units.
+std::array<int, BsqTrackCount> ReadSong(const QByteArray& image, int s, qint64& at)
 {
-    int sum = 0;
-    for (int j = 1; j <= BsqTrackCount; ++j)
-        sum += BsqTrackSize(image, s, j);
-    return sum;
+    std::array<int, BsqTrackCount> sizes{};
+    for (int j = 1; j <= BsqTrackCount; ++j) {
+        const int span = BsqTrackSpan(image, s, j);
+        if (span <= 0)
+            continue;
+        sizes[j - 1] = GroupsUpToLastNonZero(image, at, span);
+        at += static_cast<qint64>(BsqUnitSize) * span;
+    }
+    return sizes;
+}
+
+} // namespace
+
+std::array<int, BsqSongCount> BsqSongSizes(const QByteArray& image)
+{
+    std::array<int, BsqSongCount> sums{};
+    qint64 at = BsqEventOffset;
+    for (int s = 0; s < BsqSongCount; ++s)
+        for (const int size : ReadSong(image, s, at))
+            sums[s] += size;
+    return sums;
+}
+
+std::array<int, BsqTrackCount> BsqTrackSizes(const QByteArray& image, int s)
+{
+    if (s < 0 || s >= BsqSongCount)
+        return {};
+    qint64 at = BsqSongOffset(image, s);
+    return ReadSong(image, s, at);
 }
 
 int BsqUnitCount(const QByteArray& image)

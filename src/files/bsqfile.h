@@ -7,6 +7,7 @@
 // (an index) or absent (event data).
 #include <QByteArray>
 #include <QString>
+#include <array>
 
 namespace v40 {
 
@@ -30,15 +31,23 @@ int BsqEndIndex(const QByteArray& image);
 int BsqNextIndex(const QByteArray& image, int s, int j);
 // next index - own index of a track (may be 0 or negative in a damaged table).
 int BsqTrackSpan(const QByteArray& image, int s, int j);
-// File offset of a track's first byte: 2338 + 16 x (own index - index of song 0 track 1).
-qint64 BsqTrackOffset(const QByteArray& image, int s, int j);
-// File offset where song s starts (its track 1).
+// File offset where song s starts: 2338 + 16 x (index of its track 1 - index of song 0
+// track 1).
 qint64 BsqSongOffset(const QByteArray& image, int s);
-// Size of a track in 4-byte groups, up to and including the last group holding a non-zero
-// byte; 0 when the span is 0 or less. Units outside the event data of the image are absent.
-int BsqTrackSize(const QByteArray& image, int s, int j);
-// The sum of the sizes of the song's 17 tracks.
-int BsqSongSize(const QByteArray& image, int s);
+// Tracks are read from a running position, not from their own indexes: a track with units
+// (span above 0) takes the next 16 x span bytes and the position moves past them; a track
+// without units takes nothing and the position stays. A track's size counts its 4-byte
+// groups up to and including the last one holding a non-zero byte (0 without units). Bytes
+// before the event data or past the image's end count as absent. In a table that always
+// grows this is where the indexes put each track; in a damaged one that goes backwards it
+// is not.
+//
+// The sizes of the ten songs: the songs read in order from the start of the event data,
+// each the sum of its tracks' sizes.
+std::array<int, BsqSongCount> BsqSongSizes(const QByteArray& image);
+// The sizes of song s's 17 tracks (track j at j - 1), read from the song's start
+// (BsqSongOffset); all 0 for another s.
+std::array<int, BsqTrackCount> BsqTrackSizes(const QByteArray& image, int s);
 // Units of event data in the image: (length - 2338) / 16, 0 for a shorter image.
 int BsqUnitCount(const QByteArray& image);
 // Label of track j in the backing-sequence window: "ATr:", "CTRL:", "CHRD:", "ETr1:" ..

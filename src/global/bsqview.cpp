@@ -28,15 +28,15 @@ bool BsqSongInImage(const QByteArray& image, int s)
 
 QString BsqSongSizeText(const QByteArray& image, int s)
 {
-    return Num(BsqSongInImage(image, s) ? BsqSongSize(image, s) : 0);
+    return s >= 0 && s < BsqSongCount ? Num(BsqSongSizes(image)[s]) : QString();
 }
 
 QString BsqTrackValueText(const QByteArray& image, int s, int j)
 {
-    if (!BsqSongInImage(image, s))
+    if (!BsqSongInImage(image, s) || j < 1 || j > BsqTrackCount)
         return {};
     const int span = BsqTrackSpan(image, s, j);
-    return Num(span > 0 ? BsqTrackSize(image, s, j) : span);
+    return Num(span > 0 ? BsqTrackSizes(image, s)[j - 1] : span);
 }
 
 } // namespace v40

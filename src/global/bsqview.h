@@ -1,8 +1,8 @@
 #pragma once
 // What the backing-sequence window shows of an image (file offset 0 at position 1): the song
 // names, each song's size and the values of the selected song's tracks. The sizes come from
-// files/bsqfile.h, which never reads outside the image; a song whose data would start
-// outside the image shows as an empty song.
+// files/bsqfile.h, which never reads outside the image; a selected song whose data would
+// start outside the image shows no track values.
 #include <QByteArray>
 #include <QString>
 
@@ -12,8 +12,7 @@ namespace v40 {
 QString BsqSongRowText(const QByteArray& image, int s);
 // True when song s starts inside the image (its first data byte, or the image's end).
 bool BsqSongInImage(const QByteArray& image, int s);
-// The size of song s as its label shows it: a number after one blank; " 0" for a song
-// outside the image.
+// The size of song s as its label shows it: a number after one blank.
 QString BsqSongSizeText(const QByteArray& image, int s);
 // The value of track j (1..17) of song s: its size when it has units, otherwise its span
 // (0, or negative in a damaged table) as a number; a non-negative number after one blank.

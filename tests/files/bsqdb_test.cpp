@@ -29,6 +29,11 @@ std::vector<int> evenChain(int first, int span)
     return chain;
 }
 
+int trackSize(const QByteArray& image, int s, int j)
+{
+    return BsqTrackSizes(image, s)[j - 1];
+}
+
 QByteArray dbWith(const std::vector<QByteArray>& names)
 {
     QByteArray db = DBArrEmptyImage("/music/arr");
@@ -52,29 +57,29 @@ TEST(BsqFile, TrackSizesCountGroupsUpToTheLastNonZeroOne)
     EXPECT_EQ(BsqUnitCount(b), 340);
     // Song 0 track 1 (d = 2) whose last 12 bytes are zero: byte 19 ends group 5.
     b[BsqEventOffset + 19] = 1;
-    EXPECT_EQ(BsqTrackSize(b, 0, 1), 5);
-    EXPECT_EQ(BsqTrackSize(b, 0, 2), 0);
+    EXPECT_EQ(trackSize(b, 0, 1), 5);
+    EXPECT_EQ(trackSize(b, 0, 2), 0);
     // A 3-unit track whose byte 27 is set and whose last 20 bytes are zero: 7 groups.
     QByteArray c = bsqWithChain({0, 3, 3}, 10);
     c[BsqEventOffset + 27] = 9;
-    EXPECT_EQ(BsqTrackSize(c, 0, 1), 7);
+    EXPECT_EQ(trackSize(c, 0, 1), 7);
     // Equal indexes: span 0, size 0.
     EXPECT_EQ(BsqTrackSpan(c, 0, 2), 0);
-    EXPECT_EQ(BsqTrackSize(c, 0, 2), 0);
+    EXPECT_EQ(trackSize(c, 0, 2), 0);
 
     // Song sizes and positions.
     QByteArray d = bsqWithChain(evenChain(0, 1), 170);
     d[BsqEventOffset + 16 * 17 * 5 + 3] = 1; // song 5, track 1, group 0
     EXPECT_EQ(BsqSongOffset(d, 5), BsqEventOffset + 16 * 17 * 5);
-    EXPECT_EQ(BsqSongSize(d, 5), 1);
-    EXPECT_EQ(BsqSongSize(d, 4), 0);
+    EXPECT_EQ(BsqSongSizes(d)[5], 1);
+    EXPECT_EQ(BsqSongSizes(d)[4], 0);
     // Song 9's last track ends at the end index.
     QByteArray e = bsqWithChain(evenChain(0, 1), 171);
     e[BsqEndIndexOffset] = static_cast<char>(172);
     e[BsqEventOffset + 16 * 169 + 20] = 1;
     EXPECT_EQ(BsqNextIndex(e, 9, 17), 172);
     EXPECT_EQ(BsqTrackSpan(e, 9, 17), 3);
-    EXPECT_EQ(BsqTrackSize(e, 9, 17), 6);
+    EXPECT_EQ(trackSize(e, 9, 17), 6);
 }
 
 TEST(BsqFile, ADamagedTableNeverReadsOutsideTheImage)
@@ -82,28 +87,53 @@ TEST(BsqFile, ADamagedTableNeverReadsOutsideTheImage)
     // A track that claims 65535 units in an image of 2 units: only what is there counts.
     QByteArray b = bsqWithChain({0, 65535}, 2);
     b[BsqEventOffset + 31] = 5;
-    EXPECT_EQ(BsqTrackSize(b, 0, 1), 8);
-    // A descending index: span negative, size 0; a track that would start before the
-    // event data counts only the event data.
-    QByteArray c = bsqWithChain({10, 4, 20}, 30);
-    EXPECT_EQ(BsqTrackSpan(c, 0, 1), -6);
-    EXPECT_EQ(BsqTrackSize(c, 0, 1), 0);
-    EXPECT_EQ(BsqTrackOffset(c, 0, 2), BsqEventOffset - 96);
+    EXPECT_EQ(trackSize(b, 0, 1), 8);
+    // A song said to start before the event data counts only the event data.
+    std::vector<int> chain(17, 10); // song 0: no units
+    chain.push_back(4);             // song 1 track 1, 6 units before song 0
+    chain.push_back(20);
+    QByteArray c = bsqWithChain(chain, 30);
+    EXPECT_EQ(BsqSongOffset(c, 1), BsqEventOffset - 96);
     c[BsqEventOffset] = 1;
-    EXPECT_EQ(BsqTrackSize(c, 0, 2), 25);
+    EXPECT_EQ(trackSize(c, 1, 1), 25);
     // An image shorter than its tables: indexes read as 0, names shorter or empty.
     const QByteArray tiny = test::bsqImage(100).left(30);
     EXPECT_EQ(BsqTrackIndex(tiny, 9, 17), 0);
     EXPECT_EQ(BsqSongName(tiny, 0).size(), 10);
     EXPECT_EQ(BsqSongName(tiny, 1), "");
     EXPECT_EQ(BsqUnitCount(tiny), 0);
-    EXPECT_EQ(BsqSongSize(tiny, 3), 0);
+    EXPECT_EQ(BsqSongSizes(tiny)[3], 0);
     EXPECT_EQ(BsqTrackIndex(tiny, 10, 1), 0);
     EXPECT_EQ(BsqTrackLabel(1), "ATr:");
     EXPECT_EQ(BsqTrackLabel(9), "ETr1:");
     EXPECT_EQ(BsqTrackLabel(16), "ETr8:");
     EXPECT_EQ(BsqTrackLabel(17), "Tempo:");
     EXPECT_EQ(BsqTrackLabel(5), "");
+}
+
+TEST(BsqFile, ATableThatGoesBackwardsIsReadFromTheRunningPosition)
+{
+    // Song 0: track 1 has 2 units, track 2 points back (-1), track 3 has 2 units; song 1
+    // starts one unit back again (song 0's track 17: -1) and its track 1 has 3 units.
+    std::vector<int> chain{0, 2, 1};
+    chain.resize(17, 3);
+    chain.push_back(2);
+    chain.resize(171, 5);
+    QByteArray b = bsqWithChain(chain, 7);
+    b[BsqEventOffset + 16 * 3] = 1;     // unit 3, group 0
+    b[BsqEventOffset + 16 * 6 + 8] = 1; // unit 6, group 2
+    // The songs read in order: song 0's track 3 holds units 2-3 (not 1-2, where its index
+    // points), song 1's track 1 units 4-6.
+    EXPECT_EQ(trackSize(b, 0, 1), 0);
+    EXPECT_EQ(trackSize(b, 0, 2), 0);
+    EXPECT_EQ(trackSize(b, 0, 3), 5);
+    const std::array<int, BsqSongCount> songs{5, 11};
+    EXPECT_EQ(BsqSongSizes(b), songs);
+    // The tracks of the song chosen are read from where the song says it starts: song 1 at
+    // unit 2.
+    EXPECT_EQ(BsqSongOffset(b, 1), BsqEventOffset + 16 * 2);
+    EXPECT_EQ(trackSize(b, 1, 1), 5);
+    EXPECT_EQ(trackSize(b, 1, 2), 0);
 }
 
 TEST(DBArrFile, LayoutOfANewDatabase)

@@ -162,10 +162,14 @@ long touchGbl(const QByteArray& image, int start)
 long touchBsq(const QByteArray& image)
 {
     long sum = BsqUnitCount(image) + BsqEndIndex(image);
+    for (const int size : BsqSongSizes(image))
+        sum += size;
     for (int s = -1; s <= BsqSongCount; ++s) {
-        sum += BsqSongName(image, s).size() + BsqSongSize(image, s) + BsqSongOffset(image, s);
+        sum += BsqSongName(image, s).size() + BsqSongOffset(image, s);
+        for (const int size : BsqTrackSizes(image, s))
+            sum += size;
         for (int j = 0; j <= BsqTrackCount + 1; ++j)
-            sum += BsqTrackSize(image, s, j) + BsqTrackSpan(image, s, j) + BsqNextIndex(image, s, j);
+            sum += BsqTrackSpan(image, s, j) + BsqNextIndex(image, s, j);
     }
     return sum;
 }

@@ -104,6 +104,21 @@ TEST_F(BsqWindow, ASongStartingOutsideTheImageShowsEmpty)
     EXPECT_EQ(Values(w)[0], " 7");
 }
 
+TEST_F(BsqWindow, ATrackTableThatGoesBackwardsIsReadInOrder)
+{
+    Start();
+    // Track 3's data (2 units, byte 16 set) lies at units 2-3; track 2's index points one
+    // unit past it, so track 1 takes units 0-2 and track 3, read after it, units 3-4.
+    QByteArray image = test::BsqImageOf({{{0, 1}, BsqUnits(2)}, {{0, 3}, BsqUnits(2, {16})}});
+    test::BsqSetIndex(image, 0, 2, 3);
+    frmBsq* w = OpenBsq("Backwards", image);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Label3[0]->text(), " 1");
+    timers.advance(10);
+    ASSERT_EQ(w->List1->currentRow(), 0);
+    EXPECT_EQ(Values(w).mid(0, 3), (QStringList{" 0", "-1", " 1"}));
+}
+
 TEST_F(BsqWindow, EachWindowComputesFromItsOwnImage)
 {
     Start();
