@@ -190,7 +190,7 @@ TEST_F(FileMenu, EveryOpenCommandOpensItsFamilyAndListsTheFile)
         EXPECT_EQ(RecentFiles[n].Kind, listed[n - 1].second);
     }
     EXPECT_EQ(RecentFiles[3].ReadOnly, 1);
-    EXPECT_EQ(item("mnuRecentFile", 2)->text(), "&2  " + stem("Lead") + ".pgg");
+    EXPECT_EQ(item("mnuRecentFile", 2)->text(), RecentItemText(2, stem("Lead") + ".pgg"));
     EXPECT_TRUE(boxes.shown().empty());
 }
 

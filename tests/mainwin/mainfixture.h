@@ -104,6 +104,20 @@ protected:
     QString file(const QString& name, const QByteArray& bytes) const { return folder.write(name, bytes); }
     // Full path in the start folder without extension.
     QString stem(const QString& name) const { return folder.path(name); }
+    // The text File-menu item n shows for `path`: the whole path when it has at most 35
+    // characters, otherwise "/.../" and its longest tail after a folder separator that has at
+    // most 28, which holds the file name of these tests whatever the temporary folder is.
+    static QString RecentItemText(int n, const QString& path)
+    {
+        QString shown = path;
+        if (path.size() > 35)
+            for (qsizetype i = 0; i < path.size(); ++i)
+                if (path[i] == QLatin1Char('/') && path.size() - 1 - i <= 28) {
+                    shown = QStringLiteral("/.../") + path.mid(i + 1);
+                    break;
+                }
+        return QStringLiteral("&%1  ").arg(n) + shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    }
     std::vector<QString> boxTexts() const
     {
         std::vector<QString> texts;

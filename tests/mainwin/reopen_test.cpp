@@ -111,7 +111,7 @@ TEST_F(Reopen, BackingSequencesKeepTheirNumbers)
     EXPECT_EQ(PathOf(RecentFiles[1].Path), stem("Songs"));
     EXPECT_EQ(RecentFiles[1].Kind, 6);
     EXPECT_EQ(RecentFiles[2].Kind, 0);
-    EXPECT_EQ(item("mnuRecentFile", 1)->text(), "&1  " + stem("Songs") + ".bsq");
+    EXPECT_EQ(item("mnuRecentFile", 1)->text(), RecentItemText(1, stem("Songs") + ".bsq"));
 }
 
 TEST_F(Reopen, FactoryListsOpenOnTheTicksThenTheArrangements)
