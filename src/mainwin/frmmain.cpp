@@ -770,6 +770,16 @@ void frmMain::TimerAuto_Timer(int index)
         TimerArrU1.setEnabled(true);
 }
 
+bool frmMain::ArrReopenPending() const
+{
+    if (TimerArrU1.isEnabled())
+        return true;
+    for (int k = WinArrA; k <= WinPerc; ++k)
+        if (timerAuto_[k] && timerAuto_[k]->isEnabled())
+            return true; // its tick, the last of them, enables TimerArrU1
+    return false;
+}
+
 void frmMain::TimerArrU_Timer()
 {
     TimerArrU1.setEnabled(false);
@@ -1187,7 +1197,10 @@ bool frmMain::MDIForm_QueryUnload()
             (*tool)->UnloadNow();
 
     // The open windows put their State back as they unload, so exactly the windows still
-    // open at the end are marked for the next start.
+    // open at the end are marked for the next start. A close that comes before the start has
+    // reopened the arrangement file windows keeps the rows still waiting for it (no window
+    // holds their number): they are reopened at the next start instead.
+    const bool arrRowsWaiting = ArrReopenPending();
     std::array<uint8_t, DocSlotCount + 1> prgStates{};
     std::array<uint8_t, DocSlotCount + 1> arrStates{};
     for (int n = 1; n <= DocSlotCount; ++n) {
@@ -1196,7 +1209,8 @@ bool frmMain::MDIForm_QueryUnload()
         PrgDocTab[n].State = 0;
     }
     for (int n = 1; n <= DocSlotCount; ++n)
-        ArrDocTab[n].State = 0;
+        if (!arrRowsWaiting || ArrSlotUsed[n] != 0)
+            ArrDocTab[n].State = 0;
 
     // Every child is asked before any unloads: one refusal keeps them all. A child's question
     // may close another child (an editor closed with its document): that one is not asked.
@@ -1225,6 +1239,12 @@ bool frmMain::MDIForm_QueryUnload()
 void frmMain::MDIForm_Unload()
 {
     MsgTitle = LangText(TextClosingMidiOut);
+    // A reopening still under way stops: what it had still to open stays marked in the
+    // settings for the next start.
+    TimerArrU1.setEnabled(false);
+    for (const auto& timer : timerAuto_)
+        if (timer)
+            timer->setEnabled(false);
 
     // Thru first, then the output and the input; a failure is reported by the close itself
     // and never stops the settings from being written.

@@ -153,6 +153,48 @@ TEST_F(Reopen, FactoryListsOpenOnTheTicksThenTheArrangements)
     EXPECT_EQ(PrgWinCount, 1);
 }
 
+TEST_F(Reopen, AQuitDuringTheReopeningKeepsWhatItHadStillToReopen)
+{
+    file("Pop.arr", Arrangement('P'));
+    file("Rock.arr", Arrangement('R'));
+    // The user quits this many milliseconds after the load: before the first tick, after the
+    // factory lists' tick (the arrangement windows come on the next one), after both.
+    for (const int quitAfter : {0, 10, 20}) {
+        SCOPED_TRACE(quitAfter);
+        test::ResetWindowState();
+        OpenRow(ArrDocTab[2], "Pop");
+        OpenRow(ArrDocTab[5], "Rock", 2);
+        WinLayout[WinArrA].State = 1;
+        WinLayout[WinPrgB].State = 2;
+        OpenMain();
+        timers.advance(quitAfter);
+        ASSERT_TRUE(CloseMain());
+        QByteArray image;
+        ASSERT_EQ(SettingsFileRead(SettingsPath, image), SettingsIo::Ok);
+        // The rows as they stand: 2 and 5 until the reopening has moved them to 1 and 2.
+        const QByteArray pop = SettingsRecord(image, 13 + (quitAfter < 20 ? 2 : 1));
+        const QByteArray rock = SettingsRecord(image, 13 + (quitAfter < 20 ? 5 : 2));
+        EXPECT_TRUE(pop.startsWith(stem("Pop").toUtf8()));
+        EXPECT_EQ(static_cast<uint8_t>(pop[240]), 1) << "Pop's state";
+        EXPECT_TRUE(rock.startsWith(stem("Rock").toUtf8()));
+        EXPECT_NE(static_cast<uint8_t>(rock[240]), 0) << "Rock's state";
+
+        // The next start reads that file and reopens every one of them.
+        test::ResetWindowState();
+        ASSERT_TRUE(SettingsDecode(image));
+        OpenMain();
+        timers.advance(100);
+        EXPECT_TRUE(ChildOpen(FrmArrABInst[WinArrA]));
+        EXPECT_TRUE(ChildOpen(FrmPcgAEInst[WinPrgB]));
+        ASSERT_TRUE(ChildOpen(FrmArrUInst[1]) && ChildOpen(FrmArrUInst[2]));
+        EXPECT_EQ(DocByte(FrmArrUInst[1]->Tag, DocBodyPos + 32), 'P');
+        EXPECT_EQ(DocByte(FrmArrUInst[2]->Tag, DocBodyPos + 32), 'R');
+        EXPECT_EQ(ArrWinCount, 3) << "bank A and the two files";
+        ASSERT_TRUE(CloseMain());
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(Reopen, WithoutFactoryListsTheArrangementsComeOnTheFirstTick)
 {
     file("Pop.arr", Arrangement('P'));
