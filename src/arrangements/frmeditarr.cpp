@@ -243,10 +243,12 @@ void frmEditArr::BuildControls()
         Combo1[i] = comboBox(g, indexed("Combo1", i), ArrEditCombo1Entries(i));
         place(Combo1[i], left, labelTop + 210, width, 300);
     };
-    combo1(0, QStringLiteral("Keyboard Assign"), 90, 765, 1200);
-    combo1(1, QStringLiteral("Fill 1"), 1380, 765, 900);
-    combo1(2, QStringLiteral("Fill 2"), 2370, 765, 900);
-    combo1(3, QStringLiteral("Init. Var."), 3360, 765, 600);
+    // Keyboard Assign is wide enough for its widest entry, "M. DRUMS", with room to spare
+    // (the three boxes beside it stand further right to make the room).
+    combo1(0, QStringLiteral("Keyboard Assign"), 90, 765, 1380);
+    combo1(1, QStringLiteral("Fill 1"), 1560, 765, 900);
+    combo1(2, QStringLiteral("Fill 2"), 2550, 765, 900);
+    combo1(3, QStringLiteral("Init. Var."), 3540, 765, 600);
     caption(g, QStringLiteral("Split Point"), 90, 1320);
     HScroll1[0] = scrollBar(g, indexed("HScroll1", 0), ArrEditHScrollRange(0), 12);
     place(HScroll1[0], 90, 1545, 1980, 255);

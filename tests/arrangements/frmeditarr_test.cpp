@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QImage>
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -677,6 +679,82 @@ TEST_F(EditArr, TheSlidersArrowsAndTroughMoveTheThumbTowardTheClick)
     ClickAt(volume, ScrollPart(volume, QStyle::SC_ScrollBarSubLine).center());
     EXPECT_EQ(e->Label2[bassVol]->text().toInt(), before + 1);
     EXPECT_EQ(sent(), (std::vector<QByteArray>{Param(10 + 10 * ArrTrackBass + 1, before + 1, 0)}));
+}
+
+namespace {
+
+// The first and last columns of `image` where a text drawn green on black left a stroke.
+std::pair<int, int> GreenColumns(const QImage& image)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.green() >= 96 && c.red() < 64 && c.blue() < 64) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    return {first, last};
+}
+
+// How wide `text` is where it is drawn whole in `font`, in ink columns.
+int InkWidth(const QString& text, const QFont& font, int height)
+{
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 40, height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(QColor(0x00, 0xFF, 0x00));
+    p.drawText(20, (height + metrics.ascent() - metrics.descent()) / 2, text);
+    p.end();
+    const auto [first, last] = GreenColumns(image);
+    return last - first + 1;
+}
+
+// True when the closed box shows its current text whole: its painting is read (the first
+// and last stroke of the text) against the text drawn whole in the box's font.
+bool ShowsWhole(QComboBox* box)
+{
+    QLineEdit* edit = box->lineEdit();
+    const auto [first, last] = GreenColumns(edit->grab().toImage());
+    return first >= 0 && last - first + 1 >= InkWidth(box->currentText(), edit->font(), edit->height());
+}
+
+} // namespace
+
+TEST_F(EditArr, EveryKeyboardAssignEntryIsShownWhole)
+{
+    for (const int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        SetLanguage(language);
+        frmEditArr* e = OpenEditor(QStringLiteral("Keys%1").arg(language));
+        ASSERT_TRUE(e);
+        e->activateWindow();
+        QComboBox* box = e->Combo1[0];
+        ASSERT_EQ(box->count(), 11);
+        // The user steps through the entries with the arrow keys, from the first; each is
+        // read with the focus gone on, as the box shows it once the user has moved on.
+        box->setFocus();
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        for (int i = 0; i < box->count(); ++i)
+            QCoreApplication::sendEvent(box, &up);
+        for (int i = 0; i < box->count(); ++i) {
+            if (i > 0) {
+                box->setFocus();
+                QCoreApplication::sendEvent(box, &down);
+            }
+            ASSERT_EQ(box->currentIndex(), i);
+            e->Text1[0]->setFocus();
+            EXPECT_TRUE(ShowsWhole(box)) << box->currentText().toStdString();
+        }
+        ASSERT_TRUE(CloseMain());
+    }
 }
 
 TEST_F(EditArr, TheFieldsShowGreenOnBlackAndTheBoxesAreEditableWithoutACompleter)
