@@ -195,8 +195,11 @@ void KbdModel::Key_MouseUp(int i)
 {
     if (i < 0 || i >= KbdKeyCount)
         return;
-    if (KbdChordMode == 0 && ClickKey && !HoldNote)
-        KbdNoteOff(KbdBaseNote + i);
+    // Only a note that still sounds ends here: one a channel change has already ended on
+    // its own channel gets no second Note Off on the new channel, where it never sounded.
+    const int note = KbdBaseNote + i;
+    if (KbdChordMode == 0 && ClickKey && !HoldNote && note == KbdCurNote)
+        KbdNoteOff(note);
 }
 
 void KbdModel::Key_MouseMove(int i, int yTwips)

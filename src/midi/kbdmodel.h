@@ -118,8 +118,9 @@ public:
     std::array<uint8_t, KbdNoteHigh + 1> KbdChordMem{}; // notes 12..108 of the stored chord
 
     // ---- Events ----
-    // A mouse button pressed on key i (any button), released on the key where it went down,
-    // and the mouse moved over key i at `yTwips` below the key's top.
+    // A mouse button pressed on key i (any button), released on the key where it went down
+    // (its Note Off only while its note still sounds), and the mouse moved over key i at
+    // `yTwips` below the key's top.
     void Key_MouseDown(int i);
     void Key_MouseUp(int i);
     void Key_MouseMove(int i, int yTwips);

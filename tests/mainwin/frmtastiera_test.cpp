@@ -252,6 +252,39 @@ TEST_F(Keyboard, PickingAnotherChannelEndsTheHeldNotesWhereTheySound)
     EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0x91, 60, 64})}) << "a new note on the new channel";
 }
 
+TEST_F(Keyboard, AKeyHeldAcrossAChannelChangeEndsOnlyWhereItSounded)
+{
+    OpenWithOutput();
+    frmTastiera* w = open();
+    w->VScroll[SliderVelOff]->SetValue(30);
+    ASSERT_TRUE(w->CheckClickKey->isChecked());
+    ASSERT_FALSE(w->CheckHoldNote->isChecked());
+    w->Combo1->setCurrentIndex(1); // channel 2
+    w->Combo1->setFocus();
+    midi.clearLog();
+
+    // The mouse button goes down on E4; while it is held the user steps the channel list
+    // to "  6" with the arrow keys, then lets the button go.
+    QWidget* e4 = w->Key[28];
+    mouse(e4, QEvent::MouseButtonPress, QPoint(4, 10));
+    ASSERT_EQ(midi.sent().size(), 1u);
+    EXPECT_EQ(static_cast<uint8_t>(midi.sent()[0][0]), 0x91);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    for (int step = 0; step < 4; ++step)
+        QCoreApplication::sendEvent(w->Combo1, &down);
+    ASSERT_EQ(w->Combo1->currentIndex(), 5);
+    mouse(e4, QEvent::MouseButtonRelease, QPoint(4, 10));
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{midi.sent()[0], Bytes({0x81, 64, 30})}))
+        << "one Note Off, on channel 2 where the note sounded";
+
+    // The next key plays and ends on the new channel.
+    midi.clearLog();
+    click(28);
+    ASSERT_EQ(midi.sent().size(), 2u);
+    EXPECT_EQ(static_cast<uint8_t>(midi.sent()[0][0]), 0x95);
+    EXPECT_EQ(midi.sent()[1], Bytes({0x85, 64, 30}));
+}
+
 TEST_F(Keyboard, ArrangementEditorsSplitMovesTheMarker)
 {
     OpenWithOutput();

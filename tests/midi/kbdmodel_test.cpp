@@ -155,6 +155,10 @@ TEST_F(Kbd, ANewChannelEndsTheSoundingNotesOnTheOldOneFirst)
         midi.clearLog();
         kbd.ChannelSet(5);
         EXPECT_TRUE(midi.sent().empty()) << "the same channel again ends nothing";
+        // The button let go afterwards: the note has ended already, on its own channel.
+        for (int i = 0; i < KbdKeyCount; ++i)
+            kbd.Key_MouseUp(i);
+        EXPECT_TRUE(midi.sent().empty()) << "no Note Off on the new channel";
     }
 }
 
