@@ -318,14 +318,14 @@ TEST_F(NewArrWindow, AFileWithALongNameIsLoadedOnceByTheLoadOptions)
     Put(w, 0, Rec("Own", 1, 1));
     Put(w, 1, Rec("Pop", 0, 5));
     PutStyles(w, FourStyles());
-    dialogs.queueChoice(stem("Wedding Ballads Set Two Long.arr"));
+    dialogs.queueChoice(stem("Wedding Ballads Set Two A.arr"));
     item("mnuSalvaAs")->trigger();
     ASSERT_EQ(DocByte(w->Tag, HdrDocUntitled), 0);
 
     Click(w, 0);
     timers.runUntilIdle(5000);
-    EXPECT_EQ(ArrLoadedName, "Wedding Ballads Set Two Long");
-    EXPECT_EQ(StyLoadedName, "Wedding Ballads Set Two Long");
+    EXPECT_EQ(ArrLoadedName, "Wedding Ballads Set Two A");
+    EXPECT_EQ(StyLoadedName, "Wedding Ballads Set Two A");
     ASSERT_FALSE(sent().empty());
     EXPECT_EQ(sent().front(), *ArrBankDumpMsg(w->Tag));
 

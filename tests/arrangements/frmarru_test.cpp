@@ -889,8 +889,8 @@ TEST_F(ArrWindow, AddPutsTheFileInTheDatabaseAndShowsItsId)
 TEST_F(ArrWindow, AddRefusesANameLongerThan24CharactersAndSaysWhyInBothLanguages)
 {
     Start();
-    file("A very long arrangement name.arr", test::ArrFile({{0, Rec("Pop")}}));
-    frmArrU* w = Open("A very long arrangement name");
+    file("Twenty-five chars is long.arr", test::ArrFile({{0, Rec("Pop")}}));
+    frmArrU* w = Open("Twenty-five chars is long");
     ASSERT_TRUE(w);
 
     // No database yet: nothing is asked and nothing is made.
@@ -898,7 +898,7 @@ TEST_F(ArrWindow, AddRefusesANameLongerThan24CharactersAndSaysWhyInBothLanguages
     timers.advance(10);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
-              "The name A very long arrangement name is longer than 24 characters: d40DBArr cannot hold it");
+              "The name Twenty-five chars is long is longer than 24 characters: d40DBArr cannot hold it");
     EXPECT_EQ(boxes.shown()[0].title, "Reading d40DBArr");
     EXPECT_FALSE(QFile::exists(DBArrPath));
     EXPECT_EQ(w->Text1->text(), "");
@@ -913,7 +913,7 @@ TEST_F(ArrWindow, AddRefusesANameLongerThan24CharactersAndSaysWhyInBothLanguages
     SetLanguage(2);
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[1].text,
-              "Il nome A very long arrangement name supera i 24 caratteri: d40DBArr non può contenerlo");
+              "Il nome Twenty-five chars is long supera i 24 caratteri: d40DBArr non può contenerlo");
     QFile f(DBArrPath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), db);
@@ -1140,8 +1140,8 @@ TEST_F(ArrWindow, AFileWithALongNameIsLoadedOnceByTheLoadOptionsAndTheFind)
     Start();
     Option("mnuCaricaArr", true);
     Option("mnuCaricaSty", true);
-    const QString name = "Wedding Ballads Set Two Long";
-    const QString twin = "Wedding Ballads Set Two Last";
+    const QString name = "Wedding Ballads Set Two A";
+    const QString twin = "Wedding Ballads Set Two B";
     const QByteArray styles = test::styBlock({test::style("Rock", 60), test::style("Jazz", 60),
                                               test::style("Soul", 60), test::style("Funk", 60)});
     file(name + ".arr", test::ArrFile({{0, Rec("Own", 1, 0)}, {1, Rec("Pop")}, {3, WithTrack(Rec("Target", 1, 0), 8, 3, 1)}}));

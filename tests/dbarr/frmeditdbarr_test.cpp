@@ -5,6 +5,7 @@
 #include "files/windoc.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListWidget>
 
@@ -30,7 +31,16 @@ TEST_F(EditDBArr, ListsTheDatabaseWithItsIdsFolderAndCount)
     EXPECT_EQ(e->windowTitle(), "Edit d40DBArr");
     EXPECT_EQ(Rows(e), (Factory + QStringList{" 3\tAlpha.arr", " 12\tSong two.arr"}));
     EXPECT_EQ(e->Label3->text(), " 4/999");
-    EXPECT_EQ(e->Label4->text(), PathForDisplay(folder.folder()));
+    // The working folder, whole when the label has room for it, else its first three
+    // characters, "..." and its end; either way within the label.
+    const QString whole = PathForDisplay(folder.folder());
+    const QString shown = e->Label4->text();
+    if (shown != whole) {
+        EXPECT_TRUE(shown.startsWith(whole.left(3) + QStringLiteral("..."))) << shown.toStdString();
+        EXPECT_TRUE(whole.endsWith(shown.mid(6))) << shown.toStdString();
+        EXPECT_GT(shown.size(), 6);
+    }
+    EXPECT_LE(QFontMetrics(e->Label4->font()).horizontalAdvance(shown), e->Label4->contentsRect().width());
     EXPECT_EQ(e->Label1->text(), "File Name");
     EXPECT_EQ(e->Label2->text(), "ID");
     EXPECT_EQ(e->CommDelete->text(), "&Delete");

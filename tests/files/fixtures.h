@@ -7,6 +7,7 @@
 #include "platform/bytes.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -27,9 +28,12 @@ struct FaultGuard {
     ~FaultGuard() { FileFaultHook = nullptr; }
 };
 
+// A folder in the temporary folder, named short: a path may have at most 238 bytes without
+// its extension (files/pathcheck.h), and the tests' longest file names (25 characters, past
+// the 24 of a loaded name) must still fit under a long TMPDIR.
 class TempFolder {
 public:
-    TempFolder() { EXPECT_TRUE(dir_.isValid()); }
+    TempFolder() : dir_(QDir::tempPath() + QStringLiteral("/v40-XXXXXX")) { EXPECT_TRUE(dir_.isValid()); }
     QString path(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
     QString folder() const { return dir_.path(); }
     QString write(const QString& name, const QByteArray& bytes) const
