@@ -1,12 +1,12 @@
 #include "platform/midialsa.h"
 
+#include "platform/alsaseq.h"
+
 #include <QStringList>
-#include <alsa/asoundlib.h>
 
 #include <cerrno>
 #include <chrono>
 #include <thread>
-#include <unistd.h>
 
 namespace v40 {
 
@@ -64,25 +64,43 @@ bool setSubscription(snd_seq_port_subscribe_t* sub, const MidiPortName& from, co
     return true;
 }
 
+// Subscribes port `ownPort` of client `seq` to `device`.
+int subscribe(AlsaSeq& calls, snd_seq_t* seq, int ownPort, snd_seq_addr_t device)
+{
+    snd_seq_port_subscribe_t* sub = nullptr;
+    snd_seq_port_subscribe_alloca(&sub);
+    snd_seq_addr_t sender;
+    sender.client = static_cast<unsigned char>(calls.clientId(seq));
+    sender.port = static_cast<unsigned char>(ownPort);
+    snd_seq_port_subscribe_set_sender(sub, &sender);
+    snd_seq_port_subscribe_set_dest(sub, &device);
+    return calls.subscribePort(seq, sub);
+}
+
 constexpr unsigned int WritableCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
 constexpr unsigned int ReadableCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
 
 } // namespace
 
-// An output: a port of our client subscribed to the device's port.
+// An output: a client of its own with one port subscribed to the device's port.
 class AlsaMidiOutput : public MidiBackendOutput {
 public:
-    AlsaMidiOutput(AlsaMidiBackend& backend, int ownPort, snd_seq_addr_t device, snd_midi_event_t* encoder)
-        : backend_(backend), ownPort_(ownPort), device_(device), encoder_(encoder)
+    AlsaMidiOutput(AlsaMidiBackend& backend, snd_seq_t* seq, int ownPort, snd_seq_addr_t device,
+                   snd_midi_event_t* encoder)
+        : backend_(backend), calls_(backend.calls_), seq_(seq), ownPort_(ownPort), device_(device), encoder_(encoder)
     {
+        clientId_ = calls_->clientId(seq_);
     }
 
     ~AlsaMidiOutput() override
     {
+        {
+            std::lock_guard lock(mutex_);
+            calls_->close(seq_);
+            snd_midi_event_free(encoder_);
+        }
         std::lock_guard lock(backend_.mutex_);
-        snd_seq_disconnect_to(backend_.seq_, ownPort_, device_.client, device_.port);
-        snd_seq_delete_simple_port(backend_.seq_, ownPort_);
-        snd_midi_event_free(encoder_);
+        backend_.ownClients_.erase(clientId_);
     }
 
     int write(const MidiPiece& piece) override
@@ -105,7 +123,7 @@ public:
 
     MidiOutputFault takeFault() override
     {
-        std::lock_guard lock(backend_.mutex_);
+        std::lock_guard lock(mutex_);
         MidiOutputFault fault;
         fault.gone = checkDestination();
         return fault;
@@ -118,7 +136,7 @@ private:
         // The sequencer is non-blocking: a full output pool is retried for up to a second.
         for (int attempt = 0; attempt < 1000; ++attempt) {
             {
-                std::lock_guard lock(backend_.mutex_);
+                std::lock_guard lock(mutex_);
                 // Events to the subscribers of a port nobody subscribes to go nowhere, and
                 // succeed: the destination is looked at first.
                 if (const int gone = checkDestination())
@@ -135,7 +153,7 @@ private:
                 snd_seq_ev_set_source(&ev, static_cast<unsigned char>(ownPort_));
                 snd_seq_ev_set_subs(&ev);
                 snd_seq_ev_set_direct(&ev);
-                const int err = snd_seq_event_output_direct(backend_.seq_, &ev);
+                const int err = calls_->eventOutputDirect(seq_, &ev);
                 if (err >= 0)
                     return MidiOk;
                 if (err != -EAGAIN)
@@ -147,7 +165,7 @@ private:
     }
 
     // The destination is gone when our port's subscription to it is: its client ended or
-    // someone removed the connection. Kept from then on. Called with the backend's mutex.
+    // someone removed the connection. Kept from then on. Called with mutex_ held.
     int checkDestination()
     {
         if (gone_ != 0)
@@ -155,16 +173,22 @@ private:
         snd_seq_port_subscribe_t* sub = nullptr;
         snd_seq_port_subscribe_alloca(&sub);
         snd_seq_addr_t sender;
-        sender.client = static_cast<unsigned char>(backend_.clientId_);
+        sender.client = static_cast<unsigned char>(clientId_);
         sender.port = static_cast<unsigned char>(ownPort_);
         snd_seq_port_subscribe_set_sender(sub, &sender);
         snd_seq_port_subscribe_set_dest(sub, &device_);
-        if (snd_seq_get_port_subscription(backend_.seq_, sub) < 0)
+        if (calls_->getPortSubscription(seq_, sub) < 0)
             gone_ = MidiErrNoDevice;
         return gone_;
     }
 
     AlsaMidiBackend& backend_;
+    std::shared_ptr<AlsaSeq> calls_;
+    // The output's client: its writes (the sender thread) and the looks at the destination
+    // (any thread) take turns.
+    std::mutex mutex_;
+    snd_seq_t* seq_;
+    int clientId_ = -1;
     int gone_ = 0;
     bool longOpen_ = false; // a long message has started and its last piece not gone out
     int ownPort_;
@@ -172,24 +196,26 @@ private:
     snd_midi_event_t* encoder_ = nullptr;
 };
 
-AlsaMidiBackend::AlsaMidiBackend()
+AlsaMidiBackend::AlsaMidiBackend() : AlsaMidiBackend(SystemAlsaSeq())
+{
+}
+
+AlsaMidiBackend::AlsaMidiBackend(std::shared_ptr<AlsaSeq> seq) : calls_(std::move(seq))
 {
     // A machine without a sequencer has no ALSA MIDI devices: nothing to open, nothing to
-    // report (the library would print its own complaint otherwise).
-    if (access("/dev/snd/seq", F_OK) != 0)
+    // report.
+    snd_seq_t* handle = nullptr;
+    if (calls_->open(&handle, SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0)
         return;
-    snd_seq_t* seq = nullptr;
-    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0)
-        return;
-    seq_ = seq;
-    snd_seq_set_client_name(seq_, "Varudor40");
-    clientId_ = snd_seq_client_id(seq_);
+    seq_ = handle;
+    calls_->setClientName(seq_, "Varudor40");
+    clientId_ = calls_->clientId(seq_);
 }
 
 AlsaMidiBackend::~AlsaMidiBackend()
 {
     if (seq_)
-        snd_seq_close(seq_);
+        calls_->close(seq_);
 }
 
 std::vector<MidiPortName> AlsaMidiBackend::ports(unsigned int caps)
@@ -203,14 +229,14 @@ std::vector<MidiPortName> AlsaMidiBackend::ports(unsigned int caps)
     snd_seq_client_info_alloca(&clientInfo);
     snd_seq_port_info_alloca(&portInfo);
     snd_seq_client_info_set_client(clientInfo, -1);
-    while (snd_seq_query_next_client(seq_, clientInfo) >= 0) {
+    while (calls_->queryNextClient(seq_, clientInfo) >= 0) {
         const int client = snd_seq_client_info_get_client(clientInfo);
-        if (client == SND_SEQ_CLIENT_SYSTEM || client == clientId_)
+        if (client == SND_SEQ_CLIENT_SYSTEM || client == clientId_ || ownClients_.count(client))
             continue;
         const QString clientName = QString::fromUtf8(snd_seq_client_info_get_name(clientInfo));
         snd_seq_port_info_set_client(portInfo, client);
         snd_seq_port_info_set_port(portInfo, -1);
-        while (snd_seq_query_next_port(seq_, portInfo) >= 0) {
+        while (calls_->queryNextPort(seq_, portInfo) >= 0) {
             const unsigned int portCaps = snd_seq_port_info_get_capability(portInfo);
             if ((portCaps & caps) != caps || (portCaps & SND_SEQ_PORT_CAP_NO_EXPORT))
                 continue;
@@ -237,28 +263,39 @@ std::vector<MidiPortName> AlsaMidiBackend::inputPorts()
 
 int AlsaMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBackendOutput>& output)
 {
-    std::lock_guard lock(mutex_);
     snd_seq_addr_t device;
-    if (!seq_ || !parseAddress(port.address, device))
-        return MidiErrNoDevice;
+    QByteArray portName;
+    {
+        std::lock_guard lock(mutex_);
+        if (!seq_ || !parseAddress(port.address, device))
+            return MidiErrNoDevice;
+        portName = QStringLiteral("out %1").arg(nextPortNumber_++).toUtf8();
+    }
     snd_midi_event_t* encoder = nullptr;
     if (snd_midi_event_new(16, &encoder) < 0)
         return MidiErrNoMemory;
     snd_midi_event_no_status(encoder, 1);
-    const QByteArray portName = QStringLiteral("out %1").arg(nextPortNumber_++).toUtf8();
-    const int ownPort = snd_seq_create_simple_port(seq_, portName.constData(), ReadableCaps,
-                                                   SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-    if (ownPort < 0) {
-        snd_midi_event_free(encoder);
-        return resultOf(ownPort);
+    snd_seq_t* seq = nullptr;
+    int err = calls_->open(&seq, SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK);
+    int ownPort = -1;
+    if (err >= 0) {
+        calls_->setClientName(seq, "Varudor40");
+        ownPort = err = calls_->createSimplePort(seq, portName.constData(), ReadableCaps,
+                                                SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     }
-    const int err = snd_seq_connect_to(seq_, ownPort, device.client, device.port);
+    if (err >= 0)
+        err = subscribe(*calls_, seq, ownPort, device);
     if (err < 0) {
-        snd_seq_delete_simple_port(seq_, ownPort);
+        if (seq)
+            calls_->close(seq);
         snd_midi_event_free(encoder);
         return resultOf(err);
     }
-    output = std::make_unique<AlsaMidiOutput>(*this, ownPort, device, encoder);
+    {
+        std::lock_guard lock(mutex_);
+        ownClients_.insert(calls_->clientId(seq));
+    }
+    output = std::make_unique<AlsaMidiOutput>(*this, seq, ownPort, device, encoder);
     return MidiOk;
 }
 
@@ -270,7 +307,7 @@ int AlsaMidiBackend::checkInput(const MidiPortName& port)
         return MidiErrNoDevice;
     snd_seq_port_info_t* portInfo = nullptr;
     snd_seq_port_info_alloca(&portInfo);
-    if (snd_seq_get_any_port_info(seq_, addr.client, addr.port, portInfo) < 0)
+    if (calls_->getAnyPortInfo(seq_, addr.client, addr.port, portInfo) < 0)
         return MidiErrNoDevice;
     if ((snd_seq_port_info_get_capability(portInfo) & ReadableCaps) != ReadableCaps)
         return MidiErrNoDevice;
@@ -285,9 +322,9 @@ int AlsaMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& t
     snd_seq_port_subscribe_alloca(&sub);
     if (!seq_ || !setSubscription(sub, from, to))
         return MidiErrNoDevice;
-    if (snd_seq_get_port_subscription(seq_, sub) == 0)
+    if (calls_->getPortSubscription(seq_, sub) == 0)
         return MidiOk; // already connected by someone else: used as it is, never removed
-    const int err = snd_seq_subscribe_port(seq_, sub);
+    const int err = calls_->subscribePort(seq_, sub);
     if (err < 0)
         return resultOf(err);
     made = true;
@@ -301,7 +338,7 @@ int AlsaMidiBackend::disconnectThru(const MidiPortName& from, const MidiPortName
     snd_seq_port_subscribe_alloca(&sub);
     if (!seq_ || !setSubscription(sub, from, to))
         return MidiErrNoDevice;
-    return resultOf(snd_seq_unsubscribe_port(seq_, sub));
+    return resultOf(calls_->unsubscribePort(seq_, sub));
 }
 
 } // namespace v40

@@ -8,15 +8,21 @@
 // Without a sequencer (no /dev/snd/seq) it lists no ports and nothing fails.
 #include "platform/midibackend.h"
 
+#include <memory>
 #include <mutex>
+#include <set>
 
 struct _snd_seq;
 
 namespace v40 {
 
+class AlsaSeq;
+
 class AlsaMidiBackend : public MidiBackend {
 public:
+    // On the machine's sequencer, or on the calls given (a test double).
     AlsaMidiBackend();
+    explicit AlsaMidiBackend(std::shared_ptr<AlsaSeq> seq);
     ~AlsaMidiBackend() override;
     AlsaMidiBackend(const AlsaMidiBackend&) = delete;
     AlsaMidiBackend& operator=(const AlsaMidiBackend&) = delete;
@@ -35,10 +41,12 @@ private:
     friend class AlsaMidiOutput;
     std::vector<MidiPortName> ports(unsigned int caps);
 
-    // The sequencer handle is shared by the window thread and the output senders.
+    std::shared_ptr<AlsaSeq> calls_;
+    // Our client for the lists and thru, shared by the window thread and the output senders.
     std::mutex mutex_;
     _snd_seq* seq_ = nullptr;
     int clientId_ = -1;
+    std::set<int> ownClients_; // the clients of the open outputs
     int nextPortNumber_ = 1;
 };
 

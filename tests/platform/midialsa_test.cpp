@@ -1,0 +1,187 @@
+// The ALSA backend under the program's MIDI layer, over the sequencer double that keeps the
+// kernel's rules (support/fakesequencer.h): what the instrument gets, what is reported, how
+// long a close takes, and thru.
+#include "platform/midialsa.h"
+#include "platform/midioutqueue.h"
+#include "support/alsasystem.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace v40;
+using test::FakeSequencer;
+
+namespace {
+
+constexpr unsigned int Writable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+constexpr unsigned int Readable = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+
+const QString InstrumentName = QStringLiteral("UM-ONE MIDI 1");
+const QString KeyboardName = QStringLiteral("Keystation MIDI 1");
+
+// A System Exclusive message of `size` bytes whose data bytes count up.
+QByteArray Dump(int size)
+{
+    QByteArray dump(size, 0);
+    for (int i = 0; i < size; ++i)
+        dump[i] = static_cast<char>(i % 0x7F);
+    dump[0] = char(0xF0);
+    dump[size - 1] = char(0xF7);
+    return dump;
+}
+
+// Waits up to `ms` for `done`, in steps of 1 ms.
+template <typename Pred>
+bool WaitFor(Pred done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+struct AlsaBackend : ::testing::Test {
+    test::AlsaSystem alsa;
+    FakeSequencer& seq = *alsa.seq;
+    DeviceMidiSystem& system = *alsa.system;
+
+    // Opens the port of this name as an output.
+    MidiHandle openOutput(const QString& name)
+    {
+        const int id = alsa.outId(name);
+        EXPECT_GE(id, 0) << name.toStdString() << " is not listed";
+        MidiHandle handle = 0;
+        EXPECT_EQ(system.outOpen(id, handle), 0);
+        return handle;
+    }
+    MidiHandle openInput(const QString& name)
+    {
+        const int id = alsa.inId(name);
+        EXPECT_GE(id, 0) << name.toStdString() << " is not listed";
+        MidiHandle handle = 0;
+        EXPECT_EQ(system.inOpen(id, handle), 0);
+        return handle;
+    }
+    // Waits up to `ms` for a failure to be reported.
+    MidiSendFailures failuresWithin(MidiHandle out, int ms)
+    {
+        MidiSendFailures failures;
+        WaitFor([&] { return (failures = system.outTakeFailures(out)).any(); }, ms);
+        return failures;
+    }
+    // The names of every listed port.
+    QStringList names(bool outputs)
+    {
+        QStringList listed;
+        const int count = outputs ? system.outCount() : system.inCount();
+        for (int id = 0; id < count; ++id) {
+            QString name;
+            (outputs ? system.outDevName(id, name) : system.inDevName(id, name));
+            listed << name;
+        }
+        return listed;
+    }
+};
+
+} // namespace
+
+TEST_F(AlsaBackend, ListsTheOtherClientsPortsButNeverItsOwn)
+{
+    seq.addProgram(QStringLiteral("Synth"), QStringLiteral("Synth In"), Writable);
+    seq.addProgram(QStringLiteral("Sequencer"), QStringLiteral("Out"), Readable);
+    seq.addProgram(QStringLiteral("Hidden"), QStringLiteral("Hidden In"), Writable | SND_SEQ_PORT_CAP_NO_EXPORT);
+    const MidiHandle out = openOutput(InstrumentName);
+    ASSERT_NE(out, 0);
+    EXPECT_EQ(names(true), (QStringList{"Synth In", InstrumentName}));
+    EXPECT_EQ(names(false), (QStringList{KeyboardName, "Sequencer: Out"}));
+}
+
+TEST_F(AlsaBackend, MessagesArriveWholeOnceInOrderAtTheWireRate)
+{
+    const MidiHandle out = openOutput(InstrumentName);
+    ASSERT_NE(out, 0);
+    const QByteArray dump = Dump(1200);
+    ASSERT_EQ(system.outShortMsg(out, 0x0A4BB0), 0); // a controller, three bytes
+    ASSERT_EQ(system.outLongMsg(out, dump), 0);
+    ASSERT_EQ(system.outShortMsg(out, 0x0507C0), 0); // a program change, two bytes
+    MidiSendFailures failures;
+    ASSERT_EQ(system.outClose(out, failures), 0);
+    EXPECT_FALSE(failures.any());
+
+    EXPECT_EQ(seq.received(alsa.instrument).toHex(' '),
+              (QByteArray("\xB0\x4B\x0A", 3) + dump + QByteArray("\xC0\x07", 2)).toHex(' '));
+    // The dump's five pieces leave at the wire rate: its last piece starts no sooner than the
+    // 1024 bytes before it take (a little slack for the first piece's own lateness).
+    const std::vector<FakeSequencer::Arrival> arrivals = seq.arrivals(alsa.instrument);
+    ASSERT_EQ(arrivals.size(), 7u);
+    EXPECT_GE(arrivals[5].micros - arrivals[1].micros, 1024 * MidiWireMicrosPerByte - 20000);
+}
+
+TEST_F(AlsaBackend, ADestinationThatFailsIsReportedAndNothingMoreIsWrittenToIt)
+{
+    // A dump is cut after its first piece: the interface unplugged, or the program that
+    // receives it ended or stopped reading (its input FIFO full for good).
+    struct Case {
+        const char* name;
+        bool program; // the destination is another program, not the instrument's interface
+        std::function<void(FakeSequencer&, FakeSequencer::Address)> fail;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"interface unplugged", false, [](FakeSequencer& s, FakeSequencer::Address a) { s.removeClient(a.client); },
+         MidiErrNoDevice},
+        {"receiving program ended", true, [](FakeSequencer& s, FakeSequencer::Address a) { s.removeClient(a.client); },
+         MidiErrNoDevice},
+        {"receiving program stopped reading", true, [](FakeSequencer& s, FakeSequencer::Address a) { s.refuse(a, -1); },
+         MidiErrNotReady},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::AlsaSystem fresh;
+        const FakeSequencer::Address dest =
+            c.program ? fresh.seq->addProgram(QStringLiteral("Synth"), QStringLiteral("Synth In"), Writable)
+                      : fresh.instrument;
+        MidiHandle out = 0;
+        ASSERT_EQ(fresh.system->outOpen(fresh.outId(c.program ? QStringLiteral("Synth In") : InstrumentName), out), 0);
+        ASSERT_EQ(fresh.system->outLongMsg(out, Dump(600)), 0);
+        ASSERT_TRUE(WaitFor([&] { return fresh.seq->received(dest).size() >= MidiPieceMax; }, 5000));
+        c.fail(*fresh.seq, dest);
+        MidiSendFailures failures;
+        ASSERT_TRUE(WaitFor([&] { return (failures = fresh.system->outTakeFailures(out)).any(); }, 5000));
+        EXPECT_EQ(failures.longResult, c.expected);
+        EXPECT_EQ(fresh.seq->received(dest).size(), MidiPieceMax) << "nothing after the failed piece";
+        MidiSendFailures atClose;
+        QElapsedTimer timer;
+        timer.start();
+        fresh.system->outClose(out, atClose);
+        EXPECT_LT(timer.elapsed(), 3000);
+    }
+}
+
+TEST_F(AlsaBackend, ThruIsASubscriptionFromTheKeyboardToTheInstrument)
+{
+    const MidiHandle out = openOutput(InstrumentName);
+    const MidiHandle in = openInput(KeyboardName);
+    ASSERT_EQ(system.thruConnect(in, out), 0);
+    EXPECT_FALSE(seq.subscribed(alsa.keyboard, alsa.instrument)) << "not before the input is started";
+    ASSERT_EQ(system.inStart(in), 0);
+    EXPECT_TRUE(seq.subscribed(alsa.keyboard, alsa.instrument));
+    const QByteArray note("\x90\x3C\x64", 3);
+    seq.play(alsa.keyboard, note);
+    EXPECT_EQ(seq.received(alsa.instrument), note);
+    ASSERT_EQ(system.inStop(in), 0);
+    EXPECT_FALSE(seq.subscribed(alsa.keyboard, alsa.instrument));
+    ASSERT_EQ(system.inStart(in), 0);
+    ASSERT_EQ(system.thruDisconnect(in, out), 0);
+    EXPECT_FALSE(seq.subscribed(alsa.keyboard, alsa.instrument));
+    seq.play(alsa.keyboard, note);
+    EXPECT_EQ(seq.received(alsa.instrument), note) << "nothing more passes";
+}
