@@ -79,6 +79,10 @@ int subscribe(AlsaSeq& calls, snd_seq_t* seq, int ownPort, snd_seq_addr_t device
 
 constexpr unsigned int WritableCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
 constexpr unsigned int ReadableCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+// Our output's port sends, but nobody else may subscribe to it (no SUBS_READ): what it
+// sends is for the device alone. Its own subscription to the device needs no permission of
+// its own port (the kernel checks only the other end's).
+constexpr unsigned int OwnPortCaps = SND_SEQ_PORT_CAP_READ;
 
 } // namespace
 
@@ -133,12 +137,13 @@ private:
     // Sends one event: a short message, or bytes of a long one.
     int send(const unsigned char* data, long length, MidiMsgKind kind)
     {
-        // The sequencer is non-blocking: a full output pool is retried for up to a second.
+        // The sequencer is non-blocking: a destination whose input is full (another
+        // program's FIFO) is retried for up to a second.
         for (int attempt = 0; attempt < 1000; ++attempt) {
             {
                 std::lock_guard lock(mutex_);
-                // Events to the subscribers of a port nobody subscribes to go nowhere, and
-                // succeed: the destination is looked at first.
+                // A subscription someone removed while the device stays open for others
+                // would still let events through: the destination is looked at first.
                 if (const int gone = checkDestination())
                     return gone;
                 snd_seq_event_t ev;
@@ -150,8 +155,12 @@ private:
                 } else {
                     snd_seq_ev_set_sysex(&ev, static_cast<unsigned int>(length), const_cast<unsigned char*>(data));
                 }
+                // Addressed to the device itself: the kernel hands an event for a port's
+                // subscribers to each of them and returns the first one's error while the
+                // others have taken it, so a retry would repeat the piece at the device.
+                // Addressed to the device, an error means the device has not got it.
                 snd_seq_ev_set_source(&ev, static_cast<unsigned char>(ownPort_));
-                snd_seq_ev_set_subs(&ev);
+                snd_seq_ev_set_dest(&ev, device_.client, device_.port);
                 snd_seq_ev_set_direct(&ev);
                 const int err = calls_->eventOutputDirect(seq_, &ev);
                 if (err >= 0)
@@ -280,7 +289,7 @@ int AlsaMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     int ownPort = -1;
     if (err >= 0) {
         calls_->setClientName(seq, "Varudor40");
-        ownPort = err = calls_->createSimplePort(seq, portName.constData(), ReadableCaps,
+        ownPort = err = calls_->createSimplePort(seq, portName.constData(), OwnPortCaps,
                                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     }
     if (err >= 0)

@@ -185,3 +185,39 @@ TEST_F(AlsaBackend, ThruIsASubscriptionFromTheKeyboardToTheInstrument)
     seq.play(alsa.keyboard, note);
     EXPECT_EQ(seq.received(alsa.instrument), note) << "nothing more passes";
 }
+
+TEST_F(AlsaBackend, APieceReachesTheInstrumentOnceWhateverElseListens)
+{
+    // A monitor, a patchbay rule or a bridge to JACK may try to subscribe to every port it
+    // finds, the program's own output too; its input FIFO fills up for a moment. And the
+    // destination may be another program whose own FIFO is full for a moment. Either way,
+    // every piece reaches the destination once, and nothing fails.
+    struct Case {
+        const char* name;
+        bool toProgram;
+        bool monitorFull;
+    };
+    for (const Case& c : {Case{"a monitor of our port, its FIFO full", false, true},
+                          Case{"the receiving program's FIFO full", true, false}}) {
+        SCOPED_TRACE(c.name);
+        test::AlsaSystem fresh;
+        FakeSequencer& s = *fresh.seq;
+        const FakeSequencer::Address synth = s.addProgram(QStringLiteral("Synth"), QStringLiteral("Synth In"), Writable);
+        const FakeSequencer::Address monitor = s.addProgram(QStringLiteral("Monitor"), QStringLiteral("In"), Writable);
+        const FakeSequencer::Address dest = c.toProgram ? synth : fresh.instrument;
+        MidiHandle out = 0;
+        ASSERT_EQ(fresh.system->outOpen(fresh.outId(c.toProgram ? QStringLiteral("Synth In") : InstrumentName), out), 0);
+        for (const FakeSequencer::Address ours : s.portsOf(QStringLiteral("Varudor40")))
+            s.subscribe(monitor.client, ours, monitor); // refused or not: the monitor tries
+        s.refuse(c.monitorFull ? monitor : synth, 5);
+
+        const QByteArray dump = Dump(600);
+        ASSERT_EQ(fresh.system->outLongMsg(out, dump), 0);
+        ASSERT_EQ(fresh.system->outShortMsg(out, 0x403C90), 0);
+        MidiSendFailures failures;
+        EXPECT_EQ(fresh.system->outClose(out, failures), 0);
+        EXPECT_FALSE(failures.any());
+        EXPECT_EQ(s.received(dest).size(), dump.size() + 3);
+        EXPECT_TRUE(s.received(dest) == dump + QByteArray("\x90\x3C\x40", 3)) << "each piece once, in order";
+    }
+}
