@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <optional>
 #include <thread>
 
 namespace v40 {
@@ -84,6 +87,72 @@ constexpr unsigned int ReadableCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_S
 // its own port (the kernel checks only the other end's).
 constexpr unsigned int OwnPortCaps = SND_SEQ_PORT_CAP_READ;
 
+// Runs `call` on a thread of its own and waits up to KernelCallWaitMs for its result; none
+// when time ran out. The kernel holds a call that removes the last subscription of a
+// hardware port until the device has taken what waits for it (up to 10 s), and meanwhile
+// every other call of that client and every subscription to or from that port: so an
+// output's client is opened and closed this way, never on the caller's thread. A call the
+// caller gave up on ends on its own; `undo` then takes back what it made. Both own what
+// they use.
+template <typename Result>
+std::optional<Result> callWithin(std::function<Result()> call, std::function<void(Result&)> undo = {})
+{
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::optional<Result> result;
+        bool abandoned = false;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, call = std::move(call), undo = std::move(undo)] {
+        Result result = call();
+        std::unique_lock lock(shared->mutex);
+        if (shared->abandoned) {
+            lock.unlock();
+            if (undo)
+                undo(result);
+            return;
+        }
+        shared->result = std::move(result);
+        shared->cv.notify_all();
+    }).detach();
+    std::unique_lock lock(shared->mutex);
+    if (shared->cv.wait_for(lock, std::chrono::milliseconds(AlsaMidiBackend::KernelCallWaitMs),
+                            [&] { return shared->result.has_value(); }))
+        return std::move(shared->result);
+    shared->abandoned = true;
+    return std::nullopt;
+}
+
+// An output's own client, opened, named, with its port subscribed to the device; or the
+// error that stopped it (nothing is left open then).
+struct OutputClient {
+    snd_seq_t* seq = nullptr;
+    int port = -1;
+    int err = 0;
+};
+
+OutputClient openOutputClient(AlsaSeq& calls, const QByteArray& portName, snd_seq_addr_t device)
+{
+    OutputClient client;
+    client.err = calls.open(&client.seq, SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK);
+    if (client.err < 0) {
+        client.seq = nullptr;
+        return client;
+    }
+    calls.setClientName(client.seq, "Varudor40");
+    client.port = client.err = calls.createSimplePort(client.seq, portName.constData(), OwnPortCaps,
+                                                      SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    // The subscription makes the kernel open the device for us.
+    if (client.err >= 0)
+        client.err = subscribe(calls, client.seq, client.port, device);
+    if (client.err < 0) {
+        calls.close(client.seq);
+        client.seq = nullptr;
+    }
+    return client;
+}
+
 } // namespace
 
 // An output: a client of its own with one port subscribed to the device's port.
@@ -98,13 +167,8 @@ public:
 
     ~AlsaMidiOutput() override
     {
-        {
-            std::lock_guard lock(mutex_);
-            calls_->close(seq_);
-            snd_midi_event_free(encoder_);
-        }
-        std::lock_guard lock(backend_.mutex_);
-        backend_.ownClients_.erase(clientId_);
+        close();
+        snd_midi_event_free(encoder_);
     }
 
     int write(const MidiPiece& piece) override
@@ -131,6 +195,29 @@ public:
         MidiOutputFault fault;
         fault.gone = checkDestination();
         return fault;
+    }
+
+    // Closes the output's client, which removes its subscription to the device. When that
+    // was the device's last one, the kernel first waits until the device has taken what it
+    // still holds, up to 10 s, and then drops the rest without a word: a device that takes
+    // it within KernelCallWaitMs has it (the sender paced what it wrote at the wire rate, so
+    // a working device holds far less than a second of it); otherwise the close says it did
+    // not leave, and the kernel's wait goes on by itself.
+    int close() override
+    {
+        snd_seq_t* seq = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            seq = std::exchange(seq_, nullptr);
+        }
+        if (!seq)
+            return MidiOk;
+        {
+            std::lock_guard lock(backend_.mutex_);
+            backend_.ownClients_.erase(clientId_);
+        }
+        const std::optional<int> closed = callWithin<int>([calls = calls_, seq] { return calls->close(seq); });
+        return closed ? MidiOk : MidiErrNotReady;
     }
 
 private:
@@ -177,7 +264,7 @@ private:
     // someone removed the connection. Kept from then on. Called with mutex_ held.
     int checkDestination()
     {
-        if (gone_ != 0)
+        if (gone_ != 0 || !seq_)
             return gone_;
         snd_seq_port_subscribe_t* sub = nullptr;
         snd_seq_port_subscribe_alloca(&sub);
@@ -280,31 +367,29 @@ int AlsaMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
             return MidiErrNoDevice;
         portName = QStringLiteral("out %1").arg(nextPortNumber_++).toUtf8();
     }
+    // Subscribing to a device waits while the kernel still drains it for an output closed
+    // before (see AlsaMidiOutput::close).
+    const std::optional<OutputClient> opened = callWithin<OutputClient>(
+        [calls = calls_, portName, device] { return openOutputClient(*calls, portName, device); },
+        [calls = calls_](OutputClient& late) {
+            if (late.seq)
+                calls->close(late.seq); // opened after the caller gave up: nobody uses it
+        });
+    if (!opened)
+        return MidiErrNotReady;
+    if (opened->err < 0)
+        return resultOf(opened->err);
     snd_midi_event_t* encoder = nullptr;
-    if (snd_midi_event_new(16, &encoder) < 0)
+    if (snd_midi_event_new(16, &encoder) < 0) {
+        callWithin<int>([calls = calls_, seq = opened->seq] { return calls->close(seq); });
         return MidiErrNoMemory;
+    }
     snd_midi_event_no_status(encoder, 1);
-    snd_seq_t* seq = nullptr;
-    int err = calls_->open(&seq, SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK);
-    int ownPort = -1;
-    if (err >= 0) {
-        calls_->setClientName(seq, "Varudor40");
-        ownPort = err = calls_->createSimplePort(seq, portName.constData(), OwnPortCaps,
-                                                SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-    }
-    if (err >= 0)
-        err = subscribe(*calls_, seq, ownPort, device);
-    if (err < 0) {
-        if (seq)
-            calls_->close(seq);
-        snd_midi_event_free(encoder);
-        return resultOf(err);
-    }
     {
         std::lock_guard lock(mutex_);
-        ownClients_.insert(calls_->clientId(seq));
+        ownClients_.insert(calls_->clientId(opened->seq));
     }
-    output = std::make_unique<AlsaMidiOutput>(*this, seq, ownPort, device, encoder);
+    output = std::make_unique<AlsaMidiOutput>(*this, opened->seq, opened->port, device, encoder);
     return MidiOk;
 }
 

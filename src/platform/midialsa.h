@@ -1,10 +1,21 @@
 #pragma once
 // The ALSA sequencer backend: the default MIDI system of a Linux desktop. Outputs are the
 // other clients' ports that can be written to, inputs those that can be read from (not our
-// own ports, not the system client's). An open output is a port of our client subscribed to
-// the device's port; MIDI thru is a subscription from the input port to the output port. An
-// output whose subscription has gone (the device's client ended, or the subscription was
-// removed) has lost its destination (MidiOutputFault), which the sender acts on.
+// own ports, not the system client's). MIDI thru is a subscription from the input port to
+// the output port, made by our client.
+//
+// An open output is a client of its own with one port subscribed to the device's port (the
+// subscription makes the kernel open the device). Its events are addressed to the device
+// itself, and nobody else may subscribe to its port: a write that fails has not reached the
+// device, so a retry never repeats a piece. An output whose subscription has gone (the
+// device's client ended, or the subscription was removed) has lost its destination
+// (MidiOutputFault), which the sender acts on.
+//
+// The kernel makes the removal of a device's last subscription wait until the device has
+// taken what it holds, up to 10 s, and holds that client's other calls and every
+// subscription of that device meanwhile. Opening and closing an output therefore run on a
+// thread of their own, waited for KernelCallWaitMs at most: a close that waits longer says
+// its data did not leave (MidiErrNotReady), an open that waits longer fails so.
 // Without a sequencer (no /dev/snd/seq) it lists no ports and nothing fails.
 #include "platform/midibackend.h"
 
@@ -29,6 +40,9 @@ public:
 
     // True when the sequencer could be opened.
     bool available() const { return seq_ != nullptr; }
+
+    // How long opening or closing an output waits for the kernel.
+    static constexpr int KernelCallWaitMs = 1000;
 
     std::vector<MidiPortName> outputPorts() override;
     std::vector<MidiPortName> inputPorts() override;

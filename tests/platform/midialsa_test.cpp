@@ -221,3 +221,43 @@ TEST_F(AlsaBackend, APieceReachesTheInstrumentOnceWhateverElseListens)
         EXPECT_TRUE(s.received(dest) == dump + QByteArray("\x90\x3C\x40", 3)) << "each piece once, in order";
     }
 }
+
+TEST_F(AlsaBackend, AStalledDeviceClosesWithinItsDeadlineAndSaysItsDataDidNotLeave)
+{
+    // The interface stops taking data: what was written waits in the kernel's buffer of the
+    // device, and removing the last subscription of the device makes the kernel wait for it
+    // (up to 10 s). Closing the output returns within its deadline, says that data did not
+    // leave, and holds nothing the window thread needs: the lists, another output and the
+    // same device again answer at once.
+    seq.addProgram(QStringLiteral("Synth"), QStringLiteral("Synth In"), Writable);
+    const MidiHandle out = openOutput(InstrumentName);
+    ASSERT_NE(out, 0);
+    seq.setTaking(alsa.instrument, false);
+    ASSERT_EQ(system.outLongMsg(out, Dump(600)), 0);
+    ASSERT_TRUE(WaitFor([&] { return system.outPendingMicros(out) == 0; }, 5000));
+    EXPECT_EQ(seq.buffered(alsa.instrument), 600);
+
+    QElapsedTimer timer;
+    timer.start();
+    MidiSendFailures failures;
+    EXPECT_EQ(system.outClose(out, failures), MidiErrNotReady);
+    EXPECT_LT(timer.elapsed(), AlsaMidiBackend::KernelCallWaitMs + 1000);
+    EXPECT_FALSE(failures.any()) << "the queue itself sent everything";
+
+    timer.restart();
+    EXPECT_EQ(names(true), (QStringList{"Synth In", InstrumentName}));
+    MidiHandle other = 0;
+    EXPECT_EQ(system.outOpen(alsa.outId(QStringLiteral("Synth In")), other), 0);
+    EXPECT_LT(timer.elapsed(), 500);
+    timer.restart();
+    MidiHandle again = 0;
+    EXPECT_EQ(system.outOpen(alsa.outId(InstrumentName), again), MidiErrNotReady);
+    EXPECT_LT(timer.elapsed(), AlsaMidiBackend::KernelCallWaitMs + 1000);
+
+    // The device takes its data again before the kernel gives up: the close ends.
+    seq.setTaking(alsa.instrument, true);
+    EXPECT_EQ(seq.received(alsa.instrument), Dump(600));
+    ASSERT_EQ(system.outClose(other, failures), 0);
+    EXPECT_TRUE(WaitFor([&] { return seq.openHandles() == 1; }, 5000)) << "only the lists' client is left";
+    EXPECT_EQ(system.outOpen(alsa.outId(InstrumentName), again), 0);
+}
