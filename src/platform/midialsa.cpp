@@ -158,9 +158,17 @@ OutputClient openOutputClient(AlsaSeq& calls, const QByteArray& portName, snd_se
 // An output: a client of its own with one port subscribed to the device's port.
 class AlsaMidiOutput : public MidiBackendOutput {
 public:
-    AlsaMidiOutput(AlsaMidiBackend& backend, snd_seq_t* seq, int ownPort, snd_seq_addr_t device,
-                   snd_midi_event_t* encoder)
-        : backend_(backend), calls_(backend.calls_), seq_(seq), ownPort_(ownPort), device_(device), encoder_(encoder)
+    // `longOpen`: the last output on this destination left a long message open.
+    AlsaMidiOutput(AlsaMidiBackend& backend, snd_seq_t* seq, int ownPort, snd_seq_addr_t device, QString address,
+                   snd_midi_event_t* encoder, bool longOpen)
+        : backend_(backend)
+        , calls_(backend.calls_)
+        , seq_(seq)
+        , longOpen_(longOpen)
+        , ownPort_(ownPort)
+        , device_(device)
+        , address_(std::move(address))
+        , encoder_(encoder)
     {
         clientId_ = calls_->clientId(seq_);
     }
@@ -176,11 +184,9 @@ public:
         // A long message stopped part-way (a write of it failed, and the sender dropped the
         // rest) is ended with F7 before anything else goes out.
         const bool continuation = piece.kind == MidiMsgKind::Long && !piece.firstOfMessage;
-        if (longOpen_ && !continuation) {
-            static const unsigned char end = 0xF7;
-            if (const int result = send(&end, 1, MidiMsgKind::Long))
+        if (!continuation) {
+            if (const int result = endLongMessage())
                 return result;
-            longOpen_ = false;
         }
         const int result = send(reinterpret_cast<const unsigned char*>(piece.bytes.constData()),
                                 static_cast<long>(piece.bytes.size()), piece.kind);
@@ -205,6 +211,14 @@ public:
     // not leave, and the kernel's wait goes on by itself.
     int close() override
     {
+        // A long message left open is ended now when the destination takes it; otherwise
+        // the next output on this destination ends it first.
+        endLongMessage();
+        {
+            std::lock_guard lock(backend_.mutex_);
+            if (longOpen_ && seq_)
+                backend_.longOpenAt_.insert(address_);
+        }
         snd_seq_t* seq = nullptr;
         {
             std::lock_guard lock(mutex_);
@@ -220,6 +234,19 @@ public:
         return closed ? MidiOk : MidiErrNotReady;
     }
 
+    // Writes the F7 that ends a long message left open, if there is one; 0, or the
+    // MidiResult code of the write that failed (the message stays open then).
+    int endLongMessage()
+    {
+        if (!longOpen_)
+            return MidiOk;
+        static const unsigned char end = 0xF7;
+        if (const int result = send(&end, 1, MidiMsgKind::Long))
+            return result;
+        longOpen_ = false;
+        return MidiOk;
+    }
+
 private:
     // Sends one event: a short message, or bytes of a long one.
     int send(const unsigned char* data, long length, MidiMsgKind kind)
@@ -229,6 +256,8 @@ private:
         for (int attempt = 0; attempt < 1000; ++attempt) {
             {
                 std::lock_guard lock(mutex_);
+                if (!seq_)
+                    return gone_ != 0 ? gone_ : MidiErrNoDevice; // closed
                 // A subscription someone removed while the device stays open for others
                 // would still let events through: the destination is looked at first.
                 if (const int gone = checkDestination())
@@ -289,6 +318,7 @@ private:
     bool longOpen_ = false; // a long message has started and its last piece not gone out
     int ownPort_;
     snd_seq_addr_t device_;
+    QString address_;
     snd_midi_event_t* encoder_ = nullptr;
 };
 
@@ -385,11 +415,17 @@ int AlsaMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
         return MidiErrNoMemory;
     }
     snd_midi_event_no_status(encoder, 1);
+    bool longOpen = false;
     {
         std::lock_guard lock(mutex_);
         ownClients_.insert(calls_->clientId(opened->seq));
+        longOpen = longOpenAt_.erase(port.address) > 0;
     }
-    output = std::make_unique<AlsaMidiOutput>(*this, opened->seq, opened->port, device, encoder);
+    auto opening = std::make_unique<AlsaMidiOutput>(*this, opened->seq, opened->port, device, port.address, encoder, longOpen);
+    // A long message an earlier output left open here is ended before anything else; when
+    // that fails, the first write or the close tries again.
+    opening->endLongMessage();
+    output = std::move(opening);
     return MidiOk;
 }
 

@@ -16,6 +16,9 @@
 // subscription of that device meanwhile. Opening and closing an output therefore run on a
 // thread of their own, waited for KernelCallWaitMs at most: a close that waits longer says
 // its data did not leave (MidiErrNotReady), an open that waits longer fails so.
+//
+// A long message left open at a close is ended with F7 then, or by the next output opened on
+// that destination (see midibackend.h).
 // Without a sequencer (no /dev/snd/seq) it lists no ports and nothing fails.
 #include "platform/midibackend.h"
 
@@ -61,6 +64,9 @@ private:
     _snd_seq* seq_ = nullptr;
     int clientId_ = -1;
     std::set<int> ownClients_; // the clients of the open outputs
+    // Destinations where a closed output left a long message open (its F7 could not be
+    // written): the next output opened there writes it first.
+    std::set<QString> longOpenAt_;
     int nextPortNumber_ = 1;
 };
 

@@ -42,9 +42,14 @@ struct MidiOutputFault {
 // An output open on a port: the sender thread writes its pieces here.
 //
 // A long message that stops part-way (a write failed, its bytes were lost on the way, the
-// sender dropped the rest of it) is ended on the wire with F7 before anything else leaves,
-// so the receiver sees a closed message, which it discards. The pieces say where each
-// message starts and ends (MidiPiece::firstOfMessage, lastOfMessage).
+// sender dropped the rest of it, the output closed before its last piece) is ended on the
+// wire with F7 before anything else leaves that port, so the receiver sees a closed message,
+// which it discards, and never takes what follows (a note through thru, the next output's
+// first message) for part of it. This holds across a close and a reopen of the output: the
+// close writes the F7 when the destination takes it; when it cannot (the destination is
+// full, stalled or gone), the backend keeps that for the destination, and the next output
+// opened on that destination writes the F7 first, once the destination takes it. The pieces
+// say where each message starts and ends (MidiPiece::firstOfMessage, lastOfMessage).
 class MidiBackendOutput {
 public:
     virtual ~MidiBackendOutput() = default;
@@ -56,8 +61,9 @@ public:
     // Called (on a thread of the backend) whenever a fault is met, so the sender acts on it at
     // once; nullptr removes the listener. The listener is never called after this returns.
     virtual void setFaultListener(std::function<void()> listener) { (void)listener; }
-    // Takes the output off the device after the sender has stopped; 0, or a MidiResult code
-    // when data written could not leave (the backend did not take it in time).
+    // Takes the output off the device after the sender has stopped, ending a long message
+    // left open (see above); 0, or a MidiResult code when data written could not leave (the
+    // backend did not take it in time). Returns within a bound, whatever the device does.
     virtual int close() { return 0; }
 };
 

@@ -261,3 +261,58 @@ TEST_F(AlsaBackend, AStalledDeviceClosesWithinItsDeadlineAndSaysItsDataDidNotLea
     EXPECT_TRUE(WaitFor([&] { return seq.openHandles() == 1; }, 5000)) << "only the lists' client is left";
     EXPECT_EQ(system.outOpen(alsa.outId(InstrumentName), again), 0);
 }
+
+TEST_F(AlsaBackend, ADumpCutPartWayIsEndedWithF7BeforeAnythingElseEvenAcrossAReopen)
+{
+    // A dump stops after its first piece and nothing is queued behind it. The F7 that ends it
+    // is written at the close when the destination takes it; otherwise the next output opened
+    // on that destination writes it first, before any message of its own.
+    struct Case {
+        const char* name;
+        bool program;          // the destination is another program, not the interface
+        bool freeBeforeClose;  // the destination takes data again before the close
+        bool unplugged;        // the interface was pulled out (and is put back before the reopen)
+        QByteArray atClose;    // what the destination has once the output closed
+    };
+    const QByteArray piece = Dump(600).left(MidiPieceMax);
+    const QByteArray f7("\xF7", 1);
+    const std::vector<Case> cases = {
+        {"the destination takes data again before the close", true, true, false, piece + f7},
+        {"the destination is still full at the close", true, false, false, piece},
+        {"the interface was pulled out", false, false, true, piece},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::AlsaSystem fresh;
+        FakeSequencer& s = *fresh.seq;
+        const QString name = c.program ? QStringLiteral("Synth In") : InstrumentName;
+        const FakeSequencer::Address dest =
+            c.program ? s.addProgram(QStringLiteral("Synth"), name, Writable) : fresh.instrument;
+        MidiHandle out = 0;
+        ASSERT_EQ(fresh.system->outOpen(fresh.outId(name), out), 0);
+        ASSERT_EQ(fresh.system->outLongMsg(out, Dump(600)), 0);
+        ASSERT_TRUE(WaitFor([&] { return s.received(dest).size() >= MidiPieceMax; }, 5000));
+        if (c.unplugged)
+            s.removeClient(dest.client);
+        else
+            s.refuse(dest, -1);
+        MidiSendFailures failures;
+        ASSERT_TRUE(WaitFor([&] { return (failures = fresh.system->outTakeFailures(out)).any(); }, 5000));
+        EXPECT_EQ(failures.longResult, c.unplugged ? MidiErrNoDevice : MidiErrNotReady);
+        if (c.freeBeforeClose)
+            s.refuse(dest, 0);
+        fresh.system->outClose(out, failures);
+        EXPECT_EQ(s.received(dest).toHex(' '), c.atClose.toHex(' '));
+
+        // The destination is back: the next output on it ends the message first.
+        if (c.unplugged)
+            s.restoreOutputDevice(dest, QStringLiteral("UM-ONE"), InstrumentName);
+        s.refuse(dest, 0);
+        s.clearReceived(dest);
+        ASSERT_EQ(fresh.system->outOpen(fresh.outId(name), out), 0);
+        ASSERT_EQ(fresh.system->outShortMsg(out, 0x403C90), 0);
+        EXPECT_EQ(fresh.system->outClose(out, failures), 0);
+        const QByteArray note("\x90\x3C\x40", 3);
+        EXPECT_EQ(s.received(dest).toHex(' '), (c.atClose.endsWith(f7) ? note : f7 + note).toHex(' '));
+    }
+}
