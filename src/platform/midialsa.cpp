@@ -453,8 +453,10 @@ int AlsaMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& t
     if (!seq_ || !setSubscription(sub, from, to))
         return MidiErrNoDevice;
     if (calls_->getPortSubscription(seq_, sub) == 0)
-        return MidiOk; // already connected by someone else: used as it is, never removed
+        return MidiOk; // already connected by someone else: used as it is
     const int err = calls_->subscribePort(seq_, sub);
+    if (err == -EBUSY)
+        return MidiOk; // made by someone else between the look and now
     if (err < 0)
         return resultOf(err);
     made = true;
@@ -468,7 +470,11 @@ int AlsaMidiBackend::disconnectThru(const MidiPortName& from, const MidiPortName
     snd_seq_port_subscribe_alloca(&sub);
     if (!seq_ || !setSubscription(sub, from, to))
         return MidiErrNoDevice;
-    return resultOf(calls_->unsubscribePort(seq_, sub));
+    const int err = calls_->unsubscribePort(seq_, sub);
+    // No such subscription (-ENOENT), or a port of it gone (-ENXIO): it is not there.
+    if (err == -ENOENT || err == -ENXIO)
+        return MidiOk;
+    return resultOf(err);
 }
 
 } // namespace v40

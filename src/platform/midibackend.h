@@ -80,6 +80,8 @@ public:
     // Connects `from` (an input port) to `to` (an output port) inside the MIDI system. `made`
     // tells whether this call made the connection (false when it existed already).
     virtual int connectThru(const MidiPortName& from, const MidiPortName& to, bool& made) = 0;
+    // Removes the connection from `from` to `to`, whoever made it; 0 also when there is none
+    // (a port gone takes its connections with it).
     virtual int disconnectThru(const MidiPortName& from, const MidiPortName& to) = 0;
 };
 

@@ -261,16 +261,17 @@ int DeviceMidiSystem::thruConnect(MidiHandle input, MidiHandle output)
 
 int DeviceMidiSystem::thruDisconnect(MidiHandle input, MidiHandle output)
 {
-    if (!openInputs_.count(input) || !openOutputs_.count(output))
+    const auto in = openInputs_.find(input);
+    const auto out = openOutputs_.find(output);
+    if (in == openInputs_.end() || out == openOutputs_.end())
         return MidiErrInvalidHandle;
-    for (auto it = thrus_.begin(); it != thrus_.end(); ++it) {
-        if (it->input == input && it->output == output) {
-            const int result = unroute(*it);
-            thrus_.erase(it);
-            return result;
-        }
-    }
-    return MidiOk;
+    std::erase_if(thrus_, [&](const Thru& thru) { return thru.input == input && thru.output == output; });
+    // Thru switched off: the connection between the two goes, whoever made it. One that a
+    // run ended without removing (killed, a crash) is found in place by the next run, and
+    // would otherwise pass the keyboard on for good while thru shows off.
+    if (in->second.device.backend != out->second.device.backend)
+        return MidiOk;
+    return backends_[in->second.device.backend]->disconnectThru(in->second.device.port, out->second.device.port);
 }
 
 int DeviceMidiSystem::updateRoute(Thru& thru)

@@ -7,9 +7,11 @@
 // - Ids index the lists of the last count; a device already open in this program is in use
 //   (MidiErrAllocated).
 // - Thru passes data while the input is started and connected to the output; both must be
-//   open and of the same backend. A connection this program made is removed when thru is
-//   disconnected, the input is stopped, either device closes, or this object is destroyed
-//   (at exit). A connection that existed before is left alone.
+//   open and of the same backend. Disconnecting thru (the user switching it off, the exit)
+//   removes the connection between the input and the output, whoever made it. A connection
+//   this program made is also removed when the input is stopped, either device closes, or
+//   this object is destroyed; one that existed before thru was connected is left to those.
+//   A connection between other ports is never touched.
 // - Closing an output lets its queue drain (see midioutqueue.h), with the busy pointer while
 //   messages are still waiting; a backend that does not take them in time makes the close
 //   fail (MidiErrNotReady) instead of hanging.

@@ -1019,7 +1019,7 @@ int JackMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& t
     const bool answered = state_->caller.run([client, source, dest, connected] {
         const int err = jack_connect(client, source.constData(), dest.constData());
         if (err == EEXIST)
-            return; // connected by someone else: used as it is, never removed
+            return; // connected by someone else: used as it is
         if (err != 0) {
             const bool present = jack_port_by_name(client, source.constData()) && jack_port_by_name(client, dest.constData());
             connected->result = present ? MidiErrGeneral : MidiErrNoDevice;
@@ -1040,10 +1040,19 @@ int JackMidiBackend::disconnectThru(const MidiPortName& from, const MidiPortName
     jack_client_t* client = state_->client;
     const QByteArray source = from.address.toUtf8();
     const QByteArray dest = to.address.toUtf8();
-    auto err = std::make_shared<int>(0);
-    if (!state_->caller.run([client, source, dest, err] { *err = jack_disconnect(client, source.constData(), dest.constData()); }))
+    auto result = std::make_shared<int>(MidiOk);
+    const bool answered = state_->caller.run([client, source, dest, result] {
+        if (jack_disconnect(client, source.constData(), dest.constData()) == 0)
+            return;
+        // Refused: a connection that is not there (never made, or a port gone) is removed
+        // already.
+        jack_port_t* port = jack_port_by_name(client, source.constData());
+        if (port && jack_port_by_name(client, dest.constData()) && jack_port_connected_to(port, dest.constData()))
+            *result = MidiErrGeneral;
+    });
+    if (!answered)
         return MidiErrNotReady;
-    return *err == 0 ? MidiOk : MidiErrGeneral;
+    return *result;
 }
 
 } // namespace v40

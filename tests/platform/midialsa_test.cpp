@@ -316,3 +316,43 @@ TEST_F(AlsaBackend, ADumpCutPartWayIsEndedWithF7BeforeAnythingElseEvenAcrossAReo
         EXPECT_EQ(s.received(dest).toHex(' '), (c.atClose.endsWith(f7) ? note : f7 + note).toHex(' '));
     }
 }
+
+TEST_F(AlsaBackend, SwitchingThruOffRemovesALeftoverSubscriptionButNoOtherConnection)
+{
+    // A run that ended without removing its thru (killed, a crash) leaves the keyboard
+    // subscribed to the instrument, and the kernel keeps that subscription between two
+    // other clients' ports. The next run finds it in place; switching thru off removes it,
+    // also after the output was closed and opened again in between. The user's own
+    // connection of the keyboard to another program stays.
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "after the output was opened again" : "at once");
+        test::AlsaSystem fresh;
+        FakeSequencer& s = *fresh.seq;
+        const FakeSequencer::Address synth = s.addProgram(QStringLiteral("Synth"), QStringLiteral("Synth In"), Writable);
+        const FakeSequencer::Address patchbay = s.addProgram(QStringLiteral("Patchbay"), QStringLiteral("-"), 0);
+        ASSERT_EQ(s.subscribe(patchbay.client, fresh.keyboard, synth), 0);
+        const FakeSequencer::Address lastRun = s.addProgram(QStringLiteral("Varudor40"), QStringLiteral("out 1"), 0);
+        ASSERT_EQ(s.subscribe(lastRun.client, fresh.keyboard, fresh.instrument), 0);
+        s.removeClient(lastRun.client);
+        ASSERT_TRUE(s.subscribed(fresh.keyboard, fresh.instrument));
+
+        DeviceMidiSystem& sys = *fresh.system;
+        MidiHandle out = 0;
+        MidiHandle in = 0;
+        ASSERT_EQ(sys.outOpen(fresh.outId(InstrumentName), out), 0);
+        ASSERT_EQ(sys.inOpen(fresh.inId(KeyboardName), in), 0);
+        ASSERT_EQ(sys.thruConnect(in, out), 0);
+        ASSERT_EQ(sys.inStart(in), 0);
+        if (reopened) {
+            MidiSendFailures failures;
+            ASSERT_EQ(sys.outClose(out, failures), 0);
+            ASSERT_EQ(sys.outOpen(fresh.outId(InstrumentName), out), 0);
+        }
+        EXPECT_EQ(sys.thruDisconnect(in, out), 0);
+        EXPECT_EQ(sys.inStop(in), 0);
+        EXPECT_FALSE(s.subscribed(fresh.keyboard, fresh.instrument));
+        EXPECT_TRUE(s.subscribed(fresh.keyboard, synth));
+        s.play(fresh.keyboard, QByteArray("\x90\x3C\x64", 3));
+        EXPECT_TRUE(s.received(fresh.instrument).isEmpty());
+    }
+}

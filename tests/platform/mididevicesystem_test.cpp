@@ -263,8 +263,11 @@ TEST_F(DeviceSystemFixture, ThruIsAConnectionWhileTheInputIsStarted)
                              "close alsa/Alpha:a"}));
 }
 
-TEST_F(DeviceSystemFixture, ConnectionMadeByOthersIsLeftInPlace)
+TEST_F(DeviceSystemFixture, AConnectionMadeByOthersGoesOnlyWhenThruIsSwitchedOff)
 {
+    // The connection was in place before thru was connected (another program's, or one a
+    // run ended without removing): the input stopped and a device closed leave it; thru
+    // switched off removes it, also when a device was closed and opened again in between.
     alsa->connectionExists = true;
     MidiHandle out = 0;
     MidiHandle in = 0;
@@ -272,8 +275,18 @@ TEST_F(DeviceSystemFixture, ConnectionMadeByOthersIsLeftInPlace)
     ASSERT_EQ(system->inOpen(0, in), 0);
     ASSERT_EQ(system->thruConnect(in, out), 0);
     ASSERT_EQ(system->inStart(in), 0);
+    ASSERT_EQ(system->inStop(in), 0);
+    ASSERT_EQ(system->inStart(in), 0);
+    MidiSendFailures failures;
+    ASSERT_EQ(system->outClose(out, failures), 0);
+    ASSERT_EQ(system->outOpen(0, out), 0);
+    const auto disconnects = [&] {
+        return std::count_if(log.calls.begin(), log.calls.end(), [](const QString& c) { return c.startsWith("disconnect"); });
+    };
+    EXPECT_EQ(disconnects(), 0);
     EXPECT_EQ(system->thruDisconnect(in, out), 0);
-    EXPECT_EQ(std::count_if(log.calls.begin(), log.calls.end(), [](const QString& c) { return c.startsWith("disconnect"); }), 0);
+    EXPECT_EQ(log.calls.back(), "disconnect alsa/Keys:out>alsa/Alpha:a");
+    EXPECT_EQ(disconnects(), 1);
 }
 
 TEST_F(DeviceSystemFixture, DestroyingTheSystemRemovesItsConnections)

@@ -1,11 +1,9 @@
 #include "support/jackmainwindow.h"
 
-#include "base/progpaths.h"
 #include "mainwin/mainfixture.h"
 #include "midi/midistate.h"
 
 #include <QAction>
-#include <QCoreApplication>
 
 namespace v40::test {
 
@@ -14,22 +12,14 @@ void JackMainWindow::SetUp()
     JackFixture::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
-    ResetWindowState();
-    BuildProgPaths(folder.folder());
-    folder.write(QStringLiteral("d40ArrA"), arrImage());
-    folder.write(QStringLiteral("d40ArrB"), arrImage());
-    folder.write(QStringLiteral("d40Sty"), templateImage());
+    prepareStart();
     beforeMain();
-    StartupBusy = true;
-    main = new frmMain;
-    main->Show();
-    StartupBusy = false;
+    showMain();
 }
 
 void JackMainWindow::TearDown()
 {
-    delete main.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeMain();
     afterMain();
     ResetWindowState();
     JackFixture::TearDown();

@@ -3,21 +3,14 @@
 // fresh JACK server with the test client as the instrument) plus a start folder with the
 // built-in files and the main window built and shown as Main does. Tests of one window
 // derive from it; their fixture names start with "Jack" too (see support/jackfixture.h).
-#include "files/fixtures.h"
-#include "mainwin/frmmain.h"
 #include "support/jackfixture.h"
-#include "support/manualtimerengine.h"
+#include "support/mainwindowstart.h"
 
 #include <QByteArray>
-#include <QPointer>
 
 namespace v40::test {
 
-struct JackMainWindow : JackFixture {
-    TempFolder folder;
-    ManualTimerEngine timers;
-    QPointer<frmMain> main;
-
+struct JackMainWindow : JackFixture, MainWindowStart {
     void SetUp() override;
     void TearDown() override;
 

@@ -1,0 +1,115 @@
+// A thru connection left by a run that ended without removing it (killed, a crash): the
+// keyboard is still connected to the instrument inside the MIDI system when the program
+// starts again with MIDI Thru on. Unchecking Preferences > MIDI Thru removes it, on ALSA
+// (over the sequencer double) and on JACK (end to end); a connection of the keyboard to
+// another port stays.
+#include "mainwin/mainfixture.h"
+#include "midi/mididevices.h"
+#include "midi/midistate.h"
+#include "startup/start.h"
+#include "support/alsasystem.h"
+#include "support/jackmainwindow.h"
+#include "support/mainwindowstart.h"
+
+#include <QAction>
+#include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
+
+using namespace v40;
+
+namespace {
+
+const QByteArray Note("\x90\x3C\x64", 3);
+
+// Starts the program with the saved output and input and MIDI Thru on, as Main does.
+void StartWithThruOn(int out, int in)
+{
+    MidiOutDev = out;
+    MidiInDev = in;
+    MidiThru = true;
+    StartupOpenMidi();
+}
+
+// The user unchecks Preferences > MIDI Thru.
+void SwitchThruOff(frmMain& main)
+{
+    QAction* thru = main.Item(QStringLiteral("mnuMIDIThru"));
+    ASSERT_TRUE(thru->isEnabled());
+    ASSERT_TRUE(thru->isChecked());
+    thru->trigger();
+    EXPECT_FALSE(thru->isChecked());
+    EXPECT_FALSE(MidiThru);
+}
+
+struct AlsaThruLeftover : test::MidiFixture, test::MainWindowStart {
+    test::AlsaSystem alsa;
+    test::FakeSequencer::Address synth;
+
+    void SetUp() override
+    {
+        MidiFixture::SetUp();
+        prepareStart();
+        test::FakeSequencer& seq = *alsa.seq;
+        synth = seq.addProgram(QStringLiteral("Synth"), QStringLiteral("Synth In"),
+                               SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE);
+        // The last run's client made the subscriptions, then ended without removing them.
+        const test::FakeSequencer::Address lastRun = seq.addProgram(QStringLiteral("Varudor40"), QStringLiteral("out 1"), 0);
+        ASSERT_EQ(seq.subscribe(lastRun.client, alsa.keyboard, alsa.instrument), 0);
+        ASSERT_EQ(seq.subscribe(lastRun.client, alsa.keyboard, synth), 0);
+        seq.removeClient(lastRun.client);
+        setMidiSystem(alsa.system.get());
+        StartWithThruOn(alsa.outId(QStringLiteral("UM-ONE MIDI 1")), alsa.inId(QStringLiteral("Keystation MIDI 1")));
+        ASSERT_TRUE(MidiOutIsOpen && MidiInIsOpen && MidiThru);
+        showMain();
+    }
+    void TearDown() override
+    {
+        closeMain();
+        test::ResetWindowState();
+        MidiOutClose();
+        MidiInClose();
+        setMidiSystem(&midi);
+        MidiFixture::TearDown();
+    }
+};
+
+struct JackThruLeftover : test::JackMainWindow {
+    void beforeMain() override
+    {
+        ASSERT_TRUE(instrument->connect(instrument->srcName(), instrument->sinkName()));
+        ASSERT_TRUE(instrument->becomes(true, instrument->srcName(), instrument->sinkName()));
+        StartWithThruOn(idOf(MidiOutCaps, MidiOutCount, instrument->sinkName()),
+                        idOf(MidiInCaps, MidiInCount, instrument->srcName()));
+        ASSERT_TRUE(MidiOutIsOpen && MidiInIsOpen && MidiThru) << listed(MidiInCaps, MidiInCount);
+    }
+};
+
+} // namespace
+
+TEST_F(AlsaThruLeftover, UncheckingMidiThruRemovesTheSubscription)
+{
+    test::FakeSequencer& seq = *alsa.seq;
+    seq.play(alsa.keyboard, Note);
+    ASSERT_TRUE(seq.received(alsa.instrument).endsWith(Note)) << "thru passes";
+    seq.clearReceived(synth);
+
+    SwitchThruOff(*main);
+    EXPECT_FALSE(seq.subscribed(alsa.keyboard, alsa.instrument));
+    const QByteArray before = seq.received(alsa.instrument);
+    seq.play(alsa.keyboard, Note);
+    EXPECT_EQ(seq.received(alsa.instrument), before) << "nothing passes any more";
+    EXPECT_EQ(seq.received(synth), Note) << "the keyboard's other connection stays";
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(JackThruLeftover, UncheckingMidiThruRemovesTheConnection)
+{
+    ASSERT_TRUE(main);
+    SwitchThruOff(*main);
+    EXPECT_TRUE(instrument->becomes(false, instrument->srcName(), instrument->sinkName()));
+    instrument->clear();
+    instrument->play(Note);
+    EXPECT_TRUE(instrument->waitFor(3, 500).isEmpty()) << "nothing passes any more";
+    EXPECT_TRUE(boxes.shown().empty());
+}
