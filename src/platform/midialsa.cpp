@@ -211,23 +211,21 @@ public:
     // not leave, and the kernel's wait goes on by itself.
     int close() override
     {
+        if (closed_)
+            return MidiOk;
+        closed_ = true;
         // A long message left open is ended now when the destination takes it; otherwise
         // the next output on this destination ends it first.
         endLongMessage();
-        {
-            std::lock_guard lock(backend_.mutex_);
-            if (longOpen_ && seq_)
-                backend_.longOpenAt_.insert(address_);
-        }
         snd_seq_t* seq = nullptr;
         {
             std::lock_guard lock(mutex_);
             seq = std::exchange(seq_, nullptr);
         }
-        if (!seq)
-            return MidiOk;
         {
             std::lock_guard lock(backend_.mutex_);
+            if (longOpen_)
+                backend_.longOpenAt_.insert(address_);
             backend_.ownClients_.erase(clientId_);
         }
         const std::optional<int> closed = callWithin<int>([calls = calls_, seq] { return calls->close(seq); });
@@ -258,8 +256,7 @@ private:
                 std::lock_guard lock(mutex_);
                 if (!seq_)
                     return gone_ != 0 ? gone_ : MidiErrNoDevice; // closed
-                // A subscription someone removed while the device stays open for others
-                // would still let events through: the destination is looked at first.
+                // A destination that went away fails the write as gone.
                 if (const int gone = checkDestination())
                     return gone;
                 snd_seq_event_t ev;
@@ -289,8 +286,9 @@ private:
         return MidiErrNotReady;
     }
 
-    // The destination is gone when our port's subscription to it is: its client ended or
-    // someone removed the connection. Kept from then on. Called with mutex_ held.
+    // The destination is gone when our port's subscription to it is: the device's client or
+    // port went away (an interface unplugged, a program ended) and took it along. Kept from
+    // then on. Called with mutex_ held.
     int checkDestination()
     {
         if (gone_ != 0 || !seq_)
@@ -315,6 +313,7 @@ private:
     snd_seq_t* seq_;
     int clientId_ = -1;
     int gone_ = 0;
+    bool closed_ = false;   // (the window thread's, once the sender has stopped)
     bool longOpen_ = false; // a long message has started and its last piece not gone out
     int ownPort_;
     snd_seq_addr_t device_;

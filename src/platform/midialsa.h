@@ -8,8 +8,8 @@
 // subscription makes the kernel open the device). Its events are addressed to the device
 // itself, and nobody else may subscribe to its port: a write that fails has not reached the
 // device, so a retry never repeats a piece. An output whose subscription has gone (the
-// device's client ended, or the subscription was removed) has lost its destination
-// (MidiOutputFault), which the sender acts on.
+// device's client or port went away) has lost its destination (MidiOutputFault), which the
+// sender acts on.
 //
 // The kernel makes the removal of a device's last subscription wait until the device has
 // taken what it holds, up to 10 s, and holds that client's other calls and every
@@ -19,6 +19,7 @@
 //
 // A long message left open at a close is ended with F7 then, or by the next output opened on
 // that destination (see midibackend.h).
+//
 // Without a sequencer (no /dev/snd/seq) it lists no ports and nothing fails.
 #include "platform/midibackend.h"
 
@@ -59,7 +60,8 @@ private:
     std::vector<MidiPortName> ports(unsigned int caps);
 
     std::shared_ptr<AlsaSeq> calls_;
-    // Our client for the lists and thru, shared by the window thread and the output senders.
+    // Our client for the lists and thru; the mutex guards it and the sets below, which the
+    // outputs reach too.
     std::mutex mutex_;
     _snd_seq* seq_ = nullptr;
     int clientId_ = -1;
