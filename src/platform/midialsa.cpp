@@ -310,7 +310,7 @@ private:
     // The output's client: its writes (the sender thread) and the looks at the destination
     // (any thread) take turns.
     std::mutex mutex_;
-    snd_seq_t* seq_;
+    snd_seq_t* seq_ = nullptr;
     int clientId_ = -1;
     int gone_ = 0;
     bool closed_ = false;   // (the window thread's, once the sender has stopped)

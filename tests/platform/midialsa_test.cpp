@@ -53,29 +53,16 @@ struct AlsaBackend : ::testing::Test {
     FakeSequencer& seq = *alsa.seq;
     DeviceMidiSystem& system = *alsa.system;
 
-    // Opens the port of this name as an output.
-    MidiHandle openOutput(const QString& name)
+    // Opens the port of this name as an output or an input.
+    MidiHandle openOutput(const QString& name) { return open(true, name); }
+    MidiHandle openInput(const QString& name) { return open(false, name); }
+    MidiHandle open(bool output, const QString& name)
     {
-        const int id = alsa.outId(name);
+        const int id = output ? alsa.outId(name) : alsa.inId(name);
         EXPECT_GE(id, 0) << name.toStdString() << " is not listed";
         MidiHandle handle = 0;
-        EXPECT_EQ(system.outOpen(id, handle), 0);
+        EXPECT_EQ(output ? system.outOpen(id, handle) : system.inOpen(id, handle), 0);
         return handle;
-    }
-    MidiHandle openInput(const QString& name)
-    {
-        const int id = alsa.inId(name);
-        EXPECT_GE(id, 0) << name.toStdString() << " is not listed";
-        MidiHandle handle = 0;
-        EXPECT_EQ(system.inOpen(id, handle), 0);
-        return handle;
-    }
-    // Waits up to `ms` for a failure to be reported.
-    MidiSendFailures failuresWithin(MidiHandle out, int ms)
-    {
-        MidiSendFailures failures;
-        WaitFor([&] { return (failures = system.outTakeFailures(out)).any(); }, ms);
-        return failures;
     }
     // The names of every listed port.
     QStringList names(bool outputs)

@@ -22,20 +22,20 @@ AlsaSystem::~AlsaSystem()
 
 int AlsaSystem::outId(const QString& name)
 {
-    const int count = system->outCount();
-    QString listed;
-    for (int id = 0; id < count; ++id)
-        if (system->outDevName(id, listed) == 0 && listed == name)
-            return id;
-    return -1;
+    return idOf(true, name);
 }
 
 int AlsaSystem::inId(const QString& name)
 {
-    const int count = system->inCount();
+    return idOf(false, name);
+}
+
+int AlsaSystem::idOf(bool output, const QString& name)
+{
+    const int count = output ? system->outCount() : system->inCount();
     QString listed;
     for (int id = 0; id < count; ++id)
-        if (system->inDevName(id, listed) == 0 && listed == name)
+        if ((output ? system->outDevName(id, listed) : system->inDevName(id, listed)) == 0 && listed == name)
             return id;
     return -1;
 }

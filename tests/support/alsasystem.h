@@ -24,6 +24,9 @@ struct AlsaSystem {
     // The device id of the port of this name in a new count, -1 when not listed.
     int outId(const QString& name);
     int inId(const QString& name);
+
+private:
+    int idOf(bool output, const QString& name);
 };
 
 } // namespace v40::test

@@ -138,11 +138,7 @@ void FakeSequencer::setDrainTimeoutMs(int ms)
 int FakeSequencer::subscribe(int byClient, Address sender, Address dest)
 {
     std::unique_lock lock(mutex_);
-    const Port* sp = port(sender);
-    const Port* dp = port(dest);
-    if (!sp || !dp)
-        return -EINVAL;
-    if (const int err = checkPermission(byClient, *sp, sender, *dp, dest))
+    if (const int err = checkEnds(byClient, sender, dest, -EINVAL))
         return err;
     return addSubscription(lock, sender, dest);
 }
@@ -341,11 +337,7 @@ int FakeSequencer::subscribePort(snd_seq_t* handle, snd_seq_port_subscribe_t* su
     Call call(*this, handle);
     const Address sender = addressOf(snd_seq_port_subscribe_get_sender(sub));
     const Address dest = addressOf(snd_seq_port_subscribe_get_dest(sub));
-    const Port* sp = port(sender);
-    const Port* dp = port(dest);
-    if (!sp || !dp)
-        return -EINVAL;
-    if (const int err = checkPermission(call.id, *sp, sender, *dp, dest))
+    if (const int err = checkEnds(call.id, sender, dest, -EINVAL))
         return err;
     return addSubscription(call.lock, sender, dest);
 }
@@ -359,11 +351,7 @@ int FakeSequencer::unsubscribePort(snd_seq_t* handle, snd_seq_port_subscribe_t* 
 
 int FakeSequencer::removeChecked(std::unique_lock<std::mutex>& lock, int by, Address sender, Address dest)
 {
-    const Port* sp = port(sender);
-    const Port* dp = port(dest);
-    if (!sp || !dp)
-        return -ENXIO;
-    if (const int err = checkPermission(by, *sp, sender, *dp, dest))
+    if (const int err = checkEnds(by, sender, dest, -ENXIO))
         return err;
     for (size_t i = 0; i < subscriptions_.size(); ++i) {
         if (subscriptions_[i].sender == sender && subscriptions_[i].dest == dest) {
@@ -517,16 +505,20 @@ void FakeSequencer::removeSubscriptionsOf(std::unique_lock<std::mutex>& lock, in
     }
 }
 
-int FakeSequencer::checkPermission(int by, const Port& sender, Address senderAddr, const Port& dest, Address destAddr)
+int FakeSequencer::checkEnds(int by, Address senderAddr, Address destAddr, int missing)
 {
+    const Port* sender = port(senderAddr);
+    const Port* dest = port(destAddr);
+    if (!sender || !dest)
+        return missing;
     // The ends themselves need no permission of their own port; a third client needs both
     // ports exported and open to subscriptions.
     if (by != senderAddr.client && by != destAddr.client
-        && ((sender.caps & SND_SEQ_PORT_CAP_NO_EXPORT) || (dest.caps & SND_SEQ_PORT_CAP_NO_EXPORT)))
+        && ((sender->caps & SND_SEQ_PORT_CAP_NO_EXPORT) || (dest->caps & SND_SEQ_PORT_CAP_NO_EXPORT)))
         return -EPERM;
-    if (by != senderAddr.client && (sender.caps & PermRead) != PermRead)
+    if (by != senderAddr.client && (sender->caps & PermRead) != PermRead)
         return -EPERM;
-    if (by != destAddr.client && (dest.caps & PermWrite) != PermWrite)
+    if (by != destAddr.client && (dest->caps & PermWrite) != PermWrite)
         return -EPERM;
     return 0;
 }

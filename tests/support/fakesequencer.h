@@ -161,7 +161,9 @@ private:
     // Removes a subscription on behalf of client `by`, with the kernel's checks.
     int removeChecked(std::unique_lock<std::mutex>& lock, int by, Address sender, Address dest);
     void removeSubscriptionsOf(std::unique_lock<std::mutex>& lock, int clientId, int portId);
-    int checkPermission(int by, const Port& sender, Address senderAddr, const Port& dest, Address destAddr);
+    // The kernel's checks of a subscription made or removed by client `by`: both ports there
+    // (else `missing`), and the permissions (else -EPERM); 0 when it may go ahead.
+    int checkEnds(int by, Address sender, Address dest, int missing);
     static QByteArray eventBytes(const snd_seq_event_t* ev);
 
     std::mutex mutex_;
