@@ -166,11 +166,12 @@ int TxSty(int g, const QByteArray& doc)
 
 bool TxGblDump(const QByteArray& doc)
 {
-    // The whole block of one window: a newer dump of the same window takes the place of one
-    // still waiting.
+    // The instrument's whole global block, whichever window sends it: a newer dump makes one
+    // still waiting useless. The block holds the instrument's own settings, which decide how
+    // it takes what follows: nothing is merged across it.
     const auto message = GblDumpMsg(doc);
     if (message)
-        MidiHdrTag = {MidiValueKey(SysExGblDump, static_cast<uint32_t>(DocByte(doc, HdrWinNo))), MidiValueUnitNew(), 0};
+        MidiHdrTag = {MidiValueKey(SysExGblDump, 0), MidiValueUnitNew(), true};
     return sendDump(message);
 }
 

@@ -126,7 +126,8 @@ void TxArrParam(int param, int value, int negFlag)
     MidiLogOn = true;
     const auto [lo, hi] = ParamValueBytes(value, negFlag == 1);
     MidiHdr = SysExHdr() + byteString({SysExArrParamChange, param & 0x7F, lo, hi, 0xF7});
-    MidiHdrTag = {MidiValueKey(SysExArrParamChange, static_cast<uint32_t>(param & 0x7F)), MidiValueUnitNew(), 0};
+    MidiHdrTag = {MidiValueKey(SysExArrParamChange, static_cast<uint32_t>(param & 0x7F)), MidiValueUnitNew(),
+                  ArrParamSetsMeaning(param)};
     MidiTxSysEx();
 }
 
@@ -141,14 +142,15 @@ void TxPrgParam(int aa, int bb, int value)
     const bool oscSelect = aa == OscSelectA && bb == OscSelectB;
     const bool afterSelect = oscSelectUnit.unit != 0 && oscSelectUnit.txCount == MidiTxCount();
     MidiValueTag tag;
+    int osc = 0;
     if (oscSelect) {
         tag.unit = MidiValueUnitNew();
-        tag.select = value == 1 ? 2 : 1;
+        osc = value == 1 ? 2 : 1;
     } else {
         tag.unit = afterSelect ? oscSelectUnit.unit : MidiValueUnitNew();
-        tag.select = afterSelect ? oscSelectUnit.osc : 0;
-        tag.key = MidiValueKey(SysExPrgParamChange,
-                               static_cast<uint32_t>(tag.select << 16 | (aa & 0x7F) << 8 | (bb & 0x7F)));
+        osc = afterSelect ? oscSelectUnit.osc : 0;
+        tag.key = MidiValueKey(SysExPrgParamChange, static_cast<uint32_t>(osc << 16 | (aa & 0x7F) << 8 | (bb & 0x7F)));
+        tag.setsMeaning = PrgParamSetsMeaning(aa, bb);
     }
     MidiHdr = message;
     MidiHdrTag = tag;
@@ -158,7 +160,21 @@ void TxPrgParam(int aa, int bb, int value)
     MidiHdrTag = tag;
     MidiTxSysEx();
     MidiHdr = message;
-    oscSelectUnit = oscSelect ? OscSelectUnit{tag.unit, tag.select, MidiTxCount()} : OscSelectUnit{};
+    oscSelectUnit = oscSelect ? OscSelectUnit{tag.unit, osc, MidiTxCount()} : OscSelectUnit{};
+}
+
+bool PrgParamSetsMeaning(int aa, int bb)
+{
+    // The oscillator mode (SINGLE, DOUBLE, DRUMS) decides what the oscillator parameters
+    // are; an effect's type what its modulation, balance and other values are; the
+    // placement what the four I/O rows (18 1..4) are: returns or output pans.
+    return (aa == 1 && bb == 0) || (aa == 16 && (bb == 0 || bb == 2)) || (aa == 18 && bb == 0);
+}
+
+bool ArrParamSetsMeaning(int param)
+{
+    // The two effect types of the arrangement: its effect switches follow them.
+    return param == 6 || param == 8;
 }
 
 void ModeShow()

@@ -51,7 +51,9 @@ void TxModeOf(int mode);
 std::pair<uint8_t, uint8_t> ParamValueBytes(int value, bool negative);
 
 // The parameter changes are tagged with the parameter they set (MidiValueTag), so a newer
-// change of the same parameter takes the place of one still waiting on the output.
+// change of the same parameter makes one still waiting on the output useless; the changes
+// that set what other parameters mean say so (PrgParamSetsMeaning, ArrParamSetsMeaning), and
+// nothing is merged across them.
 //
 // Arrangement parameter `param` to `value`; `negFlag` is 1 exactly when the value is
 // negative. Turns MidiLogOn on.
@@ -62,6 +64,12 @@ void TxArrParam(int param, int value, int negFlag);
 // nothing queued between, is a parameter of that oscillator and goes with the select, which
 // stays in front of it wherever the change is put.
 void TxPrgParam(int aa, int bb, int value);
+// Whether program parameter aa bb sets what other parameters mean: the oscillator mode
+// (1 0), an effect's type (16 0, 16 2), the effect placement (18 0). The oscillator select
+// (2 0) sets nothing replaceable at all.
+bool PrgParamSetsMeaning(int aa, int bb);
+// Whether arrangement parameter `param` sets what others mean: its effect types (6, 8).
+bool ArrParamSetsMeaning(int param);
 
 // Shows InstrMode in the main window (status-bar text and mode menu check marks). Calls the
 // hook the main window registers; nothing before that.

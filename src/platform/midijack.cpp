@@ -27,7 +27,7 @@ namespace {
 constexpr int SlotCount = 32;
 constexpr size_t RingBytes = 16384;
 
-// A ring record: a head (the length, what the piece is, when it is to start) and the bytes.
+// A ring record: a head (the length, what the piece is, its spacing) and the bytes.
 constexpr uint32_t RecLengthMask = 0x00FFFFFF;
 constexpr uint32_t RecLong = 1u << 29;  // a piece of a long message
 constexpr uint32_t RecFirst = 1u << 30; // the first piece of its message (a short message too)
@@ -38,8 +38,6 @@ struct RecordHead {
     // The least time between the start of the record before this one and this one's
     // (MidiPiece::minGapMicros).
     uint32_t minGapMicros = 0;
-    // When the piece starts in the sender's model, on JACK's clock.
-    jack_time_t time = 0;
 };
 
 const jack_midi_data_t EndOfExclusive = 0xF7;
@@ -289,26 +287,18 @@ struct JackMidiBackend::State {
 
     bool alive() const { return client && !gone.load(); }
 
-    // Where the events of one cycle go. Each piece is written at the frame of the cycle in
-    // which its time falls, one period late: the pieces the sender handed over during the last
-    // period fill this cycle's buffer at the offsets of their times, so the receiver hears the
-    // spacing that the sender's model kept (its pauses and the wire rate), not the cycle's.
+    // Where the events of one cycle go. A piece that waits for nothing more than the wire
+    // goes at the earliest frame of the first cycle that finds it in the ring (the end of
+    // the piece before it, when that one is still on the wire); a piece that waits for the
+    // one before it (the rest of a dump, a kept pause, a gap kept between hand-overs) goes
+    // that piece's least spacing after it (MidiPiece::minGapMicros), on the receiver's clock.
+    // So the receiver hears the spacing that the sender's model kept (its pauses and the wire
+    // rate), and a delay of one placement never carries over a wire that fell idle.
     struct CycleFrames {
         int64_t start = 0;          // frame of offset 0
         jack_nframes_t length = 0;
-        bool timed = false;         // the cycle's times are known
-        double startMicros = 0;     // JACK time that falls on offset 0
-        double framesPerMicro = 0;  // in this cycle, as the server measures it
         double rateFramesPerMicro = 0; // the sample rate: what the receiver counts in
 
-        // The frame for a piece that starts at `time`; before this cycle's window, offset 0.
-        int64_t frameOf(jack_time_t time) const
-        {
-            if (!timed)
-                return start;
-            const double offset = (static_cast<double>(time) - startMicros) * framesPerMicro;
-            return start + static_cast<int64_t>(std::max(0.0, std::floor(offset)));
-        }
         int64_t framesFor(uint32_t micros) const
         {
             return static_cast<int64_t>(std::ceil(micros * rateFramesPerMicro));
@@ -327,16 +317,6 @@ struct JackMidiBackend::State {
         cycle.start = cycleFrame64;
         cycle.length = frames;
         cycle.rateFramesPerMicro = jack_get_sample_rate(client) / 1e6;
-        jack_nframes_t currentFrames = 0;
-        jack_time_t currentMicros = 0;
-        jack_time_t nextMicros = 0;
-        float periodMicros = 0;
-        if (jack_get_cycle_times(client, &currentFrames, &currentMicros, &nextMicros, &periodMicros) == 0
-            && periodMicros > 0) {
-            cycle.timed = true;
-            cycle.startMicros = static_cast<double>(currentMicros) - periodMicros;
-            cycle.framesPerMicro = frames / static_cast<double>(periodMicros);
-        }
         return cycle;
     }
 
@@ -405,11 +385,11 @@ struct JackMidiBackend::State {
                 continue;
             }
             slot.discarding = false;
-            int64_t frame = cycle.frameOf(head.time);
+            int64_t frame = cycle.start;
             if (slot.placed)
                 frame = std::max(frame, slot.lastFrame + cycle.framesFor(head.minGapMicros));
             if (frame >= cycle.start + cycle.length)
-                break; // its time falls in a later cycle
+                break; // its spacing after the piece before ends in a later cycle
             const auto offset = static_cast<jack_nframes_t>(std::max<int64_t>(frame - cycle.start, cursor));
             // A long message the sender stopped part-way is ended before the next one starts.
             if (slot.wireLongOpen && !continuation) {
@@ -642,8 +622,6 @@ public:
         RecordHead head;
         head.lengthAndFlags = length | (isLong ? RecLong : 0) | (first ? RecFirst : 0) | (last ? RecLast : 0);
         head.minGapMicros = static_cast<uint32_t>(std::clamp<int64_t>(piece.minGapMicros, 0, UINT32_MAX));
-        // The sender's clock and JACK's may differ: the start is handed over on JACK's.
-        head.time = static_cast<jack_time_t>(std::max<int64_t>(0, piece.startMicros + static_cast<int64_t>(jack_get_time()) - steadyMicros()));
         const bool room = waitFor([&] {
             return goneCode() != 0 || serverStalled() || jack_ringbuffer_write_space(slot_.ring) >= sizeof head + length;
         }, 1000);

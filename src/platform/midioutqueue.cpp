@@ -11,7 +11,7 @@ MidiTicket MidiOutQueue::push(int64_t nowMicros, MidiMsgKind kind, const QByteAr
         return lastTicket_;
     if (kind == MidiMsgKind::Long && IsWirePause(bytes))
         kind = MidiMsgKind::Pause;
-    Message m{kind, bytes, nowMicros, nowMicros, tag};
+    Message m{kind, bytes, nowMicros, tag};
     if (m.tag.key != 0 && m.tag.unit == 0)
         m.tag.unit = ++ownUnits_ | (uint64_t(1) << 63); // never one of the senders' numbers
     lastTicket_ = place(std::move(m));
@@ -30,28 +30,31 @@ std::pair<size_t, size_t> MidiOutQueue::unitAround(size_t index) const
     return {first, last};
 }
 
-std::optional<std::pair<size_t, size_t>> MidiOutQueue::replaceable(size_t before, uint64_t key, int select) const
+std::optional<std::pair<size_t, size_t>> MidiOutQueue::mergeable(size_t before, uint64_t key) const
 {
-    size_t end = before; // the units looked at lie before `end`
+    bool adjacent = true; // nothing stands between the unit looked at and the newer one
+    size_t end = before;  // the units looked at lie before `end`
     while (end > 0) {
         const auto [first, last] = unitAround(end - 1);
         uint64_t unitKey = 0;
-        int unitSelect = 0;
+        bool setsMeaning = false;
         for (size_t i = first; i <= last; ++i) {
             const Message& m = messages_[i];
-            // A message that started, or one that sets nothing replaceable, keeps its place
-            // and everything before it.
+            // What has started keeps its place, and so does everything before it.
             if (m.sent > 0 || m.tag.unit == 0 || m.tag.unit == startedUnit_)
                 return std::nullopt;
             unitKey = unitKey != 0 ? unitKey : m.tag.key;
-            unitSelect = unitSelect != 0 ? unitSelect : m.tag.select;
+            setsMeaning = setsMeaning || m.tag.setsMeaning;
         }
+        // The same value: dropped when nothing between changes what it means (a value that
+        // sets the meaning of others is dropped only right in front of the newer one).
         if (unitKey == key)
-            return std::make_pair(first, last);
-        // A unit that sets nothing known (an oscillator select alone), or one that selects
-        // another oscillator than the newer change needs, stays in front of it.
-        if (unitKey == 0 || (unitSelect != 0 && select != 0 && unitSelect != select))
+            return adjacent || !setsMeaning ? std::optional(std::make_pair(first, last)) : std::nullopt;
+        // Nothing is merged across a message that sets nothing replaceable (an oscillator
+        // select alone, a mode change, a dump) or one that changes what others mean.
+        if (unitKey == 0 || setsMeaning)
             return std::nullopt;
+        adjacent = false;
         end = first;
     }
     return std::nullopt;
@@ -60,70 +63,38 @@ std::optional<std::pair<size_t, size_t>> MidiOutQueue::replaceable(size_t before
 MidiTicket MidiOutQueue::place(Message m)
 {
     const uint64_t unit = m.tag.unit;
-    // The messages of m's own unit still queued: m goes after them, in their place.
-    std::optional<size_t> ownLast;
-    if (unit != 0) {
-        for (size_t i = messages_.size(); i-- > 0;) {
-            if (messages_[i].tag.unit == unit) {
-                ownLast = i;
-                break;
-            }
-        }
-    }
-    if (ownLast) {
-        const auto [ownFirst, last] = unitAround(*ownLast);
-        const Message& before = messages_[last];
-        m.ticket = before.ticket;
-        m.handedMicros = before.handedMicros;
-        // The unit's value is known with this message: a waiting unit of the same value
-        // gives its place to the whole unit, when nothing of this one has started.
-        bool started = startedUnit_ == unit;
-        uint64_t unitKey = 0;
-        int unitSelect = m.tag.select;
-        for (size_t i = ownFirst; i <= last; ++i) {
+    // The messages of m's own unit still queued (the last ones queued): m goes after them,
+    // with their ticket.
+    std::optional<std::pair<size_t, size_t>> own;
+    if (unit != 0 && !messages_.empty() && messages_.back().tag.unit == unit)
+        own = unitAround(messages_.size() - 1);
+    bool unitKnown = false; // the unit's value was known before m
+    bool started = startedUnit_ == unit && unit != 0;
+    if (own) {
+        for (size_t i = own->first; i <= own->second; ++i) {
             started = started || messages_[i].sent > 0;
-            unitKey = unitKey != 0 ? unitKey : messages_[i].tag.key;
-            unitSelect = unitSelect != 0 ? unitSelect : messages_[i].tag.select;
+            unitKnown = unitKnown || messages_[i].tag.key != 0;
         }
-        std::optional<std::pair<size_t, size_t>> older;
-        if (!started && unitKey == 0 && m.tag.key != 0)
-            older = replaceable(ownFirst, m.tag.key, unitSelect);
-        if (!older) {
-            messages_.insert(messages_.begin() + static_cast<std::ptrdiff_t>(last + 1), std::move(m));
-            return messages_[last + 1].ticket;
-        }
-        std::vector<Message> moved(std::make_move_iterator(messages_.begin() + static_cast<std::ptrdiff_t>(ownFirst)),
-                                   std::make_move_iterator(messages_.begin() + static_cast<std::ptrdiff_t>(last + 1)));
-        moved.push_back(std::move(m));
-        messages_.erase(messages_.begin() + static_cast<std::ptrdiff_t>(ownFirst),
-                        messages_.begin() + static_cast<std::ptrdiff_t>(last + 1));
-        const auto [oldFirst, oldLast] = *older;
-        const MidiTicket ticket = messages_[oldFirst].ticket;
-        const int64_t handed = messages_[oldFirst].handedMicros;
-        messages_.erase(messages_.begin() + static_cast<std::ptrdiff_t>(oldFirst),
-                        messages_.begin() + static_cast<std::ptrdiff_t>(oldLast + 1));
-        for (Message& n : moved) {
-            n.ticket = ticket;
-            n.handedMicros = handed;
-        }
-        messages_.insert(messages_.begin() + static_cast<std::ptrdiff_t>(oldFirst), std::make_move_iterator(moved.begin()),
-                         std::make_move_iterator(moved.end()));
-        return ticket;
+        m.ticket = messages_[own->second].ticket;
+    } else {
+        m.ticket = ++maxTicket_;
     }
-    if (m.tag.key != 0) {
-        if (const auto older = replaceable(messages_.size(), m.tag.key, m.tag.select)) {
-            const auto [oldFirst, oldLast] = *older;
-            m.ticket = messages_[oldFirst].ticket;
-            m.handedMicros = messages_[oldFirst].handedMicros;
-            messages_.erase(messages_.begin() + static_cast<std::ptrdiff_t>(oldFirst),
-                            messages_.begin() + static_cast<std::ptrdiff_t>(oldLast + 1));
-            messages_.insert(messages_.begin() + static_cast<std::ptrdiff_t>(oldFirst), std::move(m));
-            return messages_[oldFirst].ticket;
-        }
-    }
-    m.ticket = ++maxTicket_;
     messages_.push_back(std::move(m));
-    return messages_.back().ticket;
+    const Message& placed = messages_.back();
+    if (placed.tag.key == 0 || unitKnown || started)
+        return placed.ticket;
+    // The unit's value is known with this message: a waiting unit of the same value that it
+    // makes useless is dropped, and the unit carries that one's ticket.
+    const size_t unitFirst = own ? own->first : messages_.size() - 1;
+    const auto older = mergeable(unitFirst, placed.tag.key);
+    if (!older)
+        return placed.ticket;
+    const MidiTicket ticket = std::min(messages_[older->first].ticket, placed.ticket);
+    messages_.erase(messages_.begin() + static_cast<std::ptrdiff_t>(older->first),
+                    messages_.begin() + static_cast<std::ptrdiff_t>(older->second + 1));
+    for (size_t i = messages_.size(); i-- > 0 && messages_[i].tag.unit == unit;)
+        messages_[i].ticket = ticket;
+    return ticket;
 }
 
 void MidiOutQueue::close(int64_t nowMicros)
@@ -201,22 +172,37 @@ bool MidiOutQueue::isDump(const Message& m)
     return m.kind == MidiMsgKind::Long && m.bytes.size() >= MidiPieceMax;
 }
 
-int64_t MidiOutQueue::dueAfter(const Message& m, const std::optional<Started>& previous, int64_t wireFree)
+MidiOutQueue::Due MidiOutQueue::dueAfter(const Message& m, const std::optional<Started>& previous, int64_t wireFree)
 {
     if (m.sent > 0)
-        return wireFree;
+        return {wireFree, wireFree, wireFree}; // the rest of a message that is leaving
     if (!previous)
-        return m.handedMicros;
-    const int64_t gap = std::max<int64_t>(0, m.handedMicros - previous->lastHandedMicros);
-    // After a dump the time between the two hand-overs is kept as a pause once it has left
-    // (up to MidiKeptPauseMax), as if its send had returned only then.
-    if (previous->dump)
-        return std::max(m.handedMicros, wireFree + std::min(gap, MidiKeptPauseMax));
-    // After a smaller message: the gap from its start, or its wire time, whichever is longer.
-    return std::max({m.handedMicros, previous->startMicros + gap, wireFree});
+        return {m.handedMicros, 0, m.handedMicros};
+    const int64_t gap = std::max<int64_t>(0, m.handedMicros - previous->handedMicros);
+    Due due;
+    if (previous->dump) {
+        // After a dump the time between the two hand-overs is kept as a pause once it has
+        // left (up to MidiKeptPauseMax), as if its send had returned only then.
+        due.waitsFor = wireFree + std::min(gap, MidiKeptPauseMax);
+        due.at = std::max(m.handedMicros, due.waitsFor);
+        due.modelAt = due.at;
+    } else if (m.handedMicros >= wireFree) {
+        // Handed over on an idle wire: at once; the model's chain starts anew.
+        due.waitsFor = wireFree;
+        due.at = m.handedMicros;
+        due.modelAt = m.handedMicros;
+    } else {
+        // It waits for the smaller message before it: the gap between their hand-overs, or
+        // that one's wire time, from that one's start in the model; and never before the wire
+        // is free.
+        due.modelAt = std::max({m.handedMicros, previous->modelMicros + gap, previous->modelFreeMicros});
+        due.waitsFor = std::max(due.modelAt, wireFree);
+        due.at = due.waitsFor;
+    }
+    return due;
 }
 
-int64_t MidiOutQueue::dueMicros(const Message& m) const
+MidiOutQueue::Due MidiOutQueue::dueOf(const Message& m) const
 {
     return dueAfter(m, started_, wireFree_);
 }
@@ -226,10 +212,12 @@ int64_t MidiOutQueue::finishMicros(int64_t nowMicros) const
     std::optional<Started> previous = started_;
     int64_t wireFree = wireFree_;
     for (const Message& m : messages_) {
-        const int64_t start = std::max(nowMicros, dueAfter(m, previous, wireFree));
+        const Due due = dueAfter(m, previous, wireFree);
+        const int64_t start = std::max(nowMicros, due.at);
+        const int64_t wire = (m.bytes.size() - m.sent) * MidiWireMicrosPerByte;
         if (m.sent == 0)
-            previous = Started{start, m.lastHandedMicros, isDump(m)};
-        wireFree = start + (m.bytes.size() - m.sent) * MidiWireMicrosPerByte;
+            previous = Started{due.modelAt, due.modelAt + wire, m.handedMicros, isDump(m)};
+        wireFree = start + wire;
     }
     return std::max(nowMicros, wireFree);
 }
@@ -245,8 +233,8 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
         Message& m = messages_.front();
         const bool failedKind = (m.kind == MidiMsgKind::Short && shortFailed_)
                                 || (m.kind == MidiMsgKind::Long && longFailed_);
-        const int64_t due = dueMicros(m);
-        if (m.sent == 0 && (failedKind || (closing_ && std::max(due, nowMicros) > deadline_))) {
+        const Due due = dueOf(m);
+        if (m.sent == 0 && (failedKind || (closing_ && std::max(due.at, nowMicros) > deadline_))) {
             // A message of a failed kind was reported with the failure; one the deadline
             // leaves out is reported here, so nothing accepted is lost unseen.
             if (!failedKind && m.kind != MidiMsgKind::Pause) {
@@ -257,14 +245,15 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
             ++dropped_;
             continue;
         }
-        if (due > nowMicros) {
+        if (due.at > nowMicros) {
             MidiQueueStep step;
             step.kind = MidiQueueStep::WaitUntil;
-            step.untilMicros = due;
+            step.untilMicros = due.at;
             return step;
         }
         if (m.sent == 0) {
-            started_ = Started{nowMicros, m.lastHandedMicros, isDump(m)};
+            const int64_t wire = m.bytes.size() * MidiWireMicrosPerByte;
+            started_ = Started{due.modelAt, due.modelAt + wire, m.handedMicros, isDump(m)};
             startedUnit_ = m.tag.unit;
         }
         startedTicket_ = m.ticket;
@@ -284,7 +273,7 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
         step.piece.kind = m.kind;
         step.piece.firstOfMessage = m.sent == 0;
         step.piece.startMicros = nowMicros;
-        step.piece.minGapMicros = lastPieceStart_ ? std::max<int64_t>(0, due - *lastPieceStart_) : 0;
+        step.piece.minGapMicros = lastPieceStart_ ? std::max<int64_t>(0, due.waitsFor - *lastPieceStart_) : 0;
         lastPieceStart_ = nowMicros;
         m.sent += length;
         step.piece.lastOfMessage = m.sent >= m.bytes.size();
@@ -319,9 +308,9 @@ MidiTicketState MidiOutQueue::ticketState(MidiTicket ticket, int64_t nowMicros) 
     MidiTicketState state;
     if (longFailTicket_ && *longFailTicket_ <= ticket)
         state.longResult = longFailResult_;
-    // Nothing up to the ticket is queued any more, and what started last is past it or off
-    // the wire.
-    const bool queued = !messages_.empty() && messages_.front().ticket <= ticket;
+    // Nothing up to the ticket is queued any more (a message that took the ticket of one it
+    // made useless may wait further back), and what started last is past it or off the wire.
+    const bool queued = std::any_of(messages_.begin(), messages_.end(), [ticket](const Message& m) { return m.ticket <= ticket; });
     state.left = !queued && (startedTicket_ > ticket || nowMicros >= wireFree_);
     return state;
 }
@@ -330,7 +319,7 @@ int64_t MidiOutQueue::pendingMicros(int64_t nowMicros) const
 {
     if (messages_.empty())
         return std::max<int64_t>(0, wireFree_ - nowMicros);
-    const int64_t start = std::max(nowMicros, std::max(wireFree_, dueMicros(messages_.front())));
+    const int64_t start = std::max(nowMicros, std::max(wireFree_, dueOf(messages_.front()).at));
     return start - nowMicros + queuedBytes() * MidiWireMicrosPerByte;
 }
 

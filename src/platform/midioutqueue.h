@@ -10,22 +10,31 @@
 // - The wire model: a piece of n bytes occupies the wire for n * 320 us (3125 bytes a second);
 //   the next piece starts no earlier than the previous one has fully left, so over any stretch
 //   of time no more than 3125 bytes a second go out, on average.
+// - A message handed over when everything before it has left (the wire idle, nothing
+//   queued) starts at once, however late the messages before it started.
 // - Pauses kept: the program spaces its dumps with timers (a style group every second), as if
 //   a send returned only once the message had left. So after a dump (a long message of at
 //   least MidiPieceMax bytes) handed over t us before the next message, the next message
 //   starts no earlier than min(t, MidiKeptPauseMax) after the dump has fully left; a message
-//   handed long after a dump is not delayed by it. After a smaller message the next one
-//   starts t after the smaller one started, or once it has fully left, whichever is later:
-//   the gaps between hand-overs hold on the wire, and a queue that fell behind falls no
-//   further behind, as the gap and the wire time never add up.
-// - Newer values take the place of waiting ones: a message tagged with what it sets
-//   (MidiValueTag) replaces, in its place in the order, the latest waiting unit that sets the
-//   same value, when nothing of that unit has started and nothing between the two is a
-//   message that sets nothing replaceable or a unit that selects something else. The newer
-//   unit keeps the older one's ticket and its hand-over time for its own start; the next
-//   message's gap is counted from the latest hand-over it carries. So a stream of changes of
-//   one value (a slider dragged) never queues more than one change behind the one leaving,
-//   and the last value handed over is the last one sent.
+//   handed long after a dump is not delayed by it.
+// - A message handed over while the smaller message before it still waits or leaves waits
+//   for it: it keeps the gap between their hand-overs, counted from the time that one was
+//   due to start in the queue's model (not from when it really started), or that one's wire
+//   time if longer, and it never starts before the wire is free. The model's times chain
+//   only while messages wait for each other: a late start of the sender (a late wake of its
+//   thread) delays a later message only as far as the wire itself needs, and a message on an
+//   idle wire starts the chain anew.
+// - Merging: whatever is merged, the instrument ends as if every message had been sent in
+//   the order handed over. A message tagged with the value it sets (MidiValueTag) makes a
+//   waiting unit of the same value useless when nothing between the two changes what that
+//   value means: the older unit is dropped and the newer one stays where it was handed
+//   over, at the end. Nothing is merged across a message that sets nothing replaceable
+//   (key 0: a mode change, a select, a dump, a note) or one that sets what other values
+//   mean (setsMeaning: an effect's placement or type, the oscillator mode, the global
+//   block); such a value itself is replaced only by a newer change right behind it. A unit
+//   of which anything has started is never dropped. So a stream of changes of one value (a
+//   slider dragged) never queues more than one change behind the one leaving, and the last
+//   value handed over is the last one sent.
 // - Tickets: every message gets one in the order (see MidiTicket); the first System Exclusive
 //   failure is kept with its ticket, so the data up to a ticket is known to have left whole
 //   or to have failed (ticketState), whoever took the failure's report.
@@ -68,10 +77,13 @@ struct MidiPiece {
     MidiMsgKind kind = MidiMsgKind::Long;
     bool firstOfMessage = true;
     bool lastOfMessage = false;
-    // When the piece starts on the wire in the queue's model (the `nowMicros` of its step),
-    // and the least time the model keeps between the start of the piece written before it and
-    // this one's (its wire time, the pauses kept): an output that places its events in time
-    // holds that spacing on the receiver's clock. 0 for the first piece.
+    // When the piece starts on the wire (the `nowMicros` of its step), and the least time to
+    // keep between the start of the piece written before it and this one's: what this one
+    // waits for (the wire time of the piece before and the pause after it, a pause kept
+    // after a dump, the gap kept to a message it waits for), never the time the wire was
+    // idle between them. An output that places its events in time holds that spacing on the
+    // receiver's clock and places a piece that waits for nothing more as early as it can.
+    // 0 for the first piece.
     int64_t startMicros = 0;
     int64_t minGapMicros = 0;
 };
@@ -143,31 +155,39 @@ private:
     struct Message {
         MidiMsgKind kind;
         QByteArray bytes;
-        int64_t handedMicros;     // when its place was handed over: paces its start
-        int64_t lastHandedMicros; // the latest hand-over it carries: the next gap counts from it
+        int64_t handedMicros; // when it was handed over
         MidiValueTag tag;
         MidiTicket ticket = 0;
         int sent = 0; // bytes already started on the wire
     };
     // The message that started last, as the pacing of the next one needs it.
     struct Started {
-        int64_t startMicros = 0;
-        int64_t lastHandedMicros = 0;
+        int64_t modelMicros = 0;  // when the queue's model had it start (its due time, not
+                                  // counting how late its start really was)
+        int64_t modelFreeMicros = 0; // when it left the wire in that model
+        int64_t handedMicros = 0;
         bool dump = false; // its pause is kept even when the wire fell idle
+    };
+    // When a message may start, and why.
+    struct Due {
+        int64_t at = 0;        // when it may start
+        int64_t waitsFor = 0;  // what the messages before it need (the wire, a pause kept, the
+                               // gap kept to the one it waits for): at most `at`
+        int64_t modelAt = 0;   // its start in the model: the chain the next one waits on
     };
     // When m may start after `previous` (none before the first), with the wire free at
     // `wireFree`.
-    static int64_t dueAfter(const Message& m, const std::optional<Started>& previous, int64_t wireFree);
+    static Due dueAfter(const Message& m, const std::optional<Started>& previous, int64_t wireFree);
     static bool isDump(const Message& m);
-    int64_t dueMicros(const Message& m) const;
+    Due dueOf(const Message& m) const;
     void fail(MidiMsgKind kind, int result, MidiTicket ticket);
     // The range [first, last] of the unit the message at `index` belongs to.
     std::pair<size_t, size_t> unitAround(size_t index) const;
-    // The latest waiting unit before `before` that a unit setting `key` with selection
-    // `select` may replace, or none.
-    std::optional<std::pair<size_t, size_t>> replaceable(size_t before, uint64_t key, int select) const;
-    // Queues m: after its unit's messages, in the place of a waiting unit of the same value,
-    // or at the end.
+    // The latest waiting unit before `before` that a newer unit setting `key` makes useless
+    // (see the merging rule above), or none.
+    std::optional<std::pair<size_t, size_t>> mergeable(size_t before, uint64_t key) const;
+    // Queues m at the end (after its unit's messages, which are there); a waiting unit that
+    // it makes useless is dropped.
     MidiTicket place(Message m);
 
     std::deque<Message> messages_;

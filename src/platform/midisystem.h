@@ -33,24 +33,30 @@ enum MidiResult : int {
 // Handle of an open output or input; 0 is never a valid handle.
 using MidiHandle = int;
 
-// What a message sets on the instrument, given by the senders so that an output may let a
-// newer value take the place of one still waiting (see MidiOutQueue):
-// - `key` names the value (a parameter of the program being edited, a whole-block dump of
-//   one window, ...); 0: the message sets nothing that may be replaced, and no newer message
-//   moves in front of it.
+// What a message sets on the instrument, given by the senders so that an output may drop a
+// waiting change that a newer one makes useless (see MidiOutQueue):
+// - `key` names the value (a parameter of the program being edited, of an oscillator, of the
+//   arrangement, the global block, ...); 0: the message sets nothing that a newer message
+//   may replace, and it changes what the messages after it mean (a mode change, a select, a
+//   dump, a note): nothing is ever merged across it.
 // - `unit` groups the messages sent one after the other for one change (a parameter change
 //   and the pause after it, an oscillator select and the change that needs it): they are
-//   replaced and kept together. 0 with a key: the message is a unit of its own.
-// - `select` is what the unit selects on the instrument and its change needs (an oscillator,
-//   1 or 2; 0 none): a unit never moves in front of a unit that selects another.
+//   kept or dropped together. 0 with a key: the message is a unit of its own.
+// - `setsMeaning`: the value itself changes what other values mean (an effect's placement
+//   or type, the oscillator mode, the whole global block): nothing is merged across it, and
+//   a newer change of it replaces it only when nothing stands between the two.
+// A change that needs an oscillator selected is sent in one unit with that select, and its
+// key names the oscillator: it does not depend on what was selected before it.
 struct MidiValueTag {
     uint64_t key = 0;
     uint64_t unit = 0;
-    int select = 0;
+    bool setsMeaning = false;
 };
 
-// The place of a queued message in its output's order: tickets never decrease along the
-// order, and a message that took the place of a waiting one has that one's ticket.
+// The place of a queued message in its output's order: a message gets the next ticket when
+// it is queued; one that made a waiting message of the same value useless (which was then
+// dropped) takes that one's ticket instead, since it now brings that data. So tickets may
+// decrease along the order.
 using MidiTicket = int64_t;
 
 // Where the messages up to a ticket stand.

@@ -241,7 +241,7 @@ TEST_F(DumpTest, GlobalDump)
     EXPECT_EQ(midi.sent(), std::vector<QByteArray>{*message});
 }
 
-TEST_F(DumpTest, AGlobalDumpIsTheWholeBlockOfItsWindowOtherDumpsSetNothingReplaceable)
+TEST_F(DumpTest, AGlobalDumpIsTheInstrumentsWholeBlockFromAnyWindowOtherDumpsSetNothingReplaceable)
 {
     const QByteArray image = Pattern(GblFileSize, 7);
     ASSERT_TRUE(TxGblDump(Doc(KindGblFile, image, HdrWinNo, 3)));
@@ -251,9 +251,10 @@ TEST_F(DumpTest, AGlobalDumpIsTheWholeBlockOfItsWindowOtherDumpsSetNothingReplac
     const auto calls = midi.calls(MidiCall::OutLongMsg);
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_NE(calls[0].tag.key, 0u);
+    EXPECT_TRUE(calls[0].tag.setsMeaning) << "the instrument's own settings: nothing is merged across it";
     EXPECT_EQ(calls[1].tag.key, calls[0].tag.key);
     EXPECT_NE(calls[1].tag.unit, calls[0].tag.unit);
-    EXPECT_NE(calls[2].tag.key, calls[0].tag.key) << "another window";
+    EXPECT_EQ(calls[2].tag.key, calls[0].tag.key) << "another window: the same block on the instrument";
     EXPECT_EQ(calls[3].tag.key, 0u);
     EXPECT_EQ(MidiHdrTag.key, 0u) << "used up by the send";
 }

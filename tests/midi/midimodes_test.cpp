@@ -191,8 +191,9 @@ TEST_F(ModeTest, ParameterChangesTellWhatTheySetAndAnOscillatorSelectGoesWithIts
     EXPECT_NE(t[0].key, 0u);
     EXPECT_EQ(t[1].key, t[0].key);
     EXPECT_EQ(t[1].unit, t[0].unit);
-    EXPECT_EQ(t[0].select, 0);
+    EXPECT_FALSE(t[0].setsMeaning);
     EXPECT_EQ(t[2].key, t[0].key);
+    const uint64_t noOscKey = t[0].key;
     EXPECT_NE(t[2].unit, t[0].unit);
 
     // The select of oscillator 2 (value 1) and the change right after it: one unit that
@@ -202,10 +203,8 @@ TEST_F(ModeTest, ParameterChangesTellWhatTheySetAndAnOscillatorSelectGoesWithIts
     TxPrgParam(4, 1, 77);
     t = tags();
     ASSERT_EQ(t.size(), 4u);
-    for (const MidiValueTag& tag : t) {
+    for (const MidiValueTag& tag : t)
         EXPECT_EQ(tag.unit, t[0].unit);
-        EXPECT_EQ(tag.select, 2);
-    }
     EXPECT_EQ(t[0].key, 0u) << "the select alone sets nothing replaceable";
     EXPECT_NE(t[2].key, 0u);
     const uint64_t osc2Key = t[2].key;
@@ -222,5 +221,27 @@ TEST_F(ModeTest, ParameterChangesTellWhatTheySetAndAnOscillatorSelectGoesWithIts
     t = tags();
     ASSERT_EQ(t.size(), 4u);
     EXPECT_NE(t[2].unit, t[0].unit);
-    EXPECT_EQ(t[2].select, 0);
+    EXPECT_EQ(t[2].key, noOscKey);
+
+    // The changes that set what others mean say so: the oscillator mode, the effect types
+    // and the effect placement of the program, the effect types of the arrangement.
+    struct Param {
+        int aa;
+        int bb;
+        bool setsMeaning;
+    };
+    for (const Param p : {Param{1, 0, true}, Param{16, 0, true}, Param{16, 2, true}, Param{18, 0, true},
+                          Param{1, 1, false}, Param{16, 1, false}, Param{17, 1, false}, Param{18, 1, false}}) {
+        midi.clearLog();
+        TxPrgParam(p.aa, p.bb, 3);
+        t = tags();
+        ASSERT_EQ(t.size(), 2u);
+        EXPECT_NE(t[0].key, 0u);
+        EXPECT_EQ(t[0].setsMeaning, p.setsMeaning) << p.aa << " " << p.bb;
+    }
+    for (const Param p : {Param{6, 0, true}, Param{8, 0, true}, Param{7, 0, false}, Param{2, 0, false}}) {
+        midi.clearLog();
+        TxArrParam(p.aa, 3, 0);
+        EXPECT_EQ(tags().at(0).setsMeaning, p.setsMeaning) << p.aa;
+    }
 }

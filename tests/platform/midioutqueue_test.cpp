@@ -212,6 +212,129 @@ TEST(MidiOutQueue, MessageHandedToAnIdleWireStartsAtOnce)
     EXPECT_EQ(wire.written[1].at, 500 * Ms);
 }
 
+TEST(MidiOutQueue, AfterAnyBurstAMessageHandedToAnIdleWireStartsAtOnce)
+{
+    // What came before may have waited long for the wire, or started late; once it has all
+    // left, a new message starts at its hand-over, a moment or long after.
+    struct Case {
+        const char* name;
+        std::function<void(FakeWire&)> burst;
+    };
+    const QByteArray note("\x90\x3C\x40", 3);
+    const std::vector<Case> cases = {
+        {"100 notes at once", [&](FakeWire& w) {
+             for (int k = 0; k < 100; ++k)
+                 w.push(0, MidiMsgKind::Short, note);
+         }},
+        {"parameter changes with their pauses, one every millisecond",
+         [](FakeWire& w) {
+             for (int k = 0; k < 40; ++k) {
+                 w.run(k * Ms);
+                 w.push(k * Ms, MidiMsgKind::Long, sysEx(10, 'P'));
+                 w.push(k * Ms, MidiMsgKind::Long, QByteArray(20, 0));
+             }
+         }},
+        {"a bank dump", [](FakeWire& w) { w.push(0, MidiMsgKind::Long, sysEx(12002, 'D')); }},
+        {"notes whose sender woke 50 ms late", [&](FakeWire& w) {
+             for (int k = 0; k < 10; ++k)
+                 w.push(k * Ms, MidiMsgKind::Short, note);
+             w.now = 60 * Ms;
+         }},
+        {"a dump, then notes handed while it leaves", [&](FakeWire& w) {
+             w.push(0, MidiMsgKind::Long, sysEx(1000, 'D'));
+             for (int k = 1; k <= 20; ++k) {
+                 w.run(k * 10 * Ms);
+                 w.push(k * 10 * Ms, MidiMsgKind::Short, note);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const int64_t after : {int64_t(10) * Ms, int64_t(10000) * Ms}) {
+            SCOPED_TRACE(std::string(c.name) + ", then a note " + std::to_string(after / Ms) + " ms after it has left");
+            FakeWire wire;
+            c.burst(wire);
+            wire.run();
+            // Left: the last byte is off the wire, and so is the pause kept after a dump.
+            const bool dump = c.name == std::string("a bank dump");
+            const int64_t idle = wire.queue.wireFreeMicros() + (dump ? MidiKeptPauseMax : 0) + after;
+            wire.run(idle);
+            wire.push(idle, MidiMsgKind::Short, QByteArray("\x80\x3C\x40", 3));
+            wire.run();
+            EXPECT_EQ(wire.written.back().at, idle);
+        }
+    }
+}
+
+TEST(MidiOutQueue, ALateStartDelaysLaterMessagesOnlyAsFarAsTheWireNeeds)
+{
+    // Notes handed one every millisecond (0.96 ms on the wire each), the sender's first wake
+    // 5 ms late: each note arrives while the one before still waits, yet the stream catches
+    // up at the wire's pace and then leaves at its hand-overs.
+    FakeWire wire;
+    const QByteArray note("\x90\x3C\x40", 3);
+    for (int k = 0; k < 5; ++k)
+        wire.push(k * Ms, MidiMsgKind::Short, note);
+    wire.now = 5 * Ms;
+    for (int k = 5; k < 200; ++k) {
+        wire.run(k * Ms);
+        wire.push(k * Ms, MidiMsgKind::Short, note);
+    }
+    wire.run();
+    ASSERT_EQ(wire.written.size(), 200u);
+    for (size_t k = 1; k < wire.written.size(); ++k) {
+        // Never faster than the wire, never later than the wire needs.
+        EXPECT_EQ(wire.written[k].at, std::max<int64_t>(k * Ms, wire.written[k - 1].at + 3 * MidiWireMicrosPerByte)) << k;
+    }
+    EXPECT_EQ(wire.written.back().at, 199 * Ms);
+
+    // Two notes queued behind a dump keep their spacing, even when the first of them started
+    // late; the second is not delayed by that.
+    FakeWire behind;
+    behind.push(0, MidiMsgKind::Long, sysEx(1000, 'D')); // on the wire 0 .. 320 ms
+    behind.run(10 * Ms);
+    behind.push(10 * Ms, MidiMsgKind::Short, note);
+    behind.run(20 * Ms);
+    behind.push(60 * Ms, MidiMsgKind::Short, QByteArray("\x80\x3C\x40", 3));
+    const MidiQueueStep waiting = behind.run(330 * Ms - 1);
+    ASSERT_EQ(waiting.kind, MidiQueueStep::WaitUntil);
+    EXPECT_EQ(waiting.untilMicros, 330 * Ms) << "the kept pause: 10 ms after the dump";
+    behind.now = 345 * Ms; // the sender wakes 15 ms late for the first note
+    behind.run();
+    ASSERT_EQ(behind.written.size(), 6u);
+    EXPECT_EQ(behind.written[4].at, 345 * Ms);
+    EXPECT_EQ(behind.written[5].at, 330 * Ms + 50 * Ms) << "50 ms after the first note's time in the model";
+}
+
+TEST(MidiOutQueue, APieceOnAnIdleWireKeepsOnlyTheWireTimeAndPauseOfThePieceBefore)
+{
+    // An output places a piece by its least spacing after the piece before: for a message
+    // handed to an idle wire that is what the wire needed (the piece and the pause after it),
+    // never the idle time between them, which would carry a late placement over.
+    FakeWire wire;
+    std::vector<MidiPiece> pieces;
+    wire.result = [&](const MidiPiece& piece) {
+        pieces.push_back(piece);
+        return 0;
+    };
+    wire.push(0, MidiMsgKind::Long, sysEx(10, 'P'));
+    wire.queue.push(0, MidiMsgKind::Long, QByteArray(20, '\0'));
+    wire.run();
+    wire.run(500 * Ms);
+    wire.push(500 * Ms, MidiMsgKind::Long, sysEx(10, 'A')); // 3.2 ms on the wire
+    wire.run(501 * Ms);
+    wire.push(501 * Ms, MidiMsgKind::Long, sysEx(10, 'B')); // waits for A
+    wire.run(505 * Ms);
+    wire.push(505 * Ms, MidiMsgKind::Long, sysEx(10, 'C')); // waits for B, 4 ms after it
+    wire.run();
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_EQ(pieces[1].startMicros, 500 * Ms);
+    EXPECT_EQ(pieces[1].minGapMicros, 30 * MidiWireMicrosPerByte) << "the change and its pause";
+    EXPECT_EQ(pieces[2].startMicros, 503200);
+    EXPECT_EQ(pieces[2].minGapMicros, 3200) << "A's wire time";
+    EXPECT_EQ(pieces[3].startMicros, 507200);
+    EXPECT_EQ(pieces[3].minGapMicros, 4 * Ms) << "the gap between B's and C's hand-overs";
+}
+
 TEST(MidiOutQueue, ZeroBytesArePauseOnTheWireNotData)
 {
     FakeWire wire;
@@ -440,8 +563,8 @@ namespace {
 // `osc` and its pause, the parameter change and its pause, one unit.
 void oscStep(FakeWire& wire, int64_t at, uint64_t unit, int osc, char param, char value)
 {
-    const MidiValueTag select{0, unit, osc};
-    const MidiValueTag change{0x600000ull | uint64_t(osc) << 16 | uint64_t(uint8_t(param)), unit, osc};
+    const MidiValueTag select{0, unit, false};
+    const MidiValueTag change{0x600000ull | uint64_t(osc) << 16 | uint64_t(uint8_t(param)), unit, false};
     wire.run(at);
     wire.push(at, MidiMsgKind::Long, sysEx(10, char('0' + osc)), select);
     wire.push(at, MidiMsgKind::Long, QByteArray(20, 0), select);
@@ -473,7 +596,7 @@ std::vector<QByteArray> oscChanges(const FakeWire& wire)
 
 } // namespace
 
-TEST(MidiOutQueue, AnOscillatorChangeTakesThePlaceOfTheWaitingOneWithItsSelect)
+TEST(MidiOutQueue, AnOscillatorChangeMakesTheWaitingOneUselessWithItsSelect)
 {
     // A program editor slider of oscillator 1 stepped every 2 ms for a second: 60 bytes
     // (19.2 ms) a step. The select stays with its change, the queue never holds more than
@@ -498,11 +621,12 @@ TEST(MidiOutQueue, AnOscillatorChangeTakesThePlaceOfTheWaitingOneWithItsSelect)
     EXPECT_LE(last.at + last.bytes.size() * MidiWireMicrosPerByte - lastStep, 2 * 60 * MidiWireMicrosPerByte);
 }
 
-TEST(MidiOutQueue, ANewerValueMovesOnlyPastChangesOfOtherValuesThatNeedNothingElse)
+TEST(MidiOutQueue, AWaitingValueIsDroppedOnlyWhenNothingBetweenChangesWhatItMeans)
 {
     // Each row: what is queued behind a dump that is leaving, then the messages written
-    // after the dump. Steps: 'a'/'b' oscillator 1/2 parameter A or B, 'n' a parameter of no
-    // oscillator, 'm' a message that sets nothing replaceable.
+    // after the dump. Steps: 'o' a parameter of oscillator 1 or 2 with its select, 'n' a
+    // parameter of no oscillator, 's' one that sets what others mean (a placement, a type),
+    // 'm' a message that sets nothing replaceable (a mode change, a select).
     struct Step {
         char what;
         int osc;
@@ -516,18 +640,30 @@ TEST(MidiOutQueue, ANewerValueMovesOnlyPastChangesOfOtherValuesThatNeedNothingEl
     };
     const std::vector<Row> rows = {
         {"the same parameter twice", {{'o', 1, 'A', 1}, {'o', 1, 'A', 2}}, {"1A\x02"}},
-        {"past another parameter of the same oscillator",
+        {"across another parameter of the same oscillator: the newer goes where it was handed",
          {{'o', 1, 'A', 1}, {'o', 1, 'B', 5}, {'o', 1, 'A', 2}},
-         {"1A\x02", "1B\x05"}},
-        {"past a parameter of no oscillator",
+         {"1B\x05", "1A\x02"}},
+        {"across a parameter of no oscillator",
          {{'o', 1, 'A', 1}, {'n', 0, 'N', 5}, {'o', 1, 'A', 2}},
-         {"1A\x02", "-N\x05"}},
-        {"not past the select of the other oscillator",
+         {"-N\x05", "1A\x02"}},
+        {"across the other oscillator's change with its own select",
          {{'o', 1, 'A', 1}, {'o', 2, 'B', 5}, {'o', 1, 'A', 2}},
-         {"1A\x01", "2B\x05", "1A\x02"}},
-        {"not past a message that sets nothing replaceable",
+         {"2B\x05", "1A\x02"}},
+        {"both oscillators stepped in turn (a performance row in DOUBLE mode)",
+         {{'o', 1, 'A', 1}, {'o', 2, 'A', 1}, {'o', 1, 'A', 2}, {'o', 2, 'A', 2}, {'o', 1, 'A', 3}, {'o', 2, 'A', 3}},
+         {"1A\x03", "2A\x03"}},
+        {"not across a message that sets nothing replaceable",
          {{'o', 1, 'A', 1}, {'m', 0, 'M', 0}, {'o', 1, 'A', 2}},
          {"1A\x01", "M", "1A\x02"}},
+        {"not across a change of what it means",
+         {{'n', 0, 'N', 1}, {'s', 0, 'S', 3}, {'n', 0, 'N', 2}},
+         {"-N\x01", "-S\x03", "-N\x02"}},
+        {"a change of meaning is replaced right behind it",
+         {{'s', 0, 'S', 3}, {'s', 0, 'S', 4}},
+         {"-S\x04"}},
+        {"but not across another value",
+         {{'s', 0, 'S', 3}, {'n', 0, 'N', 1}, {'s', 0, 'S', 4}},
+         {"-S\x03", "-N\x01", "-S\x04"}},
         {"the same parameter of the other oscillator is another value",
          {{'o', 1, 'A', 1}, {'o', 2, 'A', 5}},
          {"1A\x01", "2A\x05"}},
@@ -541,8 +677,8 @@ TEST(MidiOutQueue, ANewerValueMovesOnlyPastChangesOfOtherValuesThatNeedNothingEl
         for (const Step& s : row.steps) {
             if (s.what == 'o') {
                 oscStep(wire, wire.now + Ms, ++unit, s.osc, s.param, s.value);
-            } else if (s.what == 'n') {
-                const MidiValueTag change{0x600000ull | uint64_t(uint8_t(s.param)), ++unit, 0};
+            } else if (s.what == 'n' || s.what == 's') {
+                const MidiValueTag change{0x600000ull | uint64_t(uint8_t(s.param)), ++unit, s.what == 's'};
                 QByteArray p = sysEx(10, s.param);
                 p[5] = s.value;
                 wire.push(wire.now + Ms, MidiMsgKind::Long, p, change);

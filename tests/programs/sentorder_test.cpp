@@ -1,0 +1,419 @@
+// What the output queue merges or drops never leaves the instrument in another state than
+// sending every message in the order handed over would. The editors' messages are made by
+// the program's own senders (program and performance editors, arrangement editor, global
+// window, mode changes, selects, dumps, notes) and recorded with their tags; the recorded
+// messages are then handed to an output queue behind a dump that is leaving, on a fake clock,
+// and what leaves is applied to a model of the instrument's memory.
+#include "files/filemagic.h"
+#include "files/windoc.h"
+#include "files/prgrecord.h"
+#include "midi/docs.h"
+#include "midi/mididumps.h"
+#include "midi/midimodes.h"
+#include "midi/midiselect.h"
+#include "midi/midisend.h"
+#include "midi/midistate.h"
+#include "platform/midioutqueue.h"
+#include "programs/perfedit.h"
+#include "programs/prgedit.h"
+#include "programs/prgeditmap.h"
+#include "support/midifixture.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace v40;
+using v40::test::MidiCall;
+
+namespace {
+
+constexpr int64_t Ms = 1000;
+constexpr int KindGblFile = 25;
+
+struct Handed {
+    MidiMsgKind kind;
+    QByteArray bytes;
+    MidiValueTag tag;
+};
+
+// The instrument's memory as far as the order of messages matters: every parameter change
+// writes a cell named by what the parameter means at that moment (the mode, the selects,
+// the oscillator selected and the oscillator mode for an oscillator's parameter, an
+// effect's type for its values, the placement for the I/O rows); a dump overwrites its
+// block; mode changes and selects set the state the later messages are read in.
+class Instrument {
+public:
+    void apply(const QByteArray& m)
+    {
+        if (m.isEmpty() || m[0] == '\0')
+            return; // a pause
+        const auto byte = [&m](int i) { return i < m.size() ? static_cast<uint8_t>(m[i]) : 0; };
+        const uint8_t status = byte(0);
+        if (status != 0xF0) {
+            if ((status & 0xF0) == 0xB0 || (status & 0xF0) == 0xC0)
+                selects_[status & 0x0F] += m.toHex() + ' ';
+            return; // notes leave nothing behind
+        }
+        const std::string context = "mode " + std::to_string(mode_) + " selects " + selectsText();
+        switch (byte(4)) {
+        case SysExModeChange:
+            mode_ = byte(5);
+            break;
+        case SysExPrgParamChange: {
+            const int aa = byte(5);
+            const int bb = byte(6);
+            const int value = byte(7) | byte(8) << 7;
+            if (aa == 2 && bb == 0) {
+                oscSelected_ = value;
+                break;
+            }
+            const auto cell = [&](int a, int b) { return "P " + context + " " + std::to_string(a) + "," + std::to_string(b); };
+            std::string name = cell(aa, bb);
+            if (OscParams().count({aa, bb}))
+                name += " osc " + std::to_string(oscSelected_) + " in mode " + cells_[cell(1, 0)];
+            if (aa == 17 || aa == 19 || aa == 20) {
+                const bool second = aa == 20 || (aa == 17 && bb >= 2);
+                name += " type " + cells_[cell(16, second ? 2 : 0)];
+            }
+            if (aa == 18 && bb != 0)
+                name += " placement " + cells_[cell(18, 0)];
+            cells_[name] = std::to_string(value);
+            break;
+        }
+        case SysExArrParamChange: {
+            const int param = byte(5);
+            std::string name = "A " + context + " " + std::to_string(param);
+            if (param == 7 || param == 9)
+                name += " type " + cells_["A " + context + " " + std::to_string(param - 1)];
+            cells_[name] = std::to_string(byte(6) | byte(7) << 7);
+            break;
+        }
+        case SysExGblDump:
+            cells_["global block"] = m.toHex().toStdString();
+            break;
+        default:
+            // A program bank: the programs and what was edited of them.
+            for (auto it = cells_.begin(); it != cells_.end();)
+                it = it->first.rfind("P ", 0) == 0 ? cells_.erase(it) : std::next(it);
+            cells_["bank"] = m.toHex().toStdString();
+            break;
+        }
+    }
+    std::string state() const
+    {
+        std::string out = "mode " + std::to_string(mode_) + ", osc " + std::to_string(oscSelected_) + ", selects " +
+                          selectsText() + "\n";
+        for (const auto& [name, value] : cells_)
+            out += name + " = " + value.substr(0, 24) + "\n";
+        return out;
+    }
+
+    // The program parameters that belong to the selected oscillator.
+    static const std::set<std::pair<int, int>>& OscParams()
+    {
+        static const std::set<std::pair<int, int>> params = [] {
+            std::set<std::pair<int, int>> s;
+            for (const PrgEditField& f : PrgEditFields())
+                if (f.selectOsc && f.a >= 0)
+                    s.insert({f.a, f.b});
+            return s;
+        }();
+        return params;
+    }
+
+private:
+    std::string selectsText() const
+    {
+        std::string out;
+        for (const auto& [channel, bytes] : selects_)
+            out += std::to_string(channel) + ":" + bytes.toStdString();
+        return out;
+    }
+
+    int mode_ = -1;
+    int oscSelected_ = -1;
+    std::map<int, QByteArray> selects_;
+    std::map<std::string, std::string> cells_;
+};
+
+std::string stateAfter(const std::vector<QByteArray>& messages)
+{
+    Instrument instrument;
+    for (const QByteArray& m : messages)
+        instrument.apply(m);
+    return instrument.state();
+}
+
+struct SentOrder : test::MidiFixture {
+    QByteArray savedBuf;
+    std::array<PerfRowState, PerfRowCount> savedRows{};
+
+    void SetUp() override
+    {
+        MidiFixture::SetUp();
+        savedBuf = PrgEditBuf;
+        savedRows = PerfRowStates;
+        openDevices();
+        CurOsc = 1;
+    }
+    void TearDown() override
+    {
+        PrgEditBuf = savedBuf;
+        PerfRowStates = savedRows;
+        PrgEditChanged = false;
+        CurOsc = 1;
+        MidiFixture::TearDown();
+    }
+
+    // The messages the senders handed over so far, with their tags; the log is emptied.
+    std::vector<Handed> handed()
+    {
+        std::vector<Handed> out;
+        for (const test::MidiCallRecord& r : midi.log()) {
+            if (r.call == MidiCall::OutShortMsg)
+                out.push_back({MidiMsgKind::Short, r.bytes, {}});
+            else if (r.call == MidiCall::OutLongMsg)
+                out.push_back({MidiMsgKind::Long, r.bytes, r.tag});
+        }
+        midi.clearLog();
+        return out;
+    }
+
+    // ---- The editors' sends, as their windows make them ----
+
+    // A control of the program editor (PrgEditApply): PROGRAM mode for the BASIC and
+    // oscillator pages, the oscillator's select when the field has one, the change.
+    static void programField(const PrgEditField& f, int value)
+    {
+        if (f.page != PrgPage::Effects)
+            TxModePrg();
+        if (f.selectOsc)
+            PrgEditOscSelect(f.osc);
+        TxPrgParam(f.a, f.b, value);
+    }
+    // A new effect placement (EffCombo_Click): each I/O row of the new placement with its
+    // reset value, then the placement.
+    static void placement(int index)
+    {
+        const std::array<PrgEditIoRow, 4> rows = PrgEditIoLayout(index);
+        for (int r = 0; r < 4; ++r) {
+            if (!rows[r].visible)
+                continue;
+            const PrgEditField* field = PrgEditFieldOf(PrgCtl::EffHScroll, 4 + r, index == PlacementParallel3);
+            ASSERT_TRUE(field);
+            TxPrgParam(field->a, field->b, rows[r].reset);
+        }
+        const PrgEditField* field = PrgEditFieldOf(PrgCtl::EffCombo, EffPlacementCombo);
+        ASSERT_TRUE(field);
+        TxPrgParam(field->a, field->b, index);
+    }
+    static const PrgEditField& fieldOf(PrgCtl ctl, int index, bool parallel3 = false)
+    {
+        const PrgEditField* field = PrgEditFieldOf(ctl, index, parallel3);
+        EXPECT_TRUE(field);
+        return *field;
+    }
+    static void globalDump(int window, int value)
+    {
+        QByteArray image = test::Pattern(GblFileSize, window);
+        image[40] = static_cast<char>(value);
+        ASSERT_TRUE(TxGblDump(test::Doc(KindGblFile, image, HdrWinNo, window)));
+    }
+    static void bankDump(int seed)
+    {
+        MidiHdr = SysExFrame(SysExPrgBankDump, SysExPacked(test::Pattern(600, seed)));
+        MidiTxSysEx();
+    }
+};
+
+// Hands the messages to a queue behind a dump that is leaving, one every `spacing` us (and
+// now and then a longer rest, `rest`), running the queue's sender on a fake clock; returns the
+// messages as they left, whole.
+std::vector<QByteArray> throughQueue(const std::vector<Handed>& messages, std::mt19937& rng, int64_t spacingMax,
+                                     int64_t rest)
+{
+    MidiOutQueue queue;
+    int64_t now = 0;
+    std::vector<QByteArray> left;
+    QByteArray leaving;
+    const auto runUntil = [&](int64_t until) {
+        for (;;) {
+            const MidiQueueStep step = queue.next(now);
+            if (step.kind == MidiQueueStep::WaitUntil) {
+                if (step.untilMicros > until) {
+                    now = std::max(now, until);
+                    return;
+                }
+                now = step.untilMicros;
+            } else if (step.kind == MidiQueueStep::Write) {
+                leaving += step.piece.bytes;
+                if (step.piece.lastOfMessage) {
+                    left.push_back(leaving);
+                    leaving.clear();
+                }
+                queue.written(step.piece, 0);
+            } else {
+                now = std::max(now, until == INT64_MAX ? now : until);
+                return;
+            }
+        }
+    };
+    QByteArray backlog(4000, char(0x11)); // a dump leaving: 1.28 s on the wire
+    backlog[0] = char(0xF0);
+    backlog[backlog.size() - 1] = char(0xF7);
+    queue.push(now, MidiMsgKind::Long, backlog);
+    std::uniform_int_distribution<int64_t> spacing(0, spacingMax);
+    std::uniform_int_distribution<int> restNow(0, 40);
+    for (const Handed& m : messages) {
+        runUntil(now + (restNow(rng) == 0 ? rest : spacing(rng)));
+        queue.push(now, m.kind, m.bytes, m.tag);
+    }
+    runUntil(INT64_MAX);
+    EXPECT_FALSE(queue.takeFailures().any());
+    EXPECT_EQ(queue.droppedMessages(), 0);
+    EXPECT_EQ(left.front(), backlog);
+    left.erase(left.begin());
+    return left;
+}
+
+std::vector<QByteArray> inOrder(const std::vector<Handed>& messages)
+{
+    std::vector<QByteArray> out;
+    for (const Handed& m : messages)
+        out.push_back(m.bytes);
+    return out;
+}
+
+std::string listed(const std::vector<QByteArray>& messages)
+{
+    std::string out;
+    for (const QByteArray& m : messages)
+        if (!m.isEmpty() && m[0] != '\0')
+            out += m.toHex(' ').toStdString() + "\n";
+    return out;
+}
+
+} // namespace
+
+TEST_F(SentOrder, TheCasesThatOvertookAChangeOfMeaningEndAsSentInOrder)
+{
+    // Each case is handed over behind a dump that is leaving; the instrument must end as if
+    // every message had been sent in order.
+    struct Case {
+        const char* name;
+        std::function<void()> sends;
+    };
+    const std::vector<Case> cases = {
+        {"placement PARALLEL 3, then one step of FX 1 Return L",
+         [] {
+             placement(PlacementParallel3);
+             programField(fieldOf(PrgCtl::EffHScroll, 4, true), 6);
+         }},
+        {"an effect value, the effect's type, the value again",
+         [] {
+             programField(fieldOf(PrgCtl::EffHScroll, 1), 3);
+             TxPrgParam(16, 0, 37);
+             programField(fieldOf(PrgCtl::EffHScroll, 1), 7);
+         }},
+        {"the oscillator mode between two changes of an oscillator 2 slider",
+         [] {
+             programField(fieldOf(PrgCtl::OscHScroll, 40 + 9), 30);
+             programField(fieldOf(PrgCtl::BasCombo, 2), 1);
+             programField(fieldOf(PrgCtl::OscHScroll, 40 + 9), 31);
+         }},
+        {"two global windows: dumps handed 3, 5, 7",
+         [] {
+             globalDump(1, 3);
+             globalDump(2, 5);
+             globalDump(1, 7);
+         }},
+        {"an arrangement's effect switch around its type",
+         [] {
+             TxArrParam(7, 1, 0);
+             TxArrParam(6, 12, 0);
+             TxArrParam(7, 0, 0);
+         }},
+    };
+    std::mt19937 rng(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.sends();
+        const std::vector<Handed> messages = handed();
+        const std::vector<QByteArray> left = throughQueue(messages, rng, 0, 0);
+        EXPECT_EQ(stateAfter(left), stateAfter(inOrder(messages))) << "left:\n" << listed(left);
+    }
+}
+
+TEST_F(SentOrder, RandomEditsBehindABacklogEndAsSentInOrder)
+{
+    // The editors' sends drawn at random, with a few seeds; what is drawn often changes few
+    // values, so the queue finds much to merge.
+    std::vector<const PrgEditField*> oscFields;
+    for (const int k : {0, 9, 12, 40 + 0, 40 + 9})
+        oscFields.push_back(&fieldOf(PrgCtl::OscHScroll, k));
+    const std::vector<const PrgEditField*> basicFields = {&fieldOf(PrgCtl::BasCombo, 2), &fieldOf(PrgCtl::BasHScroll, 0),
+                                                          &fieldOf(PrgCtl::BasHScroll, 10)};
+    const std::vector<const PrgEditField*> effectFields = {
+        &fieldOf(PrgCtl::EffCombo, 0),    &fieldOf(PrgCtl::EffCombo, 2),        &fieldOf(PrgCtl::EffHScroll, 0),
+        &fieldOf(PrgCtl::EffHScroll, 1),  &fieldOf(PrgCtl::EffHScroll, 3),      &fieldOf(PrgCtl::EffHScroll, 4, true),
+        &fieldOf(PrgCtl::EffHScroll, 5),  &fieldOf(PrgCtl::EffHScroll, 6, true), &fieldOf(PrgCtl::EffCheck, 0)};
+    const std::vector<int> arrParams = {0, 2, 6, 7, 8, 9, 15, 25};
+
+    size_t handedCount = 0;
+    size_t leftCount = 0;
+    for (uint32_t seed = 1; seed <= 120; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        // The performance editor works on the program in the buffer: DOUBLE in half the runs.
+        PrgEditBuf[static_cast<int>(PrgField::OscMode)] = static_cast<char>(seed % 2);
+        PerfRowStates = {};
+        for (int action = 0; action < 80; ++action) {
+            const int what = pick(100);
+            if (what < 25) {
+                programField(*oscFields[pick(static_cast<int>(oscFields.size()))], pick(4));
+            } else if (what < 31) {
+                programField(*basicFields[pick(static_cast<int>(basicFields.size()))], pick(3));
+            } else if (what < 49) {
+                programField(*effectFields[pick(static_cast<int>(effectFields.size()))], pick(4));
+            } else if (what < 51) {
+                placement(pick(4));
+            } else if (what < 52) {
+                TxModePrg();
+                PrgEditOscSelect(1 + pick(2));
+            } else if (what < 74) {
+                const int row = pick(3) == 0 ? PerfBalanceRow : pick(3);
+                pick(2) == 0 ? PerfStepUp(row) : PerfStepDown(row);
+            } else if (what < 91) {
+                TxArrParam(arrParams[pick(static_cast<int>(arrParams.size()))], pick(3), 0);
+            } else if (what < 95) {
+                globalDump(1 + pick(2), pick(4));
+            } else if (what < 96) {
+                pick(2) == 0 ? TxModeArrPlay() : TxModeGbl();
+            } else if (what < 97) {
+                TxArrSelect(pick(2), 19);
+            } else if (what < 98) {
+                bankDump(pick(3));
+            } else {
+                TxNoteOn(0, 60, 100);
+            }
+        }
+        const std::vector<Handed> messages = handed();
+        const std::string expected = stateAfter(inOrder(messages));
+        // Handed all at once, a few milliseconds apart, or now and then after a rest.
+        for (const auto& [spacing, rest] : {std::pair<int64_t, int64_t>{0, 0}, {3 * Ms, 400 * Ms}}) {
+            const std::vector<QByteArray> left = throughQueue(messages, rng, spacing, rest);
+            ASSERT_EQ(stateAfter(left), expected) << "handed:\n" << listed(inOrder(messages)) << "left:\n" << listed(left);
+            for (const Handed& m : messages)
+                handedCount += m.kind == MidiMsgKind::Short || !IsWirePause(m.bytes) ? 1 : 0;
+            leftCount += left.size();
+        }
+    }
+    // The queue did merge (pauses count on neither side: they leave nothing on the wire).
+    EXPECT_LT(leftCount, handedCount * 9 / 10) << leftCount << " of " << handedCount;
+}
