@@ -8,6 +8,8 @@
 #include "support/jackfixture.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <random>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <thread>
@@ -100,12 +102,12 @@ TEST_F(JackEndToEnd, AnOutputOpenedWhileACycleRunsLateIsNotTakenForAGoneReceiver
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(JackEndToEnd, EachPieceArrivesAtTheFrameOfItsTimeSoPausesAndTheWireRateHold)
+TEST_F(JackEndToEnd, EachPieceKeepsTheSpacingItWaitsForSoPausesAndTheWireRateHold)
 {
     // Program parameter changes handed over at once leave one after another, each followed by
-    // its pause; a dump leaves in pieces at the wire rate. Written at the frame where each
-    // one's time falls, they keep that spacing on the receiver's clock, though several are
-    // handed over to the server within one cycle.
+    // its pause; a dump leaves in pieces at the wire rate. Each placed its least spacing
+    // after the piece it waits for, they keep that spacing on the receiver's clock, though
+    // several are handed over to the server within one cycle.
     openInstrumentOutput();
     if (HasFatalFailure())
         return;
@@ -131,6 +133,41 @@ TEST_F(JackEndToEnd, EachPieceArrivesAtTheFrameOfItsTimeSoPausesAndTheWireRateHo
         EXPECT_GE(spacing, inDump ? least(MidiPieceMax) : least(30))
             << "event " << i << " (" << events[i].bytes.left(6).toHex(' ').toStdString() << ")";
     }
+}
+
+TEST_F(JackEndToEnd, ANoteHandedToAnIdleWireArrivesWithinAPeriodAfterABurst)
+{
+    // After a burst that kept the wire busy for a while, each note handed over on an idle
+    // wire goes out at the start of the next cycle: at a random moment of the period, it
+    // arrives half a period later, in the median, and never a delay of the burst later.
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    jack_status_t status{};
+    jack_client_t* clock = jack_client_open("v40clock", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                            &status, server.name.constData());
+    ASSERT_NE(clock, nullptr);
+    const int64_t period = jack_get_buffer_size(clock);
+    for (int k = 0; k < 100; ++k) {
+        MidiShortMsg = 0x403C90;
+        MidiTxShort();
+    }
+    ASSERT_EQ(instrument->waitFor(300, 15000).size(), 300);
+    std::mt19937 rng(41);
+    std::vector<int64_t> delays;
+    for (int k = 0; k < 21; ++k) {
+        // A random moment of the period (not a wait for anything).
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(5000, 30000)(rng)));
+        const int64_t handed = jack_frame_time(clock);
+        MidiShortMsg = 0x403C80;
+        MidiTxShort();
+        const int count = 303 + 3 * k;
+        ASSERT_EQ(instrument->waitFor(count, 15000).size(), count);
+        delays.push_back(instrument->events().back().frame - handed);
+    }
+    jack_client_close(clock);
+    std::sort(delays.begin(), delays.end());
+    EXPECT_LT(delays[delays.size() / 2], period) << "median of " << delays.front() << " .. " << delays.back() << " frames";
 }
 
 TEST_F(JackEndToEnd, TheStartsCountTakesThePortsListedAtTheOpenAndLaterCountsListAnew)
