@@ -11,7 +11,7 @@ MidiTicket MidiOutQueue::push(int64_t nowMicros, MidiMsgKind kind, const QByteAr
         return lastTicket_;
     if (kind == MidiMsgKind::Long && IsWirePause(bytes))
         kind = MidiMsgKind::Pause;
-    Message m{kind, bytes, nowMicros, tag};
+    Message m{kind, bytes, nowMicros, nowMicros, tag};
     if (m.tag.key != 0 && m.tag.unit == 0)
         m.tag.unit = ++ownUnits_ | (uint64_t(1) << 63); // never one of the senders' numbers
     lastTicket_ = place(std::move(m));
@@ -76,6 +76,7 @@ MidiTicket MidiOutQueue::place(Message m)
             unitKnown = unitKnown || messages_[i].tag.key != 0;
         }
         m.ticket = messages_[own->second].ticket;
+        m.handedMicros = messages_[own->second].handedMicros;
     } else {
         m.ticket = ++maxTicket_;
     }
@@ -84,16 +85,20 @@ MidiTicket MidiOutQueue::place(Message m)
     if (placed.tag.key == 0 || unitKnown || started)
         return placed.ticket;
     // The unit's value is known with this message: a waiting unit of the same value that it
-    // makes useless is dropped, and the unit carries that one's ticket.
+    // makes useless is dropped, and the unit carries that one's ticket and is paced from its
+    // hand-over, as if it had taken its place.
     const size_t unitFirst = own ? own->first : messages_.size() - 1;
     const auto older = mergeable(unitFirst, placed.tag.key);
     if (!older)
         return placed.ticket;
     const MidiTicket ticket = std::min(messages_[older->first].ticket, placed.ticket);
+    const int64_t handed = std::min(messages_[older->first].handedMicros, placed.handedMicros);
     messages_.erase(messages_.begin() + static_cast<std::ptrdiff_t>(older->first),
                     messages_.begin() + static_cast<std::ptrdiff_t>(older->second + 1));
-    for (size_t i = messages_.size(); i-- > 0 && messages_[i].tag.unit == unit;)
+    for (size_t i = messages_.size(); i-- > 0 && messages_[i].tag.unit == unit;) {
         messages_[i].ticket = ticket;
+        messages_[i].handedMicros = handed;
+    }
     return ticket;
 }
 
@@ -178,7 +183,7 @@ MidiOutQueue::Due MidiOutQueue::dueAfter(const Message& m, const std::optional<S
         return {wireFree, wireFree, wireFree}; // the rest of a message that is leaving
     if (!previous)
         return {m.handedMicros, 0, m.handedMicros};
-    const int64_t gap = std::max<int64_t>(0, m.handedMicros - previous->handedMicros);
+    const int64_t gap = std::max<int64_t>(0, m.handedMicros - previous->lastHandedMicros);
     Due due;
     if (previous->dump) {
         // After a dump the time between the two hand-overs is kept as a pause once it has
@@ -216,7 +221,7 @@ int64_t MidiOutQueue::finishMicros(int64_t nowMicros) const
         const int64_t start = std::max(nowMicros, due.at);
         const int64_t wire = (m.bytes.size() - m.sent) * MidiWireMicrosPerByte;
         if (m.sent == 0)
-            previous = Started{due.modelAt, due.modelAt + wire, m.handedMicros, isDump(m)};
+            previous = Started{due.modelAt, due.modelAt + wire, m.lastHandedMicros, isDump(m)};
         wireFree = start + wire;
     }
     return std::max(nowMicros, wireFree);
@@ -253,7 +258,7 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
         }
         if (m.sent == 0) {
             const int64_t wire = m.bytes.size() * MidiWireMicrosPerByte;
-            started_ = Started{due.modelAt, due.modelAt + wire, m.handedMicros, isDump(m)};
+            started_ = Started{due.modelAt, due.modelAt + wire, m.lastHandedMicros, isDump(m)};
             startedUnit_ = m.tag.unit;
         }
         startedTicket_ = m.ticket;

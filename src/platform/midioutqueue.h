@@ -28,7 +28,8 @@
 //   the order handed over. A message tagged with the value it sets (MidiValueTag) makes a
 //   waiting unit of the same value useless when nothing between the two changes what that
 //   value means: the older unit is dropped and the newer one stays where it was handed
-//   over, at the end. Nothing is merged across a message that sets nothing replaceable
+//   over, at the end, paced as the older one was (from its hand-over; the next message's
+//   gap counts from the newer one's). Nothing is merged across a message that sets nothing replaceable
 //   (key 0: a mode change, a select, a dump, a note) or one that sets what other values
 //   mean (setsMeaning: an effect's placement or type, the oscillator mode, the global
 //   block); such a value itself is replaced only by a newer change right behind it. A unit
@@ -155,7 +156,8 @@ private:
     struct Message {
         MidiMsgKind kind;
         QByteArray bytes;
-        int64_t handedMicros; // when it was handed over
+        int64_t handedMicros;     // when its place was handed over: paces its start
+        int64_t lastHandedMicros; // when it was handed over itself: the next gap counts from it
         MidiValueTag tag;
         MidiTicket ticket = 0;
         int sent = 0; // bytes already started on the wire
@@ -165,7 +167,7 @@ private:
         int64_t modelMicros = 0;  // when the queue's model had it start (its due time, not
                                   // counting how late its start really was)
         int64_t modelFreeMicros = 0; // when it left the wire in that model
-        int64_t handedMicros = 0;
+        int64_t lastHandedMicros = 0;
         bool dump = false; // its pause is kept even when the wire fell idle
     };
     // When a message may start, and why.

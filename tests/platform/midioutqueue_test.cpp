@@ -519,34 +519,35 @@ TEST(MidiOutQueue, TheGapBetweenHandOversCountsFromTheStartAndNeverAddsToTheWire
     }
 }
 
-TEST(MidiOutQueue, ANewerDumpOfTheSameWindowTakesThePlaceOfTheOneWaiting)
+TEST(MidiOutQueue, ANewerGlobalDumpMakesTheOneWaitingUseless)
 {
     // A global slider dragged for a second, a whole block (481 bytes, 153.92 ms) every 2 ms.
-    const MidiValueTag window0{0x510000, 0, 0};
-    const MidiValueTag window1{0x510001, 0, 0};
+    const MidiValueTag global{0x510000, 0, true};
+    const MidiValueTag other{0x510001, 0, false};
     FakeWire wire;
     int64_t lastStep = 0;
     char value = 0;
     for (int64_t t = 0; t <= 1000 * Ms; t += 2 * Ms) {
         value = static_cast<char>(1 + (t / (2 * Ms)) % 100);
         wire.run(t);
-        wire.push(t, MidiMsgKind::Long, sysEx(481, value), window0);
+        wire.push(t, MidiMsgKind::Long, sysEx(481, value), global);
         lastStep = t;
     }
-    // A dump of another window is not the same value: it stays, and so does a plain
-    // message after it, in front of which nothing moves.
-    wire.push(lastStep, MidiMsgKind::Long, sysEx(481, 'W'), window1);
+    // A dump of another value stays, and so does a plain message after it, across which
+    // nothing is merged.
+    wire.push(lastStep, MidiMsgKind::Long, sysEx(481, 'W'), other);
     wire.push(lastStep, MidiMsgKind::Long, sysEx(7, 'M'));
-    wire.push(lastStep, MidiMsgKind::Long, sysEx(481, value), window0);
+    wire.push(lastStep, MidiMsgKind::Long, sysEx(481, value), global);
     wire.run();
     const QByteArray sent = fills(wire.joined());
     ASSERT_GE(sent.size(), 4);
     EXPECT_EQ(sent.right(3), chars({'W', 'M', value}));
-    EXPECT_EQ(sent[sent.size() - 4], value) << "the last value of the drag before the other window's dump";
+    EXPECT_EQ(sent[sent.size() - 4], value) << "the last value of the drag before the other dump";
     // One dump leaving and one waiting at most: the drag's dumps follow each other with
     // short pauses (eight of the 501 handed over, then the three above), and the last value
     // is on the wire within two dumps' time.
     EXPECT_LE(sent.size(), 1000 / 150 + 2 + 3);
+    EXPECT_GE(sent.size(), 1000 / 160 + 3) << "the instrument follows the drag while it lasts";
     const int64_t dragEnd = [&] {
         int64_t end = 0;
         for (const Written& w : wire.written)
