@@ -29,14 +29,14 @@
 //   waiting unit of the same value useless when nothing between the two changes what that
 //   value means: the older unit is dropped and the newer one stays where it was handed
 //   over, at the end, paced as the older one was (from its hand-over; the next message's
-//   gap counts from the newer one's). Nothing is merged across a message that sets nothing replaceable
-//   (key 0: a mode change, a select, a dump, a note) or one that sets what other values
-//   mean (setsMeaning: an effect's placement or type, the oscillator mode, the global
+//   gap counts from the newer one's). Nothing is merged across a message that sets nothing
+//   replaceable (key 0: a mode change, a select, a dump, a note) or one that sets what other
+//   values mean (setsMeaning: an effect's placement or type, the oscillator mode, the global
 //   block); such a value itself is replaced only by a newer change right behind it. A unit
 //   of which anything has started is never dropped. So a stream of changes of one value (a
 //   slider dragged) never queues more than one change behind the one leaving, and the last
 //   value handed over is the last one sent.
-// - Tickets: every message gets one in the order (see MidiTicket); the first System Exclusive
+// - Tickets: every message gets one (see MidiTicket); the first System Exclusive
 //   failure is kept with its ticket, so the data up to a ticket is known to have left whole
 //   or to have failed (ticketState), whoever took the failure's report.
 // - A pause message (zero bytes only) occupies the wire for its length and writes nothing.
