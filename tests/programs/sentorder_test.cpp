@@ -231,11 +231,10 @@ struct SentOrder : test::MidiFixture {
     }
 };
 
-// Hands the messages to a queue behind a dump that is leaving, one every `spacing` us (and
-// now and then a longer rest, `rest`), running the queue's sender on a fake clock; returns the
-// messages as they left, whole.
-std::vector<QByteArray> throughQueue(const std::vector<Handed>& messages, std::mt19937& rng, int64_t spacingMax,
-                                     int64_t rest)
+// Hands the messages to a queue behind a dump that is leaving (1.28 s on the wire), each at
+// its time, running the queue's sender on a fake clock; returns the messages as they left,
+// whole.
+std::vector<QByteArray> throughQueue(const std::vector<Handed>& messages, const std::vector<int64_t>& times)
 {
     MidiOutQueue queue;
     int64_t now = 0;
@@ -244,11 +243,7 @@ std::vector<QByteArray> throughQueue(const std::vector<Handed>& messages, std::m
     const auto runUntil = [&](int64_t until) {
         for (;;) {
             const MidiQueueStep step = queue.next(now);
-            if (step.kind == MidiQueueStep::WaitUntil) {
-                if (step.untilMicros > until) {
-                    now = std::max(now, until);
-                    return;
-                }
+            if (step.kind == MidiQueueStep::WaitUntil && step.untilMicros <= until) {
                 now = step.untilMicros;
             } else if (step.kind == MidiQueueStep::Write) {
                 leaving += step.piece.bytes;
@@ -258,20 +253,18 @@ std::vector<QByteArray> throughQueue(const std::vector<Handed>& messages, std::m
                 }
                 queue.written(step.piece, 0);
             } else {
-                now = std::max(now, until == INT64_MAX ? now : until);
+                now = until == INT64_MAX ? now : std::max(now, until);
                 return;
             }
         }
     };
-    QByteArray backlog(4000, char(0x11)); // a dump leaving: 1.28 s on the wire
+    QByteArray backlog(4000, char(0x11));
     backlog[0] = char(0xF0);
     backlog[backlog.size() - 1] = char(0xF7);
     queue.push(now, MidiMsgKind::Long, backlog);
-    std::uniform_int_distribution<int64_t> spacing(0, spacingMax);
-    std::uniform_int_distribution<int> restNow(0, 40);
-    for (const Handed& m : messages) {
-        runUntil(now + (restNow(rng) == 0 ? rest : spacing(rng)));
-        queue.push(now, m.kind, m.bytes, m.tag);
+    for (size_t i = 0; i < messages.size(); ++i) {
+        runUntil(times[i]);
+        queue.push(now, messages[i].kind, messages[i].bytes, messages[i].tag);
     }
     runUntil(INT64_MAX);
     EXPECT_FALSE(queue.takeFailures().any());
@@ -279,6 +272,20 @@ std::vector<QByteArray> throughQueue(const std::vector<Handed>& messages, std::m
     EXPECT_EQ(left.front(), backlog);
     left.erase(left.begin());
     return left;
+}
+
+// Hand-over times one every 0 to `spacingMax` us, now and then after a rest of `rest`.
+std::vector<int64_t> handTimes(size_t count, std::mt19937& rng, int64_t spacingMax, int64_t rest)
+{
+    std::uniform_int_distribution<int64_t> spacing(0, spacingMax);
+    std::uniform_int_distribution<int> restNow(0, 40);
+    std::vector<int64_t> times;
+    int64_t t = 0;
+    for (size_t i = 0; i < count; ++i) {
+        t += restNow(rng) == 0 ? rest : spacing(rng);
+        times.push_back(t);
+    }
+    return times;
 }
 
 std::vector<QByteArray> inOrder(const std::vector<Handed>& messages)
@@ -344,7 +351,7 @@ TEST_F(SentOrder, TheCasesThatOvertookAChangeOfMeaningEndAsSentInOrder)
         SCOPED_TRACE(c.name);
         c.sends();
         const std::vector<Handed> messages = handed();
-        const std::vector<QByteArray> left = throughQueue(messages, rng, 0, 0);
+        const std::vector<QByteArray> left = throughQueue(messages, handTimes(messages.size(), rng, 0, 0));
         EXPECT_EQ(stateAfter(left), stateAfter(inOrder(messages))) << "left:\n" << listed(left);
     }
 }
@@ -407,7 +414,7 @@ TEST_F(SentOrder, RandomEditsBehindABacklogEndAsSentInOrder)
         const std::string expected = stateAfter(inOrder(messages));
         // Handed all at once, a few milliseconds apart, or now and then after a rest.
         for (const auto& [spacing, rest] : {std::pair<int64_t, int64_t>{0, 0}, {3 * Ms, 400 * Ms}}) {
-            const std::vector<QByteArray> left = throughQueue(messages, rng, spacing, rest);
+            const std::vector<QByteArray> left = throughQueue(messages, handTimes(messages.size(), rng, spacing, rest));
             ASSERT_EQ(stateAfter(left), expected) << "handed:\n" << listed(inOrder(messages)) << "left:\n" << listed(left);
             for (const Handed& m : messages)
                 handedCount += m.kind == MidiMsgKind::Short || !IsWirePause(m.bytes) ? 1 : 0;
@@ -416,4 +423,25 @@ TEST_F(SentOrder, RandomEditsBehindABacklogEndAsSentInOrder)
     }
     // The queue did merge (pauses count on neither side: they leave nothing on the wire).
     EXPECT_LT(leftCount, handedCount * 9 / 10) << leftCount << " of " << handedCount;
+}
+
+TEST_F(SentOrder, APerformanceRowInDoubleModeMergesTheStepsOfBothOscillators)
+{
+    // 20 clicks a second on VDF CUTOFF "+" of a DOUBLE program, behind a dump: each click
+    // selects oscillator 1 and sends its change, then oscillator 2 and its change. The
+    // queue keeps one step of each oscillator waiting, not a backlog of clicks.
+    PrgEditBuf[static_cast<int>(PrgField::OscMode)] = 1;
+    ASSERT_TRUE(PerfDouble(PrgEditBuf));
+    std::vector<Handed> messages;
+    std::vector<int64_t> times;
+    for (int click = 0; click < 20; ++click) {
+        PerfStepUp(1);
+        for (const Handed& m : handed()) {
+            messages.push_back(m);
+            times.push_back(click * 50 * Ms);
+        }
+    }
+    const std::vector<QByteArray> left = throughQueue(messages, times);
+    EXPECT_EQ(stateAfter(left), stateAfter(inOrder(messages)));
+    EXPECT_LE(left.size(), 2u * 2 * 2) << listed(left) << " (at most one step of each oscillator behind another)";
 }
