@@ -23,6 +23,7 @@ struct FakeWire {
     MidiOutQueue queue;
     int64_t now = 0;
     std::vector<Written> written;
+    std::vector<MidiPiece> pieces; // as the queue gave them
     std::function<int(const MidiPiece&)> result = [](const MidiPiece&) { return 0; };
 
     MidiTicket push(int64_t at, MidiMsgKind kind, const QByteArray& bytes, const MidiValueTag& tag = {})
@@ -47,6 +48,7 @@ struct FakeWire {
             if (step.kind != MidiQueueStep::Write)
                 return step;
             written.push_back({now, step.piece.bytes, step.piece.kind, step.piece.lastOfMessage});
+            pieces.push_back(step.piece);
             queue.written(step.piece, result(step.piece));
         }
     }
@@ -311,11 +313,7 @@ TEST(MidiOutQueue, APieceOnAnIdleWireKeepsOnlyTheWireTimeAndPauseOfThePieceBefor
     // handed to an idle wire that is what the wire needed (the piece and the pause after it),
     // never the idle time between them, which would carry a late placement over.
     FakeWire wire;
-    std::vector<MidiPiece> pieces;
-    wire.result = [&](const MidiPiece& piece) {
-        pieces.push_back(piece);
-        return 0;
-    };
+    const std::vector<MidiPiece>& pieces = wire.pieces;
     wire.push(0, MidiMsgKind::Long, sysEx(10, 'P'));
     wire.queue.push(0, MidiMsgKind::Long, QByteArray(20, '\0'));
     wire.run();
@@ -741,11 +739,7 @@ TEST(MidiOutQueue, EachPieceSaysWhereItsMessageStartsAndEndsAndTheSpacingItKeeps
     // An output places the pieces in time by these: the start in the model, and the least
     // time after the previous piece's start (its wire time, the pause kept behind it).
     FakeWire wire;
-    std::vector<MidiPiece> pieces;
-    wire.result = [&](const MidiPiece& piece) {
-        pieces.push_back(piece);
-        return 0;
-    };
+    const std::vector<MidiPiece>& pieces = wire.pieces;
     wire.push(0, MidiMsgKind::Long, sysEx(10, 'P'));
     wire.queue.push(0, MidiMsgKind::Long, QByteArray(20, '\0')); // the pause after a change
     wire.queue.push(0, MidiMsgKind::Long, sysEx(600, 'D'));

@@ -51,8 +51,8 @@ struct JackEditPrg : test::JackMainWindow {
         CurOsc = 1;
     }
 
-    // File > Open Prg of a file whose program 1 is "Warm Strings", its row clicked and Edit
-    // pressed: the file window and the editor.
+    // File > Open Prg of a file whose program 1 is "Warm Strings", what arrived so far
+    // cleared, its row clicked and Edit pressed: the file window and the editor.
     std::pair<frmPrgUN*, frmEditPrg*> openEditor()
     {
         QByteArray image = test::prgImage();
@@ -67,6 +67,7 @@ struct JackEditPrg : test::JackMainWindow {
         auto* window = qobject_cast<frmPrgUN*>(FrmPrgUNInst[1].data());
         if (!window)
             return {};
+        instrument->clear();
         test::ClickListRow(window->List1, 1);
         window->CommEdit->click();
         return {window, qobject_cast<frmEditPrg*>(FrmEditPrgInst.data())};
@@ -108,23 +109,8 @@ TEST_F(JackEditPrg, AnOscillator2SliderLeavesAfterTheModeAndTheOscillatorSelect)
     MidiGlobalCh = 3;
     InstrMode = ModeArrPlay;
     ASSERT_NO_FATAL_FAILURE(chooseInstrumentOutput());
-
-    QByteArray image = test::prgImage();
-    image[PrgChannelOffset] = 0;
-    for (int k = 0; k < PrgRecordCount; ++k)
-        PrgRecordStore(image, k, PrgRecord{});
-    PrgRecord r;
-    r.setName(bytes::padRight("Warm Strings", 16));
-    PrgRecordStore(image, 1, r);
-    dialogs.queueChoice(folder.write(QStringLiteral("Stage.prg"), image));
-    main->Item(QStringLiteral("mnuApriPrg"))->trigger();
-    auto* window = qobject_cast<frmPrgUN*>(FrmPrgUNInst[1].data());
+    const auto [window, editor] = openEditor();
     ASSERT_TRUE(window);
-
-    instrument->clear();
-    test::ClickListRow(window->List1, 1);
-    window->CommEdit->click();
-    auto* editor = qobject_cast<frmEditPrg*>(FrmEditPrgInst.data());
     ASSERT_TRUE(editor);
     ASSERT_EQ(CurOsc, 1);
     editor->SSTab1->setCurrentIndex(3);

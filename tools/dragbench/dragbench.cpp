@@ -18,15 +18,11 @@
 #include "mainwin/openers.h"
 #include "midi/midimodes.h"
 #include "midi/midistate.h"
-#include "platform/eventloop.h"
-#include "platform/midisystem.h"
 #include "programs/frmeditprg.h"
 #include "programs/prgedit.h"
-#include "startup/start.h"
 
-#include "../jackreceiver.h"
+#include "../benchprogram.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -96,21 +92,8 @@ public:
 
     void Start()
     {
-        frmMain* main = frmMain::instance();
-        const int id = [] {
-            for (int i = 0; i < MidiOutCount; ++i)
-                if (MidiOutCaps[i].contains(QLatin1String("dragbench")))
-                    return i;
-            return -1;
-        }();
-        if (!main || id < 0) {
-            std::printf("the receiver's port is not listed\n");
-            Finish(false);
-            return;
-        }
-        main->Item("mnuDevMIDIOut", id)->trigger();
-        if (!MidiOutIsOpen) {
-            std::printf("the receiver's port did not open\n");
+        if (const char* why = benchtools::ChooseReceiverOutput("dragbench")) {
+            std::printf("%s\n", why);
             Finish(false);
             return;
         }
@@ -311,19 +294,5 @@ private:
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    v40::ChooseEventLoop(); // as the program's start does, before any thread
-    // The receiver next: its ports are listed when the program counts its devices.
-    Receiver rx("dragbench");
-    if (!rx.ok()) {
-        std::fprintf(stderr, "no JACK server to receive on\n");
-        return 2;
-    }
-    v40::MidiSystemStart();
-    QApplication app(argc, argv);
-    if (!v40::Main())
-        return 1;
-    Driver driver(rx);
-    QTimer::singleShot(500, &driver, [&driver] { driver.Start(); });
-    return QApplication::exec();
+    return benchtools::RunWithReceiver<Driver>(argc, argv, "dragbench");
 }

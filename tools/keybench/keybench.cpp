@@ -10,15 +10,10 @@
 #include "mainwin/frmmain.h"
 #include "mainwin/frmtastiera.h"
 #include "mainwin/openers.h"
-#include "midi/midistate.h"
-#include "platform/eventloop.h"
-#include "platform/midisystem.h"
-#include "startup/start.h"
 
-#include "../jackreceiver.h"
+#include "../benchprogram.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -42,22 +37,11 @@ public:
 
     void Start()
     {
+        if (const char* why = benchtools::ChooseReceiverOutput("keybench")) {
+            Fail(why);
+            return;
+        }
         frmMain* main = frmMain::instance();
-        const int id = [] {
-            for (int i = 0; i < MidiOutCount; ++i)
-                if (MidiOutCaps[i].contains(QLatin1String("keybench")))
-                    return i;
-            return -1;
-        }();
-        if (!main || id < 0) {
-            Fail("the receiver's port is not listed");
-            return;
-        }
-        main->Item("mnuDevMIDIOut", id)->trigger();
-        if (!MidiOutIsOpen) {
-            Fail("the receiver's port did not open");
-            return;
-        }
         main->Item(QStringLiteral("mnuTastiera"))->trigger();
         keyboard_ = qobject_cast<frmTastiera*>(FrmTastieraInst.data());
         if (!keyboard_) {
@@ -143,19 +127,5 @@ private:
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    v40::ChooseEventLoop(); // as the program's start does, before any thread
-    // The receiver next: its ports are listed when the program counts its devices.
-    Receiver rx("keybench");
-    if (!rx.ok()) {
-        std::fprintf(stderr, "no JACK server to receive on\n");
-        return 2;
-    }
-    v40::MidiSystemStart();
-    QApplication app(argc, argv);
-    if (!v40::Main())
-        return 1;
-    Driver driver(rx);
-    QTimer::singleShot(500, &driver, [&driver] { driver.Start(); });
-    return QApplication::exec();
+    return benchtools::RunWithReceiver<Driver>(argc, argv, "keybench");
 }
