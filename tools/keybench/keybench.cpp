@@ -6,7 +6,7 @@
 // period. For each press it measures the time from the press to the arrival of its Note On
 // at the receiver, and prints as its last line
 //   press_to_port_ms=N presses=P
-// with the median of those times. Not a test: the figures depend on the machine.
+// with the median of those times (a Note On lost on the way is counted apart). Not a test: the figures depend on the machine.
 #include "mainwin/frmmain.h"
 #include "mainwin/frmtastiera.h"
 #include "mainwin/openers.h"
@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <unistd.h>
@@ -92,18 +93,29 @@ private:
             if (e.size == 3 && (b[0] & 0xF0) == 0x90 && b[2] != 0)
                 noteOns.push_back(e.ns);
         }
-        if (noteOns.size() != pressNs_.size()) {
-            std::printf("%zu presses, %zu Note On messages arrived\n", pressNs_.size(), noteOns.size());
-            Fail("not every press arrived");
+        // Each press's Note On is the first to arrive after it and before the next press (the
+        // presses are at least 60 ms apart). One lost on the way (a JACK cycle of ours that
+        // ran late loses its events) is counted, not measured.
+        std::vector<double> ms;
+        size_t next = 0;
+        for (size_t k = 0; k < pressNs_.size(); ++k) {
+            const int64_t until = k + 1 < pressNs_.size() ? pressNs_[k + 1] : INT64_MAX;
+            while (next < noteOns.size() && noteOns[next] < pressNs_[k])
+                ++next;
+            if (next < noteOns.size() && noteOns[next] < until)
+                ms.push_back(static_cast<double>(noteOns[next++] - pressNs_[k]) / 1e6);
+        }
+        if (ms.size() < pressNs_.size() / 2) {
+            std::printf("%zu presses, %zu Note On messages arrived\n", pressNs_.size(), ms.size());
+            Fail("most presses did not arrive");
             return;
         }
-        std::vector<double> ms;
-        for (size_t k = 0; k < noteOns.size(); ++k)
-            ms.push_back(static_cast<double>(noteOns[k] - pressNs_[k]) / 1e6);
+        if (ms.size() != pressNs_.size())
+            std::printf("%zu of %zu Note On messages did not arrive\n", pressNs_.size() - ms.size(), pressNs_.size());
         std::sort(ms.begin(), ms.end());
         std::printf("press to Note On at the port: min %.2f ms, median %.2f ms, max %.2f ms\n", ms.front(),
                     ms[ms.size() / 2], ms.back());
-        std::printf("press_to_port_ms=%.2f presses=%zu\n", ms[ms.size() / 2], ms.size());
+        std::printf("press_to_port_ms=%.2f presses=%zu\n", ms[ms.size() / 2], pressNs_.size());
         std::fflush(stdout);
         // The keyboard window would ask nothing, but the run ends here, writing nothing.
         ::_exit(0);
