@@ -8,6 +8,7 @@
 #include "mainwin/windowclasses.h"
 #include "midi/displaystyle.h"
 #include "midi/midimodes.h"
+#include "midi/midisend.h"
 #include "midi/midistate.h"
 #include "platform/twips.h"
 
@@ -491,6 +492,12 @@ void frmTastiera::KbdShow()
     Picture1->move(ToPixels(QRect(kbd_.MarkerLeft, FrameTop - MarkerHeight - 20, 0, 0)).topLeft());
 }
 
+void frmTastiera::WatchSends(uint64_t before)
+{
+    if (MidiTxCount() != before)
+        WatchSentData();
+}
+
 // ---- Opening and closing ----
 
 void frmTastiera::Form_Load()
@@ -582,26 +589,34 @@ void frmTastiera::Form_Unload()
 
 void frmTastiera::Key_MouseDown(int i)
 {
+    const uint64_t sent = MidiTxCount();
     kbd_.Key_MouseDown(i);
     KbdShow();
+    WatchSends(sent);
 }
 
 void frmTastiera::Key_MouseUp(int i)
 {
+    const uint64_t sent = MidiTxCount();
     kbd_.Key_MouseUp(i);
     KbdShow();
+    WatchSends(sent);
 }
 
 void frmTastiera::Key_MouseMove(int i, int yTwips)
 {
+    const uint64_t sent = MidiTxCount();
     kbd_.Key_MouseMove(i, yTwips);
     KbdShow();
+    WatchSends(sent);
 }
 
 void frmTastiera::Form_MouseMove()
 {
+    const uint64_t sent = MidiTxCount();
     kbd_.Form_MouseMove();
     KbdShow();
+    WatchSends(sent);
 }
 
 bool frmTastiera::eventFilter(QObject* watched, QEvent* event)
@@ -616,42 +631,54 @@ bool frmTastiera::eventFilter(QObject* watched, QEvent* event)
 
 void frmTastiera::CheckClickKey_Click()
 {
+    const uint64_t sent = MidiTxCount();
     kbd_.ClickKey = CheckClickKey->isChecked();
     kbd_.CheckClickKey_Click();
     KbdShow();
+    WatchSends(sent);
 }
 
 void frmTastiera::CheckHoldNote_Click()
 {
+    const uint64_t sent = MidiTxCount();
     kbd_.HoldNote = CheckHoldNote->isChecked();
     kbd_.CheckHoldNote_Click();
     KbdShow();
+    WatchSends(sent);
 }
 
 void frmTastiera::CommAllNoteOff_Click()
 {
+    const uint64_t sent = MidiTxCount();
     kbd_.CommAllNoteOff_Click();
     KbdShow();
+    WatchSends(sent);
 }
 
 void frmTastiera::CommHoldChord_Click()
 {
+    const uint64_t sent = MidiTxCount();
     kbd_.CommHoldChord_Click();
     KbdShow();
+    WatchSends(sent);
 }
 
 void frmTastiera::CommArrPlay_Click()
 {
+    const uint64_t sent = MidiTxCount();
     kbd_.CommModePlay_Click(ModeArrPlay);
     KbdShow();
     KbdModeLayout();
+    WatchSends(sent);
 }
 
 void frmTastiera::CommSongPlay_Click()
 {
+    const uint64_t sent = MidiTxCount();
     kbd_.CommModePlay_Click(ModeSongPlay);
     KbdShow();
     KbdModeLayout();
+    WatchSends(sent);
 }
 
 void frmTastiera::CommClose_Click()
@@ -663,21 +690,27 @@ void frmTastiera::CommClose_Click()
 
 void frmTastiera::HScroll1_Change()
 {
+    const uint64_t sent = MidiTxCount();
     kbd_.HScroll1_Change(HScroll1->value());
     KbdOctaveLabels();
     KbdShow();
+    WatchSends(sent);
 }
 
 void frmTastiera::VScroll_Change(int k)
 {
+    const uint64_t sent = MidiTxCount();
     kbd_.VScroll_Change(k, VScroll[static_cast<size_t>(k)]->Value());
     KbdShow();
+    WatchSends(sent);
 }
 
 void frmTastiera::VScroll1_Change()
 {
+    const uint64_t sent = MidiTxCount();
     kbd_.VScroll1_Change(VScroll1->Value());
     KbdShow();
+    WatchSends(sent);
 }
 
 void frmTastiera::Picture1_MouseDown()

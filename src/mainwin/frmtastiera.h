@@ -106,6 +106,10 @@ private:
     void PlaceKeys();
     // Shows the model's state on the controls.
     void KbdShow();
+    // After an event: when it sent anything (the senders' count moved from `before`), a
+    // failure of it is shown as soon as the output reports it (WatchSentData), not only at
+    // the next key.
+    void WatchSends(uint64_t before);
 
     KbdModel kbd_;
     bool closed_ = false;

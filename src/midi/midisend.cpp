@@ -149,6 +149,9 @@ MidiTxFate MidiTxFateOf(const MidiTxMark& mark)
         reportEarlierFailures();
         return MidiTxFate::Failed;
     }
+    // A short message up to the mark failed: shown now too, as the next send would show it.
+    if (state.shortResult != 0)
+        reportEarlierFailures();
     return state.left ? MidiTxFate::Left : MidiTxFate::Leaving;
 }
 

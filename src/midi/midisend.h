@@ -57,6 +57,8 @@ enum class MidiTxFate {
              // sends of that kind stop. An output closed since fails the data when a System
              // Exclusive failure came back by its close.
 };
+// A short message at or before the mark that failed is shown by the look that finds it too
+// (its sends stop), whatever the fate.
 MidiTxFate MidiTxFateOf(const MidiTxMark& mark);
 // The key of a value the messages of function `func` set, `what` telling which one (a
 // parameter, a window): never 0, and never the key of another function's value.

@@ -26,17 +26,22 @@ struct MidiPortName {
 // so a device gets the same id from run to run.
 bool MidiPortLess(const MidiPortName& a, const MidiPortName& b);
 
-// What an output learnt by itself, outside of a write.
+// What an output learnt by itself, outside of a write. Pieces are counted from the open, in
+// the order write() took them (the first is 1).
 struct MidiOutputFault {
     int gone = 0;        // the destination is gone (its client ended, the connection was
                          // removed, the server died): a MidiResult code, kept from then on
     int longDamaged = 0; // the long message that was leaving may not have arrived whole (our
                          // bytes may have been lost on the way): a MidiResult code, reported
                          // once; the output has ended the message on the wire already
-    int stalled = 0;     // the output takes nothing any more (its server stopped answering
-                         // while our data waited): a MidiResult code, reported once; what
-                         // waits is never sent
-    bool stalledLong = false; // ... and the oldest data that did not leave was a long message
+    int stalled = 0;     // the output took nothing for a while (its server stopped answering
+                         // while our data waited): a MidiResult code, told once for each stall.
+                         // No piece up to `stalledThrough` that has not settled (see
+                         // settledPieces) is known to arrive: those up to `stalledPlayed` were
+                         // handed to the destination's port and may have arrived, the others are
+                         // dropped unsent. Pieces written later are tried again.
+    uint64_t stalledThrough = 0;
+    uint64_t stalledPlayed = 0;
 };
 
 // An output open on a port: the sender thread writes its pieces here.
@@ -61,9 +66,15 @@ public:
     // Called (on a thread of the backend) whenever a fault is met, so the sender acts on it at
     // once; nullptr removes the listener. The listener is never called after this returns.
     virtual void setFaultListener(std::function<void()> listener) { (void)listener; }
+    // How many of the `taken` pieces write() took so far are known to have reached the
+    // destination's port whole: an output that hands its data on in cycles that a server may
+    // drop settles each piece once the cycles around it ran in order. One that hands each piece
+    // to the system as it is written has nothing in between: all of them. Any thread.
+    virtual uint64_t settledPieces(uint64_t taken) { return taken; }
     // Takes the output off the device after the sender has stopped, ending a long message
     // left open (see above); 0, or a MidiResult code when data written could not leave (the
     // backend did not take it in time). Returns within a bound, whatever the device does.
+    // Called once, last: the output is destroyed right after it.
     virtual int close() { return 0; }
 };
 

@@ -36,9 +36,8 @@ DeviceMidiSystem::~DeviceMidiSystem()
         unroute(thru);
     thrus_.clear();
     for (auto& [handle, open] : openOutputs_) {
-        open.sender->closeAndDrain();
-        open.output->setFaultListener(nullptr);
-        open.output->close();
+        MidiSendFailures ignored;
+        open.sender->close(ignored);
     }
     openOutputs_.clear();
     openInputs_.clear();
@@ -98,11 +97,7 @@ int DeviceMidiSystem::outOpen(int id, MidiHandle& handle)
         return result;
     if (!output)
         return MidiErrGeneral;
-    MidiBackendOutput* target = output.get();
-    OpenOutput open{device, std::move(output),
-                    std::make_unique<MidiSender>([target](const MidiPiece& piece) { return target->write(piece); },
-                                                 [target] { return target->takeFault(); })};
-    target->setFaultListener([sender = open.sender.get()] { sender->wake(); });
+    OpenOutput open{device, std::make_unique<MidiSender>(std::move(output))};
     handle = nextHandle_++;
     openOutputs_.emplace(handle, std::move(open));
     return MidiOk;
@@ -117,15 +112,9 @@ int DeviceMidiSystem::outClose(MidiHandle handle, MidiSendFailures& failures)
     const bool waiting = it->second.sender->queuedBytes() > 0;
     if (waiting)
         messageBoxes().setBusyPointer(true);
-    const MidiSendFailures met = it->second.sender->closeAndDrain();
-    it->second.output->setFaultListener(nullptr);
-    const int closed = it->second.output->close();
+    const int closed = it->second.sender->close(failures);
     if (waiting)
         messageBoxes().setBusyPointer(false);
-    if (failures.shortResult == 0)
-        failures.shortResult = met.shortResult;
-    if (failures.longResult == 0)
-        failures.longResult = met.longResult;
     openOutputs_.erase(it);
     return closed;
 }

@@ -68,8 +68,7 @@ private:
     };
     struct OpenOutput {
         Device device;
-        std::unique_ptr<MidiBackendOutput> output; // declared before the sender: outlives it
-        std::unique_ptr<MidiSender> sender;
+        std::unique_ptr<MidiSender> sender; // owns the backend's output
         MidiTicket lastTicket = 0; // of the message queued last
     };
     struct OpenInput {

@@ -17,6 +17,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -45,6 +46,15 @@ const jack_midi_data_t EndOfExclusive = 0xF7;
 // A server that has run no cycle for this long while our data waits for it has stopped
 // answering (a stopped process); a busy machine delays a cycle by far less.
 constexpr int64_t StalledServerMicros = 750000;
+
+// A record settles once this many cycles of ours have begun after the one that took it, all
+// in order, and this long has passed since (an xrun is told on another thread, a moment after
+// the server met it); on a synchronous server, at the next cycle.
+constexpr int64_t SettleCycles = 2;
+constexpr int64_t SettleMicros = 200000;
+// How much later than two periods after the last one a cycle of ours may begin before it
+// counts as a break in the order (the server was held up).
+constexpr int64_t LateCycleSlackMicros = 10000;
 
 std::atomic<int> callDeadlineMs{JackMidiBackend::DefaultCallDeadlineMs};
 std::atomic<bool> xrunsLoseData{true};
@@ -213,39 +223,69 @@ std::vector<MidiPortName> listPorts(jack_client_t* client, const QString& ownPre
 
 } // namespace
 
+// The cycles of one output whose records are not settled yet (see JackSlot::settle).
+constexpr size_t FlightMax = 256;
+
 // One output port of our client and the ring its sender fills: the port is published to the
 // process thread only while the slot is in use.
+//
+// Records are counted from the open, in the order the sender wrote them; the process thread
+// takes each in turn (hands it to the port, or drops it) and settles it once the cycles
+// around the one that took it ran in order: until then the sender does not count it as
+// arrived (MidiBackendOutput::settledPieces).
 struct JackSlot {
     std::atomic<jack_port_t*> port{nullptr}; // seen by the process thread
     jack_port_t* own = nullptr;               // our port, until it is unregistered
     std::string target;                       // the destination's port name
-    jack_ringbuffer_t* ring = nullptr;
+    std::atomic<jack_ringbuffer_t*> ring{nullptr};
     bool used = false; // window thread only
 
     // Faults: the destination gone (set by the notification thread), a long message damaged
-    // (by the process or the notification thread), the server stopped taking our data (by
-    // the sender's look at the faults; the process thread then drops what waits).
+    // (by the process or the notification thread).
     std::atomic<int> gone{0};
     std::atomic<int> longDamaged{0};
-    std::atomic<int> stalled{0};
-    // Our bytes may have been lost by the receiver (set by the notification thread): the
-    // process thread ends the long message on the wire.
+    // Our bytes may have been lost while a long message was leaving (set by the notification
+    // thread): the process thread ends it on the wire and drops the long records.
     std::atomic<bool> lossNoticed{false};
-    // Whether a long message is leaving: the sender has started one and not written its last
-    // piece, pieces are in the ring, or the process thread handed one over in the last cycles.
+    // The sender has started a long message and not written its last piece.
     std::atomic<bool> senderLongOpen{false};
+    // Records written (sender thread), taken and settled (process thread); long ones alike.
+    std::atomic<uint64_t> recordsWritten{0};
+    std::atomic<uint64_t> recordsTaken{0};
+    std::atomic<uint64_t> recordsSettled{0};
     std::atomic<uint64_t> longWritten{0};
-    std::atomic<uint64_t> longTaken{0};
-    std::atomic<int64_t> lastLongCycle{-1};
+    std::atomic<uint64_t> longSettled{0};
+    // Stalls told to the sender (by its look at the faults): the records written before the
+    // last one (up to staleThrough) are stale, and the process thread drops those it has not
+    // taken yet.
+    std::atomic<uint64_t> stallCount{0};
+    std::atomic<uint64_t> staleThrough{0};
+    std::atomic<int64_t> stallToldMicros{0};
+    // The output is closing: nothing more comes, so a long message left open is ended.
+    std::atomic<bool> closing{false};
 
     // The wire as the process thread wrote it (that thread only).
     bool wireLongOpen = false;  // a long message has started and its last piece not yet
     bool discarding = false;    // the rest of a long message ended early is dropped
     bool closeNext = false;     // end the long message on the wire in the next cycle
-    bool longSinceEnd = false;  // long pieces went out since the last F7 written to end one
-    bool longThisCycle = false; // a long piece went out in this cycle
+    bool longStopped = false;   // the long messages failed: their records are dropped
+    bool longSinceEnd = false;  // long records went to the port since we last ended one
     bool placed = false;        // an event was written since the output opened ...
     int64_t lastFrame = 0;      // ... at this frame
+    uint64_t taken = 0;         // records taken, and long ones
+    uint64_t longTaken = 0;
+    uint64_t seenStalls = 0;    // stalls the process thread has acted on
+    // The cycles that took records not settled yet, oldest first (a ring of FlightMax).
+    struct Flight {
+        int64_t cycle = 0;
+        int64_t startMicros = 0;
+        uint64_t takenAfter = 0;
+        uint64_t longTakenAfter = 0;
+        bool playedLong = false; // a long record went to the port in it
+    };
+    std::array<Flight, FlightMax> flights{};
+    size_t flightFirst = 0;
+    size_t flightCount = 0;
 
     // Guards `active` and the listener against the notification thread.
     std::mutex mutex;
@@ -256,6 +296,61 @@ struct JackSlot {
     {
         if (listener)
             listener();
+    }
+
+    // Process thread: one record taken from the ring in cycle `cycle`.
+    void take(bool isLong, bool played, int64_t cycle, int64_t startMicros)
+    {
+        ++taken;
+        longTaken += isLong ? 1 : 0;
+        recordsTaken.store(taken);
+        Flight* last = flightCount > 0 ? &flights[(flightFirst + flightCount - 1) % FlightMax] : nullptr;
+        if (!last || (last->cycle != cycle && flightCount < FlightMax)) {
+            last = &flights[(flightFirst + flightCount) % FlightMax];
+            *last = Flight{cycle, startMicros, 0, 0, false};
+            ++flightCount;
+        } else if (last->cycle != cycle) {
+            // Full: the newest entry takes this cycle too and settles with it, later.
+            last->cycle = cycle;
+            last->startMicros = startMicros;
+        }
+        last->takenAfter = taken;
+        last->longTakenAfter = longTaken;
+        last->playedLong = last->playedLong || (isLong && played);
+    }
+    // A long record that went to the port is not settled yet.
+    bool longInFlight() const
+    {
+        for (size_t i = 0; i < flightCount; ++i)
+            if (flights[(flightFirst + i) % FlightMax].playedLong)
+                return true;
+        return false;
+    }
+    // Settles the oldest cycles for which `done` holds.
+    template <typename Pred>
+    void settle(Pred done)
+    {
+        while (flightCount > 0 && done(flights[flightFirst])) {
+            recordsSettled.store(flights[flightFirst].takenAfter);
+            longSettled.store(flights[flightFirst].longTakenAfter);
+            flightFirst = (flightFirst + 1) % FlightMax;
+            --flightCount;
+        }
+    }
+    // The long messages failed: the one open on the wire is ended in this cycle (so is one
+    // whose last piece, with its own F7, may be what was lost), and the long records still to
+    // come are dropped.
+    void stopLong()
+    {
+        if (wireLongOpen || (longSinceEnd && longInFlight()))
+            closeNext = true;
+        longStopped = true;
+    }
+    // Process thread: a lone F7 went out at the end of a long message of ours.
+    void ended()
+    {
+        wireLongOpen = false;
+        longSinceEnd = false;
     }
 };
 
@@ -280,6 +375,21 @@ struct JackMidiBackend::State {
     std::atomic<bool> inProcess{false};
     std::atomic<bool> gone{false};
     int nextPortNumber = 1;
+    // Destinations that a long message of ours was left open on by an output closed while
+    // its server took nothing: the next output opened on one ends it first (window thread).
+    std::set<std::string> endsOwed;
+    // Ports of ours withdrawn from their outputs while the server ran no cycle: until the
+    // server unregisters them, the process thread clears their buffers, which the receiver
+    // would otherwise read again in every cycle.
+    std::array<std::atomic<jack_port_t*>, SlotCount> retiring{};
+    // The order of our cycles as the process thread saw them (that thread only): a cycle that
+    // does not follow the one before in frame time, or comes far too late, or one that ended
+    // after the server had begun the next, breaks it.
+    bool orderKnown = false;
+    jack_nframes_t prevFrameTime = 0;
+    jack_nframes_t prevFrames = 0;
+    int64_t prevStartMicros = 0;
+    bool prevLate = false;
     // The frame count of the cycles, without the wrap of JACK's 32 bits (process thread).
     bool framesKnown = false;
     jack_nframes_t lastCycleFrame = 0;
@@ -327,61 +437,83 @@ struct JackMidiBackend::State {
     }
 
     // The head of the next record in the ring, once the whole record has been written there.
-    static bool peekWholeRecord(JackSlot& slot, RecordHead& head)
+    static bool peekWholeRecord(jack_ringbuffer_t* ring, RecordHead& head)
     {
-        if (jack_ringbuffer_read_space(slot.ring) < sizeof head)
+        if (jack_ringbuffer_read_space(ring) < sizeof head)
             return false;
-        jack_ringbuffer_peek(slot.ring, reinterpret_cast<char*>(&head), sizeof head);
+        jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&head), sizeof head);
         const size_t length = head.lengthAndFlags & RecLengthMask;
-        return jack_ringbuffer_read_space(slot.ring) >= sizeof head + length;
+        return jack_ringbuffer_read_space(ring) >= sizeof head + length;
     }
 
-    // Drops every record waiting in the ring.
-    static void dropWaiting(JackSlot& slot)
+    // Whether this cycle follows our last one in order: its frame time is the last one's
+    // plus its length, the last one ended before the server began this one, and it comes
+    // no later than a server that keeps time would run it. A server that skipped our
+    // client, ran a cycle twice or was held up (stopped) breaks the order; so may our own
+    // late cycle. Records taken around a break may not have reached the receiver.
+    bool followsInOrder(jack_nframes_t frameTime, jack_nframes_t frames, int64_t startMicros, double rate)
     {
-        RecordHead head;
-        while (peekWholeRecord(slot, head)) {
-            const size_t length = head.lengthAndFlags & RecLengthMask;
-            jack_ringbuffer_read_advance(slot.ring, sizeof head + length);
-            if (head.lengthAndFlags & RecLong)
-                slot.longTaken.fetch_add(1);
-        }
+        const bool known = orderKnown;
+        const bool inOrder = known && !prevLate && frameTime == static_cast<jack_nframes_t>(prevFrameTime + prevFrames)
+                             && startMicros - prevStartMicros <= LateCycleSlackMicros + 2 * prevFrames * 1e6 / rate;
+        orderKnown = true;
+        prevFrameTime = frameTime;
+        prevFrames = frames;
+        prevStartMicros = startMicros;
+        return inOrder || !known;
     }
 
     // One output's events of this cycle.
-    static void writeCycle(JackSlot& slot, void* buffer, const CycleFrames& cycle, int64_t cycleNumber)
+    static void writeCycle(JackSlot& slot, void* buffer, const CycleFrames& cycle, int64_t cycleNumber, int64_t startMicros)
     {
-        slot.longThisCycle = false;
+        jack_ringbuffer_t* ring = slot.ring.load();
         jack_nframes_t cursor = 0; // events of a buffer go in time order
-        if (slot.stalled.load() != 0) {
-            // The output failed; what waits is stale now. A message left open is ended.
-            if (slot.wireLongOpen && endOnWire(buffer, 0))
-                slot.wireLongOpen = false;
-            dropWaiting(slot);
-            return;
+        // A stall was told to the sender: the long records in flight failed with it.
+        if (const uint64_t stalls = slot.stallCount.load(); stalls != slot.seenStalls) {
+            slot.seenStalls = stalls;
+            if (slot.longInFlight())
+                slot.stopLong();
+            slot.settle([](const JackSlot::Flight&) { return true; });
         }
-        if (slot.lossNoticed.exchange(false) && slot.longSinceEnd)
-            slot.closeNext = true;
+        if (slot.lossNoticed.exchange(false))
+            slot.stopLong();
         if (slot.closeNext) {
             // Our bytes of the long message may be lost: end it here, before anything else,
             // whether or not its last piece went out, and drop what is left of it.
             if (endOnWire(buffer, 0)) {
                 slot.closeNext = false;
-                slot.longSinceEnd = false;
                 slot.discarding = slot.wireLongOpen;
-                slot.wireLongOpen = false;
+                slot.ended();
             }
         }
+        // Ends the long message open on the wire at the cursor (or in the next cycle).
+        const auto endOpenLong = [&] {
+            if (!slot.wireLongOpen)
+                return;
+            if (endOnWire(buffer, cursor))
+                slot.ended();
+            else
+                slot.closeNext = true;
+        };
+        const uint64_t staleThrough = slot.staleThrough.load();
         RecordHead head;
-        while (peekWholeRecord(slot, head)) {
+        while (peekWholeRecord(ring, head)) {
             const uint32_t length = head.lengthAndFlags & RecLengthMask;
             const bool isLong = head.lengthAndFlags & RecLong;
             const bool continuation = isLong && !(head.lengthAndFlags & RecFirst);
             const bool last = head.lengthAndFlags & RecLast;
-            if (slot.discarding && continuation) {
-                jack_ringbuffer_read_advance(slot.ring, sizeof head + length);
-                slot.longTaken.fetch_add(1);
-                slot.discarding = !last;
+            // Written before a stall (the sender failed it), a long record after the long
+            // messages failed, or the rest of a long message ended early: dropped.
+            const bool stale = slot.taken < staleThrough;
+            if (stale && isLong) {
+                slot.longStopped = true;
+                endOpenLong();
+            }
+            if (stale || (isLong && slot.longStopped) || (slot.discarding && continuation)) {
+                jack_ringbuffer_read_advance(ring, sizeof head + length);
+                slot.take(isLong, false, cycleNumber, startMicros);
+                if (slot.discarding && continuation)
+                    slot.discarding = !last;
                 continue;
             }
             slot.discarding = false;
@@ -395,27 +527,27 @@ struct JackMidiBackend::State {
             if (slot.wireLongOpen && !continuation) {
                 if (!endOnWire(buffer, offset))
                     break;
-                slot.wireLongOpen = false;
-                slot.longSinceEnd = false;
+                slot.ended();
             }
             jack_midi_data_t* event = jack_midi_max_event_size(buffer) >= length
                                           ? jack_midi_event_reserve(buffer, offset, length)
                                           : nullptr;
             if (!event)
                 break; // the buffer is full: the rest goes in the next cycle
-            jack_ringbuffer_read_advance(slot.ring, sizeof head);
-            jack_ringbuffer_read(slot.ring, reinterpret_cast<char*>(event), length);
+            jack_ringbuffer_read_advance(ring, sizeof head);
+            jack_ringbuffer_read(ring, reinterpret_cast<char*>(event), length);
             slot.placed = true;
             slot.lastFrame = cycle.start + offset;
             cursor = offset;
             if (isLong) {
                 slot.wireLongOpen = !last;
                 slot.longSinceEnd = true;
-                slot.longThisCycle = true;
-                slot.lastLongCycle.store(cycleNumber);
-                slot.longTaken.fetch_add(1);
             }
+            slot.take(isLong, true, cycleNumber, startMicros);
         }
+        // Closing, with everything written taken: nothing more of an open message comes.
+        if (slot.closing.load() && slot.taken == slot.recordsWritten.load())
+            endOpenLong();
     }
 
     static int process(jack_nframes_t frames, void* arg)
@@ -424,35 +556,48 @@ struct JackMidiBackend::State {
         state->inProcess.store(true);
         jack_client_t* client = state->activeClient.load();
         const jack_nframes_t frameTime = jack_last_frame_time(client);
+        const int64_t startMicros = steadyMicros();
         const CycleFrames cycle = state->cycleFrames(client, frames, frameTime);
         const auto cycleNumber = static_cast<int64_t>(state->cycles.load(std::memory_order_relaxed));
-        bool wroteLong = false;
+        // On a server that drops what a client wrote in a cycle it missed (the default,
+        // asynchronous mode), a break in the order of our cycles may have lost records taken
+        // before it: a long message among them fails, ended on the wire in this cycle. Records
+        // settle once later cycles ran in order and an xrun told meanwhile had time to come.
+        const bool lossy = xrunsLoseData.load();
+        const bool inOrder = state->followsInOrder(frameTime, frames, startMicros, jack_get_sample_rate(client));
+        const auto settled = [&](const JackSlot::Flight& f) {
+            if (!lossy)
+                return cycleNumber > f.cycle;
+            return cycleNumber - f.cycle >= SettleCycles && startMicros - f.startMicros >= SettleMicros;
+        };
+        bool tookLong = false;
         for (JackSlot& slot : state->outSlots) {
             jack_port_t* port = slot.port.load(std::memory_order_acquire);
             if (!port)
                 continue;
+            if (lossy && !inOrder && slot.longInFlight()) {
+                int none = 0;
+                slot.longDamaged.compare_exchange_strong(none, MidiErrGeneral);
+                slot.stopLong();
+            }
+            slot.settle(settled);
             void* buffer = jack_port_get_buffer(port, frames);
             jack_midi_clear_buffer(buffer);
-            writeCycle(slot, buffer, cycle, cycleNumber);
-            wroteLong = wroteLong || slot.longThisCycle;
+            const uint64_t longBefore = slot.longTaken;
+            writeCycle(slot, buffer, cycle, cycleNumber, startMicros);
+            tookLong = tookLong || slot.longTaken != longBefore;
         }
-        if (wroteLong) {
+        for (std::atomic<jack_port_t*>& retired : state->retiring) {
+            if (jack_port_t* port = retired.load())
+                jack_midi_clear_buffer(jack_port_get_buffer(port, frames));
+        }
+        if (tookLong) {
             if (const int ms = lateLongCycleMs.exchange(0))
                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         }
-        // The server began the next cycle before this one returned: a server in its default,
-        // asynchronous mode drops (or hands over a cycle late) what a client wrote in a cycle
-        // it ran late. A long message that had bytes in it may not arrive whole: it is ended
-        // on the wire in the next cycle and reported. (A synchronous server waits for us.)
-        if (wroteLong && jack_last_frame_time(client) != frameTime) {
-            for (JackSlot& slot : state->outSlots) {
-                if (!slot.longThisCycle || !slot.port.load(std::memory_order_relaxed))
-                    continue;
-                slot.closeNext = true;
-                int none = 0;
-                slot.longDamaged.compare_exchange_strong(none, MidiErrGeneral);
-            }
-        }
+        // The server began the next cycle before this one returned: what we wrote in it may
+        // be dropped (or handed over a cycle late). The next cycle counts it as a break.
+        state->prevLate = jack_last_frame_time(client) != frameTime;
         state->lastCycleMicros.store(steadyMicros());
         state->cycles.fetch_add(1, std::memory_order_release);
         state->inProcess.store(false);
@@ -522,54 +667,27 @@ struct JackMidiBackend::State {
         }
     }
 
-    // Whether the client of the port named `target` takes input from a client other than
-    // ours: each cycle it waits for all of them, so one that runs late makes it miss what we
-    // handed over meanwhile.
-    bool receiverFedByOthers(jack_client_t* client, const std::string& target) const
-    {
-        const size_t colon = target.find(':');
-        if (colon == std::string::npos)
-            return false;
-        const std::string receiver = target.substr(0, colon + 1);
-        bool fed = false;
-        const char** inputs = jack_get_ports(client, nullptr, nullptr, JackPortIsInput);
-        for (const char** in = inputs; in && *in && !fed; ++in) {
-            if (std::strncmp(*in, receiver.c_str(), receiver.size()) != 0)
-                continue;
-            jack_port_t* port = jack_port_by_name(client, *in);
-            const char** sources = port ? jack_port_get_all_connections(client, port) : nullptr;
-            for (const char** source = sources; source && *source && !fed; ++source)
-                fed = std::strncmp(*source, ownPrefixBytes.c_str(), ownPrefixBytes.size()) != 0;
-            jack_free(sources);
-        }
-        jack_free(inputs);
-        return fed;
-    }
-
-    // A client missed its cycle. Which one is not told, and only some lose our bytes: our own
-    // cycle, when it ran late (the process thread marks that itself), and the receiver's,
-    // when it runs late or waits for another client that does. The receiver's own lateness
-    // cannot be told apart from that of any other client; a receiver that also takes input
-    // from other clients is taken as having missed ours whenever a long message was leaving.
+    // A client missed its cycle. Which one is not told: it may have been ours (a cycle the
+    // server dropped, or one it ran while stopped), the receiver's, or one the receiver
+    // waits for, and each of those may lose our bytes. So a long message that is leaving
+    // (begun by the sender, or with records not settled) fails, and is ended on the wire.
+    // (A synchronous server waits for its clients and loses nothing.)
     static int xrun(void* arg)
     {
         auto* state = static_cast<State*>(arg);
-        jack_client_t* client = state->notifiedClient();
-        const auto now = static_cast<int64_t>(state->cycles.load());
+        if (!xrunsLoseData.load())
+            return 0;
         for (JackSlot& slot : state->outSlots) {
             std::lock_guard lock(slot.mutex);
             if (!slot.active)
                 continue;
-            const int64_t last = slot.lastLongCycle.load();
-            const bool leaving = slot.senderLongOpen.load() || slot.longWritten.load() != slot.longTaken.load()
-                                 || (last >= 0 && now - last <= 2);
-            if (xrunsLoseData.load() && leaving && client && state->receiverFedByOthers(client, slot.target)) {
-                slot.lossNoticed.store(true);
-                int none = 0;
-                slot.longDamaged.compare_exchange_strong(none, MidiErrGeneral);
-            }
-            if (slot.longDamaged.load() != 0)
-                slot.notify();
+            const bool leaving = slot.senderLongOpen.load() || slot.longWritten.load() != slot.longSettled.load();
+            if (!leaving)
+                continue;
+            slot.lossNoticed.store(true);
+            int none = 0;
+            slot.longDamaged.compare_exchange_strong(none, MidiErrGeneral);
+            slot.notify();
         }
         return 0;
     }
@@ -583,6 +701,17 @@ struct JackMidiBackend::State {
             if (slot.active)
                 slot.notify();
         }
+    }
+
+    // Takes `port` among the retiring ports (window thread); null when all are taken.
+    std::atomic<jack_port_t*>* retire(jack_port_t* port)
+    {
+        for (std::atomic<jack_port_t*>& entry : retiring) {
+            jack_port_t* none = nullptr;
+            if (entry.compare_exchange_strong(none, port))
+                return &entry;
+        }
+        return nullptr;
     }
 
     // Waits for the open started at construction (at most the call deadline from now);
@@ -605,7 +734,7 @@ namespace {
 class JackMidiOutput : public MidiBackendOutput {
 public:
     JackMidiOutput(std::shared_ptr<JackMidiBackend::State> state, JackSlot& slot)
-        : state_(std::move(state)), slot_(slot)
+        : state_(std::move(state)), slot_(slot), ring_(slot.ring.load())
     {
     }
 
@@ -623,18 +752,19 @@ public:
         head.lengthAndFlags = length | (isLong ? RecLong : 0) | (first ? RecFirst : 0) | (last ? RecLast : 0);
         head.minGapMicros = static_cast<uint32_t>(std::clamp<int64_t>(piece.minGapMicros, 0, UINT32_MAX));
         const bool room = waitFor([&] {
-            return goneCode() != 0 || serverStalled() || jack_ringbuffer_write_space(slot_.ring) >= sizeof head + length;
+            return goneCode() != 0 || serverStalled() || jack_ringbuffer_write_space(ring_) >= sizeof head + length;
         }, 1000);
         if (const int gone = goneCode())
             return gone;
-        if (!room || jack_ringbuffer_write_space(slot_.ring) < sizeof head + length)
+        if (!room || jack_ringbuffer_write_space(ring_) < sizeof head + length)
             return MidiErrNotReady; // the server takes nothing (stopped, or far behind)
         if (isLong) {
             slot_.senderLongOpen.store(!piece.lastOfMessage);
             slot_.longWritten.fetch_add(1);
         }
-        jack_ringbuffer_write(slot_.ring, reinterpret_cast<const char*>(&head), sizeof head);
-        jack_ringbuffer_write(slot_.ring, piece.bytes.constData(), length);
+        jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(&head), sizeof head);
+        jack_ringbuffer_write(ring_, piece.bytes.constData(), length);
+        slot_.recordsWritten.fetch_add(1);
         return MidiOk;
     }
 
@@ -642,15 +772,21 @@ public:
     {
         MidiOutputFault fault;
         fault.gone = goneCode();
-        if (fault.gone == 0 && slot_.stalled.load() == 0 && serverStalled()) {
-            // Told once; the process thread drops what waits from now on.
-            slot_.stalled.store(MidiErrNotReady);
+        if (fault.gone == 0 && serverStalled()) {
+            // Told once for each stall: what was written until now and has not settled is
+            // failed by the sender, and the process thread drops what it has not taken of it.
             fault.stalled = MidiErrNotReady;
-            fault.stalledLong = slot_.longWritten.load() != slot_.longTaken.load();
+            fault.stalledPlayed = slot_.recordsTaken.load();
+            fault.stalledThrough = slot_.recordsWritten.load();
+            slot_.staleThrough.store(fault.stalledThrough);
+            slot_.stallToldMicros.store(steadyMicros());
+            slot_.stallCount.fetch_add(1);
         }
         fault.longDamaged = slot_.longDamaged.exchange(0);
         return fault;
     }
+
+    uint64_t settledPieces(uint64_t) override { return slot_.recordsSettled.load(); }
 
     void setFaultListener(std::function<void()> listener) override
     {
@@ -663,31 +799,32 @@ public:
         if (closed_)
             return MidiOk;
         closed_ = true;
-        // Let the process thread take what is still in the ring and run two whole cycles more
-        // with the port in place, which clears the port's buffer: the receiver reads that
-        // buffer in every cycle, and a buffer nobody clears would hand it the last events
-        // again until the port is gone. A server that runs no cycle (stopped) is not waited
-        // for further, nor is a destination that is gone, nor an output that found its
-        // server stopped and has said so already.
+        // Let the process thread take what is still in the ring (ending a long message left
+        // open: nothing more of it comes) and run two whole cycles more with the port in
+        // place, which clears the port's buffer: the receiver reads that buffer in every
+        // cycle, and a buffer nobody clears would hand it the last events again until the
+        // port is gone. A server that runs no cycle (stopped, or not since a stall was told)
+        // is not waited for further, nor is a destination that is gone.
+        slot_.closing.store(true);
         bool running = false;
         int result = MidiOk;
-        if (state_->alive() && slot_.gone.load() == 0 && slot_.stalled.load() == 0) {
+        if (state_->alive() && slot_.gone.load() == 0) {
             // The last piece may wait in the ring for the cycle of its time: the two cycles are
-            // counted from when the ring is seen empty (the cycle running then may be the one
+            // counted from when everything is taken (the cycle running then may be the one
             // that writes it).
-            std::optional<uint64_t> emptyAt;
+            std::optional<uint64_t> takenAt;
             running = waitFor([&] {
-                if (goneCode() != 0 || serverStalled())
+                if (goneCode() != 0 || serverStalled() || stallUnanswered())
                     return true;
-                if (jack_ringbuffer_read_space(slot_.ring) != 0)
+                if (slot_.recordsTaken.load() < slot_.recordsWritten.load())
                     return false;
-                if (!emptyAt)
-                    emptyAt = state_->cycles.load();
-                return state_->cycles.load() >= *emptyAt + 2;
+                if (!takenAt)
+                    takenAt = state_->cycles.load();
+                return state_->cycles.load() >= *takenAt + 2;
             }, 1000);
-            running = running && goneCode() == 0 && !serverStalled();
+            running = running && goneCode() == 0 && !serverStalled() && !stallUnanswered();
             // Data the server never took did not leave: the close says so.
-            if (!running && goneCode() == 0 && jack_ringbuffer_read_space(slot_.ring) > 0)
+            if (!running && goneCode() == 0 && untakenSinceStall() > 0)
                 result = MidiErrNotReady;
         }
         {
@@ -700,26 +837,62 @@ public:
         waitFor([this] { return !state_->inProcess.load(); }, 100);
         if (running && state_->alive())
             waitCycles(2);
+        // A long message left open on the wire (the server ran no cycle to end it) is ended
+        // first by the next output opened on the same destination, while it is there.
+        if (state_->alive() && goneCode() == 0 && (slot_.wireLongOpen || slot_.closeNext)) {
+            std::lock_guard lock(state_->openMutex);
+            state_->endsOwed.insert(slot_.target);
+        }
         // The port goes when the server gets to it: a server busy with a client that died, or
-        // stopped, is not waited for.
+        // stopped, is not waited for. Until then the process thread clears its buffer, when
+        // the cycles above did not.
         if (state_->alive()) {
             jack_client_t* client = state_->client;
             jack_port_t* own = slot_.own;
-            state_->caller.post([client, own] { jack_port_unregister(client, own); });
+            std::atomic<jack_port_t*>* retired = running ? nullptr : state_->retire(own);
+            state_->caller.post([state = state_, client, own, retired] {
+                if (retired) {
+                    retired->store(nullptr);
+                    waitFor([&] { return !state->inProcess.load(); }, 100);
+                }
+                jack_port_unregister(client, own);
+            });
         }
         slot_.own = nullptr;
-        jack_ringbuffer_free(slot_.ring);
-        slot_.ring = nullptr;
+        slot_.ring.store(nullptr);
+        jack_ringbuffer_free(ring_);
+        ring_ = nullptr;
         slot_.used = false;
         return result;
     }
 
 private:
-    // The server has run no cycle for a while, and our data waits for it.
+    // Records written since the last stall was told that have not settled.
+    uint64_t unsettledSinceStall() const
+    {
+        const uint64_t done = std::max(slot_.recordsSettled.load(), slot_.staleThrough.load());
+        const uint64_t written = slot_.recordsWritten.load();
+        return written > done ? written - done : 0;
+    }
+    uint64_t untakenSinceStall() const
+    {
+        const uint64_t done = std::max(slot_.recordsTaken.load(), slot_.staleThrough.load());
+        const uint64_t written = slot_.recordsWritten.load();
+        return written > done ? written - done : 0;
+    }
+
+    // The server has run no cycle for a while, and our data waits for it: written since the
+    // last stall was told, and not settled.
     bool serverStalled() const
     {
-        const int64_t since = std::max(state_->lastCycleMicros.load(), openedMicros_);
-        return steadyMicros() - since > StalledServerMicros && jack_ringbuffer_read_space(slot_.ring) > 0;
+        const int64_t since = std::max({state_->lastCycleMicros.load(), openedMicros_, slot_.stallToldMicros.load()});
+        return steadyMicros() - since > StalledServerMicros && unsettledSinceStall() > 0;
+    }
+
+    // A stall was told, and no cycle has run since.
+    bool stallUnanswered() const
+    {
+        return slot_.stallCount.load() != 0 && state_->lastCycleMicros.load() < slot_.stallToldMicros.load();
     }
 
     int goneCode() const
@@ -739,6 +912,7 @@ private:
 
     std::shared_ptr<JackMidiBackend::State> state_;
     JackSlot& slot_;
+    jack_ringbuffer_t* ring_ = nullptr;
     int64_t openedMicros_ = steadyMicros();
     bool closed_ = false;
 };
@@ -836,9 +1010,8 @@ JackMidiBackend::~JackMidiBackend()
             return;
         }
     }
-    for (JackSlot& slot : state_->outSlots)
-        if (slot.ring)
-            jack_ringbuffer_free(slot.ring);
+    // An output still open finds the backend gone; it frees its own ring.
+    state_->gone.store(true);
 }
 
 bool JackMidiBackend::available() const
@@ -934,8 +1107,8 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     }
     if (opened->result != MidiOk)
         return opened->result;
-    slot->ring = jack_ringbuffer_create(RingBytes);
-    if (!slot->ring) {
+    jack_ringbuffer_t* ring = jack_ringbuffer_create(RingBytes);
+    if (!ring) {
         jack_port_t* own = opened->own;
         state_->caller.run([client, own] { jack_port_unregister(client, own); });
         return MidiErrNoMemory;
@@ -943,21 +1116,36 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     slot->used = true;
     slot->own = opened->own;
     slot->target = target.toStdString();
+    slot->ring.store(ring);
     slot->gone.store(0);
     slot->longDamaged.store(0);
-    slot->stalled.store(0);
     slot->lossNoticed.store(false);
-    // The process thread's view of the wire starts anew (the port is not published yet).
+    slot->senderLongOpen.store(false);
+    slot->recordsWritten.store(0);
+    slot->recordsTaken.store(0);
+    slot->recordsSettled.store(0);
+    slot->longWritten.store(0);
+    slot->longSettled.store(0);
+    slot->stallCount.store(0);
+    slot->staleThrough.store(0);
+    slot->stallToldMicros.store(0);
+    slot->closing.store(false);
+    // The process thread's view of the wire starts anew (the port is not published yet). A
+    // long message an earlier output left open on this destination is ended first.
     slot->wireLongOpen = false;
     slot->discarding = false;
-    slot->closeNext = false;
+    {
+        std::lock_guard lock(state_->openMutex);
+        slot->closeNext = state_->endsOwed.erase(slot->target) > 0;
+    }
+    slot->longStopped = false;
     slot->longSinceEnd = false;
-    slot->longThisCycle = false;
     slot->placed = false;
-    slot->senderLongOpen.store(false);
-    slot->longWritten.store(0);
-    slot->longTaken.store(0);
-    slot->lastLongCycle.store(-1);
+    slot->taken = 0;
+    slot->longTaken = 0;
+    slot->seenStalls = 0;
+    slot->flightFirst = 0;
+    slot->flightCount = 0;
     {
         std::lock_guard lock(slot->mutex);
         slot->active = true;

@@ -112,25 +112,41 @@ void MidiOutQueue::close(int64_t nowMicros)
 
 void MidiOutQueue::fail(MidiMsgKind kind, int result, MidiTicket ticket)
 {
-    if (stopped_)
-        return; // the output's failure was reported once already
-    if (kind == MidiMsgKind::Short) {
-        shortFailed_ = true;
-        if (failures_.shortResult == 0)
-            failures_.shortResult = result;
-    } else if (kind == MidiMsgKind::Long) {
-        longFailed_ = true;
-        if (failures_.longResult == 0)
-            failures_.longResult = result;
-        if (!longFailTicket_ || ticket < *longFailTicket_) {
-            longFailTicket_ = ticket;
-            longFailResult_ = result;
-        }
+    if (kind == MidiMsgKind::Pause)
+        return;
+    const bool isShort = kind == MidiMsgKind::Short;
+    bool& failed = isShort ? shortFailed_ : longFailed_;
+    int& reported = isShort ? failures_.shortResult : failures_.longResult;
+    std::optional<MidiTicket>& first = isShort ? shortFailTicket_ : longFailTicket_;
+    int& firstResult = isShort ? shortFailResult_ : longFailResult_;
+    if (!failed)
+        reported = result; // told once: the kind's sends stop with it
+    failed = true;
+    if (!first || ticket < *first) {
+        first = ticket;
+        firstResult = result;
+    }
+}
+
+void MidiOutQueue::dropLeavingOfFailedKind()
+{
+    if (messages_.empty() || messages_.front().sent == 0)
+        return;
+    const MidiMsgKind kind = messages_.front().kind;
+    if ((kind == MidiMsgKind::Short && shortFailed_) || (kind == MidiMsgKind::Long && longFailed_)) {
+        messages_.pop_front();
+        ++dropped_;
     }
 }
 
 void MidiOutQueue::abort(int result)
 {
+    // A long message the output still held may not have reached the destination whole
+    // before it went; short messages it took were sent.
+    for (const Unsettled& p : unsettled_)
+        if (p.kind == MidiMsgKind::Long)
+            fail(p.kind, result, p.ticket);
+    unsettled_.clear();
     for (const Message& m : messages_) {
         fail(m.kind, result, m.ticket);
         ++dropped_;
@@ -142,34 +158,43 @@ void MidiOutQueue::abort(int result)
 
 void MidiOutQueue::failLeaving(MidiMsgKind kind, int result)
 {
-    if (!messages_.empty() && messages_.front().kind == kind && messages_.front().sent > 0) {
-        fail(kind, result, messages_.front().ticket);
-        messages_.pop_front();
-        ++dropped_;
-        return;
+    // From the oldest piece of that kind the output has not settled: every message from
+    // there on may have lost bytes.
+    std::optional<MidiTicket> from;
+    for (const Unsettled& p : unsettled_) {
+        if (p.kind == kind) {
+            from = p.ticket;
+            break;
+        }
     }
-    fail(kind, result, kind == MidiMsgKind::Long ? longTicket_ : startedTicket_);
+    if (!messages_.empty() && messages_.front().kind == kind && messages_.front().sent > 0 && !from)
+        from = messages_.front().ticket;
+    if (!from)
+        from = kind == MidiMsgKind::Long ? longTicket_ : startedTicket_;
+    fail(kind, result, *from);
+    dropLeavingOfFailedKind();
 }
 
-void MidiOutQueue::stop(int result, MidiMsgKind kind)
+void MidiOutQueue::stall(int result, uint64_t through, uint64_t played)
 {
-    if (stopped_)
-        return;
-    // Nothing from the message written last on is known to have left, and nothing later will
-    // leave: every System Exclusive transfer from there fails, whichever kind is reported.
-    const MidiTicket from = startedTicket_ != 0 ? startedTicket_
-                            : messages_.empty()  ? maxTicket_ + 1
-                                                 : messages_.front().ticket;
-    fail(kind, result, from);
-    if (!longFailTicket_ || from < *longFailTicket_) {
-        longFailTicket_ = from;
-        longFailResult_ = result;
+    lostThrough_ = std::max(lostThrough_, through);
+    lostPlayed_ = std::max(lostPlayed_, played);
+    lostResult_ = result;
+    while (!unsettled_.empty() && unsettled_.front().number <= through) {
+        const Unsettled p = unsettled_.front();
+        unsettled_.pop_front();
+        // A long message is not known to have arrived whole; a short one handed to the port
+        // may well have arrived.
+        if (p.kind == MidiMsgKind::Long || p.number > played)
+            fail(p.kind, result, p.ticket);
     }
-    dropped_ += static_cast<int>(messages_.size());
-    messages_.clear();
-    shortFailed_ = true;
-    longFailed_ = true;
-    stopped_ = true;
+    dropLeavingOfFailedKind();
+}
+
+void MidiOutQueue::settled(uint64_t count)
+{
+    while (!unsettled_.empty() && unsettled_.front().number <= count)
+        unsettled_.pop_front();
 }
 
 bool MidiOutQueue::isDump(const Message& m)
@@ -291,14 +316,21 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
 
 void MidiOutQueue::written(const MidiPiece& piece, int result)
 {
-    if (result == 0)
-        return;
+    if (result == 0) {
+        const uint64_t number = ++writtenPieces_;
+        if (number > lostThrough_) {
+            unsettled_.push_back({number, startedTicket_, piece.kind});
+            return;
+        }
+        // Taken by the output before a stall already heard of: lost with the others.
+        if (piece.kind == MidiMsgKind::Short && number <= lostPlayed_)
+            return;
+        result = lostResult_;
+    }
     fail(piece.kind, result, startedTicket_);
     // The rest of a long message that failed part way is not sent.
-    if (!piece.lastOfMessage && !messages_.empty() && messages_.front().sent > 0) {
-        messages_.pop_front();
-        ++dropped_;
-    }
+    if (!piece.lastOfMessage)
+        dropLeavingOfFailedKind();
 }
 
 MidiSendFailures MidiOutQueue::takeFailures()
@@ -313,10 +345,15 @@ MidiTicketState MidiOutQueue::ticketState(MidiTicket ticket, int64_t nowMicros) 
     MidiTicketState state;
     if (longFailTicket_ && *longFailTicket_ <= ticket)
         state.longResult = longFailResult_;
+    if (shortFailTicket_ && *shortFailTicket_ <= ticket)
+        state.shortResult = shortFailResult_;
     // Nothing up to the ticket is queued any more (a message that took the ticket of one it
-    // made useless may wait further back), and what started last is past it or off the wire.
-    const bool queued = std::any_of(messages_.begin(), messages_.end(), [ticket](const Message& m) { return m.ticket <= ticket; });
-    state.left = !queued && (startedTicket_ > ticket || nowMicros >= wireFree_);
+    // made useless may wait further back) nor waits for its output to settle it, and what
+    // started last is past it or off the wire.
+    const auto upTo = [ticket](const auto& m) { return m.ticket <= ticket; };
+    const bool queued = std::any_of(messages_.begin(), messages_.end(), upTo);
+    const bool unsettled = std::any_of(unsettled_.begin(), unsettled_.end(), upTo);
+    state.left = !queued && !unsettled && (startedTicket_ > ticket || nowMicros >= wireFree_);
     return state;
 }
 

@@ -36,22 +36,29 @@
 //   of which anything has started is never dropped. So a stream of changes of one value (a
 //   slider dragged) never queues more than one change behind the one leaving, and the last
 //   value handed over is the last one sent.
-// - Tickets: every message gets one (see MidiTicket); the first System Exclusive
-//   failure is kept with its ticket, so the data up to a ticket is known to have left whole
-//   or to have failed (ticketState), whoever took the failure's report.
+// - Tickets: every message gets one (see MidiTicket); the first failure of each kind is
+//   kept with its ticket, so the data up to a ticket is known to have left whole or to have
+//   failed (ticketState), whoever took the failure's report.
+// - Settling: a piece written has left only once its output knows it reached the
+//   destination's port whole (settled(), MidiBackendOutput::settledPieces); until then the
+//   data up to its ticket has not left, whatever the wire model says.
 // - A pause message (zero bytes only) occupies the wire for its length and writes nothing.
 // - Closing: messages may still start until a deadline of the time everything queued needs
 //   (its bytes at 3125 bytes a second and the pauses kept between them) plus 1 s; a message
 //   that has started is always finished; the others are dropped whole and reported as not
 //   sent (MidiErrNotReady, as a failure of their kind): what was accepted is sent or reported.
 // - A failed write drops the rest of its message and every later message of the same kind
-//   (short or long): the device is not to be fed half messages after an error.
-// - A destination that is gone (abort) drops everything queued, each kind dropped reported
-//   once, and every later message; a long message damaged on its way after its pieces were
-//   written (failLeaving) is reported and stops the long messages as a failed write does.
-// - An output that takes nothing any more (stop: its server stopped answering) drops
-//   everything, now and later, of both kinds, and reports that once; nothing after it is
-//   reported again.
+//   (short or long): the device is not to be fed half messages after an error. Each kind is
+//   reported once, with its first failure; the other kind goes on.
+// - A destination that is gone (abort) drops everything queued, each kind dropped (or, for a
+//   long message, written and not settled) reported once, and every later message; a long message damaged on its way
+//   after its pieces were written (failLeaving) fails from its oldest piece not settled, and
+//   stops the long messages as a failed write does.
+// - An output that took nothing for a while (stall: its server stopped answering) has lost
+//   the pieces written and not settled: each kind among them fails (a short message handed to
+//   the port before the stall may have arrived and does not count), and so does the rest of a
+//   message it cut. The other kind goes on, and fails in turn when its own pieces meet a
+//   stall; after the stall the output takes data again.
 // - A long message cut part-way is ended on the wire by its output (see midibackend.h): each
 //   piece says whether it starts or ends its message.
 #include "platform/midisystem.h"
@@ -113,13 +120,21 @@ public:
     // one queued or leaving) and every message queued later.
     void abort(int result);
     // The message of `kind` that is leaving (or has just left) did not arrive whole: reports
-    // `result` for it and stops that kind, as a failed write.
+    // `result` for it, from its oldest piece not settled on, and stops that kind, as a failed
+    // write.
     void failLeaving(MidiMsgKind kind, int result);
-    // The output takes nothing any more: drops every message and stops both kinds, reporting
-    // `result` once, as a failure of `kind` (the kind of the oldest data that did not leave).
-    // Failures met afterwards are not reported again.
-    void stop(int result, MidiMsgKind kind);
-    bool stopped() const { return stopped_; }
+    // The output stalled (MidiOutputFault::stalled): the pieces up to number `through` that
+    // have not settled are lost (those up to `played` were handed to the port), and so is a
+    // piece up to `through` whose write is reported later. Fails each kind among them with
+    // `result` (a short piece handed to the port does not count) and drops the rest of a long
+    // message cut by it.
+    void stall(int result, uint64_t through, uint64_t played);
+    // The output has settled the pieces written so far up to number `count`.
+    void settled(uint64_t count);
+    // Pieces written so far: each written() with result 0 numbers its piece, from 1.
+    uint64_t writtenPieces() const { return writtenPieces_; }
+    // Pieces written that the output has not settled yet.
+    size_t unsettledPieces() const { return unsettled_.size(); }
     bool closing() const { return closing_; }
     int64_t drainDeadlineMicros() const { return deadline_; }
 
@@ -182,7 +197,11 @@ private:
     static Due dueAfter(const Message& m, const std::optional<Started>& previous, int64_t wireFree);
     static bool isDump(const Message& m);
     Due dueOf(const Message& m) const;
+    // Records a failure of `kind` at `ticket` and stops that kind; only the kind's first
+    // failure is reported.
     void fail(MidiMsgKind kind, int result, MidiTicket ticket);
+    // Drops the rest of the message that is leaving when its kind has failed.
+    void dropLeavingOfFailedKind();
     // The range [first, last] of the unit the message at `index` belongs to.
     std::pair<size_t, size_t> unitAround(size_t index) const;
     // The latest waiting unit before `before` that a newer unit setting `key` makes useless
@@ -207,12 +226,25 @@ private:
     // The ticket of the message that started last, and of the last long one.
     MidiTicket startedTicket_ = 0;
     MidiTicket longTicket_ = 0;
-    // The first System Exclusive failure by ticket, and its result.
+    // The first failure of each kind by ticket, and its result.
     std::optional<MidiTicket> longFailTicket_;
     int longFailResult_ = 0;
+    std::optional<MidiTicket> shortFailTicket_;
+    int shortFailResult_ = 0;
     // Start of the last piece written; none before the first.
     std::optional<int64_t> lastPieceStart_;
-    bool stopped_ = false;
+    // The pieces written that the output has not settled yet, oldest first.
+    struct Unsettled {
+        uint64_t number;
+        MidiTicket ticket;
+        MidiMsgKind kind;
+    };
+    std::deque<Unsettled> unsettled_;
+    uint64_t writtenPieces_ = 0;
+    // The last stall: pieces up to `lostThrough_` are lost, up to `lostPlayed_` handed over.
+    uint64_t lostThrough_ = 0;
+    uint64_t lostPlayed_ = 0;
+    int lostResult_ = 0;
     bool shortFailed_ = false;
     bool longFailed_ = false;
     MidiSendFailures failures_;

@@ -10,16 +10,17 @@ int64_t MidiClockMicros()
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-MidiSender::MidiSender(WriteFn write, FaultFn fault)
-    : write_(std::move(write))
-    , fault_(std::move(fault))
-    , thread_([this] { run(); })
+MidiSender::MidiSender(std::unique_ptr<MidiBackendOutput> output)
+    : output_(std::move(output))
 {
+    output_->setFaultListener([this] { wake(); });
+    thread_ = std::thread([this] { run(); });
 }
 
 MidiSender::~MidiSender()
 {
-    closeAndDrain();
+    MidiSendFailures ignored;
+    close(ignored);
 }
 
 MidiTicket MidiSender::push(MidiMsgKind kind, const QByteArray& bytes, const MidiValueTag& tag)
@@ -43,19 +44,21 @@ void MidiSender::wake()
 
 void MidiSender::takeFault()
 {
-    if (!fault_)
+    if (!output_)
         return;
-    const MidiOutputFault fault = fault_();
-    // An output that stopped taking data has failed as a whole and said so once: what comes
-    // after it (its destination going too) is not reported again.
-    if (fault.gone != 0 && !queue_.stopped()) {
+    // What settled is taken before the faults: a stall fails only what had not.
+    queue_.settled(output_->settledPieces(queue_.writtenPieces()));
+    const MidiOutputFault fault = output_->takeFault();
+    if (fault.gone != 0 && gone_ == 0) {
         queue_.abort(fault.gone);
         gone_ = fault.gone;
     }
     if (fault.stalled != 0)
-        queue_.stop(fault.stalled, fault.stalledLong ? MidiMsgKind::Long : MidiMsgKind::Short);
+        queue_.stall(fault.stalled, fault.stalledThrough, fault.stalledPlayed);
     if (fault.longDamaged != 0)
         queue_.failLeaving(MidiMsgKind::Long, fault.longDamaged);
+    if (fault.gone != 0 || fault.stalled != 0 || fault.longDamaged != 0)
+        wake_.notify_one(); // the sender thread drops what failed
 }
 
 int MidiSender::gone()
@@ -92,7 +95,7 @@ MidiTicketState MidiSender::ticketState(MidiTicket ticket)
     return queue_.ticketState(ticket, MidiClockMicros());
 }
 
-MidiSendFailures MidiSender::closeAndDrain()
+int MidiSender::close(MidiSendFailures& failures)
 {
     {
         std::lock_guard lock(mutex_);
@@ -101,7 +104,40 @@ MidiSendFailures MidiSender::closeAndDrain()
     wake_.notify_one();
     if (thread_.joinable())
         thread_.join();
-    return takeFailures();
+    std::unique_ptr<MidiBackendOutput> output;
+    {
+        std::unique_lock lock(mutex_);
+        // What was written is known to have arrived once the output settles it; a server
+        // that stops meanwhile is found by the output itself (a stall), well within the wait.
+        const int64_t until = MidiClockMicros() + SettleWaitMicros;
+        for (;;) {
+            takeFault();
+            if (!output_ || queue_.unsettledPieces() == 0)
+                break;
+            if (MidiClockMicros() >= until) {
+                // Not known to have arrived: the long data fails; short messages were taken.
+                queue_.stall(MidiErrNotReady, queue_.writtenPieces(), queue_.writtenPieces());
+                break;
+            }
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            lock.lock();
+        }
+        output = std::move(output_);
+    }
+    int result = MidiOk;
+    if (output) {
+        output->setFaultListener(nullptr);
+        result = output->close();
+        output.reset();
+    }
+    std::lock_guard lock(mutex_);
+    const MidiSendFailures met = queue_.takeFailures();
+    if (failures.shortResult == 0)
+        failures.shortResult = met.shortResult;
+    if (failures.longResult == 0)
+        failures.longResult = met.longResult;
+    return result;
 }
 
 void MidiSender::run()
@@ -121,8 +157,9 @@ void MidiSender::run()
             wake_.wait_until(lock, steady_clock::time_point(microseconds(step.untilMicros)));
             break;
         case MidiQueueStep::Write: {
+            MidiBackendOutput* output = output_.get(); // kept until this thread has ended
             lock.unlock();
-            const int result = write_(step.piece);
+            const int result = output->write(step.piece);
             lock.lock();
             // A fault met during a failed write (the output stopped taking data) is the
             // failure to report, not the write's own result.

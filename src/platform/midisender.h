@@ -1,12 +1,13 @@
 #pragma once
 // The sender thread of one open MIDI output: runs a MidiOutQueue on the steady clock and
 // writes its pieces to the device, so the window thread only queues and never waits for the
-// wire. Closing drains the queue (see midioutqueue.h) and waits for it.
+// wire. The sender owns the output: closing drains the queue (see midioutqueue.h), waits for
+// it, closes the output and destroys it, so nothing reaches an output after its close.
 #include "platform/midibackend.h"
 #include "platform/midioutqueue.h"
 
 #include <condition_variable>
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -17,15 +18,8 @@ int64_t MidiClockMicros();
 
 class MidiSender {
 public:
-    // Writes one piece to the device and returns its result code (0 = written). Called on the
-    // sender thread only.
-    using WriteFn = std::function<int(const MidiPiece&)>;
-    // The device's faults met outside of the writes (see MidiOutputFault); called on the
-    // sender thread before every step.
-    using FaultFn = std::function<MidiOutputFault()>;
-
-    explicit MidiSender(WriteFn write, FaultFn fault = {});
-    // Drains like closeAndDrain() when still running.
+    explicit MidiSender(std::unique_ptr<MidiBackendOutput> output);
+    // Closes like close() when still open.
     ~MidiSender();
     MidiSender(const MidiSender&) = delete;
     MidiSender& operator=(const MidiSender&) = delete;
@@ -44,16 +38,24 @@ public:
     // MidiOutQueue::ticketState at the steady clock's now.
     MidiTicketState ticketState(MidiTicket ticket);
 
-    // Lets the queue drain within its deadline, stops the thread and returns the failures not
-    // taken yet, including those met while draining.
-    MidiSendFailures closeAndDrain();
+    // Lets the queue drain within its deadline, stops the thread, waits (within a bound) for
+    // the output to settle what was written, then closes the output and destroys it. Returns
+    // the output's close result; the failures not taken yet, including those met while
+    // draining, are added to `failures` (a kind's first failure is kept). Once closed, the
+    // sender answers as an output with nothing queued.
+    int close(MidiSendFailures& failures);
+
+    // How long close() waits for the output to settle the pieces written, once the queue has
+    // drained: longer than an output takes to find its server stalled.
+    static constexpr int64_t SettleWaitMicros = 1500000;
 
 private:
     void run();
+    // Takes what the output learnt (its faults, the pieces it settled) into the queue. Called
+    // with the mutex held.
     void takeFault();
 
-    WriteFn write_;
-    FaultFn fault_;
+    std::unique_ptr<MidiBackendOutput> output_; // null once closed
     int gone_ = 0;
     std::mutex mutex_;
     std::condition_variable wake_;

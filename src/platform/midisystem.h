@@ -65,6 +65,7 @@ struct MidiTicketState {
     int longResult = 0; // the result of a System Exclusive failure at or before the ticket
                         // (that message failed, or it and every long message after it were
                         // dropped), 0 for none
+    int shortResult = 0; // likewise for the short messages
 };
 
 // Failures met by the output's own sender after the call that queued the message had

@@ -26,6 +26,8 @@ struct FakeLog {
     int writeResult = 0;
     bool stallAtWrite = false; // the next write finds that the output takes nothing any more
     int stalled = 0;           // ... which its fault then tells, once
+    uint64_t taken = 0;        // pieces the output took
+    int usedAfterClose = 0;    // calls into an output after its close
 };
 
 class FakeOutput : public MidiBackendOutput {
@@ -39,25 +41,43 @@ public:
     int write(const MidiPiece& piece) override
     {
         std::lock_guard lock(log_.mutex);
+        log_.usedAfterClose += closed_ ? 1 : 0;
         log_.pieces.emplace_back(piece.startMicros, piece.bytes);
         if (std::exchange(log_.stallAtWrite, false)) {
             log_.stalled = MidiErrNotReady;
             return MidiErrNotReady;
         }
+        log_.taken += log_.writeResult == 0 ? 1 : 0;
         return log_.writeResult;
     }
     MidiOutputFault takeFault() override
     {
         std::lock_guard lock(log_.mutex);
+        log_.usedAfterClose += closed_ ? 1 : 0;
         MidiOutputFault fault;
         fault.stalled = std::exchange(log_.stalled, 0);
-        fault.stalledLong = true;
+        fault.stalledThrough = log_.taken;
+        fault.stalledPlayed = log_.taken;
         return fault;
+    }
+    uint64_t settledPieces(uint64_t taken) override
+    {
+        std::lock_guard lock(log_.mutex);
+        log_.usedAfterClose += closed_ ? 1 : 0;
+        return taken;
+    }
+    int close() override
+    {
+        std::lock_guard lock(log_.mutex);
+        log_.usedAfterClose += closed_ ? 1 : 0;
+        closed_ = true;
+        return 0;
     }
 
 private:
     FakeLog& log_;
     QString address_;
+    bool closed_ = false; // what a real output frees at its close
 };
 
 class FakeBackend : public MidiBackend {
@@ -341,11 +361,10 @@ TEST(MidiShortMsgBytes, LengthFollowsTheStatusByte)
     EXPECT_EQ(ShortMsgBytes(0xFFFFB0), QByteArray("\xB0\x7F\x7F", 3)); // data bytes masked
 }
 
-TEST_F(DeviceSystemFixture, AnOutputThatStopsTakingDataIsOneFailureAndLaterSendsAreDropped)
+TEST_F(DeviceSystemFixture, AStallFailsTheKindItMetAndTheOtherKindGoesOn)
 {
-    // A short message's write meets the stopped output (behind a dump of which the output
-    // still held data) and fails; the output's fault is what is told, once, as the dump's
-    // failure, and nothing of either kind is written after it.
+    // A note's write meets an output that stopped taking data, which its fault then tells:
+    // the failure is the note's, told once; the dump queued behind it still goes.
     MidiHandle out = 0;
     ASSERT_EQ(system->outOpen(0, out), 0);
     {
@@ -360,12 +379,37 @@ TEST_F(DeviceSystemFixture, AnOutputThatStopsTakingDataIsOneFailureAndLaterSends
     for (int i = 0; i < 400 && system->outPendingMicros(out) > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const MidiSendFailures failures = system->outTakeFailures(out);
-    EXPECT_EQ(failures.longResult, MidiErrNotReady);
-    EXPECT_EQ(failures.shortResult, 0);
-    EXPECT_EQ(system->outShortMsg(out, 0x403C80), 0) << "skipped, as after any failed send";
+    EXPECT_EQ(failures.shortResult, MidiErrNotReady);
+    EXPECT_EQ(failures.longResult, 0);
+    EXPECT_EQ(system->outShortMsg(out, 0x403C80), 0) << "skipped, as after any failed short message";
     MidiSendFailures closing;
     EXPECT_EQ(system->outClose(out, closing), 0);
     EXPECT_FALSE(closing.any());
     std::lock_guard lock(log.mutex);
-    EXPECT_EQ(log.pieces.size(), 1u) << "only the write that met the failure";
+    ASSERT_EQ(log.pieces.size(), 4u) << "the write that met the stall, then the dump";
+    EXPECT_EQ(log.pieces[1].second + log.pieces[2].second + log.pieces[3].second, dump);
+}
+
+TEST_F(DeviceSystemFixture, AnOutputIsNeverUsedAfterItsClose)
+{
+    // Closing an output frees what it holds (a JACK output its ring): nothing may reach it
+    // afterwards, whether it is closed by itself, with the system at exit, or after its
+    // output stalled.
+    MidiHandle out = 0;
+    MidiHandle other = 0;
+    ASSERT_EQ(system->outOpen(0, out), 0);
+    ASSERT_EQ(system->outOpen(1, other), 0);
+    ASSERT_EQ(system->outShortMsg(out, 0x403C90), 0);
+    {
+        std::lock_guard lock(log.mutex);
+        log.stallAtWrite = true;
+    }
+    ASSERT_EQ(system->outShortMsg(other, 0x403C90), 0);
+    MidiSendFailures failures;
+    system->outClose(out, failures);
+    EXPECT_EQ(system->outTakeFailures(out).any(), false);
+    EXPECT_EQ(system->outPendingMicros(out), 0);
+    system.reset();
+    std::lock_guard lock(log.mutex);
+    EXPECT_EQ(log.usedAfterClose, 0);
 }

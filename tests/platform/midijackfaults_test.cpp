@@ -1,6 +1,8 @@
 // Faults of the MIDI output over a real JACK server (see support/jackfixture.h): a receiver
-// that ends in the middle of a dump, and a server that stops answering, then answers again
-// and finally dies. Every fault is reported at the next send, and nothing hangs.
+// that ends in the middle of a dump, xruns and late cycles while a dump leaves, and a server
+// that stops answering (SIGSTOP), then answers again and finally dies. Every fault is
+// reported, a dump that may have lost bytes fails and is ended on the wire, the kind of
+// message a stall did not meet goes on, and nothing hangs.
 #include "midi/mididevices.h"
 #include "midi/midimodes.h"
 #include "midi/midisend.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -92,6 +95,42 @@ protected:
         MidiHdr = Dump(size);
         return MidiTxSysEx();
     }
+    // Waits until the data up to `mark` has left whole (settled by the output) or failed, as
+    // a window's transfer watch asks; true when it left whole.
+    static bool leaves(const MidiTxMark& mark, int ms = 10000)
+    {
+        MidiTxFate fate = MidiTxFate::Leaving;
+        waitUntil([&] { return (fate = MidiTxFateOf(mark)) != MidiTxFate::Leaving; }, ms);
+        return fate == MidiTxFate::Left;
+    }
+    static MidiTxFate fateWithin(const MidiTxMark& mark, int ms)
+    {
+        MidiTxFate fate = MidiTxFate::Leaving;
+        waitUntil([&] { return (fate = MidiTxFateOf(mark)) != MidiTxFate::Leaving; }, ms);
+        return fate;
+    }
+    // Sends the dump and waits until its first `pieces` pieces have reached the instrument.
+    void sendDumpUntilPiecesArrived(const QByteArray& dump, int pieces)
+    {
+        instrument->clear();
+        MidiHdr = dump;
+        ASSERT_EQ(MidiTxSysEx(), 0);
+        ASSERT_GE(instrument->waitFor(pieces * MidiPieceMax, 10000).size(), pieces * MidiPieceMax);
+    }
+    // What arrived is a part of `dump` ended by one F7, then `after`: a dump cut on the wire.
+    static void expectCutThen(const QByteArray& got, const QByteArray& dump, const QByteArray& after)
+    {
+        const qsizetype end = got.indexOf(char(0xF7));
+        ASSERT_GE(end, 0) << "never ended: " << got.right(16).toHex(' ').toStdString();
+        EXPECT_LT(end, dump.size() - 1) << "the whole dump arrived";
+        EXPECT_EQ(got.left(end), dump.left(end)) << "a part of the dump, from its start";
+        EXPECT_EQ(got.mid(end + 1).toHex(' '), after.toHex(' ')) << "after the F7";
+    }
+    // Until the server has taken away the ports of our outputs closed while it was stopped.
+    bool ownPortsGone()
+    {
+        return waitUntil([&] { return instrument->portsOf("Varudor40").isEmpty(); }, 10000);
+    }
 
     bool stopped_ = false;
 };
@@ -116,9 +155,9 @@ TEST_F(JackFaults, AReceiverThatEndsMidDumpIsReportedAndClosingDoesNotWaitForIt)
     ASSERT_TRUE(waitUntil([&] { return openOutputNamed(port); }, 5000)) << listed(MidiOutCaps, MidiOutCount);
     boxes.clear();
 
-    // A 90 KB dump (29 s on the wire); the receiver is killed a moment after it started.
+    // A 90 KB dump (29 s on the wire); the receiver is killed once its first pieces left.
     ASSERT_EQ(sendDump(90000), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitUntil([] { return midiSystem().outPendingMicros(hMidiOut) < (90000 - 2 * MidiPieceMax) * MidiWireMicrosPerByte; }, 10000));
     receiver.kill();
     receiver.waitForFinished(3000);
 
@@ -184,7 +223,7 @@ TEST_F(JackFaults, AStoppedServerNeverHangsTheProgramAndADeadOneIsReported)
         MidiOutCountDevices();
         return idOf(MidiOutCaps, MidiOutCount, instrument->sinkName()) >= 0;
     }, 5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the server catches up
+    ASSERT_TRUE(ownPortsGone()) << "the port of the output closed while stopped";
     instrument->clear();
     boxes.clear();
     ASSERT_TRUE(openOutputNamed(instrument->sinkName()));
@@ -233,7 +272,7 @@ protected:
         MidiShortMsg = 0x403C90;
         MidiTxShort();
         ASSERT_EQ(instrument->waitFor(3, 5000).toHex(' '), QByteArray("90 3c 40"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(leaves(MidiTxLastMark()));
         instrument->clear();
         MidiHdr = dump;
         ASSERT_EQ(MidiTxSysEx(), 0);
@@ -268,22 +307,26 @@ protected:
     const QByteArray controls = QByteArray("\xB0\x00\x00\xB0\x20\x03\xC0\x02", 8);
 };
 
-TEST_F(JackDumpFaults, ADumpArrivesWholeThroughXrunsOfAnotherClientAndIsNotFailed)
+TEST_F(JackDumpFaults, ADumpLeavingThroughAnXrunIsFailedWhicheverClientRanLate)
 {
-    // The server tells every client of every xrun without saying whose; one of a client that
-    // neither we nor the receiver wait for loses nothing of ours.
+    // The server tells every client of every xrun without saying whose: it may have been
+    // ours or one the receiver waits for. This one is of a client that neither we nor the
+    // receiver wait for, so the dump would in fact arrive whole; it fails all the same, as a
+    // failed dump that arrived is the lesser harm than a hole in the instrument's memory that
+    // nobody was told of. It is ended on the wire before the short messages.
     sendDumpAndControls();
     if (HasFatalFailure())
         return;
-    for (int i = 0; i < 2; ++i) {
-        other->stall(100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
+    other->stall(100);
     waitForTheEnd();
-    EXPECT_TRUE(instrument->received() == dump + controls) << instrument->received().size() << " bytes received";
-    MidiHdr = Dump(100);
-    EXPECT_EQ(MidiTxSysEx(), 0);
+    // Cut where the xrun was told: before the dump's last piece as a rule, after it when the
+    // news came late (an F7 of its own then follows the dump's, in case its last piece was
+    // the one lost).
+    const QByteArray got = instrument->received();
+    ASSERT_TRUE(got.endsWith(QByteArray(1, char(0xF7)) + controls)) << got.right(16).toHex(' ').toStdString();
+    EXPECT_TRUE(dump.startsWith(got.chopped(controls.size() + 1))) << "only the dump's bytes before its end: " << got.size() << " " << got.toHex(' ').toStdString();
     EXPECT_TRUE(boxes.shown().empty());
+    expectDumpReportedAndSysExStopped();
 }
 
 TEST_F(JackDumpFaults, ADumpWhoseOwnCycleRanLateIsEndedWithF7BeforeTheShortMessagesAndReported)
@@ -327,54 +370,149 @@ TEST_F(JackDumpFaults, ADumpIsFailedWhenTheReceiverWaitsForAClientThatRanLate)
     expectDumpReportedAndSysExStopped();
 }
 
-TEST_F(JackFaults, AServerThatStopsAnsweringWhileEditorsSendIsReportedOnceAndLaterSendsAreSkipped)
+TEST_F(JackFaults, AStallFailsTheDumpLeavingOnceAndShortMessagesGoOnWhenTheServerRunsAgain)
 {
     openInstrumentOutput();
     if (HasFatalFailure())
         return;
-    MidiShortMsg = 0x403C90;
-    MidiTxShort();
-    ASSERT_EQ(instrument->waitFor(3, 5000), QByteArray("\x90\x3C\x40", 3));
-    instrument->clear();
-
-    // Edits as the program editor, the global window and the keyboard make them.
-    int edits = 0;
-    const auto edit = [&] {
-        TxPrgParam(1, edits % 100, edits);
-        TxNoteOn(0, 60, 100);
-        if (edits % 4 == 0)
-            sendDump(481);
-        ++edits;
-    };
+    const QByteArray dump = Dump(6000);
+    sendDumpUntilPiecesArrived(dump, 2);
+    if (HasFatalFailure())
+        return;
+    const MidiTxMark mark = MidiTxLastMark();
     stop();
-    QElapsedTimer sinceStop;
-    sinceStop.start();
-    for (int i = 0; i < 4; ++i) {
-        edit();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    // The first edit a second after the server stopped finds the failure.
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(0, 1000 - sinceStop.elapsed())));
-    edit();
-    ASSERT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)"});
-    // It is told once: the edits after it are skipped without a word.
-    for (int i = 0; i < 6; ++i)
-        edit();
-    EXPECT_EQ(boxTexts().size(), 1u);
+    // The dump's failure shows by itself, as the window whose transfer it is sees it: once,
+    // with its place; nothing of it is recorded as arrived.
+    EXPECT_EQ(fateWithin(mark, 5000), MidiTxFate::Failed);
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)"});
 
-    // Running again, the server gets nothing of what waited or came after, until the output
-    // is opened again.
+    // Running again: the short messages go (a row click's select); the dump is ended on the
+    // wire before them, and what waited of it is not played.
     resume();
-    for (int i = 0; i < 3; ++i)
-        edit();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_TRUE(instrument->received().isEmpty()) << instrument->received().toHex(' ').toStdString();
+    const QByteArray select("\xB0\x00\x00\xB0\x20\x01\xC0\x07", 8);
+    for (const uint32_t message : {0x0000B0u, 0x0120B0u, 0x07C0u}) {
+        MidiShortMsg = message;
+        MidiTxShort();
+    }
+    waitUntil([&] { return instrument->received().endsWith(select); }, 5000);
+    expectCutThen(instrument->received(), dump, select);
+    // The System Exclusive messages stay stopped until the output is opened again, silently.
+    EXPECT_EQ(sendDump(100), 0);
+    EXPECT_FALSE(MidiSysExOk);
+    EXPECT_TRUE(MidiShortOk);
     EXPECT_EQ(boxTexts().size(), 1u);
-    MidiOutClose();
-    EXPECT_EQ(boxTexts().size(), 1u) << "the close does not report the failure again";
-    ASSERT_EQ(MidiOutOpen(), 0);
+}
+
+TEST_F(JackFaults, AShortMessageSentWhileTheServerIsStillStoppedFailsInTurnWithItsOwnMessage)
+{
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    const QByteArray dump = Dump(6000);
+    sendDumpUntilPiecesArrived(dump, 2);
+    if (HasFatalFailure())
+        return;
+    const MidiTxMark mark = MidiTxLastMark();
+    stop();
+    EXPECT_EQ(fateWithin(mark, 5000), MidiTxFate::Failed);
+
+    // Still stopped: a note is tried, and fails in turn, shown by the look at it within
+    // about a second (the output finds the stall after 0.75 s).
     MidiShortMsg = 0x403C90;
     MidiTxShort();
-    EXPECT_EQ(instrument->waitFor(3, 5000), QByteArray("\x90\x3C\x40", 3));
-    EXPECT_EQ(boxTexts().size(), 1u);
+    const MidiTxMark note = MidiTxLastMark();
+    QElapsedTimer timer;
+    timer.start();
+    waitUntil([&] {
+        MidiTxFateOf(note);
+        return boxTexts().size() == 2;
+    }, 5000);
+    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)",
+                                                "Error accessing MIDI output device (Cod Err: 467)"}));
+    EXPECT_FALSE(MidiShortOk);
+
+    // Running again: neither the note nor the rest of the dump is played; the dump is ended.
+    // Both kinds stay stopped, silently, until the output is opened again.
+    resume();
+    MidiShortMsg = 0x403C90;
+    MidiTxShort();
+    EXPECT_EQ(sendDump(100), 0);
+    MidiOutClose();
+    EXPECT_EQ(boxTexts().size(), 2u) << "the close does not report the failures again";
+    ASSERT_EQ(MidiOutOpen(), 0);
+    MidiShortMsg = 0x403C80;
+    MidiTxShort();
+    waitUntil([&] { return instrument->received().endsWith(QByteArray("\x80\x3C\x40", 3)); }, 5000);
+    expectCutThen(instrument->received(), dump, QByteArray("\x80\x3C\x40", 3));
+    EXPECT_EQ(boxTexts().size(), 2u);
+}
+
+TEST_F(JackFaults, ADumpCutByAStallIsEndedWithF7FirstOnTheOutputOpenedAgain)
+{
+    // The output is closed while the server is stopped, before any cycle of ours could end
+    // the dump on the wire: the output opened next on the instrument ends it before anything
+    // else, and only then sends the next row click's select.
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    const QByteArray dump = Dump(6000);
+    sendDumpUntilPiecesArrived(dump, 2);
+    if (HasFatalFailure())
+        return;
+    stop();
+    QElapsedTimer timer;
+    timer.start();
+    MidiOutClose();
+    EXPECT_LT(timer.elapsed(), 4000);
+    EXPECT_TRUE(boxes.shown().empty()) << "the close itself went well";
+    resume();
+    ASSERT_TRUE(ownPortsGone());
+    ASSERT_EQ(MidiOutOpen(), 0);
+    const QByteArray select("\xB0\x00\x00\xB0\x20\x01\xC0\x07", 8);
+    for (const uint32_t message : {0x0000B0u, 0x0120B0u, 0x07C0u}) {
+        MidiShortMsg = message;
+        MidiTxShort();
+    }
+    // The dump's failure came back with the close and is shown by this next send.
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)"});
+    waitUntil([&] { return instrument->received().endsWith(select); }, 5000);
+    expectCutThen(instrument->received(), dump, select);
+}
+
+TEST_F(JackFaults, ADumpThroughAShortStopOfTheServerArrivesWholeOrFailsAndIsShown)
+{
+    // The arrangement bank's size; the server is stopped for 0.4 s half a second into it (too
+    // short for a stall) and continued. Some of our cycles are then skipped or run late: the
+    // dump may lose a piece, so it fails unless every piece is known to have reached the
+    // port; it never arrives short without its failure shown. (Run it repeatedly to measure.)
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    const QByteArray dump = Dump(12002);
+    sendDumpUntilPiecesArrived(dump, 6);
+    if (HasFatalFailure())
+        return;
+    const MidiTxMark mark = MidiTxLastMark();
+    stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the stop being measured
+    resume();
+    const MidiTxFate fate = fateWithin(mark, 30000);
+    ASSERT_NE(fate, MidiTxFate::Leaving);
+    if (fate == MidiTxFate::Left) {
+        EXPECT_TRUE(instrument->waitFor(static_cast<int>(dump.size()), 5000) == dump) << "left whole, yet short";
+        EXPECT_TRUE(boxes.shown().empty());
+    } else {
+        ASSERT_EQ(boxTexts().size(), 1u);
+        EXPECT_TRUE(boxTexts()[0] == "Error accessing MIDI output device (Cod Err: 201)"
+                    || boxTexts()[0] == "Error accessing MIDI output device (Cod Err: 267)")
+            << boxTexts()[0].toStdString();
+        // Ended on the wire: nothing of the dump comes after its F7.
+        waitUntil([&] { return instrument->received().endsWith(QByteArray(1, char(0xF7))); }, 5000);
+        const QByteArray got = instrument->received();
+        EXPECT_EQ(got.indexOf(char(0xF7)), got.size() - 1);
+        EXPECT_EQ(got.left(got.size() - 1), dump.left(got.size() - 1));
+    }
+    std::printf("[ outcome ] %s, %lld of %lld bytes arrived\n", fate == MidiTxFate::Left ? "left whole" : "failed",
+                static_cast<long long>(instrument->received().size()), static_cast<long long>(dump.size()));
 }

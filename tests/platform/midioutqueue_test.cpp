@@ -25,6 +25,9 @@ struct FakeWire {
     std::vector<Written> written;
     std::vector<MidiPiece> pieces; // as the queue gave them
     std::function<int(const MidiPiece&)> result = [](const MidiPiece&) { return 0; };
+    // Whether the device settles each piece as it is written (as ALSA does); false keeps them
+    // unsettled until the test settles them, as a JACK output before its cycles ran.
+    bool settles = true;
 
     MidiTicket push(int64_t at, MidiMsgKind kind, const QByteArray& bytes, const MidiValueTag& tag = {})
     {
@@ -50,6 +53,8 @@ struct FakeWire {
             written.push_back({now, step.piece.bytes, step.piece.kind, step.piece.lastOfMessage});
             pieces.push_back(step.piece);
             queue.written(step.piece, result(step.piece));
+            if (settles)
+                queue.settled(queue.writtenPieces());
         }
     }
     QByteArray joined() const
@@ -768,24 +773,51 @@ TEST(MidiOutQueue, EachPieceSaysWhereItsMessageStartsAndEndsAndTheSpacingItKeeps
     }
 }
 
-TEST(MidiOutQueue, AnOutputThatStopsTakingDataFailsOnceForBothKinds)
+TEST(MidiOutQueue, AStallFailsTheKindThatWasLeavingAndTheOtherGoesOnOrFailsInTurn)
 {
+    // A dump leaving when the output stalls, a note and a program change queued behind it.
     FakeWire wire;
-    wire.push(0, MidiMsgKind::Long, sysEx(2000, 'A'));
-    wire.run(100 * Ms);
-    wire.queue.push(100 * Ms, MidiMsgKind::Short, QByteArray("\x90\x3C\x40", 3));
-    wire.queue.stop(MidiErrNotReady, MidiMsgKind::Long);
-    EXPECT_EQ(wire.queue.queuedMessages(), 0);
+    wire.settles = false;
+    const MidiTicket dump = wire.push(0, MidiMsgKind::Long, sysEx(2000, 'A'));
+    wire.run(100 * Ms); // two pieces written, none settled
+    const MidiTicket note = wire.queue.push(100 * Ms, MidiMsgKind::Short, QByteArray("\x90\x3C\x40", 3));
+    ASSERT_EQ(wire.queue.writtenPieces(), 2u);
+    wire.queue.stall(MidiErrNotReady, 2, 0);
     MidiSendFailures failures = wire.queue.takeFailures();
     EXPECT_EQ(failures.longResult, MidiErrNotReady);
-    EXPECT_EQ(failures.shortResult, 0) << "told once, as the failure of the oldest data";
-    // Nothing of either kind goes after it, and nothing more is reported: not a write that
-    // fails meanwhile, a damaged dump, nor the destination going.
-    const size_t written = wire.written.size();
-    wire.queue.push(wire.now, MidiMsgKind::Short, QByteArray("\x80\x3C\x40", 3));
-    wire.queue.push(wire.now, MidiMsgKind::Long, sysEx(10, 'B'));
+    EXPECT_EQ(failures.shortResult, 0) << "no short message was in the output";
+    EXPECT_EQ(wire.queue.ticketState(dump, wire.now).longResult, MidiErrNotReady);
+
+    // The rest of the dump and later dumps are dropped; the short messages go on, and once
+    // the output settles them they have left whole.
+    const MidiTicket later = wire.queue.push(wire.now, MidiMsgKind::Long, sysEx(10, 'B'));
+    const MidiTicket change = wire.queue.push(wire.now, MidiMsgKind::Short, QByteArray("\xC0\x05", 2));
+    const size_t before = wire.written.size();
     wire.run();
-    EXPECT_EQ(wire.written.size(), written);
+    ASSERT_EQ(wire.written.size(), before + 2);
+    EXPECT_EQ((wire.written[before].bytes + wire.written[before + 1].bytes).toHex(' '), QByteArray("90 3c 40 c0 05"));
+    EXPECT_EQ(wire.queue.ticketState(later, wire.now).longResult, MidiErrNotReady);
+    EXPECT_FALSE(wire.queue.ticketState(note, wire.now + 1000 * Ms).left) << "not settled yet";
+    wire.queue.settled(3);
+    EXPECT_TRUE(wire.queue.ticketState(note, wire.now + 1000 * Ms).left);
+    EXPECT_FALSE(wire.queue.ticketState(change, wire.now + 1000 * Ms).left);
+    EXPECT_EQ(wire.queue.ticketState(note, wire.now).shortResult, 0);
+
+    // Still stalled: the program change that waited in the output fails in turn, with its
+    // own report; the note that had reached the port stands.
+    wire.queue.stall(MidiErrNotReady, 4, 3);
+    failures = wire.queue.takeFailures();
+    EXPECT_EQ(failures.shortResult, MidiErrNotReady);
+    EXPECT_EQ(failures.longResult, 0) << "told once for each kind";
+    EXPECT_EQ(wire.queue.ticketState(note, wire.now).shortResult, 0);
+    EXPECT_EQ(wire.queue.ticketState(change, wire.now).shortResult, MidiErrNotReady);
+    EXPECT_TRUE(wire.queue.ticketState(change, wire.now + 1000 * Ms).left) << "nothing more to wait for";
+    // Both kinds have failed: nothing more goes, and nothing is reported again (a write that
+    // fails meanwhile, a damaged dump, the destination going).
+    wire.queue.push(wire.now, MidiMsgKind::Short, QByteArray("\x80\x3C\x40", 3));
+    const size_t after = wire.written.size();
+    wire.run();
+    EXPECT_EQ(wire.written.size(), after);
     MidiPiece late;
     late.kind = MidiMsgKind::Short;
     wire.queue.written(late, MidiErrNotReady);
@@ -794,24 +826,77 @@ TEST(MidiOutQueue, AnOutputThatStopsTakingDataFailsOnceForBothKinds)
     EXPECT_FALSE(wire.queue.takeFailures().any());
 }
 
-TEST(MidiOutQueue, AnOutputThatStopsFailsTheSystemExclusiveDataFromItsLastWriteOn)
+TEST(MidiOutQueue, WhatAStallLosesIsWhatTheOutputHadNotSettled)
 {
-    FakeWire wire;
-    const MidiTicket before = wire.push(0, MidiMsgKind::Long, sysEx(10, 'A'));
-    wire.run();
-    const MidiTicket note = wire.push(10 * Ms, MidiMsgKind::Short, QByteArray("\x90\x3C\x40", 3));
-    wire.run();
-    const MidiTicket dump = wire.queue.push(wire.now, MidiMsgKind::Long, sysEx(600, 'D'));
-    // Reported once, as the failure of the note that may not have left.
-    wire.queue.stop(MidiErrNotReady, MidiMsgKind::Short);
-    const MidiTicket later = wire.queue.push(wire.now, MidiMsgKind::Long, sysEx(10, 'L'));
-    wire.run();
-    EXPECT_EQ(wire.queue.ticketState(before, wire.now).longResult, 0);
-    for (const MidiTicket t : {note, dump, later}) {
-        EXPECT_EQ(wire.queue.ticketState(t, wire.now + 1 * Ms).longResult, MidiErrNotReady) << t;
-        EXPECT_TRUE(wire.queue.ticketState(t, wire.now + 1 * Ms).left) << "nothing more to wait for";
+    struct Case {
+        const char* what;
+        uint64_t settledBefore; // pieces settled when the stall is told
+        uint64_t played;        // ... and handed to the port
+        int longResult;
+        int shortResult;
+    };
+    // Written: a 300-byte dump in two pieces (1, 2), a note (3), a 10-byte dump (4).
+    const Case cases[] = {
+        {"all settled: nothing lost", 4, 4, 0, 0},
+        {"the last dump in the port, not settled", 3, 4, MidiErrNotReady, 0},
+        {"the note and the last dump in the port", 2, 4, MidiErrNotReady, 0},
+        {"the note not taken yet", 2, 2, MidiErrNotReady, MidiErrNotReady},
+        {"the first dump's last piece not settled", 1, 4, MidiErrNotReady, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeWire wire;
+        wire.settles = false;
+        const MidiTicket first = wire.push(0, MidiMsgKind::Long, sysEx(300, 'A'));
+        wire.queue.push(0, MidiMsgKind::Short, QByteArray("\x90\x3C\x40", 3));
+        const MidiTicket second = wire.queue.push(0, MidiMsgKind::Long, sysEx(10, 'B'));
+        wire.run();
+        ASSERT_EQ(wire.queue.writtenPieces(), 4u);
+        wire.queue.settled(c.settledBefore);
+        wire.queue.stall(MidiErrNotReady, 4, c.played);
+        const MidiSendFailures failures = wire.queue.takeFailures();
+        EXPECT_EQ(failures.longResult, c.longResult);
+        EXPECT_EQ(failures.shortResult, c.shortResult);
+        // The oldest dump not settled is where the failure starts.
+        EXPECT_EQ(wire.queue.ticketState(first, wire.now).longResult, c.settledBefore < 2 ? c.longResult : 0);
+        EXPECT_EQ(wire.queue.ticketState(second, wire.now).longResult, c.longResult);
+        EXPECT_TRUE(wire.queue.ticketState(second, wire.now + 1000 * Ms).left);
     }
-    const MidiSendFailures failures = wire.queue.takeFailures();
-    EXPECT_EQ(failures.shortResult, MidiErrNotReady);
-    EXPECT_EQ(failures.longResult, 0) << "told once";
+
+    // A write that the output took before the stall was told, reported only after it: lost
+    // with the others, and the rest of its message is not sent.
+    FakeWire racing;
+    racing.settles = false;
+    racing.push(0, MidiMsgKind::Long, sysEx(600, 'C'));
+    const MidiQueueStep step = racing.queue.next(0);
+    ASSERT_EQ(step.kind, MidiQueueStep::Write);
+    racing.queue.stall(MidiErrNotReady, 1, 0);
+    EXPECT_FALSE(racing.queue.takeFailures().any()) << "nothing the queue knew of was lost";
+    racing.queue.written(step.piece, MidiOk);
+    EXPECT_EQ(racing.queue.takeFailures().longResult, MidiErrNotReady);
+    racing.run();
+    EXPECT_TRUE(racing.written.empty()) << "the rest of the dump is dropped";
+}
+
+TEST(MidiOutQueue, ADamagedDumpFailsFromItsOldestPieceNotSettled)
+{
+    // Dump A has been written whole and dump B has begun, when the output finds that bytes in
+    // its last cycles may be lost: A, not settled yet, fails with B; what settled before stands.
+    FakeWire wire;
+    wire.settles = false;
+    const MidiTicket before = wire.push(0, MidiMsgKind::Long, sysEx(10, 'Z'));
+    wire.run();
+    wire.queue.settled(wire.queue.writtenPieces());
+    const MidiTicket a = wire.queue.push(wire.now, MidiMsgKind::Long, sysEx(300, 'A'));
+    const MidiTicket b = wire.queue.push(wire.now, MidiMsgKind::Long, sysEx(600, 'B'));
+    wire.run(wire.now + 200 * Ms);
+    ASSERT_EQ(fills(wire.joined()), "ZAB");
+    wire.queue.failLeaving(MidiMsgKind::Long, MidiErrGeneral);
+    EXPECT_EQ(wire.queue.ticketState(before, wire.now).longResult, 0);
+    EXPECT_EQ(wire.queue.ticketState(a, wire.now).longResult, MidiErrGeneral);
+    EXPECT_EQ(wire.queue.ticketState(b, wire.now).longResult, MidiErrGeneral);
+    const size_t written = wire.written.size();
+    wire.run();
+    EXPECT_EQ(wire.written.size(), written) << "the rest of B is not sent";
+    EXPECT_EQ(wire.queue.takeFailures().longResult, MidiErrGeneral);
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <chrono>
@@ -312,6 +313,17 @@ bool JackTestClient::connected(const QString& from, const QString& to)
 {
     jack_port_t* port = jack_port_by_name(client_, from.toUtf8().constData());
     return port && jack_port_connected_to(port, to.toUtf8().constData());
+}
+
+QStringList JackTestClient::portsOf(const QString& client)
+{
+    QStringList names;
+    const QByteArray pattern = "^" + QRegularExpression::escape(client).toUtf8() + ":";
+    const char** ports = jack_get_ports(client_, pattern.constData(), nullptr, 0);
+    for (const char** p = ports; p && *p; ++p)
+        names << QString::fromUtf8(*p);
+    jack_free(ports);
+    return names;
 }
 
 bool JackTestClient::connect(const QString& from, const QString& to)

@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <jack/jack.h>
@@ -90,6 +91,8 @@ public:
     // its cycle on a loaded machine.
     void stall(int ms) { stallMs_.store(ms); }
     bool connected(const QString& from, const QString& to);
+    // The ports of the server's client `client`, by full name.
+    QStringList portsOf(const QString& client);
     // Connects two ports of the server (this client's or any other's).
     bool connect(const QString& from, const QString& to);
     // The server tells other clients about a changed connection a moment later: waits up to
