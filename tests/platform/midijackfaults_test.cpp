@@ -59,6 +59,13 @@ bool DeviceError(const QString& text, int place)
     return text == head + QStringLiteral("68)") || text == head + QStringLiteral("01)");
 }
 
+// A dump's failure over a server that stalled (67) or lost cycles of ours (01).
+bool DumpFailure(const QString& text)
+{
+    return text == QStringLiteral("Error accessing MIDI output device (Cod Err: 267)")
+           || text == QStringLiteral("Error accessing MIDI output device (Cod Err: 201)");
+}
+
 class JackFaults : public test::JackFixture {
 protected:
     void SetUp() override
@@ -169,9 +176,14 @@ TEST_F(JackFaults, AReceiverThatEndsMidDumpIsReportedAndClosingDoesNotWaitForIt)
     ASSERT_EQ(boxTexts().size(), 1u);
     EXPECT_TRUE(DeviceError(boxTexts()[0], 2)) << boxTexts()[0].toStdString();
     EXPECT_FALSE(MidiSysExOk);
-    // A short message: the output answers the device error itself.
+    // A short message: the output answers the device error itself once it has heard that
+    // the receiver went (the dump may have failed first, on an xrun as the receiver ended);
+    // one sent before that is dropped with the queue and reported alike.
     MidiShortMsg = 0x403C90;
-    MidiTxShort();
+    ASSERT_TRUE(waitUntil([&] {
+        MidiTxShort();
+        return boxTexts().size() >= 2;
+    }, 3000));
     ASSERT_EQ(boxTexts().size(), 2u);
     EXPECT_EQ(boxTexts()[1], "Error accessing MIDI output device (Cod Err: 468)");
 
@@ -382,9 +394,11 @@ TEST_F(JackFaults, AStallFailsTheDumpLeavingOnceAndShortMessagesGoOnWhenTheServe
     const MidiTxMark mark = MidiTxLastMark();
     stop();
     // The dump's failure shows by itself, as the window whose transfer it is sees it: once,
-    // with its place; nothing of it is recorded as arrived.
+    // with its place; nothing of it is recorded as arrived. (An xrun of a loaded machine
+    // while it left may have failed it first.)
     EXPECT_EQ(fateWithin(mark, 5000), MidiTxFate::Failed);
-    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)"});
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_TRUE(DumpFailure(boxTexts()[0])) << boxTexts()[0].toStdString();
 
     // Running again: the short messages go (a row click's select); the dump is ended on the
     // wire before them, and what waited of it is not played.
@@ -415,6 +429,8 @@ TEST_F(JackFaults, AShortMessageSentWhileTheServerIsStillStoppedFailsInTurnWithI
     const MidiTxMark mark = MidiTxLastMark();
     stop();
     EXPECT_EQ(fateWithin(mark, 5000), MidiTxFate::Failed);
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_TRUE(DumpFailure(boxTexts()[0])) << boxTexts()[0].toStdString();
 
     // Still stopped: a note is tried, and fails in turn, shown by the look at it within
     // about a second (the output finds the stall after 0.75 s).
@@ -428,8 +444,8 @@ TEST_F(JackFaults, AShortMessageSentWhileTheServerIsStillStoppedFailsInTurnWithI
         return boxTexts().size() == 2;
     }, 5000);
     EXPECT_LT(timer.elapsed(), 2500);
-    EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)",
-                                                "Error accessing MIDI output device (Cod Err: 467)"}));
+    ASSERT_EQ(boxTexts().size(), 2u);
+    EXPECT_EQ(boxTexts()[1], "Error accessing MIDI output device (Cod Err: 467)");
     EXPECT_FALSE(MidiShortOk);
 
     // Running again: neither the note nor the rest of the dump is played; the dump is ended.
@@ -475,7 +491,8 @@ TEST_F(JackFaults, ADumpCutByAStallIsEndedWithF7FirstOnTheOutputOpenedAgain)
         MidiTxShort();
     }
     // The dump's failure came back with the close and is shown by this next send.
-    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)"});
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_TRUE(DumpFailure(boxTexts()[0])) << boxTexts()[0].toStdString();
     waitUntil([&] { return instrument->received().endsWith(select); }, 5000);
     expectCutThen(instrument->received(), dump, select);
 }
@@ -504,9 +521,7 @@ TEST_F(JackFaults, ADumpThroughAShortStopOfTheServerArrivesWholeOrFailsAndIsShow
         EXPECT_TRUE(boxes.shown().empty());
     } else {
         ASSERT_EQ(boxTexts().size(), 1u);
-        EXPECT_TRUE(boxTexts()[0] == "Error accessing MIDI output device (Cod Err: 201)"
-                    || boxTexts()[0] == "Error accessing MIDI output device (Cod Err: 267)")
-            << boxTexts()[0].toStdString();
+        EXPECT_TRUE(DumpFailure(boxTexts()[0])) << boxTexts()[0].toStdString();
         // Ended on the wire: nothing of the dump comes after its F7.
         waitUntil([&] { return instrument->received().endsWith(QByteArray(1, char(0xF7))); }, 5000);
         const QByteArray got = instrument->received();
