@@ -16,11 +16,13 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <csignal>
 #include <functional>
 #include <thread>
+#include <vector>
 
 using namespace v40;
 
@@ -122,7 +124,9 @@ protected:
         instrument->clear();
         MidiHdr = dump;
         ASSERT_EQ(MidiTxSysEx(), 0);
-        ASSERT_GE(instrument->waitFor(pieces * MidiPieceMax, 10000).size(), pieces * MidiPieceMax);
+        ASSERT_GE(instrument->waitFor(pieces * MidiPieceMax, 10000).size(), pieces * MidiPieceMax)
+            << (boxTexts().empty() ? std::string("no box") : boxTexts()[0].toStdString()) << ", pending "
+            << midiSystem().outPendingMicros(hMidiOut) << " us";
     }
     // What arrived is a part of `dump` ended by one F7, then `after`: a dump cut on the wire.
     static void expectCutThen(const QByteArray& got, const QByteArray& dump, const QByteArray& after)
@@ -132,6 +136,31 @@ protected:
         EXPECT_LT(end, dump.size() - 1) << "the whole dump arrived";
         EXPECT_EQ(got.left(end), dump.left(end)) << "a part of the dump, from its start";
         EXPECT_EQ(got.mid(end + 1).toHex(' '), after.toHex(' ')) << "after the F7";
+    }
+    // The dump up to `mark` either left whole, with nothing shown, or failed, with its failure
+    // shown once and the dump ended on the wire (nothing of it after its F7): it never
+    // arrives short without its failure shown. Prints the outcome, for measurements.
+    void expectWholeOrShownFailure(const MidiTxMark& mark, const QByteArray& dump)
+    {
+        const MidiTxFate fate = fateWithin(mark, 30000);
+        ASSERT_NE(fate, MidiTxFate::Leaving);
+        if (fate == MidiTxFate::Left) {
+            EXPECT_TRUE(instrument->waitFor(static_cast<int>(dump.size()), 5000) == dump) << "left whole, yet short";
+            EXPECT_TRUE(boxes.shown().empty());
+        } else {
+            ASSERT_EQ(boxTexts().size(), 1u);
+            EXPECT_TRUE(DumpFailure(boxTexts()[0])) << boxTexts()[0].toStdString();
+            waitUntil([&] { return instrument->received().endsWith(QByteArray(1, char(0xF7))); }, 5000);
+            // (An F7 of ours after the dump's own, when the news came once its last piece
+            // had gone: that piece may be the one lost.)
+            QByteArray got = instrument->received();
+            if (got == dump + QByteArray(1, char(0xF7)))
+                got.chop(1);
+            EXPECT_EQ(got.indexOf(char(0xF7)), got.size() - 1);
+            EXPECT_EQ(got.left(got.size() - 1), dump.left(got.size() - 1));
+        }
+        std::printf("[ outcome ] %s, %lld of %lld bytes arrived\n", fate == MidiTxFate::Left ? "left whole" : "failed",
+                    static_cast<long long>(instrument->received().size()), static_cast<long long>(dump.size()));
     }
     // Until the server has taken away the ports of our outputs closed while it was stopped.
     bool ownPortsGone()
@@ -514,20 +543,35 @@ TEST_F(JackFaults, ADumpThroughAShortStopOfTheServerArrivesWholeOrFailsAndIsShow
     stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the stop being measured
     resume();
-    const MidiTxFate fate = fateWithin(mark, 30000);
-    ASSERT_NE(fate, MidiTxFate::Leaving);
-    if (fate == MidiTxFate::Left) {
-        EXPECT_TRUE(instrument->waitFor(static_cast<int>(dump.size()), 5000) == dump) << "left whole, yet short";
-        EXPECT_TRUE(boxes.shown().empty());
-    } else {
-        ASSERT_EQ(boxTexts().size(), 1u);
-        EXPECT_TRUE(DumpFailure(boxTexts()[0])) << boxTexts()[0].toStdString();
-        // Ended on the wire: nothing of the dump comes after its F7.
-        waitUntil([&] { return instrument->received().endsWith(QByteArray(1, char(0xF7))); }, 5000);
-        const QByteArray got = instrument->received();
-        EXPECT_EQ(got.indexOf(char(0xF7)), got.size() - 1);
-        EXPECT_EQ(got.left(got.size() - 1), dump.left(got.size() - 1));
-    }
-    std::printf("[ outcome ] %s, %lld of %lld bytes arrived\n", fate == MidiTxFate::Left ? "left whole" : "failed",
-                static_cast<long long>(instrument->received().size()), static_cast<long long>(dump.size()));
+    expectWholeOrShownFailure(mark, dump);
 }
+
+TEST_F(JackFaults, ADumpOnABusyMachineArrivesWholeOrFailsAndIsShown)
+{
+    // Busy threads, twice as many as the machine has cores, while the arrangement bank
+    // leaves (about 4 s): our cycles, the receiver's and the server's may run late, and an
+    // asynchronous server drops what a late client wrote. (Run it repeatedly to measure.)
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    const QByteArray dump = Dump(12002);
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> load;
+    for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i) {
+        load.emplace_back([&busy] {
+            volatile uint64_t spin = 0;
+            while (busy.load(std::memory_order_relaxed))
+                spin = spin + 1;
+        });
+    }
+    instrument->clear();
+    MidiHdr = dump;
+    EXPECT_EQ(MidiTxSysEx(), 0);
+    const MidiTxMark mark = MidiTxLastMark();
+    fateWithin(mark, 60000);
+    busy.store(false);
+    for (std::thread& t : load)
+        t.join();
+    expectWholeOrShownFailure(mark, dump);
+}
+

@@ -25,8 +25,10 @@ namespace v40::test {
 
 namespace {
 
-// A loaded machine (a parallel build, two cores) can take many seconds to bring a server up.
-constexpr int ReadyTimeoutMs = 30000;
+// A loaded machine (a parallel build, two cores) can take many seconds to bring a server up:
+// the start waits for the event (a client can open on it), and gives up only after this.
+// 30 s was seen to pass on a machine at a load of 25-31 on 8 cores.
+constexpr int ReadyTimeoutMs = 90000;
 
 // Every test server has this one name: the lock lets only one run at a time, and a server
 // that was killed leaves its entries in /dev/shm under its name, which the next server of
@@ -335,7 +337,7 @@ bool JackTestClient::becomes(bool wanted, const QString& from, const QString& to
 {
     QElapsedTimer timer;
     timer.start();
-    while (connected(from, to) != wanted && timer.elapsed() < 2000)
+    while (connected(from, to) != wanted && timer.elapsed() < 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return connected(from, to) == wanted;
 }

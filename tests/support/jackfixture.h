@@ -95,8 +95,8 @@ public:
     QStringList portsOf(const QString& client);
     // Connects two ports of the server (this client's or any other's).
     bool connect(const QString& from, const QString& to);
-    // The server tells other clients about a changed connection a moment later: waits up to
-    // 2 s for the connection to be `wanted`.
+    // The server tells other clients about a changed connection a moment later (much later on
+    // a loaded machine): waits up to 10 s for the connection to be `wanted`.
     bool becomes(bool wanted, const QString& from, const QString& to);
 
 private:
