@@ -347,11 +347,17 @@ struct JackSlot {
         longStopped = true;
     }
     // Process thread: a lone F7 went out at the end of a long message of ours.
-    void ended()
+    void ended(int64_t cycle, int64_t startMicros)
     {
         wireLongOpen = false;
         longSinceEnd = false;
+        endCycle = cycle;
+        endStartMicros = startMicros;
     }
+    // That F7 went out in a cycle not settled yet: should the cycle prove broken, or the
+    // output close before it settles, it is written again (a second F7 is harmless).
+    int64_t endCycle = -1; // -1 once settled
+    int64_t endStartMicros = 0;
 };
 
 struct JackMidiBackend::State {
@@ -483,7 +489,7 @@ struct JackMidiBackend::State {
             if (endOnWire(buffer, 0)) {
                 slot.closeNext = false;
                 slot.discarding = slot.wireLongOpen;
-                slot.ended();
+                slot.ended(cycleNumber, startMicros);
             }
         }
         // Ends the long message open on the wire at the cursor (or in the next cycle).
@@ -491,7 +497,7 @@ struct JackMidiBackend::State {
             if (!slot.wireLongOpen)
                 return;
             if (endOnWire(buffer, cursor))
-                slot.ended();
+                slot.ended(cycleNumber, startMicros);
             else
                 slot.closeNext = true;
         };
@@ -527,7 +533,7 @@ struct JackMidiBackend::State {
             if (slot.wireLongOpen && !continuation) {
                 if (!endOnWire(buffer, offset))
                     break;
-                slot.ended();
+                slot.ended(cycleNumber, startMicros);
             }
             jack_midi_data_t* event = jack_midi_max_event_size(buffer) >= length
                                           ? jack_midi_event_reserve(buffer, offset, length)
@@ -579,6 +585,12 @@ struct JackMidiBackend::State {
                 int none = 0;
                 slot.longDamaged.compare_exchange_strong(none, MidiErrGeneral);
                 slot.stopLong();
+            }
+            if (slot.endCycle >= 0) {
+                if (lossy && !inOrder)
+                    slot.closeNext = true;
+                else if (settled(JackSlot::Flight{slot.endCycle, slot.endStartMicros}))
+                    slot.endCycle = -1;
             }
             slot.settle(settled);
             void* buffer = jack_port_get_buffer(port, frames);
@@ -837,9 +849,10 @@ public:
         waitFor([this] { return !state_->inProcess.load(); }, 100);
         if (running && state_->alive())
             waitCycles(2);
-        // A long message left open on the wire (the server ran no cycle to end it) is ended
-        // first by the next output opened on the same destination, while it is there.
-        if (state_->alive() && goneCode() == 0 && (slot_.wireLongOpen || slot_.closeNext)) {
+        // A long message left open on the wire (the server ran no cycle to end it), or ended
+        // in a cycle that may yet prove lost, is ended first by the next output opened on the
+        // same destination, while it is there.
+        if (state_->alive() && goneCode() == 0 && (slot_.wireLongOpen || slot_.closeNext || slot_.endCycle >= 0)) {
             std::lock_guard lock(state_->openMutex);
             state_->endsOwed.insert(slot_.target);
         }
@@ -1140,6 +1153,7 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     }
     slot->longStopped = false;
     slot->longSinceEnd = false;
+    slot->endCycle = -1;
     slot->placed = false;
     slot->taken = 0;
     slot->longTaken = 0;

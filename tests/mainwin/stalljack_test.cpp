@@ -22,12 +22,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <thread>
 
 using namespace v40;
@@ -39,24 +38,7 @@ constexpr int SavedOutDevicePos = 48;
 
 struct JackStall : test::JackMainWindow {
     test::ScriptedFileDialogs dialogs;
-    bool stopped = false;
 
-    void TearDown() override
-    {
-        resume(); // a stopped server would never end
-        JackMainWindow::TearDown();
-    }
-    void stop()
-    {
-        ::kill(static_cast<pid_t>(server.process.processId()), SIGSTOP);
-        stopped = true;
-    }
-    void resume()
-    {
-        if (stopped)
-            ::kill(static_cast<pid_t>(server.process.processId()), SIGCONT);
-        stopped = false;
-    }
     // Lets the windows' timers run in step with real time until everything sent so far has
     // left whole (settled at the instrument's port).
     bool allLeft()
@@ -75,13 +57,6 @@ struct JackStall : test::JackMainWindow {
             return -100;
         return static_cast<uint8_t>(SettingsRecord(image, 1)[SavedOutDevicePos - 1]);
     }
-    static void mouse(QWidget* w, QEvent::Type type)
-    {
-        const QPointF at(4, 10);
-        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-        QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &event);
-    }
 };
 
 } // namespace
@@ -95,7 +70,7 @@ TEST_F(JackStall, ExitWithTheServerStoppedEndsNormallyAndWritesTheSettings)
     ASSERT_TRUE(allLeft());
 
     // Stopped for longer than the output takes to find a stall, nothing sent since.
-    stop();
+    stopServer();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     QElapsedTimer timer;
     timer.start();
@@ -114,14 +89,14 @@ TEST_F(JackStall, ChoosingTheCheckedOutputAgainClosesItWithTheServerStoppedOrDea
     ASSERT_TRUE(allLeft());
 
     // Stopped: the output closes.
-    stop();
+    stopServer();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     entry->trigger();
     EXPECT_FALSE(MidiOutIsOpen);
 
     // Running again (once the server has taken the closed output's port away): chosen
     // again, it opens and sends.
-    resume();
+    resumeServer();
     ASSERT_TRUE(advanceUntil(timers, [&] { return instrument->portsOf("Varudor40").isEmpty(); }, 15000));
     entry->trigger();
     ASSERT_TRUE(MidiOutIsOpen);
@@ -156,7 +131,7 @@ TEST_F(JackStall, ADumpCutByAStallFailsInItsWindowAndARowClickSelectsOnceTheServ
     instrument->clear();
     window->CommLoadArr->click();
     ASSERT_TRUE(advanceUntil(timers, [&] { return instrument->received().size() >= 14 + 2 * 256; }, 15000));
-    stop();
+    stopServer();
     ASSERT_TRUE(advanceUntil(timers, [&] { return !boxes.shown().empty(); }, 10000));
     EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)"});
     EXPECT_EQ(ArrLoadedName, "") << "nothing recorded as loaded";
@@ -164,7 +139,7 @@ TEST_F(JackStall, ADumpCutByAStallFailsInItsWindowAndARowClickSelectsOnceTheServ
     EXPECT_EQ(StatusLineText(), "");
 
     // Running again: a row click's select arrives, after the bank ended on the wire.
-    resume();
+    resumeServer();
     test::ClickListRow(window->List1, 1);
     const QByteArray select("\xB0\x00\x00\xB0\x20\x01\xC0\x01", 8);
     advanceUntil(timers, [&] { return instrument->received().endsWith(select); }, 10000);
@@ -181,20 +156,20 @@ TEST_F(JackStall, TheKeyboardShowsANoteLostInAStallWithinASecond)
     auto* w = qobject_cast<frmTastiera*>(FrmTastieraInst.data());
     ASSERT_TRUE(w);
     QWidget* key = w->Key[24];
-    mouse(key, QEvent::MouseButtonPress);
-    mouse(key, QEvent::MouseButtonRelease);
+    QTest::mousePress(key, Qt::LeftButton, {}, QPoint(4, 10));
+    QTest::mouseRelease(key, Qt::LeftButton, {}, QPoint(4, 10));
     ASSERT_TRUE(allLeft());
 
     // The server stops; the next key's note cannot leave. The window shows that by itself,
     // without another key, within about a second (the output finds the stall after 0.75 s).
-    stop();
+    stopServer();
     QElapsedTimer timer;
     timer.start();
-    mouse(key, QEvent::MouseButtonPress);
+    QTest::mousePress(key, Qt::LeftButton, {}, QPoint(4, 10));
     ASSERT_TRUE(advanceUntil(timers, [&] { return !boxes.shown().empty(); }, 10000));
     EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 467)"});
-    mouse(key, QEvent::MouseButtonRelease);
+    QTest::mouseRelease(key, Qt::LeftButton, {}, QPoint(4, 10));
     advanceUntil(timers, [] { return false; }, 300);
     EXPECT_EQ(boxTexts().size(), 1u) << "told once";
 }

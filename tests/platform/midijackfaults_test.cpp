@@ -77,20 +77,8 @@ protected:
     }
     void TearDown() override
     {
-        resume(); // a stopped server would never end
         JackFixture::TearDown();
         JackMidiBackend::setCallDeadlineMs(JackMidiBackend::DefaultCallDeadlineMs);
-    }
-    void stop()
-    {
-        ::kill(static_cast<pid_t>(server.process.processId()), SIGSTOP);
-        stopped_ = true;
-    }
-    void resume()
-    {
-        if (stopped_)
-            ::kill(static_cast<pid_t>(server.process.processId()), SIGCONT);
-        stopped_ = false;
     }
     // Counts the devices again and opens the output named `name`.
     bool openOutputNamed(const QString& name)
@@ -118,24 +106,61 @@ protected:
         waitUntil([&] { return (fate = MidiTxFateOf(mark)) != MidiTxFate::Leaving; }, ms);
         return fate;
     }
-    // Sends the dump and waits until its first `pieces` pieces have reached the instrument.
-    void sendDumpUntilPiecesArrived(const QByteArray& dump, int pieces)
+    // Opens the instrument's output, sends `dump` and stops the server once the first
+    // `pieces` pieces of it have arrived; returns the dump's mark.
+    MidiTxMark stopDuringDump(const QByteArray& dump, int pieces)
     {
+        openInstrumentOutput();
+        if (HasFatalFailure())
+            return {};
         instrument->clear();
         MidiHdr = dump;
-        ASSERT_EQ(MidiTxSysEx(), 0);
-        ASSERT_GE(instrument->waitFor(pieces * MidiPieceMax, 10000).size(), pieces * MidiPieceMax)
+        EXPECT_EQ(MidiTxSysEx(), 0);
+        const MidiTxMark mark = MidiTxLastMark();
+        EXPECT_GE(instrument->waitFor(pieces * MidiPieceMax, 10000).size(), pieces * MidiPieceMax)
             << (boxTexts().empty() ? std::string("no box") : boxTexts()[0].toStdString()) << ", pending "
             << midiSystem().outPendingMicros(hMidiOut) << " us";
+        stopServer();
+        return mark;
     }
-    // What arrived is a part of `dump` ended by one F7, then `after`: a dump cut on the wire.
+    // Stops the server while `dump` leaves: its failure shows by itself, as the window whose
+    // transfer it is sees it, once, with its place; nothing of it is recorded as arrived. (An
+    // xrun of a loaded machine while it left may have failed it first.)
+    void stallDuringDump(const QByteArray& dump)
+    {
+        const MidiTxMark mark = stopDuringDump(dump, 2);
+        if (HasFailure())
+            return;
+        EXPECT_EQ(fateWithin(mark, 5000), MidiTxFate::Failed);
+        expectOneDumpFailureShown();
+    }
+    // The dump's failure is shown, once, with its place.
+    void expectOneDumpFailureShown()
+    {
+        ASSERT_EQ(boxTexts().size(), 1u);
+        EXPECT_TRUE(DumpFailure(boxTexts()[0])) << boxTexts()[0].toStdString();
+    }
+    // A row click's select: bank select MSB and LSB, program change; what arrives of it.
+    static QByteArray sendSelect()
+    {
+        for (const uint32_t message : {0x0000B0u, 0x0120B0u, 0x07C0u}) {
+            MidiShortMsg = message;
+            MidiTxShort();
+        }
+        return QByteArray("\xB0\x00\x00\xB0\x20\x01\xC0\x07", 8);
+    }
+    // What arrived is a part of `dump` ended by an F7, then `after`: a dump cut on the wire.
+    // (The end may come twice, when the cycle that carried it could have been lost.)
     static void expectCutThen(const QByteArray& got, const QByteArray& dump, const QByteArray& after)
     {
         const qsizetype end = got.indexOf(char(0xF7));
         ASSERT_GE(end, 0) << "never ended: " << got.right(16).toHex(' ').toStdString();
         EXPECT_LT(end, dump.size() - 1) << "the whole dump arrived";
         EXPECT_EQ(got.left(end), dump.left(end)) << "a part of the dump, from its start";
-        EXPECT_EQ(got.mid(end + 1).toHex(' '), after.toHex(' ')) << "after the F7";
+        qsizetype rest = end + 1;
+        while (rest < got.size() && got[rest] == char(0xF7))
+            ++rest;
+        EXPECT_EQ(got.mid(rest).toHex(' '), after.toHex(' ')) << "after the F7";
     }
     // The dump up to `mark` either left whole, with nothing shown, or failed, with its failure
     // shown once and the dump ended on the wire (nothing of it after its F7): it never
@@ -148,8 +173,7 @@ protected:
             EXPECT_TRUE(instrument->waitFor(static_cast<int>(dump.size()), 5000) == dump) << "left whole, yet short";
             EXPECT_TRUE(boxes.shown().empty());
         } else {
-            ASSERT_EQ(boxTexts().size(), 1u);
-            EXPECT_TRUE(DumpFailure(boxTexts()[0])) << boxTexts()[0].toStdString();
+            expectOneDumpFailureShown();
             waitUntil([&] { return instrument->received().endsWith(QByteArray(1, char(0xF7))); }, 5000);
             // (An F7 of ours after the dump's own, when the news came once its last piece
             // had gone: that piece may be the one lost.)
@@ -167,8 +191,6 @@ protected:
     {
         return waitUntil([&] { return instrument->portsOf("Varudor40").isEmpty(); }, 10000);
     }
-
-    bool stopped_ = false;
 };
 
 } // namespace
@@ -235,7 +257,7 @@ TEST_F(JackFaults, AStoppedServerNeverHangsTheProgramAndADeadOneIsReported)
     // Stopped (not dead): sends are queued; closing finds, while the dump should be leaving,
     // that the server takes nothing, drops the dump and closes without waiting for it. The
     // dump's failure is told once, by the next send.
-    stop();
+    stopServer();
     ASSERT_EQ(sendDump(6000), 0);
     QElapsedTimer timer;
     timer.start();
@@ -259,7 +281,7 @@ TEST_F(JackFaults, AStoppedServerNeverHangsTheProgramAndADeadOneIsReported)
     EXPECT_LT(timer.elapsed(), 4 * DeadlineMs + 1000);
 
     // Running again: the devices are back and a message arrives.
-    resume();
+    resumeServer();
     ASSERT_TRUE(waitUntil([&] {
         MidiOutCountDevices();
         return idOf(MidiOutCaps, MidiOutCount, instrument->sinkName()) >= 0;
@@ -381,8 +403,7 @@ TEST_F(JackDumpFaults, ADumpWhoseOwnCycleRanLateIsEndedWithF7BeforeTheShortMessa
     JackMidiBackend::makeNextLongCycleLate(100);
     waitForTheEnd();
     const QByteArray got = instrument->received();
-    ASSERT_TRUE(got.endsWith(QByteArray(1, char(0xF7)) + controls)) << got.right(16).toHex(' ').toStdString();
-    EXPECT_EQ(got.count(char(0xF7)), 1) << "no F7 of the dump's own end, nor a second one";
+    expectCutThen(got, dump, controls);
     EXPECT_TRUE(got.startsWith(dump.left(2 * MidiPieceMax)));
     EXPECT_TRUE(boxes.shown().empty());
     expectDumpReportedAndSysExStopped();
@@ -413,30 +434,15 @@ TEST_F(JackDumpFaults, ADumpIsFailedWhenTheReceiverWaitsForAClientThatRanLate)
 
 TEST_F(JackFaults, AStallFailsTheDumpLeavingOnceAndShortMessagesGoOnWhenTheServerRunsAgain)
 {
-    openInstrumentOutput();
-    if (HasFatalFailure())
-        return;
     const QByteArray dump = Dump(6000);
-    sendDumpUntilPiecesArrived(dump, 2);
-    if (HasFatalFailure())
+    stallDuringDump(dump);
+    if (HasFailure())
         return;
-    const MidiTxMark mark = MidiTxLastMark();
-    stop();
-    // The dump's failure shows by itself, as the window whose transfer it is sees it: once,
-    // with its place; nothing of it is recorded as arrived. (An xrun of a loaded machine
-    // while it left may have failed it first.)
-    EXPECT_EQ(fateWithin(mark, 5000), MidiTxFate::Failed);
-    ASSERT_EQ(boxTexts().size(), 1u);
-    EXPECT_TRUE(DumpFailure(boxTexts()[0])) << boxTexts()[0].toStdString();
 
     // Running again: the short messages go (a row click's select); the dump is ended on the
     // wire before them, and what waited of it is not played.
-    resume();
-    const QByteArray select("\xB0\x00\x00\xB0\x20\x01\xC0\x07", 8);
-    for (const uint32_t message : {0x0000B0u, 0x0120B0u, 0x07C0u}) {
-        MidiShortMsg = message;
-        MidiTxShort();
-    }
+    resumeServer();
+    const QByteArray select = sendSelect();
     waitUntil([&] { return instrument->received().endsWith(select); }, 5000);
     expectCutThen(instrument->received(), dump, select);
     // The System Exclusive messages stay stopped until the output is opened again, silently.
@@ -448,18 +454,10 @@ TEST_F(JackFaults, AStallFailsTheDumpLeavingOnceAndShortMessagesGoOnWhenTheServe
 
 TEST_F(JackFaults, AShortMessageSentWhileTheServerIsStillStoppedFailsInTurnWithItsOwnMessage)
 {
-    openInstrumentOutput();
-    if (HasFatalFailure())
-        return;
     const QByteArray dump = Dump(6000);
-    sendDumpUntilPiecesArrived(dump, 2);
-    if (HasFatalFailure())
+    stallDuringDump(dump);
+    if (HasFailure())
         return;
-    const MidiTxMark mark = MidiTxLastMark();
-    stop();
-    EXPECT_EQ(fateWithin(mark, 5000), MidiTxFate::Failed);
-    ASSERT_EQ(boxTexts().size(), 1u);
-    EXPECT_TRUE(DumpFailure(boxTexts()[0])) << boxTexts()[0].toStdString();
 
     // Still stopped: a note is tried, and fails in turn, shown by the look at it within
     // about a second (the output finds the stall after 0.75 s).
@@ -479,7 +477,7 @@ TEST_F(JackFaults, AShortMessageSentWhileTheServerIsStillStoppedFailsInTurnWithI
 
     // Running again: neither the note nor the rest of the dump is played; the dump is ended.
     // Both kinds stay stopped, silently, until the output is opened again.
-    resume();
+    resumeServer();
     MidiShortMsg = 0x403C90;
     MidiTxShort();
     EXPECT_EQ(sendDump(100), 0);
@@ -498,30 +496,21 @@ TEST_F(JackFaults, ADumpCutByAStallIsEndedWithF7FirstOnTheOutputOpenedAgain)
     // The output is closed while the server is stopped, before any cycle of ours could end
     // the dump on the wire: the output opened next on the instrument ends it before anything
     // else, and only then sends the next row click's select.
-    openInstrumentOutput();
-    if (HasFatalFailure())
-        return;
     const QByteArray dump = Dump(6000);
-    sendDumpUntilPiecesArrived(dump, 2);
-    if (HasFatalFailure())
+    stopDuringDump(dump, 2);
+    if (HasFailure())
         return;
-    stop();
     QElapsedTimer timer;
     timer.start();
     MidiOutClose();
     EXPECT_LT(timer.elapsed(), 4000);
     EXPECT_TRUE(boxes.shown().empty()) << "the close itself went well";
-    resume();
+    resumeServer();
     ASSERT_TRUE(ownPortsGone());
     ASSERT_EQ(MidiOutOpen(), 0);
-    const QByteArray select("\xB0\x00\x00\xB0\x20\x01\xC0\x07", 8);
-    for (const uint32_t message : {0x0000B0u, 0x0120B0u, 0x07C0u}) {
-        MidiShortMsg = message;
-        MidiTxShort();
-    }
+    const QByteArray select = sendSelect();
     // The dump's failure came back with the close and is shown by this next send.
-    ASSERT_EQ(boxTexts().size(), 1u);
-    EXPECT_TRUE(DumpFailure(boxTexts()[0])) << boxTexts()[0].toStdString();
+    expectOneDumpFailureShown();
     waitUntil([&] { return instrument->received().endsWith(select); }, 5000);
     expectCutThen(instrument->received(), dump, select);
 }
@@ -532,17 +521,12 @@ TEST_F(JackFaults, ADumpThroughAShortStopOfTheServerArrivesWholeOrFailsAndIsShow
     // short for a stall) and continued. Some of our cycles are then skipped or run late: the
     // dump may lose a piece, so it fails unless every piece is known to have reached the
     // port; it never arrives short without its failure shown. (Run it repeatedly to measure.)
-    openInstrumentOutput();
-    if (HasFatalFailure())
-        return;
     const QByteArray dump = Dump(12002);
-    sendDumpUntilPiecesArrived(dump, 6);
-    if (HasFatalFailure())
+    const MidiTxMark mark = stopDuringDump(dump, 6);
+    if (HasFailure())
         return;
-    const MidiTxMark mark = MidiTxLastMark();
-    stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the stop being measured
-    resume();
+    resumeServer();
     expectWholeOrShownFailure(mark, dump);
 }
 

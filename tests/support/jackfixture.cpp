@@ -391,6 +391,7 @@ void JackFixture::SetUp()
 
 void JackFixture::TearDown()
 {
+    resumeServer();
     MidiOutClose();
     MidiInClose();
     setMidiSystem(&midi);
@@ -398,6 +399,19 @@ void JackFixture::TearDown()
     JackMidiBackend::setXrunsLoseData(true);
     instrument.reset();
     MidiFixture::TearDown();
+}
+
+void JackFixture::stopServer()
+{
+    ::kill(static_cast<pid_t>(server.process.processId()), SIGSTOP);
+    serverStopped = true;
+}
+
+void JackFixture::resumeServer()
+{
+    if (serverStopped)
+        ::kill(static_cast<pid_t>(server.process.processId()), SIGCONT);
+    serverStopped = false;
 }
 
 int JackFixture::idOf(const std::array<QString, MidiDevIdMax + 1>& caps, int count, const QString& name)

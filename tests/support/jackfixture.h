@@ -120,7 +120,14 @@ struct JackFixture : MidiFixture {
     std::unique_ptr<DeviceMidiSystem> system;
 
     void SetUp() override;
+    // Continues a stopped server first: a stopped server would never end.
     void TearDown() override;
+
+    // Stops the server's process (SIGSTOP), as a server that stops answering without dying,
+    // and continues it (SIGCONT).
+    void stopServer();
+    void resumeServer();
+    bool serverStopped = false;
 
     // The device id of a listed name, -1 when absent; all listed names, for failure messages.
     static int idOf(const std::array<QString, MidiDevIdMax + 1>& caps, int count, const QString& name);
