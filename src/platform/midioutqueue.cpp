@@ -119,8 +119,10 @@ void MidiOutQueue::fail(MidiMsgKind kind, int result, MidiTicket ticket)
     int& reported = isShort ? failures_.shortResult : failures_.longResult;
     std::optional<MidiTicket>& first = isShort ? shortFailTicket_ : longFailTicket_;
     int& firstResult = isShort ? shortFailResult_ : longFailResult_;
-    if (!failed)
-        reported = result; // told once: the kind's sends stop with it
+    // Told once: the kind's sends stop with it (a kind stopped by a gone destination with
+    // nothing of it queued is told with the first message of it dropped).
+    if (!failed || !first)
+        reported = result;
     failed = true;
     if (!first || ticket < *first) {
         first = ticket;
@@ -154,21 +156,24 @@ void MidiOutQueue::abort(int result)
     messages_.clear();
     shortFailed_ = true;
     longFailed_ = true;
+    goneResult_ = result;
 }
 
 void MidiOutQueue::failLeaving(MidiMsgKind kind, int result)
 {
     // From the oldest piece of that kind the output has not settled: every message from
-    // there on may have lost bytes.
+    // there on may have lost bytes, and so does the one leaving, which is dropped. A message
+    // that took an older ticket may come after one with a newer ticket: the lowest counts.
     std::optional<MidiTicket> from;
-    for (const Unsettled& p : unsettled_) {
-        if (p.kind == kind) {
-            from = p.ticket;
-            break;
-        }
-    }
-    if (!messages_.empty() && messages_.front().kind == kind && messages_.front().sent > 0 && !from)
-        from = messages_.front().ticket;
+    const auto lower = [&from](MidiTicket ticket) {
+        if (!from || ticket < *from)
+            from = ticket;
+    };
+    for (const Unsettled& p : unsettled_)
+        if (p.kind == kind)
+            lower(p.ticket);
+    if (!messages_.empty() && messages_.front().kind == kind && messages_.front().sent > 0)
+        lower(messages_.front().ticket);
     if (!from)
         from = kind == MidiMsgKind::Long ? longTicket_ : startedTicket_;
     fail(kind, result, *from);
@@ -265,9 +270,14 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
                                 || (m.kind == MidiMsgKind::Long && longFailed_);
         const Due due = dueOf(m);
         if (m.sent == 0 && (failedKind || (closing_ && std::max(due.at, nowMicros) > deadline_))) {
-            // A message of a failed kind was reported with the failure; one the deadline
-            // leaves out is reported here, so nothing accepted is lost unseen.
-            if (!failedKind && m.kind != MidiMsgKind::Pause) {
+            // A message of a failed kind was reported with the failure, which is kept at its
+            // ticket too (a message that took an older ticket may wait behind the one that
+            // failed); one the deadline leaves out is reported here, so nothing accepted is
+            // lost unseen.
+            if (failedKind) {
+                const int first = m.kind == MidiMsgKind::Short ? shortFailResult_ : longFailResult_;
+                fail(m.kind, first != 0 ? first : goneResult_, m.ticket);
+            } else if (m.kind != MidiMsgKind::Pause) {
                 const int reported = m.kind == MidiMsgKind::Short ? failures_.shortResult : failures_.longResult;
                 fail(m.kind, reported != 0 ? reported : MidiErrNotReady, m.ticket);
             }

@@ -247,6 +247,7 @@ private:
     int lostResult_ = 0;
     bool shortFailed_ = false;
     bool longFailed_ = false;
+    int goneResult_ = 0; // the result abort() was given
     MidiSendFailures failures_;
     int dropped_ = 0;
 };

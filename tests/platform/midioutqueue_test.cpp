@@ -411,9 +411,13 @@ TEST(MidiOutQueue, AGoneDestinationDropsEverythingAndReportsEachKindOnce)
     EXPECT_EQ(failures.longResult, MidiErrNoDevice);
     EXPECT_EQ(failures.shortResult, 0) << "no short message was lost";
     const size_t pieces = wire.written.size();
-    wire.queue.push(wire.now, MidiMsgKind::Short, QByteArray("\xC0\x01", 2));
+    // A message queued as the destination went (after the caller's look found it there):
+    // dropped, and told with its own kind's report.
+    const MidiTicket change = wire.queue.push(wire.now, MidiMsgKind::Short, QByteArray("\xC0\x01", 2));
     wire.run();
     EXPECT_EQ(wire.written.size(), pieces) << "nothing more goes to a destination that is gone";
+    EXPECT_EQ(wire.queue.takeFailures().shortResult, MidiErrNoDevice);
+    EXPECT_EQ(wire.queue.ticketState(change, wire.now).shortResult, MidiErrNoDevice);
 
     // A dump damaged on its way after its last piece was written: reported, and the long
     // messages stop as after a failed write; short ones go on.
@@ -899,4 +903,43 @@ TEST(MidiOutQueue, ADamagedDumpFailsFromItsOldestPieceNotSettled)
     wire.run();
     EXPECT_EQ(wire.written.size(), written) << "the rest of B is not sent";
     EXPECT_EQ(wire.queue.takeFailures().longResult, MidiErrGeneral);
+}
+
+TEST(MidiOutQueue, AValueThatTookAnOlderTicketFailsWhenWhatLeftBeforeItFails)
+{
+    // A value of X waits behind a dump, then a value of Y; a newer value of X drops the older
+    // one and goes to the end with its ticket, so it carries a lower ticket than Y's in front
+    // of it. Whatever fails Y's message and the long messages after it fails that ticket too:
+    // a transfer that waits for it must not end as arrived.
+    const MidiValueTag x{0x410002, 0, false};
+    const MidiValueTag y{0x410003, 0, false};
+    struct Case {
+        const char* what;
+        bool damaged; // Y and X written, then found damaged; otherwise Y's write fails
+    };
+    for (const Case c : {Case{"Y's write fails", false}, Case{"the pieces in flight are damaged", true}}) {
+        SCOPED_TRACE(c.what);
+        FakeWire wire;
+        wire.settles = !c.damaged;
+        wire.push(0, MidiMsgKind::Long, sysEx(300, 'D'));
+        wire.run(0);
+        wire.queue.push(1 * Ms, MidiMsgKind::Long, sysEx(10, 'A'), x);
+        const MidiTicket yTicket = wire.queue.push(1 * Ms, MidiMsgKind::Long, sysEx(10, 'B'), y);
+        const MidiTicket xTicket = wire.queue.push(2 * Ms, MidiMsgKind::Long, sysEx(10, 'C'), x);
+        ASSERT_LT(xTicket, yTicket);
+        if (!c.damaged) {
+            wire.result = [](const MidiPiece& p) { return p.bytes[1] == 'B' ? MidiErrNotReady : MidiOk; };
+            wire.run();
+            EXPECT_EQ(fills(wire.joined()), "DB");
+        } else {
+            wire.run();
+            wire.queue.settled(2); // the dump's pieces
+            EXPECT_EQ(fills(wire.joined()), "DBC");
+            wire.queue.failLeaving(MidiMsgKind::Long, MidiErrGeneral);
+            wire.queue.settled(wire.queue.writtenPieces()); // the cycles ran on afterwards
+        }
+        const MidiTicketState state = wire.queue.ticketState(xTicket, wire.now + 1000 * Ms);
+        EXPECT_TRUE(state.left);
+        EXPECT_NE(state.longResult, 0) << "the newer X was dropped or damaged";
+    }
 }
