@@ -323,7 +323,7 @@ void ChildWindow::LayoutUnload(bool withSize)
 void ChildWindow::WatchSentData()
 {
     if (!sentWatch_)
-        sentWatch_ = std::make_unique<TxDataWait>(std::function<void()>{});
+        sentWatch_ = TxDataWait::SentWatch();
     sentWatch_->Leaving(0);
 }
 

@@ -155,6 +155,13 @@ MidiTxFate MidiTxFateOf(const MidiTxMark& mark)
     return state.left ? MidiTxFate::Left : MidiTxFate::Leaving;
 }
 
+bool MidiTxLeftOf(const MidiTxMark& mark)
+{
+    if (mark.output == 0 || !MidiOutIsOpen || hMidiOut != mark.output)
+        return true;
+    return midiSystem().outTicketState(hMidiOut, mark.ticket).left;
+}
+
 uint64_t MidiValueUnitNew()
 {
     return ++unitCount;

@@ -60,6 +60,9 @@ enum class MidiTxFate {
 // A short message at or before the mark that failed is shown by the look that finds it too
 // (its sends stop), whatever the fate.
 MidiTxFate MidiTxFateOf(const MidiTxMark& mark);
+// Whether all the data up to the mark has left the wire (or was dropped), whatever failed of
+// it: true as well once its output has closed.
+bool MidiTxLeftOf(const MidiTxMark& mark);
 // The key of a value the messages of function `func` set, `what` telling which one (a
 // parameter, a window): never 0, and never the key of another function's value.
 constexpr uint64_t MidiValueKey(SysExFunc func, uint32_t what)

@@ -21,6 +21,20 @@ TxDataWait::TxDataWait(std::function<void()> ended)
 {
 }
 
+std::unique_ptr<TxDataWait> TxDataWait::SentWatch()
+{
+    auto watch = std::make_unique<TxDataWait>(std::function<void()>{});
+    watch->untilLeft_ = true;
+    return watch;
+}
+
+bool TxDataWait::StillWaiting(const Transfer& t) const
+{
+    if (t.fate == MidiTxFate::Leaving)
+        return true;
+    return untilLeft_ && t.fate == MidiTxFate::Failed && !MidiTxLeftOf(t.mark);
+}
+
 TxDataWait::Transfer& TxDataWait::Of(int id)
 {
     const auto it = std::find_if(transfers_.begin(), transfers_.end(), [id](const Transfer& t) { return t.id == id; });
@@ -38,7 +52,7 @@ bool TxDataWait::Leaving(int id, int status)
     t.mark = MidiTxLastMark();
     t.status = status;
     t.fate = MidiTxFateOf(t.mark);
-    t.waiting = t.fate == MidiTxFate::Leaving;
+    t.waiting = StillWaiting(t);
     if (!t.waiting)
         return false;
     // The transfer that started last shows its text.
@@ -77,7 +91,7 @@ void TxDataWait::Tick()
         if (!t.waiting)
             continue;
         t.fate = MidiTxFateOf(t.mark);
-        if (t.fate == MidiTxFate::Leaving) {
+        if (StillWaiting(t)) {
             shown = shown ? shown : &t;
             continue;
         }

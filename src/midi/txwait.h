@@ -13,6 +13,7 @@
 #include "platform/commandtimer.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace v40 {
@@ -26,6 +27,11 @@ public:
     explicit TxDataWait(std::function<void(int id)> ended);
     // A window with one transfer (id 0).
     explicit TxDataWait(std::function<void()> ended);
+    // A watch of what a window sent that no command waits for (ChildWindow::WatchSentData):
+    // it looks until the data has left, also once a System Exclusive failure up to its mark
+    // has been shown (one of an earlier dump, say), so that a short message of it failing
+    // later is shown then too, not at the next send.
+    static std::unique_ptr<TxDataWait> SentWatch();
 
     // After the sends of transfer `id` (a number the window gives each of its commands): the
     // data queued so far is the transfer's. False when its fate is known already (it has all
@@ -52,11 +58,14 @@ private:
     };
     void Tick();
     Transfer& Of(int id);
+    // Whether `t` is still looked at after its fate was asked.
+    bool StillWaiting(const Transfer& t) const;
 
     CommandTimer timer_;
     std::function<void(int)> ended_;
     std::vector<Transfer> transfers_;
     int stops_ = 0;
+    bool untilLeft_ = false; // a SentWatch
 };
 
 } // namespace v40

@@ -285,6 +285,25 @@ TEST_F(Keyboard, AKeyHeldAcrossAChannelChangeEndsOnlyWhereItSounded)
     EXPECT_EQ(midi.sent()[1], Bytes({0x85, 64, 30}));
 }
 
+TEST_F(Keyboard, ANoteLostAfterAnEarlierDumpFailedIsShownWithoutAnotherKey)
+{
+    OpenWithOutput();
+    open();
+    boxes.clear();
+    // A dump failed while the output was stalled; the next key shows that failure.
+    midi.pendingMicros = 1000000;
+    midi.failLeaving(MidiErrNotReady);
+    click(24);
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)"});
+
+    // The key's notes are lost in the stall too: the window shows that by itself, without
+    // another key, as it does when nothing failed before.
+    midi.pendingFailures.shortResult = MidiErrNotReady;
+    timers.advance(1000);
+    EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)",
+                                                "Error accessing MIDI output device (Cod Err: 467)"}));
+}
+
 TEST_F(Keyboard, ArrangementEditorsSplitMovesTheMarker)
 {
     OpenWithOutput();
