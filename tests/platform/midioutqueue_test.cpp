@@ -943,3 +943,44 @@ TEST(MidiOutQueue, AValueThatTookAnOlderTicketFailsWhenWhatLeftBeforeItFails)
         EXPECT_NE(state.longResult, 0) << "the newer X was dropped or damaged";
     }
 }
+
+TEST(MidiOutQueue, ALongPieceWrittenWhileItsKindFailedFailsToo)
+{
+    // The sender writes a message's last piece while another thread tells the queue that the
+    // long data leaving was damaged, or that the destination went: the piece, reported
+    // written only afterwards, is not known to arrive either.
+    const MidiValueTag x{0x410002, 0, false};
+    const MidiValueTag y{0x410003, 0, false};
+    struct Case {
+        const char* what;
+        std::function<void(MidiOutQueue&)> fault;
+        int result;
+    };
+    const Case cases[] = {
+        {"damaged", [](MidiOutQueue& q) { q.failLeaving(MidiMsgKind::Long, MidiErrGeneral); }, MidiErrGeneral},
+        {"destination gone", [](MidiOutQueue& q) { q.abort(MidiErrNoDevice); }, MidiErrNoDevice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // B (a value of Y) is written and not settled; C, a newer value of X that took the
+        // ticket of one waiting before B, is being written.
+        FakeWire wire;
+        wire.settles = false;
+        wire.push(0, MidiMsgKind::Long, sysEx(10, 'D'));
+        wire.run(0);
+        wire.queue.settled(1);
+        wire.queue.push(0, MidiMsgKind::Long, sysEx(10, 'A'), x);
+        wire.queue.push(0, MidiMsgKind::Long, sysEx(10, 'B'), y);
+        const MidiTicket cTicket = wire.queue.push(0, MidiMsgKind::Long, sysEx(10, 'C'), x);
+        wire.run(5 * Ms); // D and B take 3.2 ms each on the wire
+        ASSERT_EQ(fills(wire.joined()), "DB");
+        const MidiQueueStep step = wire.queue.next(7 * Ms);
+        ASSERT_EQ(step.kind, MidiQueueStep::Write);
+        c.fault(wire.queue);
+        wire.queue.written(step.piece, MidiOk);
+        wire.queue.settled(wire.queue.writtenPieces());
+        const MidiTicketState state = wire.queue.ticketState(cTicket, wire.now + 1000 * Ms);
+        EXPECT_TRUE(state.left);
+        EXPECT_EQ(state.longResult, c.result);
+    }
+}
