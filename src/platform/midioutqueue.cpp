@@ -329,11 +329,14 @@ void MidiOutQueue::written(const MidiPiece& piece, int result)
     if (result == 0) {
         const uint64_t number = ++writtenPieces_;
         if (number > lostThrough_) {
-            unsettled_.push_back({number, startedTicket_, piece.kind});
             // A long piece whose kind failed while it was being written (its data found
             // damaged on the way, its destination gone) is not known to arrive either.
             if (piece.kind == MidiMsgKind::Long && longFailed_)
                 fail(piece.kind, longFailResult_ != 0 ? longFailResult_ : goneResult_, startedTicket_);
+            // Nothing settles once the destination has gone (as abort(), a short piece taken
+            // counts as sent).
+            if (goneResult_ == 0)
+                unsettled_.push_back({number, startedTicket_, piece.kind});
             return;
         }
         // Taken by the output before a stall already heard of: lost with the others.

@@ -53,7 +53,8 @@
 // - A destination that is gone (abort) drops everything queued, each kind dropped (or, for a
 //   long message, written and not settled) reported once, and every later message; a long message damaged on its way
 //   after its pieces were written (failLeaving) fails from its oldest piece not settled, and
-//   stops the long messages as a failed write does.
+//   stops the long messages as a failed write does. A long piece the output took while
+//   either happened (its write was under way) fails with them.
 // - An output that took nothing for a while (stall: its server stopped answering) has lost
 //   the pieces written and not settled: each kind among them fails (a short message handed to
 //   the port before the stall may have arrived and does not count), and so does the rest of a

@@ -419,6 +419,18 @@ TEST(MidiOutQueue, AGoneDestinationDropsEverythingAndReportsEachKindOnce)
     EXPECT_EQ(wire.queue.takeFailures().shortResult, MidiErrNoDevice);
     EXPECT_EQ(wire.queue.ticketState(change, wire.now).shortResult, MidiErrNoDevice);
 
+    // A note the output took as its destination went (its server died, which runs no more
+    // cycles): nothing settles it any more, and nothing waits for it.
+    FakeWire racing;
+    racing.settles = false;
+    const MidiTicket note = racing.push(0, MidiMsgKind::Short, QByteArray("\x90\x3C\x40", 3));
+    const MidiQueueStep step = racing.queue.next(0);
+    ASSERT_EQ(step.kind, MidiQueueStep::Write);
+    racing.queue.abort(MidiErrNoDevice);
+    racing.queue.written(step.piece, MidiOk);
+    EXPECT_TRUE(racing.queue.ticketState(note, 1000 * Ms).left);
+    EXPECT_EQ(racing.queue.ticketState(note, 1000 * Ms).shortResult, 0) << "taken: sent, as the others";
+
     // A dump damaged on its way after its last piece was written: reported, and the long
     // messages stop as after a failed write; short ones go on.
     FakeWire late;
