@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace v40 {
 
@@ -388,6 +389,10 @@ struct JackMidiBackend::State {
     // server unregisters them, the process thread clears their buffers, which the receiver
     // would otherwise read again in every cycle.
     std::array<std::atomic<jack_port_t*>, SlotCount> retiring{};
+    // Rings of outputs closed while a cycle that may still read them did not end in time (the
+    // process thread held up): freed with the backend, once the client's callbacks have
+    // stopped; their slots stay taken until then (guarded by openMutex).
+    std::vector<jack_ringbuffer_t*> parkedRings;
     // The order of our cycles as the process thread saw them (that thread only): a cycle that
     // does not follow the one before in frame time, or comes far too late, or one that ended
     // after the server had begun the next, breaks it.
@@ -550,6 +555,15 @@ struct JackMidiBackend::State {
                 slot.longSinceEnd = true;
             }
             slot.take(isLong, true, cycleNumber, startMicros);
+            // The test seam: a cycle held up on a loaded machine, in the middle of its work. It
+            // then goes on with the ring; its size is read here, in code the sanitizer watches
+            // (the library's own reads of the ring are not).
+            if (isLong) {
+                if (const int ms = lateLongCycleMs.exchange(0)) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                    static_cast<void>(*static_cast<volatile size_t*>(&ring->size));
+                }
+            }
         }
         // Closing, with everything written taken: nothing more of an open message comes.
         if (slot.closing.load() && slot.taken == slot.recordsWritten.load())
@@ -576,7 +590,6 @@ struct JackMidiBackend::State {
                 return cycleNumber > f.cycle;
             return cycleNumber - f.cycle >= SettleCycles && startMicros - f.startMicros >= SettleMicros;
         };
-        bool tookLong = false;
         for (JackSlot& slot : state->outSlots) {
             jack_port_t* port = slot.port.load(std::memory_order_acquire);
             if (!port)
@@ -595,17 +608,11 @@ struct JackMidiBackend::State {
             slot.settle(settled);
             void* buffer = jack_port_get_buffer(port, frames);
             jack_midi_clear_buffer(buffer);
-            const uint64_t longBefore = slot.longTaken;
             writeCycle(slot, buffer, cycle, cycleNumber, startMicros);
-            tookLong = tookLong || slot.longTaken != longBefore;
         }
         for (std::atomic<jack_port_t*>& retired : state->retiring) {
             if (jack_port_t* port = retired.load())
                 jack_midi_clear_buffer(jack_port_get_buffer(port, frames));
-        }
-        if (tookLong) {
-            if (const int ms = lateLongCycleMs.exchange(0))
-                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         }
         // The server began the next cycle before this one returned: what we wrote in it may
         // be dropped (or handed over a cycle late). The next cycle counts it as a break.
@@ -844,9 +851,14 @@ public:
             slot_.active = false;
             slot_.listener = nullptr;
         }
-        // Withdraw the port from the process thread before the ring goes away.
+        // Withdraw the port from the process thread before the ring goes away: a cycle that
+        // began later does not see it, and the one running now has ended once the process
+        // thread is out of its callback or the cycle count moved.
         slot_.port.store(nullptr);
-        waitFor([this] { return !state_->inProcess.load(); }, 100);
+        const uint64_t cycleAtWithdraw = state_->cycles.load();
+        const bool cycleEnded = waitFor([&] {
+            return !state_->inProcess.load() || state_->cycles.load() != cycleAtWithdraw;
+        }, 100);
         if (running && state_->alive())
             waitCycles(2);
         // A long message left open on the wire (the server ran no cycle to end it), or ended
@@ -873,9 +885,16 @@ public:
         }
         slot_.own = nullptr;
         slot_.ring.store(nullptr);
-        jack_ringbuffer_free(ring_);
+        if (cycleEnded) {
+            jack_ringbuffer_free(ring_);
+            slot_.used = false;
+        } else {
+            // The process thread, held up in the middle of a cycle, may still read the ring
+            // and the slot: both stay as they are for the rest of the run.
+            std::lock_guard lock(state_->openMutex);
+            state_->parkedRings.push_back(ring_);
+        }
         ring_ = nullptr;
-        slot_.used = false;
         return result;
     }
 
@@ -1025,6 +1044,11 @@ JackMidiBackend::~JackMidiBackend()
     }
     // An output still open finds the backend gone; it frees its own ring.
     state_->gone.store(true);
+    // No callback runs any more: the rings that a held-up cycle might have read go now.
+    std::lock_guard lock(state_->openMutex);
+    for (jack_ringbuffer_t* ring : state_->parkedRings)
+        jack_ringbuffer_free(ring);
+    state_->parkedRings.clear();
 }
 
 bool JackMidiBackend::available() const

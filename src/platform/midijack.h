@@ -41,8 +41,9 @@ public:
     // its default, asynchronous mode (true, the default). A synchronous server (jackd --sync)
     // delays the cycle for a late client instead; the tests that run one say so.
     static void setXrunsLoseData(bool lose);
-    // For tests: the next cycle of our client that writes a piece of a long message takes
-    // `ms` more, as a process callback held up on a loaded machine.
+    // For tests: the next cycle of our client that writes a piece of a long message is held
+    // up for `ms` right after handing that piece over, in the middle of its work, as a
+    // process callback on a loaded machine.
     static void makeNextLongCycleLate(int ms);
     JackMidiBackend(const JackMidiBackend&) = delete;
     JackMidiBackend& operator=(const JackMidiBackend&) = delete;

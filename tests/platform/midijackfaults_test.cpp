@@ -515,6 +515,36 @@ TEST_F(JackFaults, ADumpCutByAStallIsEndedWithF7FirstOnTheOutputOpenedAgain)
     expectCutThen(instrument->received(), dump, select);
 }
 
+TEST_F(JackFaults, AnOutputClosedWhileItsCycleIsHeldUpLeavesThatCycleWhatItStillReads)
+{
+    // Our process callback is held up in the middle of a cycle that is handing a dump over (a
+    // loaded machine), and the user closes the output meanwhile. The close keeps its bound,
+    // and the cycle, once it goes on, still finds the output's ring where it left it (a read
+    // of freed memory stops the test under the sanitizer).
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    constexpr int HeldMs = 2500;
+    JackMidiBackend::makeNextLongCycleLate(HeldMs);
+    QElapsedTimer held;
+    held.start();
+    ASSERT_EQ(sendDump(3000), 0);
+    // The first cycle that hands a piece of it over is held (a cycle comes every 21 ms).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    QElapsedTimer closing;
+    closing.start();
+    MidiOutClose();
+    EXPECT_LT(held.elapsed(), HeldMs) << "the close came back while the cycle was still held";
+    EXPECT_LT(closing.elapsed(), 2000);
+    // The held cycle goes on, and later cycles run, with the output gone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(0, HeldMs + 500 - held.elapsed())));
+    ASSERT_TRUE(waitUntil([&] { return instrument->portsOf("Varudor40").isEmpty(); }, 10000));
+    ASSERT_EQ(MidiOutOpen(), 0);
+    const QByteArray select = sendSelect();
+    EXPECT_TRUE(waitUntil([&] { return instrument->received().endsWith(select); }, 5000))
+        << instrument->received().right(16).toHex(' ').toStdString();
+}
+
 TEST_F(JackFaults, ADumpThroughAShortStopOfTheServerArrivesWholeOrFailsAndIsShown)
 {
     // The arrangement bank's size; the server is stopped for 0.4 s half a second into it (too
