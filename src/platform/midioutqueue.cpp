@@ -215,7 +215,11 @@ MidiOutQueue::Due MidiOutQueue::dueAfter(const Message& m, const std::optional<S
         return {m.handedMicros, 0, m.handedMicros};
     const int64_t gap = std::max<int64_t>(0, m.handedMicros - previous->lastHandedMicros);
     Due due;
-    if (previous->dump) {
+    // Handed over on an idle wire, more than the longest pause kept after the dump's own
+    // hand-over: nothing of the program spaced it from the dump (a row click once a load has
+    // ended), so it starts at once.
+    const bool longAfterDump = previous->dump && m.handedMicros >= wireFree && gap > MidiKeptPauseMax;
+    if (previous->dump && !longAfterDump) {
         // After a dump the time between the two hand-overs is kept as a pause once it has
         // left (up to MidiKeptPauseMax), as if its send had returned only then.
         due.waitsFor = wireFree + std::min(gap, MidiKeptPauseMax);

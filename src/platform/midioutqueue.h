@@ -15,8 +15,9 @@
 // - Pauses kept: the program spaces its dumps with timers (a style group every second), as if
 //   a send returned only once the message had left. So after a dump (a long message of at
 //   least MidiPieceMax bytes) handed over t us before the next message, the next message
-//   starts no earlier than min(t, MidiKeptPauseMax) after the dump has fully left; a message
-//   handed long after a dump is not delayed by it.
+//   starts no earlier than min(t, MidiKeptPauseMax) after the dump has fully left. A message
+//   handed over once the dump has left and more than MidiKeptPauseMax after the dump's own
+//   hand-over was not spaced from it by a timer: it starts at once, as on any idle wire.
 // - A message handed over while the smaller message before it still waits or leaves waits
 //   for it: it keeps the gap between their hand-overs, counted from the time that one was
 //   due to start in the queue's model (not from when it really started), or that one's wire

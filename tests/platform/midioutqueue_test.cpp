@@ -193,6 +193,14 @@ TEST(MidiOutQueue, MessagesLongAfterADumpAreNotHeldBack)
     wire.run();
     const int64_t endC = 31000 * Ms + 12002 * 320;
     EXPECT_EQ(wire.written.back().at, endC + 1000 * Ms);
+    // A row click just after a load's dump has left (its transfer ended): at once too, not
+    // a kept pause after the dump, which the program's timers did not ask for.
+    wire.push(40000 * Ms, MidiMsgKind::Long, sysEx(12002, 'D'));
+    const int64_t endD = 40000 * Ms + 12002 * 320;
+    wire.run(endD + 300 * Ms);
+    wire.push(endD + 300 * Ms, MidiMsgKind::Short, QByteArray("\xB0\x20\x01", 3));
+    wire.run();
+    EXPECT_EQ(wire.written.back().at, endD + 300 * Ms);
 }
 
 TEST(MidiOutQueue, AStreamOfSmallMessagesIsNotDelayedByItsWireTime)
