@@ -475,7 +475,9 @@ struct JackMidiBackend::State {
     }
 
     // One output's events of this cycle.
-    static void writeCycle(JackSlot& slot, void* buffer, const CycleFrames& cycle, int64_t cycleNumber, int64_t startMicros)
+    // `afterBreak`: the cycle does not follow our last one in order (followsInOrder).
+    static void writeCycle(JackSlot& slot, void* buffer, const CycleFrames& cycle, int64_t cycleNumber, int64_t startMicros,
+                           bool afterBreak)
     {
         jack_ringbuffer_t* ring = slot.ring.load();
         jack_nframes_t cursor = 0; // events of a buffer go in time order
@@ -488,6 +490,12 @@ struct JackMidiBackend::State {
         }
         if (slot.lossNoticed.exchange(false))
             slot.stopLong();
+        // A cycle that began after a break writes nothing: it may be the one the server lost
+        // (a cycle it had begun when it was held up, run by us only once it went on), while
+        // the next ones reach the receiver. What it would write, an F7 owed first, goes in
+        // the next cycle.
+        if (afterBreak)
+            return;
         if (slot.closeNext) {
             // Our bytes of the long message may be lost: end it here, before anything else,
             // whether or not its last piece went out, and drop what is left of it.
@@ -581,7 +589,7 @@ struct JackMidiBackend::State {
         const auto cycleNumber = static_cast<int64_t>(state->cycles.load(std::memory_order_relaxed));
         // On a server that drops what a client wrote in a cycle it missed (the default,
         // asynchronous mode), a break in the order of our cycles may have lost records taken
-        // before it: a long message among them fails, ended on the wire in this cycle. Records
+        // before it: a long message among them fails, ended on the wire in the next cycle. Records
         // settle once later cycles ran in order and an xrun told meanwhile had time to come.
         const bool lossy = xrunsLoseData.load();
         const bool inOrder = state->followsInOrder(frameTime, frames, startMicros, jack_get_sample_rate(client));
@@ -608,7 +616,7 @@ struct JackMidiBackend::State {
             slot.settle(settled);
             void* buffer = jack_port_get_buffer(port, frames);
             jack_midi_clear_buffer(buffer);
-            writeCycle(slot, buffer, cycle, cycleNumber, startMicros);
+            writeCycle(slot, buffer, cycle, cycleNumber, startMicros, lossy && !inOrder);
         }
         for (std::atomic<jack_port_t*>& retired : state->retiring) {
             if (jack_port_t* port = retired.load())

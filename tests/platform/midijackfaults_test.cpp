@@ -176,9 +176,10 @@ protected:
             expectOneDumpFailureShown();
             waitUntil([&] { return instrument->received().endsWith(QByteArray(1, char(0xF7))); }, 5000);
             // (An F7 of ours after the dump's own, when the news came once its last piece
-            // had gone: that piece may be the one lost.)
+            // had gone: that piece may be the one lost; and the end written again when a
+            // break came before the cycle that carried it had settled.)
             QByteArray got = instrument->received();
-            if (got == dump + QByteArray(1, char(0xF7)))
+            while (got.endsWith(QByteArray(2, char(0xF7))))
                 got.chop(1);
             EXPECT_EQ(got.indexOf(char(0xF7)), got.size() - 1);
             EXPECT_EQ(got.left(got.size() - 1), dump.left(got.size() - 1));
@@ -326,24 +327,43 @@ protected:
         JackFaults::TearDown();
     }
     // Opens the output, sends the dump and the short messages, and returns once the first two
-    // pieces have arrived.
+    // pieces have arrived. An xrun of the loaded machine itself may fail the dump before that,
+    // ahead of the fault a test makes (it arrives cut and ended, the controls after it): then
+    // everything is tried again on the output opened anew.
     void sendDumpAndControls()
     {
-        openInstrumentOutput();
-        if (HasFatalFailure())
-            return;
-        MidiShortMsg = 0x403C90;
-        MidiTxShort();
-        ASSERT_EQ(instrument->waitFor(3, 5000).toHex(' '), QByteArray("90 3c 40"));
-        ASSERT_TRUE(leaves(MidiTxLastMark()));
-        instrument->clear();
-        MidiHdr = dump;
-        ASSERT_EQ(MidiTxSysEx(), 0);
-        for (const uint32_t message : {0x0000B0u, 0x0320B0u, 0x02C0u}) {
-            MidiShortMsg = message;
+        const QByteArray twoPieces = dump.left(2 * MidiPieceMax);
+        for (int attempt = 1;; ++attempt) {
+            openInstrumentOutput();
+            if (HasFatalFailure())
+                return;
+            MidiShortMsg = 0x403C90;
             MidiTxShort();
+            ASSERT_EQ(instrument->waitFor(3, 5000).toHex(' '), QByteArray("90 3c 40"));
+            ASSERT_TRUE(leaves(MidiTxLastMark()));
+            instrument->clear();
+            MidiHdr = dump;
+            ASSERT_EQ(MidiTxSysEx(), 0);
+            for (const uint32_t message : {0x0000B0u, 0x0320B0u, 0x02C0u}) {
+                MidiShortMsg = message;
+                MidiTxShort();
+            }
+            waitUntil([&] {
+                const QByteArray got = instrument->received();
+                return got.startsWith(twoPieces) || got.endsWith(controls);
+            }, 10000);
+            const QByteArray got = instrument->received();
+            if (got.startsWith(twoPieces))
+                return;
+            ASSERT_LT(attempt, 3) << "the dump was cut early in every try";
+            ASSERT_NO_FATAL_FAILURE(expectCutThen(got, dump, controls));
+            ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
+            MidiHdr = Dump(100); // the failure is shown here, not in the next try
+            MidiTxSysEx();
+            MidiOutClose();
+            boxes.clear();
+            instrument->clear();
         }
-        ASSERT_GE(instrument->waitFor(2 * MidiPieceMax, 10000).size(), 2 * MidiPieceMax);
     }
     // Waits until everything queued has been handed over and the last short message is in.
     void waitForTheEnd()
