@@ -17,6 +17,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -60,6 +61,7 @@ constexpr int64_t LateCycleSlackMicros = 10000;
 std::atomic<int> callDeadlineMs{JackMidiBackend::DefaultCallDeadlineMs};
 std::atomic<bool> xrunsLoseData{true};
 std::atomic<int> lateLongCycleMs{0};
+std::atomic<int> lateNotificationMs{0};
 
 int64_t steadyMicros()
 {
@@ -292,6 +294,9 @@ struct JackSlot {
     std::mutex mutex;
     bool active = false;
     std::function<void()> listener;
+    // Which connection of our port to the destination this output's is, counted from the
+    // first (State::connectionsMade).
+    uint64_t connectionNumber = 0;
 
     void notify()
     {
@@ -382,6 +387,16 @@ struct JackMidiBackend::State {
     std::atomic<bool> inProcess{false};
     std::atomic<bool> gone{false};
     int nextPortNumber = 1;
+    // The connections our ports made to each destination, and those the server has told of
+    // (guarded by connectionMutex). The server gives a new port the lowest free number, so
+    // our port can have the number of one just closed, whose disconnection may be told only
+    // after the new connection was made. The server tells of connections in the order it
+    // makes them: a disconnection is that of the output's own connection only once that
+    // connection has been told.
+    using Connection = std::pair<jack_port_t*, std::string>;
+    std::mutex connectionMutex;
+    std::map<Connection, uint64_t> connectionsMade;
+    std::map<Connection, uint64_t> connectionsTold;
     // Destinations that a long message of ours was left open on by an output closed while
     // its server took nothing: the next output opened on one ends it first (window thread).
     std::set<std::string> endsOwed;
@@ -634,18 +649,39 @@ struct JackMidiBackend::State {
     // The outputs that lost their destination: `own` (our port, or null for any) is no longer
     // connected to the port named `other` (the receiving client ended, or someone removed the
     // connection). The notification comes before the client's own view of the connections is
-    // updated, so the ports it names are what counts.
+    // updated, so the ports it names are what counts; a disconnection of `own` told before its
+    // own connection was is that of an earlier port with the same number.
     void destinationGone(jack_port_t* own, const char* other)
     {
         if (!other)
             return;
         for (JackSlot& slot : outSlots) {
             std::lock_guard lock(slot.mutex);
-            if (!slot.active || slot.gone.load() != 0 || (own && own != slot.own) || slot.target != other)
+            if (!slot.active || slot.gone.load() != 0 || slot.target != other)
+                continue;
+            if (own && (own != slot.own || connectionsToldOf(own, other) < slot.connectionNumber))
                 continue;
             slot.gone.store(MidiErrNoDevice);
             slot.notify();
         }
+    }
+    uint64_t connectionsToldOf(jack_port_t* own, const char* other)
+    {
+        std::lock_guard lock(connectionMutex);
+        const auto told = connectionsTold.find({own, other});
+        return told == connectionsTold.end() ? 0 : told->second;
+    }
+    // The caller thread, about to connect `own` to `target`: the number of that connection.
+    uint64_t connectionAboutToBeMade(jack_port_t* own, const std::string& target)
+    {
+        std::lock_guard lock(connectionMutex);
+        return ++connectionsMade[{own, target}];
+    }
+    // ... and the connection failed.
+    void connectionNotMade(jack_port_t* own, const std::string& target)
+    {
+        std::lock_guard lock(connectionMutex);
+        --connectionsMade[{own, target}];
     }
 
     jack_client_t* notifiedClient()
@@ -657,13 +693,24 @@ struct JackMidiBackend::State {
     static void portConnect(jack_port_id_t a, jack_port_id_t b, int connect, void* arg)
     {
         auto* state = static_cast<State*>(arg);
+        if (const int ms = lateNotificationMs.exchange(0))
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         jack_client_t* client = state->notifiedClient();
-        if (connect || !client)
+        if (!client)
             return;
         jack_port_t* pa = jack_port_by_id(client, a);
         jack_port_t* pb = jack_port_by_id(client, b);
         if (!pa || !pb)
             return;
+        if (connect) {
+            jack_port_t* own = jack_port_is_mine(client, pa) ? pa : jack_port_is_mine(client, pb) ? pb : nullptr;
+            const char* other = jack_port_name(own == pa ? pb : pa);
+            if (own && other) {
+                std::lock_guard lock(state->connectionMutex);
+                ++state->connectionsTold[{own, other}];
+            }
+            return;
+        }
         state->destinationGone(pa, jack_port_name(pb));
         state->destinationGone(pb, jack_port_name(pa));
     }
@@ -974,6 +1021,11 @@ void JackMidiBackend::makeNextLongCycleLate(int ms)
     lateLongCycleMs.store(ms);
 }
 
+void JackMidiBackend::makeNextConnectionNoticeLate(int ms)
+{
+    lateNotificationMs.store(ms);
+}
+
 JackMidiBackend::JackMidiBackend() : state_(std::make_shared<State>())
 {
     // The library reports a missing server on stderr; no server simply means no JACK devices.
@@ -1112,10 +1164,11 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
         std::mutex mutex;
         bool abandoned = false;
         jack_port_t* own = nullptr;
+        uint64_t connectionNumber = 0;
         int result = MidiOk;
     };
     auto opened = std::make_shared<Opened>();
-    const bool answered = state_->caller.run([client, target, portName, opened] {
+    const bool answered = state_->caller.run([state = state_, client, target, portName, opened] {
         {
             std::lock_guard lock(opened->mutex);
             if (opened->abandoned)
@@ -1130,7 +1183,9 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
             opened->result = MidiErrGeneral;
             return;
         }
+        const uint64_t number = state->connectionAboutToBeMade(own, target.toStdString());
         if (jack_connect(client, jack_port_name(own), target.constData()) != 0) {
+            state->connectionNotMade(own, target.toStdString());
             jack_port_unregister(client, own);
             opened->result = jack_port_by_name(client, target.constData()) ? MidiErrGeneral : MidiErrNoDevice;
             return;
@@ -1142,6 +1197,7 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
             return;
         }
         opened->own = own;
+        opened->connectionNumber = number;
     });
     if (!answered) {
         std::lock_guard lock(opened->mutex);
@@ -1160,6 +1216,7 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     }
     slot->used = true;
     slot->own = opened->own;
+    slot->connectionNumber = opened->connectionNumber;
     slot->target = target.toStdString();
     slot->ring.store(ring);
     slot->gone.store(0);

@@ -45,6 +45,9 @@ public:
     // up for `ms` right after handing that piece over, in the middle of its work, as a
     // process callback on a loaded machine.
     static void makeNextLongCycleLate(int ms);
+    // For tests: the next notification of a connection made or removed is heard `ms` late,
+    // as by a client whose notification thread is held up on a loaded machine.
+    static void makeNextConnectionNoticeLate(int ms);
     JackMidiBackend(const JackMidiBackend&) = delete;
     JackMidiBackend& operator=(const JackMidiBackend&) = delete;
 

@@ -245,6 +245,47 @@ TEST_F(JackFaults, AReceiverThatEndsMidDumpIsReportedAndClosingDoesNotWaitForIt)
     EXPECT_LT(timer.elapsed(), 3000) << "closing does not finish a dump nobody receives";
 }
 
+TEST_F(JackFaults, OnlyTheRemovalOfTheOutputsOwnConnectionStopsIt)
+{
+    const QByteArray note("\x90\x3C\x40", 3);
+    const auto sendNote = [] {
+        MidiShortMsg = 0x403C90;
+        MidiTxShort();
+    };
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    sendNote();
+    ASSERT_EQ(instrument->waitFor(3, 5000), note);
+    const QStringList firstPorts = instrument->portsOf("Varudor40");
+    ASSERT_EQ(firstPorts.size(), 1);
+    ASSERT_TRUE(instrument->becomes(true, firstPorts[0], instrument->sinkName()));
+
+    // Chosen again: the new port takes the number of the old one, and the server's word that
+    // the old one was disconnected is heard only once the new one is connected. The new
+    // output goes on.
+    JackMidiBackend::makeNextConnectionNoticeLate(500);
+    MidiOutClose();
+    openInstrumentOutput();
+    ASSERT_FALSE(HasFatalFailure());
+    std::this_thread::sleep_for(std::chrono::milliseconds(800)); // the late word has come
+    instrument->clear();
+    sendNote();
+    EXPECT_EQ(instrument->waitFor(3, 5000), note);
+    sendNote();
+    EXPECT_TRUE(boxes.shown().empty()) << boxTexts()[0].toStdString();
+
+    // A patchbay removes our connection: the output stops, with the device's error.
+    const QStringList ports = instrument->portsOf("Varudor40");
+    ASSERT_EQ(ports.size(), 1);
+    ASSERT_TRUE(instrument->disconnect(ports[0], instrument->sinkName()));
+    EXPECT_TRUE(waitUntil([&] {
+        sendNote();
+        return !boxes.shown().empty();
+    }, 5000));
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 468)"});
+}
+
 TEST_F(JackFaults, AStoppedServerNeverHangsTheProgramAndADeadOneIsReported)
 {
     JackMidiBackend::setCallDeadlineMs(DeadlineMs);

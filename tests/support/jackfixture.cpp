@@ -333,6 +333,11 @@ bool JackTestClient::connect(const QString& from, const QString& to)
     return jack_connect(client_, from.toUtf8().constData(), to.toUtf8().constData()) == 0;
 }
 
+bool JackTestClient::disconnect(const QString& from, const QString& to)
+{
+    return jack_disconnect(client_, from.toUtf8().constData(), to.toUtf8().constData()) == 0;
+}
+
 bool JackTestClient::becomes(bool wanted, const QString& from, const QString& to)
 {
     QElapsedTimer timer;

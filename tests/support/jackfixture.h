@@ -95,6 +95,8 @@ public:
     QStringList portsOf(const QString& client);
     // Connects two ports of the server (this client's or any other's).
     bool connect(const QString& from, const QString& to);
+    // Removes a connection between two ports of the server, as a patchbay does.
+    bool disconnect(const QString& from, const QString& to);
     // The server tells other clients about a changed connection a moment later (much later on
     // a loaded machine): waits up to 10 s for the connection to be `wanted`.
     bool becomes(bool wanted, const QString& from, const QString& to);
