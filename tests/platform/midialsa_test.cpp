@@ -82,13 +82,15 @@ struct AlsaBackend : ::testing::Test {
 
 TEST_F(AlsaBackend, ListsTheOtherClientsPortsButNeverItsOwn)
 {
+    // Nor those of the system client (its timer and announce ports) or of a hidden port; the
+    // Midi Through port is listed both ways.
     seq.addProgram(QStringLiteral("Synth"), QStringLiteral("Synth In"), Writable);
     seq.addProgram(QStringLiteral("Sequencer"), QStringLiteral("Out"), Readable);
     seq.addProgram(QStringLiteral("Hidden"), QStringLiteral("Hidden In"), Writable | SND_SEQ_PORT_CAP_NO_EXPORT);
     const MidiHandle out = openOutput(InstrumentName);
     ASSERT_NE(out, 0);
-    EXPECT_EQ(names(true), (QStringList{"Synth In", InstrumentName}));
-    EXPECT_EQ(names(false), (QStringList{KeyboardName, "Sequencer: Out"}));
+    EXPECT_EQ(names(true), (QStringList{"Midi Through Port-0", "Synth In", InstrumentName}));
+    EXPECT_EQ(names(false), (QStringList{KeyboardName, "Midi Through Port-0", "Sequencer: Out"}));
 }
 
 TEST_F(AlsaBackend, MessagesArriveWholeOnceInOrderAtTheWireRate)
@@ -105,11 +107,12 @@ TEST_F(AlsaBackend, MessagesArriveWholeOnceInOrderAtTheWireRate)
 
     EXPECT_EQ(seq.received(alsa.instrument).toHex(' '),
               (QByteArray("\xB0\x4B\x0A", 3) + dump + QByteArray("\xC0\x07", 2)).toHex(' '));
-    // The dump's five pieces leave at the wire rate: its last piece starts no sooner than the
-    // 1024 bytes before it take (a little slack for the first piece's own lateness).
+    // The dump's five pieces are written at the wire rate: its last piece is written no sooner
+    // than the 1024 bytes before it take (a little slack for the first piece's own lateness).
     const std::vector<FakeSequencer::Arrival> arrivals = seq.arrivals(alsa.instrument);
     ASSERT_EQ(arrivals.size(), 7u);
-    EXPECT_GE(arrivals[5].micros - arrivals[1].micros, 1024 * MidiWireMicrosPerByte - 20000);
+    EXPECT_GE(arrivals[5].writtenMicros - arrivals[1].writtenMicros, 1024 * MidiWireMicrosPerByte - 20000);
+    EXPECT_EQ(seq.dropped(alsa.instrument), 0);
 }
 
 TEST_F(AlsaBackend, ADestinationThatFailsIsReportedAndNothingMoreIsWrittenToIt)
@@ -127,7 +130,11 @@ TEST_F(AlsaBackend, ADestinationThatFailsIsReportedAndNothingMoreIsWrittenToIt)
          MidiErrNoDevice},
         {"receiving program ended", true, [](FakeSequencer& s, FakeSequencer::Address a) { s.removeClient(a.client); },
          MidiErrNoDevice},
-        {"receiving program stopped reading", true, [](FakeSequencer& s, FakeSequencer::Address a) { s.refuse(a, -1); },
+        {"receiving program stopped reading", true,
+         [](FakeSequencer& s, FakeSequencer::Address a) {
+             s.setReading(a, false);
+             s.fillInput(a);
+         },
          MidiErrNotReady},
     };
     for (const Case& c : cases) {
@@ -163,6 +170,7 @@ TEST_F(AlsaBackend, ThruIsASubscriptionFromTheKeyboardToTheInstrument)
     EXPECT_TRUE(seq.subscribed(alsa.keyboard, alsa.instrument));
     const QByteArray note("\x90\x3C\x64", 3);
     seq.play(alsa.keyboard, note);
+    ASSERT_TRUE(seq.waitTaken(alsa.instrument, 1000));
     EXPECT_EQ(seq.received(alsa.instrument), note);
     ASSERT_EQ(system.inStop(in), 0);
     EXPECT_FALSE(seq.subscribed(alsa.keyboard, alsa.instrument));
@@ -170,6 +178,7 @@ TEST_F(AlsaBackend, ThruIsASubscriptionFromTheKeyboardToTheInstrument)
     ASSERT_EQ(system.thruDisconnect(in, out), 0);
     EXPECT_FALSE(seq.subscribed(alsa.keyboard, alsa.instrument));
     seq.play(alsa.keyboard, note);
+    ASSERT_TRUE(seq.waitTaken(alsa.instrument, 1000));
     EXPECT_EQ(seq.received(alsa.instrument), note) << "nothing more passes";
 }
 
@@ -196,11 +205,16 @@ TEST_F(AlsaBackend, APieceReachesTheInstrumentOnceWhateverElseListens)
         ASSERT_EQ(fresh.system->outOpen(fresh.outId(c.toProgram ? QStringLiteral("Synth In") : InstrumentName), out), 0);
         for (const FakeSequencer::Address ours : s.portsOf(QStringLiteral("Varudor40")))
             s.subscribe(monitor.client, ours, monitor); // refused or not: the monitor tries
-        s.refuse(c.monitorFull ? monitor : synth, 5);
+        // The FIFO is full of other clients' events; its program reads again a moment later.
+        const FakeSequencer::Address full = c.monitorFull ? monitor : synth;
+        s.setReading(full, false);
+        s.fillInput(full);
 
         const QByteArray dump = Dump(600);
         ASSERT_EQ(fresh.system->outLongMsg(out, dump), 0);
         ASSERT_EQ(fresh.system->outShortMsg(out, 0x403C90), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        s.setReading(full, true);
         MidiSendFailures failures;
         EXPECT_EQ(fresh.system->outClose(out, failures), 0);
         EXPECT_FALSE(failures.any());
@@ -232,7 +246,7 @@ TEST_F(AlsaBackend, AStalledDeviceClosesWithinItsDeadlineAndSaysItsDataDidNotLea
     EXPECT_FALSE(failures.any()) << "the queue itself sent everything";
 
     timer.restart();
-    EXPECT_EQ(names(true), (QStringList{"Synth In", InstrumentName}));
+    EXPECT_EQ(names(true), (QStringList{"Midi Through Port-0", "Synth In", InstrumentName}));
     MidiHandle other = 0;
     EXPECT_EQ(system.outOpen(alsa.outId(QStringLiteral("Synth In")), other), 0);
     EXPECT_LT(timer.elapsed(), 500);
@@ -243,6 +257,7 @@ TEST_F(AlsaBackend, AStalledDeviceClosesWithinItsDeadlineAndSaysItsDataDidNotLea
 
     // The device takes its data again before the kernel gives up: the close ends.
     seq.setTaking(alsa.instrument, true);
+    ASSERT_TRUE(seq.waitTaken(alsa.instrument, 1000));
     EXPECT_EQ(seq.received(alsa.instrument), Dump(600));
     ASSERT_EQ(system.outClose(other, failures), 0);
     EXPECT_TRUE(WaitFor([&] { return seq.openHandles() == 1; }, 5000)) << "only the lists' client is left";
@@ -279,22 +294,25 @@ TEST_F(AlsaBackend, ADumpCutPartWayIsEndedWithF7BeforeAnythingElseEvenAcrossAReo
         ASSERT_EQ(fresh.system->outOpen(fresh.outId(name), out), 0);
         ASSERT_EQ(fresh.system->outLongMsg(out, Dump(600)), 0);
         ASSERT_TRUE(WaitFor([&] { return s.received(dest).size() >= MidiPieceMax; }, 5000));
-        if (c.unplugged)
+        if (c.unplugged) {
             s.removeClient(dest.client);
-        else
-            s.refuse(dest, -1);
+        } else {
+            s.setReading(dest, false);
+            s.fillInput(dest);
+        }
         MidiSendFailures failures;
         ASSERT_TRUE(WaitFor([&] { return (failures = fresh.system->outTakeFailures(out)).any(); }, 5000));
         EXPECT_EQ(failures.longResult, c.unplugged ? MidiErrNoDevice : MidiErrNotReady);
         if (c.freeBeforeClose)
-            s.refuse(dest, 0);
+            s.setReading(dest, true);
         fresh.system->outClose(out, failures);
         EXPECT_EQ(s.received(dest).toHex(' '), c.atClose.toHex(' '));
 
         // The destination is back: the next output on it ends the message first.
         if (c.unplugged)
             s.restoreOutputDevice(dest, QStringLiteral("UM-ONE"), InstrumentName);
-        s.refuse(dest, 0);
+        if (c.program)
+            s.setReading(dest, true);
         s.clearReceived(dest);
         ASSERT_EQ(fresh.system->outOpen(fresh.outId(name), out), 0);
         ASSERT_EQ(fresh.system->outShortMsg(out, 0x403C90), 0);

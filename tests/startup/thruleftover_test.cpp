@@ -91,6 +91,7 @@ TEST_F(AlsaThruLeftover, UncheckingMidiThruRemovesTheSubscription)
 {
     test::FakeSequencer& seq = *alsa.seq;
     seq.play(alsa.keyboard, Note);
+    ASSERT_TRUE(seq.waitTaken(alsa.instrument, 1000));
     ASSERT_TRUE(seq.received(alsa.instrument).endsWith(Note)) << "thru passes";
     seq.clearReceived(synth);
 

@@ -2,6 +2,7 @@
 
 #include "platform/midisender.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -17,6 +18,11 @@ FakeSequencer::Address addressOf(const snd_seq_addr_t* addr)
     return {addr->client, addr->port};
 }
 
+std::chrono::steady_clock::time_point clockPoint(int64_t micros)
+{
+    return std::chrono::steady_clock::time_point(std::chrono::microseconds(micros));
+}
+
 } // namespace
 
 QString FakeSequencer::Address::text() const
@@ -29,16 +35,18 @@ public:
     Call(FakeSequencer& seq, snd_seq_t* handle) : seq_(seq), lock(seq.mutex_), id(clientOf(handle))
     {
         seq_.changed_.wait(lock, [&] {
-            const Client* c = seq_.client(id);
-            return !c || !c->busy;
+            const auto it = seq_.clients_.find(id);
+            return it == seq_.clients_.end() || !it->second.busy;
         });
-        if (Client* c = seq_.client(id))
-            c->busy = true;
+        const auto it = seq_.clients_.find(id);
+        if (it != seq_.clients_.end())
+            it->second.busy = true;
     }
     ~Call()
     {
-        if (Client* c = seq_.client(id))
-            c->busy = false;
+        const auto it = seq_.clients_.find(id);
+        if (it != seq_.clients_.end())
+            it->second.busy = false;
         seq_.changed_.notify_all();
     }
     Call(const Call&) = delete;
@@ -52,13 +60,27 @@ public:
     const int id;
 };
 
+FakeSequencer::FakeSequencer()
+{
+    // The system client's timer takes timer events, its announce port tells of changes; the
+    // Midi Through client passes on what it gets.
+    addClient(SystemClient, QStringLiteral("System"), QStringLiteral("Timer"), PermRead | PermWrite, true);
+    Port& announce = clients_[SystemClient].ports[1];
+    announce.name = QStringLiteral("Announce");
+    announce.caps = PermRead;
+    clients_[SystemClient].nextPort = 2;
+    addClient(ThroughClient, QStringLiteral("Midi Through"), QStringLiteral("Midi Through Port-0"), PermRead | PermWrite,
+              true);
+    clients_[ThroughClient].ports[0].through = true;
+}
+
 FakeSequencer::Address FakeSequencer::addClient(int id, const QString& client, const QString& port, unsigned int caps,
                                                 bool kernel)
 {
     Client& c = clients_[id];
+    c = Client{};
     c.name = client;
     c.kernel = kernel;
-    c.ports.clear();
     c.nextPort = 1;
     c.ports[0].name = port;
     c.ports[0].caps = caps;
@@ -71,6 +93,14 @@ int FakeSequencer::freeKernelId() const
     while (clients_.count(id))
         id += 4;
     return id;
+}
+
+int FakeSequencer::freeUserId() const
+{
+    for (int id = FirstUserClient; id < ClientsEnd; ++id)
+        if (!clients_.count(id))
+            return id;
+    return -1;
 }
 
 FakeSequencer::Address FakeSequencer::addOutputDevice(const QString& client, const QString& port)
@@ -87,8 +117,12 @@ FakeSequencer::Address FakeSequencer::addInputDevice(const QString& client, cons
 
 FakeSequencer::Address FakeSequencer::addProgram(const QString& client, const QString& port, unsigned int caps)
 {
-    std::lock_guard lock(mutex_);
-    return addClient(nextUserClient_++, client, port, caps, false);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !registering_; });
+    const int id = freeUserId();
+    if (id < 0)
+        return {};
+    return addClient(id, client, port, caps, false);
 }
 
 FakeSequencer::Address FakeSequencer::restoreOutputDevice(Address where, const QString& client, const QString& port)
@@ -101,38 +135,94 @@ FakeSequencer::Address FakeSequencer::restoreOutputDevice(Address where, const Q
 void FakeSequencer::removeClient(int id)
 {
     std::unique_lock lock(mutex_);
-    const auto it = clients_.find(id);
-    if (it == clients_.end())
+    if (!client(id))
         return;
-    for (auto& [portId, p] : it->second.ports)
-        departed_[{id, portId}] = std::move(p.arrivals);
-    clients_.erase(it);
-    removeSubscriptionsOf(lock, id, -1);
+    changed_.wait(lock, [&] { return !registering_; });
+    registering_ = true;
+    release(lock, id);
+    registering_ = false;
     changed_.notify_all();
+}
+
+void FakeSequencer::release(std::unique_lock<std::mutex>& lock, int id)
+{
+    Client* c = client(id);
+    if (!c)
+        return;
+    // Gone from the lists at once; its ports go with their subscriptions, the last one of a
+    // device waiting for the device's buffer; only then is its number free.
+    c->released = true;
+    for (auto& [portId, p] : c->ports)
+        departed_[{id, portId}] = p.arrivals;
+    removeSubscriptionsOf(lock, id, -1);
+    clients_.erase(id);
 }
 
 void FakeSequencer::setTaking(Address device, bool taking)
 {
     std::lock_guard lock(mutex_);
     if (Port* p = port(device)) {
+        followWire(*p, MidiClockMicros());
         p->taking = taking;
-        if (taking)
-            takeBuffer(*p);
     }
     changed_.notify_all();
 }
 
-void FakeSequencer::refuse(Address where, int events)
+void FakeSequencer::holdDevice(Address device, bool held)
 {
     std::lock_guard lock(mutex_);
-    if (Port* p = port(where))
-        p->refusals = events;
+    if (Port* p = port(device))
+        p->held = held;
 }
 
 void FakeSequencer::setDrainTimeoutMs(int ms)
 {
     std::lock_guard lock(mutex_);
     drainTimeoutMs_ = ms;
+}
+
+void FakeSequencer::setReading(Address program, bool reading)
+{
+    std::lock_guard lock(mutex_);
+    if (Client* c = client(program.client)) {
+        c->reading = reading;
+        if (reading)
+            read(*c);
+    }
+}
+
+void FakeSequencer::fillInput(Address program)
+{
+    std::lock_guard lock(mutex_);
+    if (Client* c = client(program.client)) {
+        while (c->fifoCells < c->poolCells) {
+            c->fifo.push_back({program.port, QByteArray("\xF8", 1), MidiClockMicros(), 1, true});
+            ++c->fifoCells;
+        }
+        if (c->reading)
+            read(*c);
+    }
+}
+
+void FakeSequencer::setInputPool(Address program, int cells)
+{
+    std::lock_guard lock(mutex_);
+    if (Client* c = client(program.client))
+        c->poolCells = cells;
+}
+
+bool FakeSequencer::overflowed(Address program)
+{
+    std::lock_guard lock(mutex_);
+    const Client* c = client(program.client);
+    return c && c->overflow;
+}
+
+int64_t FakeSequencer::lost(Address program)
+{
+    std::lock_guard lock(mutex_);
+    const Client* c = client(program.client);
+    return c ? c->lost : 0;
 }
 
 int FakeSequencer::subscribe(int byClient, Address sender, Address dest)
@@ -161,17 +251,16 @@ bool FakeSequencer::subscribed(Address sender, Address dest)
 void FakeSequencer::play(Address input, const QByteArray& bytes)
 {
     std::lock_guard lock(mutex_);
-    const std::vector<Subscription> subs = subscriptions_;
-    for (const Subscription& s : subs)
-        if (s.sender == input)
-            deliver(s.dest, bytes);
+    deliverToSubscribers(input, bytes, bytes.startsWith('\xF0'));
 }
 
 std::vector<FakeSequencer::Arrival> FakeSequencer::arrivals(Address where)
 {
     std::lock_guard lock(mutex_);
-    if (const Port* p = port(where))
+    if (Port* p = port(where)) {
+        followWire(*p, MidiClockMicros());
         return p->arrivals;
+    }
     const auto it = departed_.find(where);
     return it == departed_.end() ? std::vector<Arrival>{} : it->second;
 }
@@ -194,8 +283,11 @@ void FakeSequencer::clearReceived(Address where)
 int FakeSequencer::buffered(Address device)
 {
     std::lock_guard lock(mutex_);
-    const Port* p = port(device);
-    return p ? static_cast<int>(p->buffer.size()) : 0;
+    Port* p = port(device);
+    if (!p)
+        return 0;
+    followWire(*p, MidiClockMicros());
+    return static_cast<int>(bufferedBytes(*p));
 }
 
 int64_t FakeSequencer::dropped(Address device)
@@ -205,12 +297,20 @@ int64_t FakeSequencer::dropped(Address device)
     return p ? p->dropped : 0;
 }
 
+bool FakeSequencer::waitTaken(Address device, int ms)
+{
+    std::unique_lock lock(mutex_);
+    waitBufferTaken(lock, device, MidiClockMicros() + ms * int64_t(1000));
+    Port* p = port(device);
+    return !p || p->buffer.empty();
+}
+
 std::vector<FakeSequencer::Address> FakeSequencer::portsOf(const QString& name)
 {
     std::lock_guard lock(mutex_);
     std::vector<Address> found;
     for (const auto& [id, c] : clients_)
-        if (c.name == name)
+        if (c.name == name && !c.released)
             for (const auto& [portId, p] : c.ports)
                 found.push_back({id, portId});
     return found;
@@ -230,9 +330,14 @@ bool FakeSequencer::waitAllClosed(int ms)
 
 int FakeSequencer::open(snd_seq_t** handle, int, int)
 {
-    std::lock_guard lock(mutex_);
-    const int id = nextUserClient_++;
+    std::unique_lock lock(mutex_);
+    // The register lock: an open waits while a release runs.
+    changed_.wait(lock, [&] { return !registering_; });
+    const int id = freeUserId();
+    if (id < 0)
+        return -ENOMEM;
     Client& c = clients_[id];
+    c = Client{};
     c.name = QStringLiteral("Client-%1").arg(id);
     *handle = reinterpret_cast<snd_seq_t*>(new Handle{id});
     ++handles_;
@@ -243,10 +348,11 @@ int FakeSequencer::close(snd_seq_t* handle)
 {
     {
         Call call(*this, handle);
-        // Its ports go, and their subscriptions with them: the last one of a device waits
-        // for the device's buffer.
-        removeSubscriptionsOf(call.lock, call.id, -1);
-        clients_.erase(call.id);
+        // The release runs under the register lock, its drains too.
+        changed_.wait(call.lock, [&] { return !registering_; });
+        registering_ = true;
+        release(call.lock, call.id);
+        registering_ = false;
         --handles_;
     }
     delete reinterpret_cast<Handle*>(handle);
@@ -269,7 +375,9 @@ int FakeSequencer::clientId(snd_seq_t* handle)
 int FakeSequencer::queryNextClient(snd_seq_t* handle, snd_seq_client_info_t* info)
 {
     Call call(*this, handle);
-    const auto it = clients_.upper_bound(snd_seq_client_info_get_client(info));
+    auto it = clients_.upper_bound(snd_seq_client_info_get_client(info));
+    while (it != clients_.end() && it->second.released)
+        ++it;
     if (it == clients_.end())
         return -ENOENT;
     snd_seq_client_info_set_client(info, it->first);
@@ -353,6 +461,7 @@ int FakeSequencer::removeChecked(std::unique_lock<std::mutex>& lock, int by, Add
 {
     if (const int err = checkEnds(by, sender, dest, -ENXIO))
         return err;
+    waitListsFree(lock, sender, dest);
     for (size_t i = 0; i < subscriptions_.size(); ++i) {
         if (subscriptions_[i].sender == sender && subscriptions_[i].dest == dest) {
             removeSubscription(lock, i);
@@ -370,31 +479,20 @@ int FakeSequencer::eventOutputDirect(snd_seq_t* handle, snd_seq_event_t* ev)
     const QByteArray bytes = eventBytes(ev);
     if (bytes.isEmpty())
         return -EINVAL;
+    const bool variable = (ev->flags & SND_SEQ_EVENT_LENGTH_MASK) == SND_SEQ_EVENT_LENGTH_VARIABLE;
     const int length = static_cast<int>(snd_seq_event_length(ev));
-    if (ev->dest.client != SND_SEQ_ADDRESS_SUBSCRIBERS) {
-        const int err = deliver({ev->dest.client, ev->dest.port}, bytes);
-        return err < 0 ? err : length;
-    }
-    // Every subscriber gets it; the first error is returned, while the others have it.
-    const Address source{call.id, ev->source.port};
-    if (!port(source))
-        return 0;
-    int first = 0;
-    const std::vector<Subscription> subs = subscriptions_;
-    for (const Subscription& s : subs) {
-        if (!(s.sender == source))
-            continue;
-        const int err = deliver(s.dest, bytes);
-        if (err < 0 && first == 0)
-            first = err;
-    }
-    return first < 0 ? first : length;
+    int err = 0;
+    if (ev->dest.client != SND_SEQ_ADDRESS_SUBSCRIBERS)
+        err = deliver({ev->dest.client, ev->dest.port}, bytes, variable);
+    else if (port({call.id, ev->source.port}))
+        err = deliverToSubscribers({call.id, ev->source.port}, bytes, variable);
+    return err < 0 ? err : length;
 }
 
 FakeSequencer::Client* FakeSequencer::client(int id)
 {
     const auto it = clients_.find(id);
-    return it == clients_.end() ? nullptr : &it->second;
+    return it == clients_.end() || it->second.released ? nullptr : &it->second;
 }
 
 FakeSequencer::Port* FakeSequencer::port(Address a)
@@ -411,60 +509,157 @@ int FakeSequencer::clientOf(snd_seq_t* handle)
     return reinterpret_cast<Handle*>(handle)->client;
 }
 
-void FakeSequencer::takeBuffer(Port& device)
+int64_t FakeSequencer::bufferedBytes(const Port& device)
 {
-    if (device.buffer.isEmpty())
-        return;
-    device.arrivals.push_back({MidiClockMicros(), device.buffer});
-    device.buffer.clear();
+    int64_t bytes = 0;
+    for (const Buffered& b : device.buffer)
+        bytes += b.bytes.size() - b.taken;
+    return bytes;
 }
 
-int FakeSequencer::deliver(Address dest, const QByteArray& bytes)
+void FakeSequencer::followWire(Port& device, int64_t nowMicros)
 {
-    const Client* c = client(dest.client);
+    // A device that takes nothing, or has nothing to take, starts its cable anew from now.
+    if (!device.taking) {
+        device.wireMicros = nowMicros;
+        return;
+    }
+    while (!device.buffer.empty()) {
+        Buffered& front = device.buffer.front();
+        const int64_t done = device.wireMicros + (front.bytes.size() - front.taken) * MidiWireMicrosPerByte;
+        if (done > nowMicros) {
+            const int64_t bytes = (nowMicros - device.wireMicros) / MidiWireMicrosPerByte;
+            front.taken += static_cast<int>(bytes);
+            device.wireMicros += bytes * MidiWireMicrosPerByte;
+            return;
+        }
+        device.arrivals.push_back({done, front.writtenMicros, front.bytes});
+        device.wireMicros = done;
+        device.buffer.pop_front();
+    }
+    device.wireMicros = nowMicros;
+}
+
+void FakeSequencer::waitBufferTaken(std::unique_lock<std::mutex>& lock, Address a, int64_t untilMicros)
+{
+    for (;;) {
+        Port* p = port(a);
+        const int64_t now = MidiClockMicros();
+        if (!p)
+            return;
+        followWire(*p, now);
+        if (p->buffer.empty() || now >= untilMicros)
+            return;
+        // Until the buffer has left at the wire rate (or anything changes), at most `until`.
+        const int64_t empty = p->taking ? now + bufferedBytes(*p) * MidiWireMicrosPerByte : untilMicros;
+        changed_.wait_until(lock, clockPoint(std::min(empty, untilMicros)));
+    }
+}
+
+void FakeSequencer::read(Client& program)
+{
+    // A read that finds the FIFO overflowed clears it (and answers -ENOSPC); the program reads
+    // on.
+    if (program.overflow) {
+        for (const Queued& q : program.fifo)
+            if (!q.foreign)
+                program.lost += q.bytes.size();
+        program.fifo.clear();
+        program.fifoCells = 0;
+        program.overflow = false;
+    }
+    const int64_t now = MidiClockMicros();
+    for (const Queued& q : program.fifo) {
+        const auto it = program.ports.find(q.port);
+        if (!q.foreign && it != program.ports.end())
+            it->second.arrivals.push_back({now, q.writtenMicros, q.bytes});
+    }
+    program.fifo.clear();
+    program.fifoCells = 0;
+}
+
+int FakeSequencer::deliver(Address dest, const QByteArray& bytes, bool variable)
+{
+    Client* c = client(dest.client);
     Port* p = port(dest);
     if (!c || !p)
         return -ENOENT;
     if (!(p->caps & SND_SEQ_PORT_CAP_WRITE))
         return -EPERM;
+    const int64_t now = MidiClockMicros();
+    if (p->through) {
+        p->arrivals.push_back({now, now, bytes});
+        return deliverToSubscribers(dest, bytes, variable);
+    }
     if (c->kernel) {
+        if (dest.client == SystemClient)
+            return 0; // the timer's own events
         if (p->users == 0)
             return -ENODEV; // the device is not open
-        if (p->buffer.size() + bytes.size() > DeviceBufferBytes) {
+        followWire(*p, now);
+        if (bufferedBytes(*p) + bytes.size() > DeviceBufferBytes) {
             p->dropped += bytes.size(); // dropped without an error, as the kernel does
             return 0;
         }
-        p->buffer += bytes;
-        if (p->taking)
-            takeBuffer(*p);
+        p->buffer.push_back({bytes, now, 0});
         return 0;
     }
-    if (p->refusals != 0) {
-        if (p->refusals > 0)
-            --p->refusals;
+    const int cells = 1 + (variable ? static_cast<int>((bytes.size() + CellBytes - 1) / CellBytes) : 0);
+    if (c->fifoCells + cells > c->poolCells) {
+        c->overflow = true;
         return -EAGAIN;
     }
-    p->arrivals.push_back({MidiClockMicros(), bytes});
+    c->fifo.push_back({dest.port, bytes, now, cells, false});
+    c->fifoCells += cells;
+    if (c->reading)
+        read(*c);
     return 0;
 }
 
-int FakeSequencer::addSubscription(std::unique_lock<std::mutex>& lock, Address sender, Address dest)
+int FakeSequencer::deliverToSubscribers(Address source, const QByteArray& bytes, bool variable)
 {
-    // A subscription of a port whose last one is being removed waits for that.
+    int first = 0;
+    const std::vector<Subscription> subs = subscriptions_;
+    for (const Subscription& s : subs) {
+        if (!(s.sender == source) || s.dest == source)
+            continue;
+        const int err = deliver(s.dest, bytes, variable);
+        if (err < 0 && first == 0)
+            first = err;
+    }
+    return first;
+}
+
+void FakeSequencer::waitListsFree(std::unique_lock<std::mutex>& lock, Address sender, Address dest)
+{
     changed_.wait(lock, [&] {
         const Port* sp = port(sender);
         const Port* dp = port(dest);
         return !sp || !dp || (!sp->listBusy && !dp->listBusy);
     });
+}
+
+int FakeSequencer::addSubscription(std::unique_lock<std::mutex>& lock, Address sender, Address dest)
+{
+    // A subscription of a port whose last one is being removed waits for that.
+    waitListsFree(lock, sender, dest);
     Port* dp = port(dest);
     if (!port(sender) || !dp)
         return -EINVAL;
     for (const Subscription& s : subscriptions_)
         if (s.sender == sender && s.dest == dest)
             return -EBUSY;
+    if (client(dest.client)->kernel && dest.client != ThroughClient && dest.client != SystemClient
+        && (dp->caps & SND_SEQ_PORT_CAP_WRITE) && dp->users == 0) {
+        // The device is opened: its raw MIDI port, unless another program holds it.
+        if (dp->held)
+            return -EAGAIN;
+        dp->buffer.clear();
+        dp->wireMicros = MidiClockMicros();
+    }
+    if (client(dest.client)->kernel && (dp->caps & SND_SEQ_PORT_CAP_WRITE))
+        ++dp->users;
     subscriptions_.push_back({sender, dest});
-    if (client(dest.client)->kernel && (dp->caps & SND_SEQ_PORT_CAP_WRITE) && dp->users++ == 0)
-        dp->buffer.clear(); // the device is opened
     changed_.notify_all();
     return 0;
 }
@@ -476,16 +671,19 @@ void FakeSequencer::removeSubscription(std::unique_lock<std::mutex>& lock, size_
     changed_.notify_all();
     const Client* c = client(s.dest.client);
     Port* dp = port(s.dest);
-    if (!c || !c->kernel || !dp || !(dp->caps & SND_SEQ_PORT_CAP_WRITE) || --dp->users > 0)
+    if (!c || !c->kernel || !dp || !(dp->caps & SND_SEQ_PORT_CAP_WRITE) || --dp->users > 0 || dp->through
+        || s.dest.client == SystemClient)
         return;
     // The device is closed once it has taken its buffer, or the drain timed out.
     dp->listBusy = true;
-    changed_.wait_for(lock, std::chrono::milliseconds(drainTimeoutMs_), [&] {
-        const Port* p = port(s.dest);
-        return !p || p->buffer.isEmpty();
-    });
+    waitBufferTaken(lock, s.dest, MidiClockMicros() + drainTimeoutMs_ * int64_t(1000));
     if (Port* p = port(s.dest)) {
-        p->dropped += p->buffer.size();
+        // What is left is dropped; the part of a message already on the cable stays there.
+        if (!p->buffer.empty() && p->buffer.front().taken > 0) {
+            const Buffered& front = p->buffer.front();
+            p->arrivals.push_back({p->wireMicros, front.writtenMicros, front.bytes.left(front.taken)});
+        }
+        p->dropped += bufferedBytes(*p);
         p->buffer.clear();
         p->listBusy = false;
     }
