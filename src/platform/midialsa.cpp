@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <optional>
@@ -14,6 +13,14 @@
 namespace v40 {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The end of one call's bound, from now.
+Clock::time_point boundFromNow()
+{
+    return Clock::now() + std::chrono::milliseconds(AlsaMidiBackend::KernelCallWaitMs);
+}
 
 int resultOf(int err)
 {
@@ -67,17 +74,15 @@ bool setSubscription(snd_seq_port_subscribe_t* sub, const MidiPortName& from, co
     return true;
 }
 
-// Subscribes port `ownPort` of client `seq` to `device`.
-int subscribe(AlsaSeq& calls, snd_seq_t* seq, int ownPort, snd_seq_addr_t device)
+// Fills `sub` with the subscription of port `ownPort` of client `seq` to `device`.
+void setOwnSubscription(AlsaSeq& calls, snd_seq_t* seq, int ownPort, snd_seq_addr_t device,
+                        snd_seq_port_subscribe_t* sub)
 {
-    snd_seq_port_subscribe_t* sub = nullptr;
-    snd_seq_port_subscribe_alloca(&sub);
     snd_seq_addr_t sender;
     sender.client = static_cast<unsigned char>(calls.clientId(seq));
     sender.port = static_cast<unsigned char>(ownPort);
     snd_seq_port_subscribe_set_sender(sub, &sender);
     snd_seq_port_subscribe_set_dest(sub, &device);
-    return calls.subscribePort(seq, sub);
 }
 
 constexpr unsigned int WritableCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
@@ -87,15 +92,12 @@ constexpr unsigned int ReadableCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_S
 // its own port (the kernel checks only the other end's).
 constexpr unsigned int OwnPortCaps = SND_SEQ_PORT_CAP_READ;
 
-// Runs `call` on a thread of its own and waits up to KernelCallWaitMs for its result; none
-// when time ran out. The kernel holds a call that removes the last subscription of a
-// hardware port until the device has taken what waits for it (up to 10 s), and meanwhile
-// every other call of that client and every subscription to or from that port: so an
-// output's client is opened and closed this way, never on the caller's thread. A call the
-// caller gave up on ends on its own; `undo` then takes back what it made. Both own what
-// they use.
+// Runs `call` on a thread of its own and waits for its result until `deadline`; none when
+// time ran out. A call the caller gave up on ends on its own; `undo` then takes back what it
+// made. Both own what they use.
 template <typename Result>
-std::optional<Result> callWithin(std::function<Result()> call, std::function<void(Result&)> undo = {})
+std::optional<Result> callUntil(Clock::time_point deadline, std::function<Result()> call,
+                                std::function<void(Result&)> undo = {})
 {
     struct Shared {
         std::mutex mutex;
@@ -117,40 +119,61 @@ std::optional<Result> callWithin(std::function<Result()> call, std::function<voi
         shared->cv.notify_all();
     }).detach();
     std::unique_lock lock(shared->mutex);
-    if (shared->cv.wait_for(lock, std::chrono::milliseconds(AlsaMidiBackend::KernelCallWaitMs),
-                            [&] { return shared->result.has_value(); }))
+    if (shared->cv.wait_until(lock, deadline, [&] { return shared->result.has_value(); }))
         return std::move(shared->result);
     shared->abandoned = true;
     return std::nullopt;
 }
 
 // An output's own client, opened, named, with its port subscribed to the device; or the
-// error that stopped it (nothing is left open then).
+// MidiResult code that stopped it (nothing is left open then).
 struct OutputClient {
     snd_seq_t* seq = nullptr;
     int port = -1;
-    int err = 0;
+    int result = MidiOk;
 };
 
 OutputClient openOutputClient(AlsaSeq& calls, const QByteArray& portName, snd_seq_addr_t device)
 {
     OutputClient client;
-    client.err = calls.open(&client.seq, SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK);
-    if (client.err < 0) {
+    int err = calls.open(&client.seq, SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK);
+    if (err < 0) {
         client.seq = nullptr;
+        client.result = resultOf(err);
         return client;
     }
     calls.setClientName(client.seq, "Varudor40");
-    client.port = client.err = calls.createSimplePort(client.seq, portName.constData(), OwnPortCaps,
-                                                      SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-    // The subscription makes the kernel open the device for us.
-    if (client.err >= 0)
-        client.err = subscribe(calls, client.seq, client.port, device);
-    if (client.err < 0) {
+    client.port = err = calls.createSimplePort(client.seq, portName.constData(), OwnPortCaps,
+                                               SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    client.result = resultOf(err);
+    if (err >= 0) {
+        // The subscription makes the kernel open the device for us: a device whose raw MIDI
+        // port another program holds answers -EAGAIN, the device is in use.
+        snd_seq_port_subscribe_t* sub = nullptr;
+        snd_seq_port_subscribe_alloca(&sub);
+        setOwnSubscription(calls, client.seq, client.port, device, sub);
+        err = calls.subscribePort(client.seq, sub);
+        client.result = err == -EAGAIN ? MidiErrAllocated : resultOf(err);
+    }
+    if (client.result != MidiOk) {
         calls.close(client.seq);
         client.seq = nullptr;
     }
     return client;
+}
+
+// Takes an output's client off its device and closes it. The subscription goes first: when
+// it is the device's last one, the kernel waits meanwhile until the device has taken what it
+// holds (up to 10 s), and a client's close would do that wait under the lock of the whole
+// sequencer, holding every other open and close. Once no subscription is left, the close
+// holds that lock only for a moment.
+int closeOutputClient(AlsaSeq& calls, snd_seq_t* seq, int ownPort, snd_seq_addr_t device)
+{
+    snd_seq_port_subscribe_t* sub = nullptr;
+    snd_seq_port_subscribe_alloca(&sub);
+    setOwnSubscription(calls, seq, ownPort, device, sub);
+    calls.unsubscribePort(seq, sub); // (gone already when the device went away)
+    return calls.close(seq);
 }
 
 } // namespace
@@ -181,18 +204,34 @@ public:
 
     int write(const MidiPiece& piece) override
     {
-        // A long message stopped part-way (a write of it failed, and the sender dropped the
-        // rest) is ended with F7 before anything else goes out.
+        const Clock::time_point deadline = boundFromNow();
+        const auto* data = reinterpret_cast<const unsigned char*>(piece.bytes.constData());
+        const auto length = static_cast<long>(piece.bytes.size());
         const bool continuation = piece.kind == MidiMsgKind::Long && !piece.firstOfMessage;
-        if (!continuation) {
-            if (const int result = endLongMessage())
+        for (;;) {
+            // A long message stopped part-way (a write of it failed or its bytes were lost,
+            // and the sender dropped the rest) is ended with F7 before anything else goes out.
+            if (!continuation) {
+                if (const int result = endLongMessage(deadline))
+                    return result;
+            }
+            int result = MidiOk;
+            switch (attempt(data, length, piece.kind, result)) {
+            case Attempt::Taken:
+                if (piece.kind == MidiMsgKind::Long) {
+                    longOpen_ = !piece.lastOfMessage;
+                    longWritten_ = true;
+                }
+                return MidiOk;
+            case Attempt::Failed:
                 return result;
+            case Attempt::Full:
+                break;
+            }
+            // The destination program's FIFO is full: tried again once it reads.
+            if (!waitForRoom(deadline))
+                return MidiErrNotReady;
         }
-        const int result = send(reinterpret_cast<const unsigned char*>(piece.bytes.constData()),
-                                static_cast<long>(piece.bytes.size()), piece.kind);
-        if (result == MidiOk && piece.kind == MidiMsgKind::Long)
-            longOpen_ = !piece.lastOfMessage;
-        return result;
     }
 
     MidiOutputFault takeFault() override
@@ -203,20 +242,24 @@ public:
         return fault;
     }
 
-    // Closes the output's client, which removes its subscription to the device. When that
-    // was the device's last one, the kernel first waits until the device has taken what it
-    // still holds, up to 10 s, and then drops the rest without a word: a device that takes
-    // it within KernelCallWaitMs has it (the sender paced what it wrote at the wire rate, so
-    // a working device holds far less than a second of it); otherwise the close says it did
-    // not leave, and the kernel's wait goes on by itself.
+    // Ends a long message left open, then takes the output's subscription off the device and
+    // closes its client (see closeOutputClient). When that was the device's last
+    // subscription, the kernel first waits until the device has taken what it still holds,
+    // up to 10 s, and then drops the rest without a word: a device that takes it within the
+    // bound has it (the sender paced what it wrote at the wire rate, so a working device holds
+    // far less than a second of it); otherwise the close says it did not leave, and the
+    // kernel's wait goes on by itself.
     int close() override
     {
         if (closed_)
             return MidiOk;
         closed_ = true;
-        // A long message left open is ended now when the destination takes it; otherwise
-        // the next output on this destination ends it first.
-        endLongMessage();
+        const Clock::time_point start = Clock::now();
+        const Clock::time_point deadline = start + std::chrono::milliseconds(AlsaMidiBackend::KernelCallWaitMs);
+        // A long message left open is ended now when the destination takes it (a program that
+        // reads within half the bound; the other half is the device's); otherwise the next
+        // output on this destination ends it first.
+        endLongMessage(start + std::chrono::milliseconds(AlsaMidiBackend::KernelCallWaitMs / 2));
         snd_seq_t* seq = nullptr;
         {
             std::lock_guard lock(mutex_);
@@ -228,62 +271,111 @@ public:
                 backend_.longOpenAt_.insert(address_);
             backend_.ownClients_.erase(clientId_);
         }
-        const std::optional<int> closed = callWithin<int>([calls = calls_, seq] { return calls->close(seq); });
-        return closed ? MidiOk : MidiErrNotReady;
+        const std::optional<int> closed = callUntil<int>(
+            deadline, [calls = calls_, seq, port = ownPort_, device = device_] {
+                return closeOutputClient(*calls, seq, port, device);
+            });
+        if (closed)
+            return MidiOk;
+        // The device still holds data, which the kernel drops should the device not take it
+        // in time: perhaps the rest of a long message. The next output there ends it first.
+        if (longWritten_) {
+            std::lock_guard lock(backend_.mutex_);
+            backend_.longOpenAt_.insert(address_);
+        }
+        return MidiErrNotReady;
     }
 
-    // Writes the F7 that ends a long message left open, if there is one; 0, or the
-    // MidiResult code of the write that failed (the message stays open then).
-    int endLongMessage()
+    // Writes the F7 that ends a long message left open, if there is one, trying once; 0, or
+    // the MidiResult code of the write that failed (the message stays open then, and the
+    // next write or the close writes the F7 first).
+    int endLongMessageNow() { return endLongMessage(std::nullopt); }
+
+private:
+    enum class Attempt {
+        Taken,  // the destination has the event
+        Full,   // the destination program's FIFO is full (and the kernel marked it overflowed)
+        Failed, // `result` says why
+    };
+
+    // Writes the F7 of a long message left open, trying again until `deadline` while the
+    // destination is full (once only without a deadline); 0, or the MidiResult code of the
+    // write that failed.
+    int endLongMessage(std::optional<Clock::time_point> deadline)
     {
-        if (!longOpen_)
-            return MidiOk;
         static const unsigned char end = 0xF7;
-        if (const int result = send(&end, 1, MidiMsgKind::Long))
-            return result;
-        longOpen_ = false;
+        while (longOpen_) {
+            int result = MidiOk;
+            switch (attempt(&end, 1, MidiMsgKind::Long, result)) {
+            case Attempt::Taken:
+                longOpen_ = false;
+                return MidiOk;
+            case Attempt::Failed:
+                return result;
+            case Attempt::Full:
+                if (!deadline || !waitForRoom(*deadline))
+                    return MidiErrNotReady;
+                break;
+            }
+        }
         return MidiOk;
     }
 
-private:
-    // Sends one event: a short message, or bytes of a long one.
-    int send(const unsigned char* data, long length, MidiMsgKind kind)
+    // Before another try at a full destination: waits a moment, or false once `deadline` has
+    // passed. A destination that let a whole bound pass without taking anything is tried once
+    // per call only, until it takes an event again, so that one call never waits for what
+    // the one before already waited for.
+    bool waitForRoom(Clock::time_point deadline)
     {
-        // The sequencer is non-blocking: a destination whose input is full (another
-        // program's FIFO) is retried for up to a second.
-        for (int attempt = 0; attempt < 1000; ++attempt) {
-            {
-                std::lock_guard lock(mutex_);
-                if (!seq_)
-                    return gone_ != 0 ? gone_ : MidiErrNoDevice; // closed
-                // A destination that went away fails the write as gone.
-                if (const int gone = checkDestination())
-                    return gone;
-                snd_seq_event_t ev;
-                snd_seq_ev_clear(&ev);
-                if (kind == MidiMsgKind::Short) {
-                    snd_midi_event_reset_encode(encoder_);
-                    if (snd_midi_event_encode(encoder_, data, length, &ev) <= 0 || ev.type == SND_SEQ_EVENT_NONE)
-                        return MidiErrInvalidParam;
-                } else {
-                    snd_seq_ev_set_sysex(&ev, static_cast<unsigned int>(length), const_cast<unsigned char*>(data));
-                }
-                // Addressed to the device itself: the kernel hands an event for a port's
-                // subscribers to each of them and returns the first one's error while the
-                // others have taken it, so a retry would repeat the piece at the device.
-                // Addressed to the device, an error means the device has not got it.
-                snd_seq_ev_set_source(&ev, static_cast<unsigned char>(ownPort_));
-                snd_seq_ev_set_dest(&ev, device_.client, device_.port);
-                snd_seq_ev_set_direct(&ev);
-                const int err = calls_->eventOutputDirect(seq_, &ev);
-                if (err >= 0)
-                    return MidiOk;
-                if (err != -EAGAIN)
-                    return resultOf(err);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (full_ || Clock::now() >= deadline) {
+            full_ = true;
+            return false;
         }
-        return MidiErrNotReady;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    }
+
+    // Sends one event: a short message, or bytes of a long one.
+    Attempt attempt(const unsigned char* data, long length, MidiMsgKind kind, int& result)
+    {
+        std::lock_guard lock(mutex_);
+        if (!seq_) {
+            result = gone_ != 0 ? gone_ : MidiErrNoDevice; // closed
+            return Attempt::Failed;
+        }
+        // A destination that went away fails the write as gone.
+        if (const int gone = checkDestination()) {
+            result = gone;
+            return Attempt::Failed;
+        }
+        snd_seq_event_t ev;
+        snd_seq_ev_clear(&ev);
+        if (kind == MidiMsgKind::Short) {
+            snd_midi_event_reset_encode(encoder_);
+            if (snd_midi_event_encode(encoder_, data, length, &ev) <= 0 || ev.type == SND_SEQ_EVENT_NONE) {
+                result = MidiErrInvalidParam;
+                return Attempt::Failed;
+            }
+        } else {
+            snd_seq_ev_set_sysex(&ev, static_cast<unsigned int>(length), const_cast<unsigned char*>(data));
+        }
+        // Addressed to the device itself: the kernel hands an event for a port's subscribers
+        // to each of them and returns the first one's error while the others have taken it,
+        // so a retry would repeat the piece at the device. Addressed to the device, an error
+        // means the device has not got it.
+        snd_seq_ev_set_source(&ev, static_cast<unsigned char>(ownPort_));
+        snd_seq_ev_set_dest(&ev, device_.client, device_.port);
+        snd_seq_ev_set_direct(&ev);
+        const int err = calls_->eventOutputDirect(seq_, &ev);
+        if (err >= 0) {
+            full_ = false;
+            return Attempt::Taken;
+        }
+        // A device never answers so: the destination is a program whose input FIFO is full.
+        if (err == -EAGAIN)
+            return Attempt::Full;
+        result = resultOf(err);
+        return Attempt::Failed;
     }
 
     // The destination is gone when our port's subscription to it is: the device's client or
@@ -313,41 +405,102 @@ private:
     snd_seq_t* seq_ = nullptr;
     int clientId_ = -1;
     int gone_ = 0;
-    bool closed_ = false;   // (the window thread's, once the sender has stopped)
-    bool longOpen_ = false; // a long message has started and its last piece not gone out
+    // (The sender thread's, then the window thread's once the sender has stopped.)
+    bool closed_ = false;
+    bool longOpen_ = false;    // a long message has started and its last piece not gone out
+    bool longWritten_ = false; // a long message has been written (its device may still hold it)
+    bool full_ = false;        // the destination let a whole bound pass without taking anything
     int ownPort_;
     snd_seq_addr_t device_;
     QString address_;
     snd_midi_event_t* encoder_ = nullptr;
 };
 
+// Our client's open, on a thread of its own: the kernel's open waits while another client's
+// release holds the sequencer (a drain of that client's device, up to 10 s).
+struct AlsaMidiBackend::ClientOpening {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool ended = false;
+    bool abandoned = false; // the backend ended first: the thread closes the client itself
+    snd_seq_t* seq = nullptr;
+    int id = -1;
+};
+
 AlsaMidiBackend::AlsaMidiBackend() : AlsaMidiBackend(SystemAlsaSeq())
 {
 }
 
-AlsaMidiBackend::AlsaMidiBackend(std::shared_ptr<AlsaSeq> seq) : calls_(std::move(seq))
+AlsaMidiBackend::AlsaMidiBackend(std::shared_ptr<AlsaSeq> seq)
+    : calls_(std::move(seq))
+    , opening_(std::make_shared<ClientOpening>())
+    , openWaitEnd_(boundFromNow())
 {
-    // A machine without a sequencer has no ALSA MIDI devices: nothing to open, nothing to
-    // report.
-    snd_seq_t* handle = nullptr;
-    if (calls_->open(&handle, SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0)
-        return;
-    seq_ = handle;
-    calls_->setClientName(seq_, "Varudor40");
-    clientId_ = calls_->clientId(seq_);
+    std::thread([calls = calls_, opening = opening_] {
+        // A machine without a sequencer has no ALSA MIDI devices: nothing to open, nothing
+        // to report.
+        snd_seq_t* handle = nullptr;
+        int id = -1;
+        if (calls->open(&handle, SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) >= 0) {
+            calls->setClientName(handle, "Varudor40");
+            id = calls->clientId(handle);
+        } else {
+            handle = nullptr;
+        }
+        std::unique_lock lock(opening->mutex);
+        if (opening->abandoned) {
+            lock.unlock();
+            if (handle)
+                calls->close(handle);
+            return;
+        }
+        opening->seq = handle;
+        opening->id = id;
+        opening->ended = true;
+        opening->done.notify_all();
+    }).detach();
 }
 
 AlsaMidiBackend::~AlsaMidiBackend()
 {
+    std::lock_guard lock(mutex_);
+    if (opening_) {
+        std::lock_guard openingLock(opening_->mutex);
+        if (!opening_->ended) {
+            opening_->abandoned = true;
+            return;
+        }
+        seq_ = opening_->seq;
+    }
     if (seq_)
-        calls_->close(seq_);
+        callUntil<int>(boundFromNow(), [calls = calls_, seq = seq_] { return calls->close(seq); });
+}
+
+snd_seq_t* AlsaMidiBackend::client()
+{
+    if (opening_) {
+        std::unique_lock lock(opening_->mutex);
+        if (!opening_->done.wait_until(lock, openWaitEnd_, [&] { return opening_->ended; }))
+            return nullptr;
+        seq_ = opening_->seq;
+        clientId_ = opening_->id;
+        lock.unlock();
+        opening_.reset();
+    }
+    return seq_;
+}
+
+bool AlsaMidiBackend::available()
+{
+    std::lock_guard lock(mutex_);
+    return client() != nullptr;
 }
 
 std::vector<MidiPortName> AlsaMidiBackend::ports(unsigned int caps)
 {
     std::vector<MidiPortName> found;
     std::lock_guard lock(mutex_);
-    if (!seq_)
+    if (!client())
         return found;
     snd_seq_client_info_t* clientInfo = nullptr;
     snd_seq_port_info_t* portInfo = nullptr;
@@ -388,29 +541,33 @@ std::vector<MidiPortName> AlsaMidiBackend::inputPorts()
 
 int AlsaMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBackendOutput>& output)
 {
+    const Clock::time_point deadline = boundFromNow();
     snd_seq_addr_t device;
     QByteArray portName;
     {
         std::lock_guard lock(mutex_);
-        if (!seq_ || !parseAddress(port.address, device))
+        if (!client() || !parseAddress(port.address, device))
             return MidiErrNoDevice;
         portName = QStringLiteral("out %1").arg(nextPortNumber_++).toUtf8();
     }
     // Subscribing to a device waits while the kernel still drains it for an output closed
-    // before (see AlsaMidiOutput::close).
-    const std::optional<OutputClient> opened = callWithin<OutputClient>(
-        [calls = calls_, portName, device] { return openOutputClient(*calls, portName, device); },
-        [calls = calls_](OutputClient& late) {
+    // before (see AlsaMidiOutput::close), and opening a client while another client's release
+    // holds the sequencer.
+    const std::optional<OutputClient> opened = callUntil<OutputClient>(
+        deadline, [calls = calls_, portName, device] { return openOutputClient(*calls, portName, device); },
+        [calls = calls_, device](OutputClient& late) {
             if (late.seq)
-                calls->close(late.seq); // opened after the caller gave up: nobody uses it
+                closeOutputClient(*calls, late.seq, late.port, device); // opened after the caller gave up
         });
     if (!opened)
         return MidiErrNotReady;
-    if (opened->err < 0)
-        return resultOf(opened->err);
+    if (opened->result != MidiOk)
+        return opened->result;
     snd_midi_event_t* encoder = nullptr;
     if (snd_midi_event_new(16, &encoder) < 0) {
-        callWithin<int>([calls = calls_, seq = opened->seq] { return calls->close(seq); });
+        callUntil<int>(deadline, [calls = calls_, seq = opened->seq, port = opened->port, device] {
+            return closeOutputClient(*calls, seq, port, device);
+        });
         return MidiErrNoMemory;
     }
     snd_midi_event_no_status(encoder, 1);
@@ -422,8 +579,8 @@ int AlsaMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     }
     auto opening = std::make_unique<AlsaMidiOutput>(*this, opened->seq, opened->port, device, port.address, encoder, longOpen);
     // A long message an earlier output left open here is ended before anything else; when
-    // that fails, the first write or the close tries again.
-    opening->endLongMessage();
+    // the destination does not take it at once, the first write or the close writes it first.
+    opening->endLongMessageNow();
     output = std::move(opening);
     return MidiOk;
 }
@@ -432,7 +589,7 @@ int AlsaMidiBackend::checkInput(const MidiPortName& port)
 {
     std::lock_guard lock(mutex_);
     snd_seq_addr_t addr;
-    if (!seq_ || !parseAddress(port.address, addr))
+    if (!client() || !parseAddress(port.address, addr))
         return MidiErrNoDevice;
     snd_seq_port_info_t* portInfo = nullptr;
     snd_seq_port_info_alloca(&portInfo);
@@ -445,11 +602,13 @@ int AlsaMidiBackend::checkInput(const MidiPortName& port)
 
 int AlsaMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& to, bool& made)
 {
+    // Thru goes to the device of an open output, whose subscription keeps the device open:
+    // no drain of it holds this subscription up.
     std::lock_guard lock(mutex_);
     made = false;
     snd_seq_port_subscribe_t* sub = nullptr;
     snd_seq_port_subscribe_alloca(&sub);
-    if (!seq_ || !setSubscription(sub, from, to))
+    if (!client() || !setSubscription(sub, from, to))
         return MidiErrNoDevice;
     if (calls_->getPortSubscription(seq_, sub) == 0)
         return MidiOk; // already connected by someone else: used as it is
@@ -464,16 +623,36 @@ int AlsaMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& t
 
 int AlsaMidiBackend::disconnectThru(const MidiPortName& from, const MidiPortName& to)
 {
-    std::lock_guard lock(mutex_);
-    snd_seq_port_subscribe_t* sub = nullptr;
-    snd_seq_port_subscribe_alloca(&sub);
-    if (!seq_ || !setSubscription(sub, from, to))
-        return MidiErrNoDevice;
-    const int err = calls_->unsubscribePort(seq_, sub);
-    // No such subscription (-ENOENT), or a port of it gone (-ENXIO): it is not there.
-    if (err == -ENOENT || err == -ENXIO)
+    {
+        std::lock_guard lock(mutex_);
+        snd_seq_addr_t addr;
+        if (!client() || !parseAddress(from.address, addr) || !parseAddress(to.address, addr))
+            return MidiErrNoDevice;
+    }
+    // When the output has moved to another device, this may be that device's last
+    // subscription, whose removal drains the device (see above): a client of its own removes
+    // it, so that our client never waits for that.
+    const std::optional<int> removed = callUntil<int>(boundFromNow(), [calls = calls_, from, to] {
+        snd_seq_t* seq = nullptr;
+        int err = calls->open(&seq, SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK);
+        if (err < 0)
+            return err;
+        calls->setClientName(seq, "Varudor40");
+        snd_seq_port_subscribe_t* sub = nullptr;
+        snd_seq_port_subscribe_alloca(&sub);
+        setSubscription(sub, from, to);
+        err = calls->unsubscribePort(seq, sub);
+        calls->close(seq);
+        return err;
+    });
+    // Still running: the kernel took the connection off and is draining the device (its
+    // checks come first), or waits to open the client; the removal ends on its own.
+    if (!removed)
         return MidiOk;
-    return resultOf(err);
+    // No such subscription (-ENOENT), or a port of it gone (-ENXIO): it is not there.
+    if (*removed == -ENOENT || *removed == -ENXIO)
+        return MidiOk;
+    return resultOf(*removed);
 }
 
 } // namespace v40

@@ -264,6 +264,157 @@ TEST_F(AlsaBackend, AStalledDeviceClosesWithinItsDeadlineAndSaysItsDataDidNotLea
     EXPECT_EQ(system.outOpen(alsa.outId(InstrumentName), again), 0);
 }
 
+TEST_F(AlsaBackend, TheExitAfterACloseThatGaveUpOnItsDeviceEndsWithinItsBound)
+{
+    // The close gave up on a device that stopped taking data, and the kernel goes on draining
+    // the device. The exit, which closes our own client, does not wait for that drain.
+    const MidiHandle out = openOutput(InstrumentName);
+    ASSERT_NE(out, 0);
+    seq.setTaking(alsa.instrument, false);
+    ASSERT_EQ(system.outLongMsg(out, Dump(600)), 0);
+    ASSERT_TRUE(WaitFor([&] { return system.outPendingMicros(out) == 0; }, 5000));
+    MidiSendFailures failures;
+    ASSERT_EQ(system.outClose(out, failures), MidiErrNotReady);
+
+    QElapsedTimer timer;
+    timer.start();
+    alsa.system.reset();
+    EXPECT_LT(timer.elapsed(), AlsaMidiBackend::KernelCallWaitMs + 500);
+}
+
+TEST_F(AlsaBackend, TheStartAndTheExitDoNotWaitForAnotherProgramsCloseThatHoldsTheSequencer)
+{
+    // Another program wrote to the instrument, which then stopped taking data, and closes its
+    // client with its subscription: the kernel releases the client under the lock of the whole
+    // sequencer and drains the device inside it. Meanwhile a start of this program (its backend
+    // opens its client and counts the devices) and an exit (its backend closes its client) each
+    // end within the bound; a client opened late is used once it is there.
+    seq.setDrainTimeoutMs(4000);
+    snd_seq_t* other = nullptr;
+    ASSERT_EQ(seq.open(&other, SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK), 0);
+    const int otherId = seq.clientId(other);
+    const int otherPort = seq.createSimplePort(other, "out", SND_SEQ_PORT_CAP_READ, SND_SEQ_PORT_TYPE_APPLICATION);
+    ASSERT_EQ(seq.subscribe(otherId, {otherId, otherPort}, alsa.instrument), 0);
+    seq.setTaking(alsa.instrument, false);
+    QByteArray dump = Dump(600);
+    snd_seq_event_t ev;
+    snd_seq_ev_clear(&ev);
+    snd_seq_ev_set_sysex(&ev, static_cast<unsigned int>(dump.size()), dump.data());
+    snd_seq_ev_set_source(&ev, static_cast<unsigned char>(otherPort));
+    snd_seq_ev_set_dest(&ev, static_cast<unsigned char>(alsa.instrument.client),
+                        static_cast<unsigned char>(alsa.instrument.port));
+    snd_seq_ev_set_direct(&ev);
+    ASSERT_GE(seq.eventOutputDirect(other, &ev), 0);
+    std::thread closing([&] { seq.close(other); });
+    ASSERT_TRUE(WaitFor([&] { return seq.portsOf(QStringLiteral("Client-%1").arg(otherId)).empty(); }, 5000))
+        << "its release has begun";
+
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::unique_ptr<MidiBackend>> backends;
+    backends.push_back(std::make_unique<AlsaMidiBackend>(alsa.seq));
+    DeviceMidiSystem started(std::move(backends));
+    EXPECT_EQ(started.outCount(), 0) << "the sequencer has not answered yet";
+    EXPECT_LT(timer.elapsed(), AlsaMidiBackend::KernelCallWaitMs + 500);
+    timer.restart();
+    alsa.system.reset();
+    EXPECT_LT(timer.elapsed(), AlsaMidiBackend::KernelCallWaitMs + 500);
+
+    // The device takes its data again: the release ends, and the client opens.
+    seq.setTaking(alsa.instrument, true);
+    closing.join();
+    EXPECT_TRUE(WaitFor([&] { return started.outCount() == 2; }, 3000));
+}
+
+TEST_F(AlsaBackend, ACloseThatGaveUpOnItsDeviceOwesItAnF7)
+{
+    // The interface stops taking data in the middle of a dump whose pieces have all been
+    // written: they wait in the kernel's buffer, the close gives up on them, and the kernel
+    // later drops what the device had not taken. The next output on the device ends that
+    // message with F7 before its own first message.
+    seq.setDrainTimeoutMs(1500);
+    const MidiHandle out = openOutput(InstrumentName);
+    ASSERT_NE(out, 0);
+    const QByteArray dump = Dump(1200);
+    ASSERT_EQ(system.outLongMsg(out, dump), 0);
+    ASSERT_TRUE(WaitFor([&] { return !seq.received(alsa.instrument).isEmpty(); }, 5000));
+    seq.setTaking(alsa.instrument, false);
+    ASSERT_TRUE(WaitFor([&] { return system.outPendingMicros(out) == 0; }, 5000));
+    MidiSendFailures failures;
+    EXPECT_EQ(system.outClose(out, failures), MidiErrNotReady);
+    ASSERT_TRUE(WaitFor([&] { return seq.openHandles() == 1; }, 5000)) << "the kernel gave up on the device";
+    EXPECT_GT(seq.dropped(alsa.instrument), 0);
+    seq.setTaking(alsa.instrument, true);
+    EXPECT_TRUE(dump.startsWith(seq.received(alsa.instrument)));
+    EXPECT_LT(seq.received(alsa.instrument).size(), dump.size());
+
+    seq.clearReceived(alsa.instrument);
+    const MidiHandle again = openOutput(InstrumentName);
+    ASSERT_NE(again, 0);
+    ASSERT_EQ(system.outShortMsg(again, 0x403C90), 0);
+    EXPECT_EQ(system.outClose(again, failures), 0);
+    EXPECT_EQ(seq.received(alsa.instrument).toHex(' '), QByteArray("\xF7\x90\x3C\x40", 4).toHex(' '));
+}
+
+TEST_F(AlsaBackend, AnOpenAndACloseWaitForAFullProgramWithinOneBound)
+{
+    // A program stops reading in the middle of a dump: the dump fails and its F7 waits for the
+    // program. Closing the output with a note queued behind it, and opening one on the program
+    // again, each wait for the program within one bound, not once for every F7 they owe.
+    const FakeSequencer::Address synth = seq.addProgram(QStringLiteral("Synth"), QStringLiteral("Synth In"), Writable);
+    const MidiHandle out = openOutput(QStringLiteral("Synth In"));
+    ASSERT_NE(out, 0);
+    ASSERT_EQ(system.outLongMsg(out, Dump(600)), 0);
+    ASSERT_TRUE(WaitFor([&] { return seq.received(synth).size() >= MidiPieceMax; }, 5000));
+    seq.setReading(synth, false);
+    seq.fillInput(synth);
+    MidiSendFailures failures;
+    ASSERT_TRUE(WaitFor([&] { return (failures = system.outTakeFailures(out)).any(); }, 5000));
+    ASSERT_EQ(system.outShortMsg(out, 0x403C90), 0);
+
+    QElapsedTimer timer;
+    timer.start();
+    system.outClose(out, failures);
+    EXPECT_LT(timer.elapsed(), AlsaMidiBackend::KernelCallWaitMs + 500);
+    timer.restart();
+    const MidiHandle again = openOutput(QStringLiteral("Synth In"));
+    ASSERT_NE(again, 0);
+    EXPECT_LT(timer.elapsed(), 500);
+
+    // The program reads again: the F7 goes before anything else.
+    seq.clearReceived(synth);
+    seq.setReading(synth, true);
+    ASSERT_EQ(system.outShortMsg(again, 0x403C90), 0);
+    EXPECT_EQ(system.outClose(again, failures), 0);
+    EXPECT_EQ(seq.received(synth).toHex(' '), QByteArray("\xF7\x90\x3C\x40", 4).toHex(' '));
+}
+
+TEST_F(AlsaBackend, ADeviceThatAnotherProgramHoldsIsInUse)
+{
+    // Another program has the interface's raw MIDI port open: the kernel cannot open the
+    // device for our subscription (-EAGAIN).
+    seq.holdDevice(alsa.instrument, true);
+    MidiHandle out = 0;
+    EXPECT_EQ(system.outOpen(alsa.outId(InstrumentName), out), MidiErrAllocated);
+    seq.holdDevice(alsa.instrument, false);
+    EXPECT_EQ(system.outOpen(alsa.outId(InstrumentName), out), 0);
+}
+
+TEST_F(AlsaBackend, OutputsOpenAndCloseMoreOftenThanTheSequencerHasClientNumbers)
+{
+    // The kernel gives a client the lowest number free and has 64 for programs: an output that
+    // left a client behind would soon make every open fail.
+    for (int i = 0; i < FakeSequencer::ClientsEnd - FakeSequencer::FirstUserClient + 8; ++i) {
+        SCOPED_TRACE(i);
+        MidiHandle out = 0;
+        ASSERT_EQ(system.outOpen(alsa.outId(InstrumentName), out), 0);
+        ASSERT_EQ(system.outShortMsg(out, 0x403C90), 0);
+        MidiSendFailures failures;
+        ASSERT_EQ(system.outClose(out, failures), 0);
+    }
+    EXPECT_EQ(seq.openHandles(), 1);
+}
+
 TEST_F(AlsaBackend, ADumpCutPartWayIsEndedWithF7BeforeAnythingElseEvenAcrossAReopen)
 {
     // A dump stops after its first piece and nothing is queued behind it. The F7 that ends it
