@@ -228,7 +228,28 @@ public:
             case Attempt::Full:
                 break;
             }
-            // The destination program's FIFO is full: tried again once it reads.
+            if (continuation) {
+                // The program's FIFO overflowed while it may still hold pieces of this
+                // message, which its next read throws away: the message fails now (the
+                // sender drops the rest of it) and is ended with F7 once the program reads.
+                {
+                    std::lock_guard lock(mutex_);
+                    if (longDamaged_ == 0)
+                        longDamaged_ = MidiErrNotReady;
+                }
+                // An F7 the FIFO takes only after refusing it comes after that read, which
+                // emptied the FIFO. One taken at once may wait in the FIFO the read clears:
+                // the next message or the close writes it again (a second F7 does no harm).
+                bool waited = false;
+                if (endLongMessage(deadline, &waited) == MidiOk && !waited)
+                    longOpen_ = true;
+                return MidiOk;
+            }
+            // Nothing of this message is in the FIFO: tried again once the program reads. A
+            // long message of ours the FIFO still holds may lose its end with it: an F7 goes
+            // first.
+            if (longWritten_)
+                longOpen_ = true;
             if (!waitForRoom(deadline))
                 return MidiErrNotReady;
         }
@@ -239,6 +260,7 @@ public:
         std::lock_guard lock(mutex_);
         MidiOutputFault fault;
         fault.gone = checkDestination();
+        fault.longDamaged = std::exchange(longDamaged_, 0);
         return fault;
     }
 
@@ -300,8 +322,8 @@ private:
 
     // Writes the F7 of a long message left open, trying again until `deadline` while the
     // destination is full (once only without a deadline); 0, or the MidiResult code of the
-    // write that failed.
-    int endLongMessage(std::optional<Clock::time_point> deadline)
+    // write that failed. `waited`: the destination refused it before it took it.
+    int endLongMessage(std::optional<Clock::time_point> deadline, bool* waited = nullptr)
     {
         static const unsigned char end = 0xF7;
         while (longOpen_) {
@@ -313,6 +335,8 @@ private:
             case Attempt::Failed:
                 return result;
             case Attempt::Full:
+                if (waited)
+                    *waited = true;
                 if (!deadline || !waitForRoom(*deadline))
                     return MidiErrNotReady;
                 break;
@@ -405,6 +429,7 @@ private:
     snd_seq_t* seq_ = nullptr;
     int clientId_ = -1;
     int gone_ = 0;
+    int longDamaged_ = 0; // a long message's pieces may have been lost: told once
     // (The sender thread's, then the window thread's once the sender has stopped.)
     bool closed_ = false;
     bool longOpen_ = false;    // a long message has started and its last piece not gone out

@@ -11,6 +11,18 @@
 // repeats a piece. An output whose subscription has gone (the device's client or port went
 // away) has lost its destination (MidiOutputFault), which the sender acts on.
 //
+// A destination that is another program keeps what we send in its input FIFO. When that is
+// full the kernel refuses the event, marks the FIFO overflowed and clears it at the
+// program's next read, with whatever of ours it still holds. So a piece refused after the
+// first of its long message fails that message at once (MidiOutputFault::longDamaged), and
+// the output ends it with F7 once the program has read: an F7 the FIFO takes only after
+// refusing it comes after that read; one it takes at once may be cleared with the rest, and
+// is written again before the next message and at the close. The first piece of a message,
+// and a short message, are tried again: nothing of theirs is in the FIFO (an F7 goes first
+// when a long message was written, whose end the clear may take). Nothing tells a sender
+// which of its events a program had read before the clear: a message the FIFO took whole
+// before it overflowed may be lost with it, unseen.
+//
 // The kernel makes the removal of a device's last subscription wait until the device has
 // taken what it holds, up to 10 s, and holds that client's other calls and every
 // subscription of that device meanwhile; a client's release runs under a lock of the whole

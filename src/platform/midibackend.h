@@ -33,7 +33,8 @@ struct MidiOutputFault {
                          // removed, the server died): a MidiResult code, kept from then on
     int longDamaged = 0; // the long message that was leaving may not have arrived whole (our
                          // bytes may have been lost on the way): a MidiResult code, reported
-                         // once; the output has ended the message on the wire already
+                         // once; the output ends the message on the wire before anything else
+                         // it writes (it may have done so already)
     int stalled = 0;     // the output took nothing for a while (its server stopped answering
                          // while our data waited): a MidiResult code, told once for each stall.
                          // No piece up to `stalledThrough` that has not settled (see

@@ -326,6 +326,42 @@ TEST_F(AlsaBackend, TheStartAndTheExitDoNotWaitForAnotherProgramsCloseThatHoldsT
     EXPECT_TRUE(WaitFor([&] { return started.outCount() == 2; }, 3000));
 }
 
+TEST_F(AlsaBackend, ADumpToAProgramWhoseInputOverflowsFailsAtOnceAndIsEndedWithF7)
+{
+    // A program (a bridge, a soft synth) stops reading for a moment while a dump reaches it:
+    // our pieces fill its FIFO, the next one is refused and the kernel marks the FIFO
+    // overflowed, and the program's next read clears it, with our pieces in it. The dump fails
+    // at once and nothing of it counts as sent; the program gets F7 as soon as it reads
+    // again, before the messages that follow.
+    const FakeSequencer::Address synth = seq.addProgram(QStringLiteral("Synth"), QStringLiteral("Synth In"), Writable);
+    seq.setInputPool(synth, 40); // three of our pieces
+    const MidiHandle out = openOutput(QStringLiteral("Synth In"));
+    ASSERT_NE(out, 0);
+    const QByteArray dump = Dump(12002);
+    ASSERT_EQ(system.outLongMsg(out, dump), 0);
+    const MidiTicket ticket = system.outLastTicket(out);
+    ASSERT_TRUE(WaitFor([&] { return seq.received(synth).size() >= 4 * MidiPieceMax; }, 5000));
+    seq.setReading(synth, false);
+    ASSERT_TRUE(WaitFor([&] { return seq.overflowed(synth); }, 5000));
+    seq.setReading(synth, true);
+    EXPECT_GT(seq.lost(synth), 0);
+
+    MidiSendFailures failures;
+    ASSERT_TRUE(WaitFor([&] { return (failures = system.outTakeFailures(out)).any(); }, 3000))
+        << "the dump fails at once";
+    EXPECT_EQ(failures.longResult, MidiErrNotReady);
+    EXPECT_NE(system.outTicketState(out, ticket).longResult, 0) << "not recorded as sent";
+    ASSERT_EQ(system.outShortMsg(out, 0x403C90), 0);
+    EXPECT_EQ(system.outClose(out, failures), 0);
+    const QByteArray got = seq.received(synth);
+    ASSERT_TRUE(got.endsWith(QByteArray("\xF7\x90\x3C\x40", 4))) << got.right(8).toHex(' ').constData();
+    QByteArray cut = got.chopped(4);
+    while (cut.endsWith('\xF7'))
+        cut.chop(1); // (an F7 the program may have read before its clear comes twice: no harm)
+    EXPECT_LT(cut.size(), dump.size());
+    EXPECT_TRUE(dump.startsWith(cut)) << "what the program read before the clear, in order";
+}
+
 TEST_F(AlsaBackend, ACloseThatGaveUpOnItsDeviceOwesItAnF7)
 {
     // The interface stops taking data in the middle of a dump whose pieces have all been
