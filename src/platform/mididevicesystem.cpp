@@ -257,10 +257,24 @@ int DeviceMidiSystem::thruDisconnect(MidiHandle input, MidiHandle output)
     std::erase_if(thrus_, [&](const Thru& thru) { return thru.input == input && thru.output == output; });
     // Thru switched off: the connection between the two goes, whoever made it. One that a
     // run ended without removing (killed, a crash) is found in place by the next run, and
-    // would otherwise pass the keyboard on for good while thru shows off.
+    // would otherwise pass the keyboard on for good while thru shows off; so do those thru
+    // was on before the user changed a device.
+    std::erase(thrusLeft_, ThruLeft{in->second.device, out->second.device}); // (removed below)
+    int result = MidiOk;
+    for (auto it = thrusLeft_.begin(); it != thrusLeft_.end();) {
+        const int removed = backends_[it->input.backend]->disconnectThru(it->input.port, it->output.port);
+        if (removed == MidiOk) {
+            it = thrusLeft_.erase(it);
+        } else {
+            if (result == MidiOk)
+                result = removed;
+            ++it;
+        }
+    }
     if (in->second.device.backend != out->second.device.backend)
-        return MidiOk;
-    return backends_[in->second.device.backend]->disconnectThru(in->second.device.port, out->second.device.port);
+        return result;
+    const int removed = backends_[in->second.device.backend]->disconnectThru(in->second.device.port, out->second.device.port);
+    return result != MidiOk ? result : removed;
 }
 
 int DeviceMidiSystem::updateRoute(Thru& thru)
@@ -297,7 +311,12 @@ void DeviceMidiSystem::dropThrus(MidiHandle handle)
 {
     for (auto it = thrus_.begin(); it != thrus_.end();) {
         if (it->input == handle || it->output == handle) {
-            unroute(*it);
+            const bool made = it->routed && it->made;
+            if (unroute(*it) != MidiOk || !made) {
+                const ThruLeft left{openInputs_.at(it->input).device, openOutputs_.at(it->output).device};
+                if (std::find(thrusLeft_.begin(), thrusLeft_.end(), left) == thrusLeft_.end())
+                    thrusLeft_.push_back(left);
+            }
             it = thrus_.erase(it);
         } else {
             ++it;

@@ -8,10 +8,12 @@
 //   (MidiErrAllocated).
 // - Thru passes data while the input is started and connected to the output; both must be
 //   open and of the same backend. Disconnecting thru (the user switching it off, the exit)
-//   removes the connection between the input and the output, whoever made it. A connection
-//   this program made is also removed when the input is stopped, either device closes, or
-//   this object is destroyed; one that existed before thru was connected is left to those.
-//   A connection between other ports is never touched.
+//   removes the connection between the input and the output, whoever made it, and every
+//   connection thru was on before a device changed in between (a device changed neither
+//   connects nor disconnects thru). A connection this program made is also removed when the
+//   input is stopped, either device closes, or this object is destroyed; one that existed
+//   before thru was connected is left to those. A connection between other ports is never
+//   touched.
 // - Closing an output lets its queue drain (see midioutqueue.h), with the busy pointer while
 //   messages are still waiting; a backend that does not take them in time makes the close
 //   fail (MidiErrNotReady) instead of hanging.
@@ -86,6 +88,8 @@ private:
     // Makes or removes the backend connection of `thru` as its input's state asks.
     int updateRoute(Thru& thru);
     int unroute(Thru& thru);
+    // Ends the thrus of a device that closes; the connections left in place are kept in
+    // thrusLeft_.
     void dropThrus(MidiHandle handle);
 
     std::vector<std::unique_ptr<MidiBackend>> backends_;
@@ -94,6 +98,14 @@ private:
     std::map<MidiHandle, OpenOutput> openOutputs_;
     std::map<MidiHandle, OpenInput> openInputs_;
     std::vector<Thru> thrus_;
+    // Thrus whose input or output closed while the connection between them stayed in place
+    // (it was there before thru was connected): switching thru off removes it all the same.
+    struct ThruLeft {
+        Device input;
+        Device output;
+        bool operator==(const ThruLeft& other) const = default;
+    };
+    std::vector<ThruLeft> thrusLeft_;
     MidiHandle nextHandle_ = 1;
 };
 

@@ -514,10 +514,13 @@ TEST_F(AlsaBackend, SwitchingThruOffRemovesALeftoverSubscriptionButNoOtherConnec
     // A run that ended without removing its thru (killed, a crash) leaves the keyboard
     // subscribed to the instrument, and the kernel keeps that subscription between two
     // other clients' ports. The next run finds it in place; switching thru off removes it,
-    // also after the output was closed and opened again in between. The user's own
-    // connection of the keyboard to another program stays.
-    for (const bool reopened : {false, true}) {
-        SCOPED_TRACE(reopened ? "after the output was opened again" : "at once");
+    // also after the output was closed and opened again in between, or moved to another
+    // device. The user's own connection of the keyboard to another program stays.
+    enum class Between { Nothing, Reopened, OutputChanged };
+    for (const Between between : {Between::Nothing, Between::Reopened, Between::OutputChanged}) {
+        SCOPED_TRACE(between == Between::Nothing    ? "at once"
+                     : between == Between::Reopened ? "after the output was opened again"
+                                                     : "after the output moved to another device");
         test::AlsaSystem fresh;
         FakeSequencer& s = *fresh.seq;
         const FakeSequencer::Address synth = s.addProgram(QStringLiteral("Synth"), QStringLiteral("Synth In"), Writable);
@@ -535,15 +538,17 @@ TEST_F(AlsaBackend, SwitchingThruOffRemovesALeftoverSubscriptionButNoOtherConnec
         ASSERT_EQ(sys.inOpen(fresh.inId(KeyboardName), in), 0);
         ASSERT_EQ(sys.thruConnect(in, out), 0);
         ASSERT_EQ(sys.inStart(in), 0);
-        if (reopened) {
+        if (between != Between::Nothing) {
             MidiSendFailures failures;
             ASSERT_EQ(sys.outClose(out, failures), 0);
-            ASSERT_EQ(sys.outOpen(fresh.outId(InstrumentName), out), 0);
+            const QString next = between == Between::Reopened ? InstrumentName : QStringLiteral("Midi Through Port-0");
+            ASSERT_EQ(sys.outOpen(fresh.outId(next), out), 0);
         }
         EXPECT_EQ(sys.thruDisconnect(in, out), 0);
         EXPECT_EQ(sys.inStop(in), 0);
         EXPECT_FALSE(s.subscribed(fresh.keyboard, fresh.instrument));
         EXPECT_TRUE(s.subscribed(fresh.keyboard, synth));
+        EXPECT_FALSE(s.subscribed(fresh.keyboard, FakeSequencer::through()));
         s.play(fresh.keyboard, QByteArray("\x90\x3C\x64", 3));
         EXPECT_TRUE(s.received(fresh.instrument).isEmpty());
     }

@@ -287,7 +287,8 @@ TEST_F(DeviceSystemFixture, AConnectionMadeByOthersGoesOnlyWhenThruIsSwitchedOff
 {
     // The connection was in place before thru was connected (another program's, or one a
     // run ended without removing): the input stopped and a device closed leave it; thru
-    // switched off removes it, also when a device was closed and opened again in between.
+    // switched off removes it, also when a device was closed and opened again, or changed, in
+    // between.
     alsa->connectionExists = true;
     MidiHandle out = 0;
     MidiHandle in = 0;
@@ -307,6 +308,19 @@ TEST_F(DeviceSystemFixture, AConnectionMadeByOthersGoesOnlyWhenThruIsSwitchedOff
     EXPECT_EQ(system->thruDisconnect(in, out), 0);
     EXPECT_EQ(log.calls.back(), "disconnect alsa/Keys:out>alsa/Alpha:a");
     EXPECT_EQ(disconnects(), 1);
+
+    // The output moves to another device before thru is switched off: the connection thru was
+    // on goes as well, once.
+    ASSERT_EQ(system->thruConnect(in, out), 0);
+    ASSERT_EQ(system->outClose(out, failures), 0);
+    ASSERT_EQ(system->outOpen(1, out), 0);
+    log.calls.clear();
+    EXPECT_EQ(system->thruDisconnect(in, out), 0);
+    EXPECT_EQ(log.calls, (std::vector<QString>{"disconnect alsa/Keys:out>alsa/Alpha:a",
+                                               "disconnect alsa/Keys:out>alsa/Alpha:b"}));
+    log.calls.clear();
+    EXPECT_EQ(system->thruDisconnect(in, out), 0);
+    EXPECT_EQ(log.calls, (std::vector<QString>{"disconnect alsa/Keys:out>alsa/Alpha:b"}));
 }
 
 TEST_F(DeviceSystemFixture, DestroyingTheSystemRemovesItsConnections)

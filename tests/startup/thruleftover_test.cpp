@@ -104,6 +104,26 @@ TEST_F(AlsaThruLeftover, UncheckingMidiThruRemovesTheSubscription)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+TEST_F(AlsaThruLeftover, UncheckingMidiThruAfterChangingTheOutputRemovesTheSubscription)
+{
+    // The user picks another output first (a device change neither connects nor disconnects
+    // thru), then unchecks MIDI Thru: the connection thru was on goes all the same.
+    test::FakeSequencer& seq = *alsa.seq;
+    QAction* through = main->Item("mnuDevMIDIOut", alsa.outId(QStringLiteral("Midi Through Port-0")));
+    ASSERT_TRUE(through);
+    through->trigger();
+    ASSERT_TRUE(through->isChecked());
+    seq.clearReceived(synth);
+
+    SwitchThruOff(*main);
+    EXPECT_FALSE(seq.subscribed(alsa.keyboard, alsa.instrument));
+    const QByteArray before = seq.received(alsa.instrument);
+    seq.play(alsa.keyboard, Note);
+    EXPECT_EQ(seq.received(alsa.instrument), before) << "nothing passes any more";
+    EXPECT_EQ(seq.received(synth), Note) << "the keyboard's other connection stays";
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(JackThruLeftover, UncheckingMidiThruRemovesTheConnection)
 {
     ASSERT_TRUE(main);
