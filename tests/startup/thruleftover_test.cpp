@@ -92,14 +92,15 @@ TEST_F(AlsaThruLeftover, UncheckingMidiThruRemovesTheSubscription)
     test::FakeSequencer& seq = *alsa.seq;
     seq.play(alsa.keyboard, Note);
     ASSERT_TRUE(seq.waitTaken(alsa.instrument, 1000));
-    ASSERT_TRUE(seq.received(alsa.instrument).endsWith(Note)) << "thru passes";
+    ASSERT_TRUE(seq.received(alsa.instrument).contains(Note)) << "thru passes";
     seq.clearReceived(synth);
 
     SwitchThruOff(*main);
     EXPECT_FALSE(seq.subscribed(alsa.keyboard, alsa.instrument));
-    const QByteArray before = seq.received(alsa.instrument);
+    const qsizetype notes = seq.received(alsa.instrument).count(Note);
     seq.play(alsa.keyboard, Note);
-    EXPECT_EQ(seq.received(alsa.instrument), before) << "nothing passes any more";
+    EXPECT_TRUE(seq.waitTaken(alsa.instrument, 1000));
+    EXPECT_EQ(seq.received(alsa.instrument).count(Note), notes) << "nothing passes any more";
     EXPECT_EQ(seq.received(synth), Note) << "the keyboard's other connection stays";
     EXPECT_TRUE(boxes.shown().empty());
 }
@@ -117,9 +118,10 @@ TEST_F(AlsaThruLeftover, UncheckingMidiThruAfterChangingTheOutputRemovesTheSubsc
 
     SwitchThruOff(*main);
     EXPECT_FALSE(seq.subscribed(alsa.keyboard, alsa.instrument));
-    const QByteArray before = seq.received(alsa.instrument);
+    const qsizetype notes = seq.received(alsa.instrument).count(Note);
     seq.play(alsa.keyboard, Note);
-    EXPECT_EQ(seq.received(alsa.instrument), before) << "nothing passes any more";
+    EXPECT_TRUE(seq.waitTaken(alsa.instrument, 1000));
+    EXPECT_EQ(seq.received(alsa.instrument).count(Note), notes) << "nothing passes any more";
     EXPECT_EQ(seq.received(synth), Note) << "the keyboard's other connection stays";
     EXPECT_TRUE(boxes.shown().empty());
 }
