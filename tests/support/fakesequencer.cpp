@@ -62,9 +62,11 @@ public:
 
 FakeSequencer::FakeSequencer()
 {
-    // The system client's timer takes timer events, its announce port tells of changes; the
-    // Midi Through client passes on what it gets.
-    addClient(SystemClient, QStringLiteral("System"), QStringLiteral("Timer"), PermRead | PermWrite, true);
+    // The system client's timer takes timer events (nobody may subscribe to it to send it
+    // some: no SUBS_WRITE, as in the kernel), its announce port tells of changes; the Midi
+    // Through client passes on what it gets.
+    addClient(SystemClient, QStringLiteral("System"), QStringLiteral("Timer"),
+              PermRead | SND_SEQ_PORT_CAP_WRITE, true);
     Port& announce = clients_[SystemClient].ports[1];
     announce.name = QStringLiteral("Announce");
     announce.caps = PermRead;
@@ -152,6 +154,7 @@ void FakeSequencer::release(std::unique_lock<std::mutex>& lock, int id)
     // Gone from the lists at once; its ports go with their subscriptions, the last one of a
     // device waiting for the device's buffer; only then is its number free.
     c->released = true;
+    changed_.notify_all(); // (a drain of its own port ends at once)
     for (auto& [portId, p] : c->ports)
         departed_[{id, portId}] = p.arrivals;
     removeSubscriptionsOf(lock, id, -1);
@@ -173,6 +176,18 @@ void FakeSequencer::holdDevice(Address device, bool held)
     std::lock_guard lock(mutex_);
     if (Port* p = port(device))
         p->held = held;
+}
+
+void FakeSequencer::holdRegisterLock(bool held)
+{
+    std::unique_lock lock(mutex_);
+    if (held) {
+        changed_.wait(lock, [&] { return !registering_; });
+        registering_ = true;
+    } else {
+        registering_ = false;
+    }
+    changed_.notify_all();
 }
 
 void FakeSequencer::setDrainTimeoutMs(int ms)
@@ -667,14 +682,22 @@ int FakeSequencer::addSubscription(std::unique_lock<std::mutex>& lock, Address s
 void FakeSequencer::removeSubscription(std::unique_lock<std::mutex>& lock, size_t index)
 {
     const Subscription s = subscriptions_[index];
-    subscriptions_.erase(subscriptions_.begin() + static_cast<std::ptrdiff_t>(index));
-    changed_.notify_all();
     const Client* c = client(s.dest.client);
     Port* dp = port(s.dest);
-    if (!c || !c->kernel || !dp || !(dp->caps & SND_SEQ_PORT_CAP_WRITE) || --dp->users > 0 || dp->through
-        || s.dest.client == SystemClient)
+    const bool counted = c && c->kernel && dp && (dp->caps & SND_SEQ_PORT_CAP_WRITE);
+    const bool closesDevice = counted && dp->users == 1 && !dp->through && s.dest.client != SystemClient;
+    if (!closesDevice) {
+        if (counted)
+            --dp->users;
+        subscriptions_.erase(subscriptions_.begin() + static_cast<std::ptrdiff_t>(index));
+        changed_.notify_all();
         return;
-    // The device is closed once it has taken its buffer, or the drain timed out.
+    }
+    // The kernel takes the subscription off the device's side first and closes the device
+    // once it has taken its buffer, or the drain timed out; only then does the subscription go
+    // from the sender's side. Meanwhile the sender still finds it, and its events for its
+    // subscribers still reach the device.
+    subscriptions_[index].leaving = true;
     dp->listBusy = true;
     waitBufferTaken(lock, s.dest, MidiClockMicros() + drainTimeoutMs_ * int64_t(1000));
     if (Port* p = port(s.dest)) {
@@ -685,8 +708,15 @@ void FakeSequencer::removeSubscription(std::unique_lock<std::mutex>& lock, size_
         }
         p->dropped += bufferedBytes(*p);
         p->buffer.clear();
+        --p->users;
         p->listBusy = false;
     }
+    // (Found anew: the list may have changed while the lock was let go.)
+    const auto leaving = std::find_if(subscriptions_.begin(), subscriptions_.end(), [&](const Subscription& other) {
+        return other.leaving && other.sender == s.sender && other.dest == s.dest;
+    });
+    if (leaving != subscriptions_.end())
+        subscriptions_.erase(leaving);
     changed_.notify_all();
 }
 
@@ -699,6 +729,11 @@ void FakeSequencer::removeSubscriptionsOf(std::unique_lock<std::mutex>& lock, in
             ++i;
         if (i == subscriptions_.size())
             return;
+        if (subscriptions_[i].leaving) {
+            // Being removed, its device draining: the port's removal waits for that.
+            changed_.wait(lock);
+            continue;
+        }
         removeSubscription(lock, i);
     }
 }

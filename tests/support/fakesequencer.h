@@ -6,8 +6,9 @@
 //   keyboard's input); programs are user-space clients, each with its own handle, numbered
 //   from 128 up, the lowest number free (a number is free again once its client's release
 //   has ended), 64 of them at most (then an open answers -ENOMEM). The system client 0 (its
-//   Timer and Announce ports) and the Midi Through client 14 (a port that passes on what it
-//   gets to its subscribers) are always there. A client or port can vanish (a cable pulled):
+//   Timer port, which takes events but no subscription to send it some, and its Announce
+//   port) and the Midi Through client 14 (a port that passes on what it gets to its
+//   subscribers) are always there. A client or port can vanish (a cable pulled):
 //   its subscriptions go with it, and events to it answer -ENOENT.
 // - The register lock: opening a client and releasing one (its close, or a client that
 //   vanishes) take one lock of the whole sequencer, and a release removes the client's ports
@@ -31,8 +32,10 @@
 //   rate (3125 bytes a second). A device that stops taking data leaves the bytes there; when
 //   the buffer is full, more bytes are dropped without an error, as the kernel does.
 // - Removing the last subscription of a hardware output (an unsubscription, a port deleted,
-//   its client released) waits until the device has taken its buffer, at most the drain
-//   timeout (10 s in the kernel), then drops the rest and returns 0. Meanwhile the calling
+//   its client released) takes it off the device's side, waits until the device has taken
+//   its buffer, at most the drain timeout (10 s in the kernel), drops the rest, and only then
+//   takes it off the sender's side and returns 0: meanwhile the sender still finds the
+//   subscription, and its events for its subscribers still reach the device. The calling
 //   client's other calls wait (the kernel serialises each client's calls), and so do the
 //   subscriptions to and from that port and their removals.
 #include "platform/alsaseq.h"
@@ -101,6 +104,9 @@ public:
     void setTaking(Address device, bool taking);
     // Another program holds the device's raw MIDI port (or lets it go).
     void holdDevice(Address device, bool held);
+    // Another program's release holds the lock of the whole sequencer (see above) until let
+    // go: every open and close of a client waits meanwhile.
+    void holdRegisterLock(bool held);
     // How long the last unsubscription of a hardware port waits for its buffer.
     void setDrainTimeoutMs(int ms);
     // The program stops reading its input FIFO, or reads it again (at once: a FIFO that
@@ -199,6 +205,7 @@ private:
     struct Subscription {
         Address sender;
         Address dest;
+        bool leaving = false; // off the device's side, which drains: on the sender's side still
     };
     // What a handle of the double points to.
     struct Handle {
