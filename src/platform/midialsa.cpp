@@ -181,13 +181,13 @@ int closeOutputClient(AlsaSeq& calls, snd_seq_t* seq, int ownPort, snd_seq_addr_
 // An output: a client of its own with one port subscribed to the device's port.
 class AlsaMidiOutput : public MidiBackendOutput {
 public:
-    // `longOpen`: the last output on this destination left a long message open.
+    // `f7Owed`: the last output on this destination left a long message open there.
     AlsaMidiOutput(AlsaMidiBackend& backend, snd_seq_t* seq, int ownPort, snd_seq_addr_t device, QString address,
-                   snd_midi_event_t* encoder, bool longOpen)
+                   snd_midi_event_t* encoder, bool f7Owed)
         : backend_(backend)
         , calls_(backend.calls_)
         , seq_(seq)
-        , longOpen_(longOpen)
+        , f7Owed_(f7Owed)
         , ownPort_(ownPort)
         , device_(device)
         , address_(std::move(address))
@@ -219,7 +219,7 @@ public:
             switch (attempt(data, length, piece.kind, result)) {
             case Attempt::Taken:
                 if (piece.kind == MidiMsgKind::Long) {
-                    longOpen_ = !piece.lastOfMessage;
+                    f7Owed_ = !piece.lastOfMessage;
                     longWritten_ = true;
                 }
                 return MidiOk;
@@ -242,14 +242,14 @@ public:
                 // the next message or the close writes it again (a second F7 does no harm).
                 bool waited = false;
                 if (endLongMessage(deadline, &waited) == MidiOk && !waited)
-                    longOpen_ = true;
+                    f7Owed_ = true;
                 return MidiOk;
             }
             // Nothing of this message is in the FIFO: tried again once the program reads. A
             // long message of ours the FIFO still holds may lose its end with it: an F7 goes
             // first.
             if (longWritten_)
-                longOpen_ = true;
+                f7Owed_ = true;
             if (!waitForRoom(deadline))
                 return MidiErrNotReady;
         }
@@ -289,8 +289,8 @@ public:
         }
         {
             std::lock_guard lock(backend_.mutex_);
-            if (longOpen_)
-                backend_.longOpenAt_.insert(address_);
+            if (f7Owed_)
+                backend_.f7OwedAt_.insert(address_);
             backend_.ownClients_.erase(clientId_);
         }
         const std::optional<int> closed = callUntil<int>(
@@ -303,7 +303,7 @@ public:
         // in time: perhaps the rest of a long message. The next output there ends it first.
         if (longWritten_) {
             std::lock_guard lock(backend_.mutex_);
-            backend_.longOpenAt_.insert(address_);
+            backend_.f7OwedAt_.insert(address_);
         }
         return MidiErrNotReady;
     }
@@ -326,11 +326,11 @@ private:
     int endLongMessage(std::optional<Clock::time_point> deadline, bool* waited = nullptr)
     {
         static const unsigned char end = 0xF7;
-        while (longOpen_) {
+        while (f7Owed_) {
             int result = MidiOk;
             switch (attempt(&end, 1, MidiMsgKind::Long, result)) {
             case Attempt::Taken:
-                longOpen_ = false;
+                f7Owed_ = false;
                 return MidiOk;
             case Attempt::Failed:
                 return result;
@@ -411,11 +411,7 @@ private:
             return gone_;
         snd_seq_port_subscribe_t* sub = nullptr;
         snd_seq_port_subscribe_alloca(&sub);
-        snd_seq_addr_t sender;
-        sender.client = static_cast<unsigned char>(clientId_);
-        sender.port = static_cast<unsigned char>(ownPort_);
-        snd_seq_port_subscribe_set_sender(sub, &sender);
-        snd_seq_port_subscribe_set_dest(sub, &device_);
+        setOwnSubscription(*calls_, seq_, ownPort_, device_, sub);
         if (calls_->getPortSubscription(seq_, sub) < 0)
             gone_ = MidiErrNoDevice;
         return gone_;
@@ -432,8 +428,12 @@ private:
     int longDamaged_ = 0; // a long message's pieces may have been lost: told once
     // (The sender thread's, then the window thread's once the sender has stopped.)
     bool closed_ = false;
-    bool longOpen_ = false;    // a long message has started and its last piece not gone out
-    bool longWritten_ = false; // a long message has been written (its device may still hold it)
+    // A long message of ours is open at the destination (started and not ended, or its end
+    // perhaps lost): an F7 ends it before anything else goes there.
+    bool f7Owed_ = false;
+    // A long message has been written (its device may still hold it). Never reset: it only
+    // makes a close that gave up on its device owe an F7, and an F7 too many does no harm.
+    bool longWritten_ = false;
     bool full_ = false;        // the destination let a whole bound pass without taking anything
     int ownPort_;
     snd_seq_addr_t device_;
@@ -596,13 +596,13 @@ int AlsaMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
         return MidiErrNoMemory;
     }
     snd_midi_event_no_status(encoder, 1);
-    bool longOpen = false;
+    bool f7Owed = false;
     {
         std::lock_guard lock(mutex_);
         ownClients_.insert(calls_->clientId(opened->seq));
-        longOpen = longOpenAt_.erase(port.address) > 0;
+        f7Owed = f7OwedAt_.erase(port.address) > 0;
     }
-    auto opening = std::make_unique<AlsaMidiOutput>(*this, opened->seq, opened->port, device, port.address, encoder, longOpen);
+    auto opening = std::make_unique<AlsaMidiOutput>(*this, opened->seq, opened->port, device, port.address, encoder, f7Owed);
     // A long message an earlier output left open here is ended before anything else; when
     // the destination does not take it at once, the first write or the close writes it first.
     opening->endLongMessageNow();
@@ -650,22 +650,24 @@ int AlsaMidiBackend::disconnectThru(const MidiPortName& from, const MidiPortName
 {
     {
         std::lock_guard lock(mutex_);
-        snd_seq_addr_t addr;
-        if (!client() || !parseAddress(from.address, addr) || !parseAddress(to.address, addr))
+        snd_seq_port_subscribe_t* sub = nullptr;
+        snd_seq_port_subscribe_alloca(&sub);
+        if (!client() || !setSubscription(sub, from, to))
             return MidiErrNoDevice;
     }
     // When the output has moved to another device, this may be that device's last
     // subscription, whose removal drains the device (see above): a client of its own removes
     // it, so that our client never waits for that.
     const std::optional<int> removed = callUntil<int>(boundFromNow(), [calls = calls_, from, to] {
+        snd_seq_port_subscribe_t* sub = nullptr;
+        snd_seq_port_subscribe_alloca(&sub);
+        if (!setSubscription(sub, from, to))
+            return -EINVAL;
         snd_seq_t* seq = nullptr;
         int err = calls->open(&seq, SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK);
         if (err < 0)
             return err;
         calls->setClientName(seq, "Varudor40");
-        snd_seq_port_subscribe_t* sub = nullptr;
-        snd_seq_port_subscribe_alloca(&sub);
-        setSubscription(sub, from, to);
         err = calls->unsubscribePort(seq, sub);
         calls->close(seq);
         return err;

@@ -97,7 +97,7 @@ private:
     std::set<int> ownClients_; // the clients of the open outputs
     // Destinations where a closed output left a long message open (its F7 could not be
     // written, or its device had not taken it): the next output opened there writes F7 first.
-    std::set<QString> longOpenAt_;
+    std::set<QString> f7OwedAt_;
     int nextPortNumber_ = 1;
 };
 
