@@ -181,13 +181,16 @@ int closeOutputClient(AlsaSeq& calls, snd_seq_t* seq, int ownPort, snd_seq_addr_
 // An output: a client of its own with one port subscribed to the device's port.
 class AlsaMidiOutput : public MidiBackendOutput {
 public:
-    // `f7Owed`: the last output on this destination left a long message open there.
+    using Overflow = AlsaMidiBackend::Overflow;
+
+    // `owed`: what the last output on this destination left owing it.
     AlsaMidiOutput(AlsaMidiBackend& backend, snd_seq_t* seq, int ownPort, snd_seq_addr_t device, QString address,
-                   snd_midi_event_t* encoder, bool f7Owed)
+                   snd_midi_event_t* encoder, AlsaMidiBackend::Owed owed)
         : backend_(backend)
         , calls_(backend.calls_)
         , seq_(seq)
-        , f7Owed_(f7Owed)
+        , f7Owed_(owed.f7)
+        , overflow_(owed.overflow)
         , ownPort_(ownPort)
         , device_(device)
         , address_(std::move(address))
@@ -205,54 +208,9 @@ public:
     int write(const MidiPiece& piece) override
     {
         const Clock::time_point deadline = boundFromNow();
-        const auto* data = reinterpret_cast<const unsigned char*>(piece.bytes.constData());
-        const auto length = static_cast<long>(piece.bytes.size());
-        const bool continuation = piece.kind == MidiMsgKind::Long && !piece.firstOfMessage;
-        for (;;) {
-            // A long message stopped part-way (a write of it failed or its bytes were lost,
-            // and the sender dropped the rest) is ended with F7 before anything else goes out.
-            if (!continuation) {
-                if (const int result = endLongMessage(deadline))
-                    return result;
-            }
-            int result = MidiOk;
-            switch (attempt(data, length, piece.kind, result)) {
-            case Attempt::Taken:
-                if (piece.kind == MidiMsgKind::Long) {
-                    f7Owed_ = !piece.lastOfMessage;
-                    longWritten_ = true;
-                }
-                return MidiOk;
-            case Attempt::Failed:
-                return result;
-            case Attempt::Full:
-                break;
-            }
-            if (continuation) {
-                // The program's FIFO overflowed while it may still hold pieces of this
-                // message, which its next read throws away: the message fails now (the
-                // sender drops the rest of it) and is ended with F7 once the program reads.
-                {
-                    std::lock_guard lock(mutex_);
-                    if (longDamaged_ == 0)
-                        longDamaged_ = MidiErrNotReady;
-                }
-                // An F7 the FIFO takes only after refusing it comes after that read, which
-                // emptied the FIFO. One taken at once may wait in the FIFO the read clears:
-                // the next message or the close writes it again (a second F7 does no harm).
-                bool waited = false;
-                if (endLongMessage(deadline, &waited) == MidiOk && !waited)
-                    f7Owed_ = true;
-                return MidiOk;
-            }
-            // Nothing of this message is in the FIFO: tried again once the program reads. A
-            // long message of ours the FIFO still holds may lose its end with it: an F7 goes
-            // first.
-            if (longWritten_)
-                f7Owed_ = true;
-            if (!waitForRoom(deadline))
-                return MidiErrNotReady;
-        }
+        if (piece.kind == MidiMsgKind::Long && !piece.firstOfMessage)
+            return writeRest(piece, deadline);
+        return writeStart(piece, deadline);
     }
 
     MidiOutputFault takeFault() override
@@ -264,8 +222,8 @@ public:
         return fault;
     }
 
-    // Ends a long message left open, then takes the output's subscription off the device and
-    // closes its client (see closeOutputClient). When that was the device's last
+    // Pays what the destination is owed, then takes the output's subscription off the device
+    // and closes its client (see closeOutputClient). When that was the device's last
     // subscription, the kernel first waits until the device has taken what it still holds,
     // up to 10 s, and then drops the rest without a word: a device that takes it within the
     // bound has it (the sender paced what it wrote at the wire rate, so a working device holds
@@ -278,10 +236,10 @@ public:
         closed_ = true;
         const Clock::time_point start = Clock::now();
         const Clock::time_point deadline = start + std::chrono::milliseconds(AlsaMidiBackend::KernelCallWaitMs);
-        // A long message left open is ended now when the destination takes it (a program that
-        // reads within half the bound; the other half is the device's); otherwise the next
-        // output on this destination ends it first.
-        endLongMessage(start + std::chrono::milliseconds(AlsaMidiBackend::KernelCallWaitMs / 2));
+        // Paid now when the destination takes it (a program that reads within half the bound;
+        // the other half is the device's); otherwise the next output on this destination pays
+        // it first.
+        payDebts(start + std::chrono::milliseconds(AlsaMidiBackend::KernelCallWaitMs / 2));
         snd_seq_t* seq = nullptr;
         {
             std::lock_guard lock(mutex_);
@@ -289,8 +247,8 @@ public:
         }
         {
             std::lock_guard lock(backend_.mutex_);
-            if (f7Owed_)
-                backend_.f7OwedAt_.insert(address_);
+            if (f7Owed_ || overflow_ != Overflow::None)
+                backend_.owedAt_[address_] = {f7Owed_, overflow_};
             backend_.ownClients_.erase(clientId_);
         }
         const std::optional<int> closed = callUntil<int>(
@@ -303,15 +261,14 @@ public:
         // in time: perhaps the rest of a long message. The next output there ends it first.
         if (longWritten_) {
             std::lock_guard lock(backend_.mutex_);
-            backend_.f7OwedAt_.insert(address_);
+            backend_.owedAt_[address_].f7 = true;
         }
         return MidiErrNotReady;
     }
 
-    // Writes the F7 that ends a long message left open, if there is one, trying once; 0, or
-    // the MidiResult code of the write that failed (the message stays open then, and the
-    // next write or the close writes the F7 first).
-    int endLongMessageNow() { return endLongMessage(std::nullopt); }
+    // Pays what an earlier output left owing this destination, trying once without waiting;
+    // what the destination does not take yet is paid first by the next write or the close.
+    void payDebtsNow() { payDebts(std::nullopt); }
 
 private:
     enum class Attempt {
@@ -320,25 +277,142 @@ private:
         Failed, // `result` says why
     };
 
-    // Writes the F7 of a long message left open, trying again until `deadline` while the
-    // destination is full (once only without a deadline); 0, or the MidiResult code of the
-    // write that failed. `waited`: the destination refused it before it took it.
-    int endLongMessage(std::optional<Clock::time_point> deadline, bool* waited = nullptr)
+    // A program's FIFO holds at most 2000 cells (the largest input pool the kernel grants),
+    // and an F7 takes two.
+    static constexpr int FifoMaxF7s = 2000 / 2;
+
+    // A short message, or the first piece of a long one. It goes once the destination is
+    // known to keep it (the debts paid); when a program's full FIFO refuses it, nothing of it
+    // is there, and it goes again once the program has read, within the bound.
+    int writeStart(const MidiPiece& piece, Clock::time_point deadline)
     {
-        static const unsigned char end = 0xF7;
+        for (;;) {
+            if (const int result = payDebts(deadline))
+                return result;
+            int result = MidiOk;
+            switch (attempt(piece, result)) {
+            case Attempt::Taken:
+                noteTaken(piece);
+                return MidiOk;
+            case Attempt::Failed:
+                return result;
+            case Attempt::Full:
+                overflowed(Overflow::Filling);
+                break;
+            }
+        }
+    }
+
+    // A later piece of a long message. When a program's full FIFO refuses it, the FIFO may
+    // still hold the message's earlier pieces, which the program's next read throws away:
+    // the message fails now (the sender drops the rest of it). The proof of that read is
+    // sought at once, while the program is still not reading, and its F7 ends the message;
+    // what is not paid within the bound, the next message or the close pays.
+    int writeRest(const MidiPiece& piece, Clock::time_point deadline)
+    {
+        int result = MidiOk;
+        switch (attempt(piece, result)) {
+        case Attempt::Taken:
+            noteTaken(piece);
+            return MidiOk;
+        case Attempt::Failed:
+            return result;
+        case Attempt::Full:
+            break;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (longDamaged_ == 0)
+                longDamaged_ = MidiErrNotReady;
+        }
+        overflowed(Overflow::Filling);
+        payDebts(deadline);
+        return MidiOk;
+    }
+
+    void noteTaken(const MidiPiece& piece)
+    {
+        if (piece.kind == MidiMsgKind::Long) {
+            f7Owed_ = !piece.lastOfMessage;
+            longWritten_ = true;
+        }
+    }
+
+    // A program's FIFO refused one of our events: the kernel has marked it overflowed, and
+    // clears it at the program's next read. `state`: Refused when the event was an F7.
+    void overflowed(Overflow state)
+    {
+        overflow_ = state;
+        f7sTaken_ = 0;
+    }
+
+    // What the destination is owed before anything else goes there: the proof that a program
+    // has read since its FIFO overflowed, then the F7 that ends a long message left open.
+    // Tried again until `deadline` while a program's FIFO is full (once only without one); 0,
+    // or the MidiResult code that stopped it.
+    int payDebts(std::optional<Clock::time_point> deadline)
+    {
+        if (const int result = awaitRead(deadline))
+            return result;
+        return endLongMessage(deadline);
+    }
+
+    // After an overflow nothing we write counts until the program has read, which clears the
+    // FIFO: what the FIFO takes before that read goes with it, unseen. The proof, with nothing
+    // at stake: F7s (harmless alone) until the FIFO refuses one, then that F7 again until it
+    // is taken. Taken, it found room that it did not find before: the program has read since
+    // the refusal, which marked the FIFO overflowed, so that read cleared it. The F7 is then in
+    // the emptied FIFO and ends whatever long message of ours the clear may have cut. More F7s
+    // taken than the largest FIFO holds, without a refusal, prove a read as well (a program
+    // that reads as fast as we write).
+    int awaitRead(std::optional<Clock::time_point> deadline)
+    {
+        static const QByteArray end(1, char(0xF7));
+        while (overflow_ != Overflow::None) {
+            if (deadline && Clock::now() >= *deadline) {
+                full_ = true;
+                return MidiErrNotReady;
+            }
+            int result = MidiOk;
+            switch (attempt(end, MidiMsgKind::Long, result)) {
+            case Attempt::Taken:
+                if (overflow_ == Overflow::Refused || ++f7sTaken_ > FifoMaxF7s) {
+                    overflow_ = Overflow::None;
+                    f7Owed_ = false;
+                    full_ = false;
+                    return MidiOk;
+                }
+                break; // into the FIFO that may still be cleared: no proof yet
+            case Attempt::Full:
+                overflow_ = Overflow::Refused;
+                if (!deadline || !waitForRoom(*deadline))
+                    return MidiErrNotReady;
+                break;
+            case Attempt::Failed:
+                return result;
+            }
+        }
+        return MidiOk;
+    }
+
+    // Writes the F7 owed to a long message left open. An F7 the full FIFO refuses is written
+    // again by the proof of the program's read, which ends the message. 0, or the MidiResult
+    // code that stopped it.
+    int endLongMessage(std::optional<Clock::time_point> deadline)
+    {
+        static const QByteArray end(1, char(0xF7));
         while (f7Owed_) {
             int result = MidiOk;
-            switch (attempt(&end, 1, MidiMsgKind::Long, result)) {
+            switch (attempt(end, MidiMsgKind::Long, result)) {
             case Attempt::Taken:
                 f7Owed_ = false;
                 return MidiOk;
             case Attempt::Failed:
                 return result;
             case Attempt::Full:
-                if (waited)
-                    *waited = true;
-                if (!deadline || !waitForRoom(*deadline))
-                    return MidiErrNotReady;
+                overflowed(Overflow::Refused);
+                if (const int proved = awaitRead(deadline))
+                    return proved;
                 break;
             }
         }
@@ -346,9 +420,9 @@ private:
     }
 
     // Before another try at a full destination: waits a moment, or false once `deadline` has
-    // passed. A destination that let a whole bound pass without taking anything is tried once
-    // per call only, until it takes an event again, so that one call never waits for what
-    // the one before already waited for.
+    // passed. A destination that let a whole bound pass without taking what counts (the
+    // message, or the proof of a program's read) is tried once per call only, until it takes
+    // it, so that one call never waits for what the one before already waited for.
     bool waitForRoom(Clock::time_point deadline)
     {
         if (full_ || Clock::now() >= deadline) {
@@ -359,9 +433,13 @@ private:
         return true;
     }
 
+    Attempt attempt(const MidiPiece& piece, int& result) { return attempt(piece.bytes, piece.kind, result); }
+
     // Sends one event: a short message, or bytes of a long one.
-    Attempt attempt(const unsigned char* data, long length, MidiMsgKind kind, int& result)
+    Attempt attempt(const QByteArray& bytes, MidiMsgKind kind, int& result)
     {
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const auto length = static_cast<long>(bytes.size());
         std::lock_guard lock(mutex_);
         if (!seq_) {
             result = gone_ != 0 ? gone_ : MidiErrNoDevice; // closed
@@ -392,7 +470,8 @@ private:
         snd_seq_ev_set_direct(&ev);
         const int err = calls_->eventOutputDirect(seq_, &ev);
         if (err >= 0) {
-            full_ = false;
+            if (overflow_ == Overflow::None)
+                full_ = false; // (while the proof is awaited, only the proof counts)
             return Attempt::Taken;
         }
         // A device never answers so: the destination is a program whose input FIFO is full.
@@ -431,10 +510,14 @@ private:
     // A long message of ours is open at the destination (started and not ended, or its end
     // perhaps lost): an F7 ends it before anything else goes there.
     bool f7Owed_ = false;
+    // Where the proof stands that the destination program has read since its FIFO overflowed
+    // under our events (see awaitRead), and the F7s it took since it refused ours.
+    Overflow overflow_ = Overflow::None;
+    int f7sTaken_ = 0;
     // A long message has been written (its device may still hold it). Never reset: it only
     // makes a close that gave up on its device owe an F7, and an F7 too many does no harm.
     bool longWritten_ = false;
-    bool full_ = false;        // the destination let a whole bound pass without taking anything
+    bool full_ = false; // the destination let a whole bound pass without taking what counts
     int ownPort_;
     snd_seq_addr_t device_;
     QString address_;
@@ -596,16 +679,19 @@ int AlsaMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
         return MidiErrNoMemory;
     }
     snd_midi_event_no_status(encoder, 1);
-    bool f7Owed = false;
+    Owed owed;
     {
         std::lock_guard lock(mutex_);
         ownClients_.insert(calls_->clientId(opened->seq));
-        f7Owed = f7OwedAt_.erase(port.address) > 0;
+        if (const auto it = owedAt_.find(port.address); it != owedAt_.end()) {
+            owed = it->second;
+            owedAt_.erase(it);
+        }
     }
-    auto opening = std::make_unique<AlsaMidiOutput>(*this, opened->seq, opened->port, device, port.address, encoder, f7Owed);
-    // A long message an earlier output left open here is ended before anything else; when
-    // the destination does not take it at once, the first write or the close writes it first.
-    opening->endLongMessageNow();
+    auto opening = std::make_unique<AlsaMidiOutput>(*this, opened->seq, opened->port, device, port.address, encoder, owed);
+    // What an earlier output left owing here is paid before anything else; when the
+    // destination does not take it at once, the first write or the close pays it first.
+    opening->payDebtsNow();
     output = std::move(opening);
     return MidiOk;
 }

@@ -12,16 +12,22 @@
 // away) has lost its destination (MidiOutputFault), which the sender acts on.
 //
 // A destination that is another program keeps what we send in its input FIFO. When that is
-// full the kernel refuses the event, marks the FIFO overflowed and clears it at the
-// program's next read, with whatever of ours it still holds. So a piece refused after the
-// first of its long message fails that message at once (MidiOutputFault::longDamaged), and
-// the output ends it with F7 once the program has read: an F7 the FIFO takes only after
-// refusing it comes after that read; one it takes at once may be cleared with the rest, and
-// is written again before the next message and at the close. The first piece of a message,
-// and a short message, are tried again: nothing of theirs is in the FIFO (an F7 goes first
-// when a long message was written, whose end the clear may take). Nothing tells a sender
-// which of its events a program had read before the clear: a message the FIFO took whole
-// before it overflowed may be lost with it, unseen.
+// full the kernel refuses the event (-EAGAIN), marks the FIFO overflowed and clears it at the
+// program's next read, with whatever of ours it holds then, what it took after the refusal
+// too. So after any refusal nothing the output writes counts until it has proof that the
+// program has read since: an F7 the FIFO refused and then took (it found room a read freed,
+// and that read cleared the FIFO). To get that proof with nothing at stake the output writes
+// F7s, harmless alone, until one is refused, then that one until it is taken, within the
+// call's bound; being written after the clear, it also ends whatever long message of ours the
+// clear cut. A message waits for the proof and fails (MidiErrNotReady) when the bound passes;
+// a piece refused after the first of its long message fails that message at once
+// (MidiOutputFault::longDamaged: the FIFO may hold its earlier pieces). A proof still awaited
+// at a close is awaited by the next output opened on that destination.
+//
+// What no sender can see: which of its events a program had read before a clear. A message
+// the FIFO took whole before some later event overflowed it (ours, or another sender's,
+// which we are not told of) is lost unseen; no kernel call tells a sender what another
+// program has read (the pool query answers only for one's own client).
 //
 // The kernel makes the removal of a device's last subscription wait until the device has
 // taken what it holds, up to 10 s, and holds that client's other calls and every
@@ -44,6 +50,7 @@
 #include "platform/midibackend.h"
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -95,9 +102,21 @@ private:
     _snd_seq* seq_ = nullptr;
     int clientId_ = -1;
     std::set<int> ownClients_; // the clients of the open outputs
-    // Destinations where a closed output left a long message open (its F7 could not be
-    // written, or its device had not taken it): the next output opened there writes F7 first.
-    std::set<QString> f7OwedAt_;
+    // Where the proof stands that a destination program has read since its FIFO overflowed
+    // under our events (see above).
+    enum class Overflow {
+        None,    // no overflow since the last proof
+        Filling, // the FIFO refused one of our events: F7s are written until it refuses one
+        Refused, // it refused an F7: that F7, taken, proves the read
+    };
+    // What a closed output left owing its destination: the F7 that ends a long message it
+    // left open (the F7 could not be written, or its device had not taken the message), and
+    // the proof of a program's read. The next output opened there pays it first.
+    struct Owed {
+        bool f7 = false;
+        Overflow overflow = Overflow::None;
+    };
+    std::map<QString, Owed> owedAt_;
     int nextPortNumber_ = 1;
 };
 

@@ -187,7 +187,8 @@ TEST_F(AlsaBackend, APieceReachesTheInstrumentOnceWhateverElseListens)
     // A monitor, a patchbay rule or a bridge to JACK may try to subscribe to every port it
     // finds, the program's own output too; its input FIFO fills up for a moment. And the
     // destination may be another program whose own FIFO is full for a moment. Either way,
-    // every piece reaches the destination once, and nothing fails.
+    // every piece reaches the destination once, and nothing fails. (A program whose FIFO
+    // refused our event gets first the F7 that proved it had read since: harmless alone.)
     struct Case {
         const char* name;
         bool toProgram;
@@ -218,8 +219,9 @@ TEST_F(AlsaBackend, APieceReachesTheInstrumentOnceWhateverElseListens)
         MidiSendFailures failures;
         EXPECT_EQ(fresh.system->outClose(out, failures), 0);
         EXPECT_FALSE(failures.any());
-        EXPECT_EQ(s.received(dest).size(), dump.size() + 3);
-        EXPECT_TRUE(s.received(dest) == dump + QByteArray("\x90\x3C\x40", 3)) << "each piece once, in order";
+        const QByteArray proof = c.toProgram ? QByteArray("\xF7", 1) : QByteArray();
+        EXPECT_EQ(s.received(dest).size(), proof.size() + dump.size() + 3);
+        EXPECT_TRUE(s.received(dest) == proof + dump + QByteArray("\x90\x3C\x40", 3)) << "each piece once, in order";
     }
 }
 
@@ -360,6 +362,60 @@ TEST_F(AlsaBackend, ADumpToAProgramWhoseInputOverflowsFailsAtOnceAndIsEndedWithF
         cut.chop(1); // (an F7 the program may have read before its clear comes twice: no harm)
     EXPECT_LT(cut.size(), dump.size());
     EXPECT_TRUE(dump.startsWith(cut)) << "what the program read before the clear, in order";
+}
+
+TEST_F(AlsaBackend, AfterAProgramsFifoOverflowedNothingCountsAsSentUntilTheProgramHasRead)
+{
+    // The program reads the dump's first two pieces, then stops reading: three more fill 33 of
+    // its 40 cells and the next is refused, so the kernel marks the FIFO overflowed; its next
+    // read clears the FIFO, with whatever of ours the FIFO took meanwhile (an F7 fits in the
+    // 7 cells left, a program change too). The dump fails. The program change handed over
+    // next waits until the program has read (an F7 the full FIFO refused has been taken since):
+    // it arrives then, behind the F7 that ends the dump the program holds the start of; when
+    // the program reads only after the change's bound, the change fails and is shown, and the
+    // close ends the dump.
+    struct Case {
+        const char* name;
+        int readsAfterMs; // after the change was handed over
+        bool changeArrives;
+    };
+    for (const Case& c : {Case{"the program reads while the change waits", 200, true},
+                          Case{"the program reads only after the change gave up", 1500, false}}) {
+        SCOPED_TRACE(c.name);
+        test::AlsaSystem fresh;
+        FakeSequencer& s = *fresh.seq;
+        const FakeSequencer::Address synth = s.addProgram(QStringLiteral("Synth"), QStringLiteral("Synth In"), Writable);
+        s.setInputPool(synth, 40);
+        MidiHandle out = 0;
+        ASSERT_EQ(fresh.system->outOpen(fresh.outId(QStringLiteral("Synth In")), out), 0);
+        const QByteArray dump = Dump(12002);
+        ASSERT_EQ(fresh.system->outLongMsg(out, dump), 0);
+        ASSERT_TRUE(WaitFor([&] { return s.received(synth).size() >= 2 * MidiPieceMax; }, 5000));
+        s.setReading(synth, false);
+        const QByteArray start = s.received(synth);
+        MidiSendFailures failures;
+        ASSERT_TRUE(WaitFor([&] { return (failures = fresh.system->outTakeFailures(out)).any(); }, 5000));
+        EXPECT_EQ(failures.longResult, MidiErrNotReady);
+
+        const QByteArray change("\xC0\x05", 2);
+        ASSERT_EQ(fresh.system->outShortMsg(out, 0x05C0), 0);
+        const MidiTicket ticket = fresh.system->outLastTicket(out);
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.readsAfterMs));
+        EXPECT_EQ(fresh.system->outTicketState(out, ticket).shortResult, c.changeArrives ? 0 : MidiErrNotReady);
+        s.setReading(synth, true);
+        ASSERT_TRUE(WaitFor([&] { return fresh.system->outTicketState(out, ticket).left; }, 5000));
+        const MidiTicketState state = fresh.system->outTicketState(out, ticket);
+        EXPECT_EQ(state.shortResult, c.changeArrives ? 0 : MidiErrNotReady) << "a change lost is reported";
+        EXPECT_NE(state.longResult, 0);
+        EXPECT_EQ(fresh.system->outClose(out, failures), 0);
+        EXPECT_EQ(failures.shortResult, c.changeArrives ? 0 : MidiErrNotReady);
+        // What the program read before it stopped, then F7, then the change once it has read.
+        const QByteArray expected = start + QByteArray("\xF7", 1) + (c.changeArrives ? change : QByteArray());
+        const QByteArray got = s.received(synth);
+        EXPECT_TRUE(got == expected) << got.size() << " bytes ending " << got.right(6).toHex(' ').constData()
+                                     << ", not " << expected.size() << " ending "
+                                     << expected.right(6).toHex(' ').constData();
+    }
 }
 
 TEST_F(AlsaBackend, ACloseThatGaveUpOnItsDeviceOwesItAnF7)
