@@ -94,10 +94,11 @@ constexpr unsigned int OwnPortCaps = SND_SEQ_PORT_CAP_READ;
 
 // Runs `call` on a thread of its own and waits for its result until `deadline`; none when
 // time ran out. A call the caller gave up on ends on its own; `undo` then takes back what it
-// made. Both own what they use.
+// made. `then` runs on that thread after the call, once its result is in, without the caller
+// waiting for it. All three own what they use.
 template <typename Result>
 std::optional<Result> callUntil(Clock::time_point deadline, std::function<Result()> call,
-                                std::function<void(Result&)> undo = {})
+                                std::function<void(Result&)> undo = {}, std::function<void()> then = {})
 {
     struct Shared {
         std::mutex mutex;
@@ -106,17 +107,21 @@ std::optional<Result> callUntil(Clock::time_point deadline, std::function<Result
         bool abandoned = false;
     };
     auto shared = std::make_shared<Shared>();
-    std::thread([shared, call = std::move(call), undo = std::move(undo)] {
+    std::thread([shared, call = std::move(call), undo = std::move(undo), then = std::move(then)] {
         Result result = call();
-        std::unique_lock lock(shared->mutex);
-        if (shared->abandoned) {
-            lock.unlock();
-            if (undo)
-                undo(result);
-            return;
+        {
+            std::unique_lock lock(shared->mutex);
+            if (shared->abandoned) {
+                lock.unlock();
+                if (undo)
+                    undo(result);
+            } else {
+                shared->result = std::move(result);
+                shared->cv.notify_all();
+            }
         }
-        shared->result = std::move(result);
-        shared->cv.notify_all();
+        if (then)
+            then();
     }).detach();
     std::unique_lock lock(shared->mutex);
     if (shared->cv.wait_until(lock, deadline, [&] { return shared->result.has_value(); }))
@@ -162,18 +167,25 @@ OutputClient openOutputClient(AlsaSeq& calls, const QByteArray& portName, snd_se
     return client;
 }
 
-// Takes an output's client off its device and closes it. The subscription goes first: when
-// it is the device's last one, the kernel waits meanwhile until the device has taken what it
-// holds (up to 10 s), and a client's close would do that wait under the lock of the whole
-// sequencer, holding every other open and close. Once no subscription is left, the close
-// holds that lock only for a moment.
-int closeOutputClient(AlsaSeq& calls, snd_seq_t* seq, int ownPort, snd_seq_addr_t device)
+// Takes an output's port off its device. When that is the device's last subscription, the
+// kernel first waits until the device has taken what it holds (up to 10 s), then drops the
+// rest: once this returns, what we wrote has left or is lost.
+void unsubscribeOutput(AlsaSeq& calls, snd_seq_t* seq, int ownPort, snd_seq_addr_t device)
 {
     snd_seq_port_subscribe_t* sub = nullptr;
     snd_seq_port_subscribe_alloca(&sub);
     setOwnSubscription(calls, seq, ownPort, device, sub);
     calls.unsubscribePort(seq, sub); // (gone already when the device went away)
-    return calls.close(seq);
+}
+
+// Takes an output's client off its device and closes it. The subscription goes first: a
+// client's close would do the device's drain under the lock of the whole sequencer, holding
+// every other open and close. Once no subscription is left, the close holds that lock only
+// for a moment (but waits for it while another client's release holds it).
+void closeOutputClient(AlsaSeq& calls, snd_seq_t* seq, int ownPort, snd_seq_addr_t device)
+{
+    unsubscribeOutput(calls, seq, ownPort, device);
+    calls.close(seq);
 }
 
 } // namespace
@@ -228,7 +240,9 @@ public:
     // up to 10 s, and then drops the rest without a word: a device that takes it within the
     // bound has it (the sender paced what it wrote at the wire rate, so a working device holds
     // far less than a second of it); otherwise the close says it did not leave, and the
-    // kernel's wait goes on by itself.
+    // kernel's wait goes on by itself. The close is judged on that alone: the client's own
+    // close, which may wait while another client's release holds the sequencer, ends on the
+    // same thread afterwards, with nothing of this output.
     int close() override
     {
         if (closed_)
@@ -251,11 +265,14 @@ public:
                 backend_.owedAt_[address_] = {f7Owed_, overflow_};
             backend_.ownClients_.erase(clientId_);
         }
-        const std::optional<int> closed = callUntil<int>(
-            deadline, [calls = calls_, seq, port = ownPort_, device = device_] {
-                return closeOutputClient(*calls, seq, port, device);
-            });
-        if (closed)
+        const std::optional<int> unsubscribed = callUntil<int>(
+            deadline,
+            [calls = calls_, seq, port = ownPort_, device = device_] {
+                unsubscribeOutput(*calls, seq, port, device);
+                return 0;
+            },
+            {}, [calls = calls_, seq] { calls->close(seq); });
+        if (unsubscribed)
             return MidiOk;
         // The device still holds data, which the kernel drops should the device not take it
         // in time: perhaps the rest of a long message. The next output there ends it first.
@@ -674,7 +691,8 @@ int AlsaMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     snd_midi_event_t* encoder = nullptr;
     if (snd_midi_event_new(16, &encoder) < 0) {
         callUntil<int>(deadline, [calls = calls_, seq = opened->seq, port = opened->port, device] {
-            return closeOutputClient(*calls, seq, port, device);
+            closeOutputClient(*calls, seq, port, device);
+            return 0;
         });
         return MidiErrNoMemory;
     }

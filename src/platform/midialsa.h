@@ -35,9 +35,11 @@
 // sequencer that every open and close of a client takes. So an output's subscription is
 // removed before its client is closed, and no drain ever runs under that lock. Every call
 // that may wait for a drain or for that lock runs on a thread of its own and is waited for
-// KernelCallWaitMs at most, one bound for the whole of an open, a write or a close (the F7 it
-// owes included): a close that waits longer says its data did not leave (MidiErrNotReady),
-// an open that waits longer fails so. Our own client for the lists and thru is opened on a
+// KernelCallWaitMs at most, one bound for the whole of an open, a write or a close (what it
+// owes included). A close is judged on the removal of its subscription alone, the drain: one
+// that waits longer says its data did not leave (MidiErrNotReady); its client's close, which
+// may wait for that lock, ends on the same thread afterwards. An open that waits longer
+// fails so. Our own client for the lists and thru is opened on a
 // thread as the backend is made and closed within the bound at its end; a thru connection is
 // removed through a client of its own, as that removal may drain the device. The lists and
 // the making of thru wait for neither.

@@ -328,6 +328,48 @@ TEST_F(AlsaBackend, TheStartAndTheExitDoNotWaitForAnotherProgramsCloseThatHoldsT
     EXPECT_TRUE(WaitFor([&] { return started.outCount() == 2; }, 3000));
 }
 
+TEST_F(AlsaBackend, ACloseWhoseDataLeftSucceedsWhileAnotherProgramsReleaseHoldsTheSequencer)
+{
+    // Another program's release holds the lock of the whole sequencer (its device drains).
+    // Our close takes its subscription off at once, as nothing of ours is left to drain: all
+    // it wrote has arrived. Only its client's own close waits for that lock, on a thread of
+    // its own. The close succeeds and owes nothing: once the lock is free, the next output on
+    // the destination writes its own message first, no F7.
+    const QByteArray note("\x90\x3C\x40", 3);
+    struct Case {
+        const char* name;
+        bool program; // the destination is another program, not the interface
+        QByteArray sent;
+    };
+    for (const Case& c : {Case{"a program, a note", true, note}, Case{"the instrument, a dump", false, Dump(600)}}) {
+        SCOPED_TRACE(c.name);
+        test::AlsaSystem fresh;
+        FakeSequencer& s = *fresh.seq;
+        const QString name = c.program ? QStringLiteral("Synth In") : InstrumentName;
+        const FakeSequencer::Address dest = c.program ? s.addProgram(QStringLiteral("Synth"), name, Writable) : fresh.instrument;
+        MidiHandle out = 0;
+        ASSERT_EQ(fresh.system->outOpen(fresh.outId(name), out), 0);
+        ASSERT_EQ(c.program ? fresh.system->outShortMsg(out, 0x403C90) : fresh.system->outLongMsg(out, c.sent), 0);
+        ASSERT_TRUE(WaitFor([&] { return fresh.system->outPendingMicros(out) == 0; }, 5000));
+        ASSERT_TRUE(s.waitTaken(dest, 1000));
+
+        s.holdRegisterLock(true);
+        MidiSendFailures failures;
+        EXPECT_EQ(fresh.system->outClose(out, failures), 0) << "everything it wrote arrived";
+        EXPECT_FALSE(failures.any());
+        EXPECT_EQ(s.received(dest), c.sent);
+        s.holdRegisterLock(false);
+        ASSERT_TRUE(WaitFor([&] { return s.openHandles() == 1; }, 5000)) << "the client's close has ended";
+
+        s.clearReceived(dest);
+        ASSERT_EQ(fresh.system->outOpen(fresh.outId(name), out), 0);
+        ASSERT_EQ(fresh.system->outShortMsg(out, 0x403C90), 0);
+        EXPECT_EQ(fresh.system->outClose(out, failures), 0);
+        ASSERT_TRUE(s.waitTaken(dest, 1000));
+        EXPECT_EQ(s.received(dest).toHex(' '), note.toHex(' ')) << "no F7 owed";
+    }
+}
+
 TEST_F(AlsaBackend, ADumpToAProgramWhoseInputOverflowsFailsAtOnceAndIsEndedWithF7)
 {
     // A program (a bridge, a soft synth) stops reading for a moment while a dump reaches it:
