@@ -625,8 +625,11 @@ std::vector<MidiPortName> AlsaMidiBackend::ports(unsigned int caps)
 {
     std::vector<MidiPortName> found;
     std::lock_guard lock(mutex_);
-    if (!client())
+    if (!client()) {
+        if (opening_)
+            missedAList_ = true; // not answered yet, rather than no sequencer
         return found;
+    }
     snd_seq_client_info_t* clientInfo = nullptr;
     snd_seq_port_info_t* portInfo = nullptr;
     snd_seq_client_info_alloca(&clientInfo);
@@ -652,6 +655,12 @@ std::vector<MidiPortName> AlsaMidiBackend::ports(unsigned int caps)
         }
     }
     return found;
+}
+
+bool AlsaMidiBackend::missedAList()
+{
+    std::lock_guard lock(mutex_);
+    return missedAList_;
 }
 
 std::vector<MidiPortName> AlsaMidiBackend::outputPorts()

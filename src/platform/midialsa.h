@@ -81,6 +81,7 @@ public:
 
     std::vector<MidiPortName> outputPorts() override;
     std::vector<MidiPortName> inputPorts() override;
+    bool missedAList() override;
     int openOutput(const MidiPortName& port, std::unique_ptr<MidiBackendOutput>& output) override;
     int checkInput(const MidiPortName& port) override;
     int connectThru(const MidiPortName& from, const MidiPortName& to, bool& made) override;
@@ -101,6 +102,7 @@ private:
     std::mutex mutex_;
     std::shared_ptr<ClientOpening> opening_; // until its open has ended
     std::chrono::steady_clock::time_point openWaitEnd_;
+    bool missedAList_ = false; // a list found the sequencer not answered at openWaitEnd_
     _snd_seq* seq_ = nullptr;
     int clientId_ = -1;
     std::set<int> ownClients_; // the clients of the open outputs

@@ -85,6 +85,9 @@ public:
     // Ports that can be written to (outputs) or read from (inputs), other than our own.
     virtual std::vector<MidiPortName> outputPorts() = 0;
     virtual std::vector<MidiPortName> inputPorts() = 0;
+    // True once a list came back empty because the backend's system had not answered within
+    // its bound: its ports may well be there, unlisted.
+    virtual bool missedAList() { return false; }
     // Opens an output on `port`; 0 and `output` set, or a MidiResult code.
     virtual int openOutput(const MidiPortName& port, std::unique_ptr<MidiBackendOutput>& output) = 0;
     // Checks that an input port is still there and may be used (0), or a MidiResult code.

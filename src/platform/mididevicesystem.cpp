@@ -46,8 +46,14 @@ DeviceMidiSystem::~DeviceMidiSystem()
 std::vector<DeviceMidiSystem::Device> DeviceMidiSystem::list(bool outputs)
 {
     std::vector<Device> devices;
+    if (listsWithheld_)
+        return devices;
     for (int b = 0; b < static_cast<int>(backends_.size()); ++b) {
         std::vector<MidiPortName> ports = outputs ? backends_[b]->outputPorts() : backends_[b]->inputPorts();
+        if (backends_[b]->missedAList()) {
+            listsWithheld_ = true;
+            return {};
+        }
         std::stable_sort(ports.begin(), ports.end(), MidiPortLess);
         for (MidiPortName& port : ports)
             devices.push_back({b, std::move(port)});

@@ -5,7 +5,10 @@
 // backend between the input port and the output port. The program never reads MIDI input.
 //
 // - Ids index the lists of the last count; a device already open in this program is in use
-//   (MidiErrAllocated).
+//   (MidiErrAllocated). The settings keep a device by its id, so a backend that has not
+//   answered a count within its bound (MidiBackend::missedAList) would hand its ids to the
+//   ports of the backends after it, and a saved id would open another device: every list is
+//   then empty for the rest of the run, and the next start counts again.
 // - Thru passes data while the input is started and connected to the output; both must be
 //   open and of the same backend. Disconnecting thru (the user switching it off, the exit)
 //   removes the connection between the input and the output, whoever made it, and every
@@ -93,6 +96,7 @@ private:
     void dropThrus(MidiHandle handle);
 
     std::vector<std::unique_ptr<MidiBackend>> backends_;
+    bool listsWithheld_ = false; // a backend missed a list (see above)
     std::vector<Device> outputs_;
     std::vector<Device> inputs_;
     std::map<MidiHandle, OpenOutput> openOutputs_;

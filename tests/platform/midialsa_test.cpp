@@ -290,7 +290,8 @@ TEST_F(AlsaBackend, TheStartAndTheExitDoNotWaitForAnotherProgramsCloseThatHoldsT
     // client with its subscription: the kernel releases the client under the lock of the whole
     // sequencer and drains the device inside it. Meanwhile a start of this program (its backend
     // opens its client and counts the devices) and an exit (its backend closes its client) each
-    // end within the bound; a client opened late is used once it is there.
+    // end within the bound. A start that found no answer lists nothing for the rest of its run
+    // (ids count ALSA's ports first); the next start counts again.
     seq.setDrainTimeoutMs(4000);
     snd_seq_t* other = nullptr;
     ASSERT_EQ(seq.open(&other, SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK), 0);
@@ -325,7 +326,11 @@ TEST_F(AlsaBackend, TheStartAndTheExitDoNotWaitForAnotherProgramsCloseThatHoldsT
     // The device takes its data again: the release ends, and the client opens.
     seq.setTaking(alsa.instrument, true);
     closing.join();
-    EXPECT_TRUE(WaitFor([&] { return started.outCount() == 2; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return seq.openHandles() == 1; }, 3000)) << "the started client is open, the other closed";
+    EXPECT_EQ(started.outCount(), 0);
+    std::vector<std::unique_ptr<MidiBackend>> next;
+    next.push_back(std::make_unique<AlsaMidiBackend>(alsa.seq));
+    EXPECT_EQ(DeviceMidiSystem(std::move(next)).outCount(), 2);
 }
 
 TEST_F(AlsaBackend, ACloseWhoseDataLeftSucceedsWhileAnotherProgramsReleaseHoldsTheSequencer)
