@@ -5,6 +5,7 @@
 #include "platform/midijack.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace v40 {
 
@@ -265,22 +266,14 @@ int DeviceMidiSystem::thruDisconnect(MidiHandle input, MidiHandle output)
     // run ended without removing (killed, a crash) is found in place by the next run, and
     // would otherwise pass the keyboard on for good while thru shows off; so do those thru
     // was on before the user changed a device.
+    // Those are removed as best one can: one that its system refuses to remove (a JACK
+    // server that died) is forgotten, and is no failure of this thru, which goes off.
     std::erase(thrusLeft_, ThruLeft{in->second.device, out->second.device}); // (removed below)
-    int result = MidiOk;
-    for (auto it = thrusLeft_.begin(); it != thrusLeft_.end();) {
-        const int removed = backends_[it->input.backend]->disconnectThru(it->input.port, it->output.port);
-        if (removed == MidiOk) {
-            it = thrusLeft_.erase(it);
-        } else {
-            if (result == MidiOk)
-                result = removed;
-            ++it;
-        }
-    }
+    for (const ThruLeft& left : std::exchange(thrusLeft_, {}))
+        backends_[left.input.backend]->disconnectThru(left.input.port, left.output.port);
     if (in->second.device.backend != out->second.device.backend)
-        return result;
-    const int removed = backends_[in->second.device.backend]->disconnectThru(in->second.device.port, out->second.device.port);
-    return result != MidiOk ? result : removed;
+        return MidiOk;
+    return backends_[in->second.device.backend]->disconnectThru(in->second.device.port, out->second.device.port);
 }
 
 int DeviceMidiSystem::updateRoute(Thru& thru)
@@ -296,6 +289,9 @@ int DeviceMidiSystem::updateRoute(Thru& thru)
     if (result == MidiOk) {
         thru.routed = true;
         thru.made = made;
+        // The pair is this thru's again: were it still remembered from before, a later thru
+        // off might remove a connection the user made after this one went.
+        std::erase(thrusLeft_, ThruLeft{in.device, out.device});
     }
     return result;
 }

@@ -13,10 +13,11 @@
 //   open and of the same backend. Disconnecting thru (the user switching it off, the exit)
 //   removes the connection between the input and the output, whoever made it, and every
 //   connection thru was on before a device changed in between (a device changed neither
-//   connects nor disconnects thru). A connection this program made is also removed when the
-//   input is stopped, either device closes, or this object is destroyed; one that existed
-//   before thru was connected is left to those. A connection between other ports is never
-//   touched.
+//   connects nor disconnects thru), as best it can: one that its system refuses to remove
+//   is forgotten and does not fail thru off. A pair thru routes again is no longer
+//   remembered so. A connection this program made is also removed when the input is
+//   stopped, either device closes, or this object is destroyed; one that existed before thru
+//   was connected is left to those. A connection between other ports is never touched.
 // - Closing an output lets its queue drain (see midioutqueue.h), with the busy pointer while
 //   messages are still waiting; a backend that does not take them in time makes the close
 //   fail (MidiErrNotReady) instead of hanging.

@@ -656,3 +656,37 @@ TEST_F(AlsaBackend, SwitchingThruOffRemovesALeftoverSubscriptionButNoOtherConnec
         EXPECT_TRUE(s.received(fresh.instrument).isEmpty());
     }
 }
+
+TEST_F(AlsaBackend, ThruOffLeavesAConnectionTheUserMadeAfterThruWasRoutedAgain)
+{
+    // Thru was on over a connection found in place (left by a killed run), then the output
+    // closed: the connection stays, remembered for thru off. A patchbay removes it, and thru
+    // is routed again on the same pair: this program makes the connection now, and removes it
+    // itself as the output closes. The user then connects the keyboard to the instrument with
+    // the patchbay; thru switched off on another output leaves that connection alone.
+    const FakeSequencer::Address patchbay = seq.addProgram(QStringLiteral("Patchbay"), QStringLiteral("-"), 0);
+    const FakeSequencer::Address lastRun = seq.addProgram(QStringLiteral("Varudor40"), QStringLiteral("out 1"), 0);
+    ASSERT_EQ(seq.subscribe(lastRun.client, alsa.keyboard, alsa.instrument), 0);
+    seq.removeClient(lastRun.client);
+    MidiHandle out = openOutput(InstrumentName);
+    const MidiHandle in = openInput(KeyboardName);
+    ASSERT_EQ(system.thruConnect(in, out), 0);
+    ASSERT_EQ(system.inStart(in), 0);
+    MidiSendFailures failures;
+    ASSERT_EQ(system.outClose(out, failures), 0);
+    ASSERT_TRUE(seq.subscribed(alsa.keyboard, alsa.instrument)) << "found in place: left there";
+
+    ASSERT_EQ(seq.unsubscribe(patchbay.client, alsa.keyboard, alsa.instrument), 0);
+    out = openOutput(InstrumentName);
+    ASSERT_EQ(system.thruConnect(in, out), 0);
+    ASSERT_TRUE(seq.subscribed(alsa.keyboard, alsa.instrument));
+    ASSERT_EQ(system.outClose(out, failures), 0);
+    ASSERT_FALSE(seq.subscribed(alsa.keyboard, alsa.instrument)) << "made by this program: removed";
+
+    ASSERT_EQ(seq.subscribe(patchbay.client, alsa.keyboard, alsa.instrument), 0);
+    const MidiHandle through = openOutput(QStringLiteral("Midi Through Port-0"));
+    ASSERT_EQ(system.thruConnect(in, through), 0);
+    EXPECT_EQ(system.thruDisconnect(in, through), 0);
+    EXPECT_FALSE(seq.subscribed(alsa.keyboard, FakeSequencer::through()));
+    EXPECT_TRUE(seq.subscribed(alsa.keyboard, alsa.instrument)) << "the user's own connection stays";
+}

@@ -6,6 +6,7 @@
 #include "mainwin/mainfixture.h"
 #include "midi/mididevices.h"
 #include "midi/midistate.h"
+#include "platform/midialsa.h"
 #include "startup/start.h"
 #include "support/alsasystem.h"
 #include "support/jackmainwindow.h"
@@ -74,6 +75,65 @@ struct AlsaThruLeftover : test::MidiFixture, test::MainWindowStart {
     }
 };
 
+// The ALSA sequencer and a second MIDI system listed after it (JACK in the program; here
+// another sequencer double). Thru was on between the second system's pads and synthesizer,
+// over a connection the last run left there; the user then moved both devices to ALSA's.
+struct TwoSystemsThruLeftover : test::MidiFixture, test::MainWindowStart {
+    std::shared_ptr<test::FakeSequencer> alsa = std::make_shared<test::FakeSequencer>();
+    std::shared_ptr<test::FakeSequencer> other = std::make_shared<test::FakeSequencer>();
+    test::FakeSequencer::Address instrument = alsa->addOutputDevice(QStringLiteral("UM-ONE"), QStringLiteral("UM-ONE MIDI 1"));
+    test::FakeSequencer::Address keyboard = alsa->addInputDevice(QStringLiteral("Keystation"), QStringLiteral("Keystation MIDI 1"));
+    test::FakeSequencer::Address synth = other->addOutputDevice(QStringLiteral("Synth"), QStringLiteral("Synth In"));
+    test::FakeSequencer::Address pads = other->addInputDevice(QStringLiteral("Pads"), QStringLiteral("Pads Out"));
+    std::unique_ptr<DeviceMidiSystem> system;
+
+    void SetUp() override
+    {
+        MidiFixture::SetUp();
+        prepareStart();
+        const test::FakeSequencer::Address lastRun = other->addProgram(QStringLiteral("Varudor40"), QStringLiteral("out 1"), 0);
+        ASSERT_EQ(other->subscribe(lastRun.client, pads, synth), 0);
+        other->removeClient(lastRun.client);
+        std::vector<std::unique_ptr<MidiBackend>> backends;
+        backends.push_back(std::make_unique<AlsaMidiBackend>(alsa));
+        backends.push_back(std::make_unique<AlsaMidiBackend>(other));
+        system = std::make_unique<DeviceMidiSystem>(std::move(backends));
+        setMidiSystem(system.get());
+        StartWithThruOn(idOf(true, QStringLiteral("Synth In")), idOf(false, QStringLiteral("Pads Out")));
+        ASSERT_TRUE(MidiOutIsOpen && MidiInIsOpen && MidiThru);
+        showMain();
+        choose("mnuDevMIDIOut", idOf(true, QStringLiteral("UM-ONE MIDI 1")));
+        choose("mnuDevMIDIIn", idOf(false, QStringLiteral("Keystation MIDI 1")));
+        ASSERT_TRUE(other->subscribed(pads, synth)) << "left in place: thru did not make it";
+    }
+    void TearDown() override
+    {
+        closeMain();
+        test::ResetWindowState();
+        MidiOutClose();
+        MidiInClose();
+        setMidiSystem(&midi);
+        system.reset();
+        MidiFixture::TearDown();
+    }
+    int idOf(bool output, const QString& name)
+    {
+        const int count = output ? system->outCount() : system->inCount();
+        QString listed;
+        for (int id = 0; id < count; ++id)
+            if ((output ? system->outDevName(id, listed) : system->inDevName(id, listed)) == 0 && listed == name)
+                return id;
+        return -1;
+    }
+    void choose(const char* menu, int id)
+    {
+        QAction* entry = main->Item(menu, id);
+        ASSERT_TRUE(entry);
+        entry->trigger();
+        ASSERT_TRUE(entry->isChecked());
+    }
+};
+
 struct JackThruLeftover : test::JackMainWindow {
     void beforeMain() override
     {
@@ -134,5 +194,26 @@ TEST_F(JackThruLeftover, UncheckingMidiThruRemovesTheConnection)
     instrument->clear();
     instrument->play(Note);
     EXPECT_TRUE(instrument->waitFor(3, 500).isEmpty()) << "nothing passes any more";
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(TwoSystemsThruLeftover, ALeftoverThatCannotBeRemovedDoesNotStopThruOff)
+{
+    // The other system refuses the removal of the connection left there (a JACK server that
+    // died; here no client number is left for the removal's client). Switching thru off is
+    // best effort for such a connection: thru goes off all the same, the input stops, and the
+    // next thru on and off work.
+    while (other->addProgram(QStringLiteral("Busy"), QStringLiteral("-"), 0).client >= 0) {
+    }
+    SwitchThruOff(*main);
+    EXPECT_TRUE(other->subscribed(pads, synth)) << "not removed, and no harm";
+
+    QAction* thru = main->Item(QStringLiteral("mnuMIDIThru"));
+    thru->trigger();
+    ASSERT_TRUE(thru->isChecked());
+    EXPECT_TRUE(MidiThru);
+    EXPECT_TRUE(alsa->subscribed(keyboard, instrument));
+    SwitchThruOff(*main);
+    EXPECT_FALSE(alsa->subscribed(keyboard, instrument));
     EXPECT_TRUE(boxes.shown().empty());
 }
