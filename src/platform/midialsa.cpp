@@ -85,6 +85,13 @@ void setOwnSubscription(AlsaSeq& calls, snd_seq_t* seq, int ownPort, snd_seq_add
     snd_seq_port_subscribe_set_dest(sub, &device);
 }
 
+// The byte that ends a System Exclusive message; alone, every receiver ignores it.
+const QByteArray& sysExEnd()
+{
+    static const QByteArray end(1, char(0xF7));
+    return end;
+}
+
 constexpr unsigned int WritableCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
 constexpr unsigned int ReadableCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
 // Our output's port sends, but nobody else may subscribe to it (no SUBS_READ): what it
@@ -384,14 +391,13 @@ private:
     // that reads as fast as we write).
     int awaitRead(std::optional<Clock::time_point> deadline)
     {
-        static const QByteArray end(1, char(0xF7));
         while (overflow_ != Overflow::None) {
             if (deadline && Clock::now() >= *deadline) {
                 full_ = true;
                 return MidiErrNotReady;
             }
             int result = MidiOk;
-            switch (attempt(end, MidiMsgKind::Long, result)) {
+            switch (attempt(sysExEnd(), MidiMsgKind::Long, result)) {
             case Attempt::Taken:
                 if (overflow_ == Overflow::Refused || ++f7sTaken_ > FifoMaxF7s) {
                     overflow_ = Overflow::None;
@@ -417,10 +423,9 @@ private:
     // code that stopped it.
     int endLongMessage(std::optional<Clock::time_point> deadline)
     {
-        static const QByteArray end(1, char(0xF7));
         while (f7Owed_) {
             int result = MidiOk;
-            switch (attempt(end, MidiMsgKind::Long, result)) {
+            switch (attempt(sysExEnd(), MidiMsgKind::Long, result)) {
             case Attempt::Taken:
                 f7Owed_ = false;
                 return MidiOk;

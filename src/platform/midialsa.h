@@ -26,8 +26,8 @@
 //
 // What no sender can see: which of its events a program had read before a clear. A message
 // the FIFO took whole before some later event overflowed it (ours, or another sender's,
-// which we are not told of) is lost unseen; no kernel call tells a sender what another
-// program has read (the pool query answers only for one's own client).
+// which we are not told of) is lost unseen and counts as sent; no kernel call tells a
+// sender what another program has read (the pool query answers only for one's own client).
 //
 // The kernel makes the removal of a device's last subscription wait until the device has
 // taken what it holds, up to 10 s, and holds that client's other calls and every
@@ -39,10 +39,11 @@
 // owes included). A close is judged on the removal of its subscription alone, the drain: one
 // that waits longer says its data did not leave (MidiErrNotReady); its client's close, which
 // may wait for that lock, ends on the same thread afterwards. An open that waits longer
-// fails so. Our own client for the lists and thru is opened on a
-// thread as the backend is made and closed within the bound at its end; a thru connection is
-// removed through a client of its own, as that removal may drain the device. The lists and
-// the making of thru wait for neither.
+// fails so. Our own client for the lists and thru is opened on a thread as the backend is
+// made and closed within the bound at its end; a list that finds it not open within the
+// bound is empty, and the backend says so (missedAList). A thru connection is removed
+// through a client of its own, as that removal may drain the device. The lists and the
+// making of thru wait for neither.
 //
 // A long message left open at a close is ended with F7 then, or by the next output opened on
 // that destination (see midibackend.h); so is one whose device did not take its data before
