@@ -227,6 +227,7 @@ public:
     int write(const MidiPiece& piece) override
     {
         const Clock::time_point deadline = boundFromNow();
+        probesLeft_ = MaxProbesPerCall;
         if (piece.kind == MidiMsgKind::Long && !piece.firstOfMessage)
             return writeRest(piece, deadline);
         return writeStart(piece, deadline);
@@ -260,6 +261,7 @@ public:
         // Paid now when the destination takes it (a program that reads within half the bound;
         // the other half is the device's); otherwise the next output on this destination pays
         // it first.
+        probesLeft_ = MaxProbesPerCall;
         payDebts(start + std::chrono::milliseconds(AlsaMidiBackend::KernelCallWaitMs / 2));
         snd_seq_t* seq = nullptr;
         {
@@ -292,7 +294,11 @@ public:
 
     // Pays what an earlier output left owing this destination, trying once without waiting;
     // what the destination does not take yet is paid first by the next write or the close.
-    void payDebtsNow() { payDebts(std::nullopt); }
+    void payDebtsNow()
+    {
+        probesLeft_ = MaxProbesPerCall;
+        payDebts(std::nullopt);
+    }
 
 private:
     enum class Attempt {
@@ -304,6 +310,10 @@ private:
     // A program's FIFO holds at most 2000 cells (the largest input pool the kernel grants),
     // and an F7 takes two.
     static constexpr int FifoMaxF7s = 2000 / 2;
+    // The F7s one call may have taken while it awaits a program's read: twice what proves
+    // it, so that a FIFO that keeps refusing our message while it takes F7s (another sender
+    // keeps it nearly full, its program reads as fast as we write) never gets a flood of them.
+    static constexpr int MaxProbesPerCall = 2 * (FifoMaxF7s + 1);
 
     // A short message, or the first piece of a long one. It goes once the destination is
     // known to keep it (the debts paid); when a program's full FIFO refuses it, nothing of it
@@ -405,7 +415,10 @@ private:
                     full_ = false;
                     return MidiOk;
                 }
-                break; // into the FIFO that may still be cleared: no proof yet
+                // Into the FIFO that may still be cleared: no proof yet.
+                if (--probesLeft_ <= 0)
+                    return MidiErrNotReady;
+                break;
             case Attempt::Full:
                 overflow_ = Overflow::Refused;
                 if (!deadline || !waitForRoom(*deadline))
@@ -536,6 +549,7 @@ private:
     // under our events (see awaitRead), and the F7s it took since it refused ours.
     Overflow overflow_ = Overflow::None;
     int f7sTaken_ = 0;
+    int probesLeft_ = 0; // of this call (see MaxProbesPerCall)
     // A long message has been written (its device may still hold it). Never reset: it only
     // makes a close that gave up on its device owe an F7, and an F7 too many does no harm.
     bool longWritten_ = false;
