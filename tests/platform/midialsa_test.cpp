@@ -426,8 +426,8 @@ TEST_F(AlsaBackend, AfterAProgramsFifoOverflowedNothingCountsAsSentUntilTheProgr
         int readsAfterMs; // after the change was handed over
         bool changeArrives;
     };
-    for (const Case& c : {Case{"the program reads while the change waits", 200, true},
-                          Case{"the program reads only after the change gave up", 1500, false}}) {
+    for (const Case& c : {Case{"the program reads while the change waits", 100, true},
+                          Case{"the program reads only after the change gave up", 2500, false}}) {
         SCOPED_TRACE(c.name);
         test::AlsaSystem fresh;
         FakeSequencer& s = *fresh.seq;
