@@ -96,6 +96,24 @@ bool PathExists(const QString& path)
     return ::lstat(PathToNative(path).constData(), &st) == 0;
 }
 
+FileStamp FileStampOf(const QString& path)
+{
+    FileStamp stamp;
+    stamp.path = path;
+    struct stat st {};
+    if (::stat(PathToNative(path).constData(), &st) != 0) {
+        stamp.exists = PathExists(path);
+        return stamp;
+    }
+    stamp.exists = true;
+    stamp.device = static_cast<quint64>(st.st_dev);
+    stamp.inode = static_cast<quint64>(st.st_ino);
+    stamp.size = static_cast<qint64>(st.st_size);
+    stamp.modifiedNs = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changedNs = static_cast<qint64>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
 bool FolderExists(const QString& path)
 {
     struct stat st {};

@@ -37,6 +37,23 @@ QString FindWithExt(const QString& pathNoExt, const QString& ext);
 
 // True when something (a file, a folder, even a dangling link) exists at path.
 bool PathExists(const QString& path);
+// What tells whether a file changed on disk between two looks at it: its identity and times
+// as the system reports them, a link followed. A save through a temporary file and a rename
+// gives the file a new identity, a write in place or a change of its permissions moves its
+// change time; two stamps of a file nobody touched meanwhile are equal.
+struct FileStamp {
+    QString path;        // the path stamped; empty: nothing was stamped
+    bool exists = false; // something was there (a dangling link too, without times)
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of path as it is now.
+FileStamp FileStampOf(const QString& path);
+
 // True when path is a folder (or a link to one).
 bool FolderExists(const QString& path);
 // True when path is a regular file (or a link to one).

@@ -102,6 +102,34 @@ TEST(SafeWrite, ExtensionsAreLookedUpInAnyCase)
     EXPECT_EQ(FindWithExt(dir.path("Song"), "sty"), dir.path("Song.sty"));
 }
 
+TEST(SafeWrite, AFileStampTellsWhetherTheFileChangedSince)
+{
+    TempFolder dir;
+    const QString path = dir.path("song.sty");
+    const FileStamp missing = FileStampOf(path);
+    EXPECT_FALSE(missing.exists);
+    EXPECT_EQ(FileStampOf(path), missing);
+
+    dir.write("song.sty", "styles");
+    const FileStamp read = FileStampOf(path);
+    EXPECT_TRUE(read.exists);
+    EXPECT_NE(read, missing);
+    EXPECT_EQ(FileStampOf(path), read) << "nobody touched it";
+    // A save of the very same bytes (through a temporary file and a rename) is a change.
+    ASSERT_EQ(SafeWriteBytes(path, "styles"), 0);
+    const FileStamp saved = FileStampOf(path);
+    EXPECT_NE(saved, read);
+    // So is a write in place.
+    QFile inPlace(path);
+    ASSERT_TRUE(inPlace.open(QIODevice::Append));
+    inPlace.write("+");
+    inPlace.close();
+    EXPECT_NE(FileStampOf(path), saved);
+    // The stamp names its path: the same file reached by another name is not the file seen.
+    ASSERT_TRUE(QFile::link(path, dir.path("link.sty")));
+    EXPECT_NE(FileStampOf(dir.path("link.sty")), FileStampOf(path));
+}
+
 TEST(SafeWrite, AFolderListingFindsFilesAsFindWithExtDoes)
 {
     // One listing for many look-ups (the database's update): the same files as one look-up
