@@ -170,22 +170,9 @@ bool IsArrWindow(int kind)
     return kind == WinArrFile || kind == WinArrNew;
 }
 
-// The companion style file of the document's path written from its block (StyFileSave,
-// which reports its own errors); the document takes the trimmed block and StyModified is
-// cleared. The kept file is left alone and StyModified stays. 0 written or left, 1 failed.
-int CompanionStyWrite(QByteArray& doc, const DocFileState& files)
-{
-    if (IsKept(FindWithExt(DocPathOf(doc), ExtSty), files))
-        return 0;
-    const StySaveOutcome written = StyFileSave(doc);
-    if (written.result != 0)
-        return 1;
-    doc = written.doc;
-    DocSetByte(doc, HdrStyModified, 0);
-    return 0;
-}
+// ---- An arrangement window's .arr and its companion style file ----
 
-// The template's block as StyFileSave writes it; empty without a template.
+// The template's block as a save writes it; empty without a template.
 QByteArray TemplateStyImage()
 {
     if (!StyBuiltinBuf.startsWith("KORG"))
@@ -206,48 +193,174 @@ bool HoldsJustTemplate(const QString& file)
     return raw.status == ReadStatus::Read && raw.bytes == expected;
 }
 
-// The companion style file deleted where the save would leave a stale template behind:
-// only a file holding exactly the template as a save writes it; any other file is the
-// user's and stays. 0 deleted or left, 1 failed.
-int CompanionStyDelete(const QByteArray& doc, const DocFileState& files, Reporter reporter)
+// True when the companion style file changed on disk since the window last saw it (read it
+// at its open, or wrote or deleted it in a save): a style saved there from a style window, a
+// file copied in, a file that appeared where the window found none. It is no longer what the
+// window holds a copy of. No file there counts as unchanged: there is nothing to lose.
+bool CompanionChanged(const QString& file, const DocFileState& files)
 {
-    const QString stem = DocPathOf(doc);
-    if (stem.isEmpty())
-        return 0;
-    const QString file = FindWithExt(stem, ExtSty);
-    if (!PathExists(file) || IsKept(file, files) || !HoldsJustTemplate(file))
-        return 0;
-    return Delete(reporter, file);
+    const FileStamp now = FileStampOf(file);
+    return now.exists && now != files.sty;
 }
 
-// True when a block that is still the untouched template (StyLinked 1, not modified) would be
-// written over a style file of the user's: one that has appeared under the document's name
-// since the window found none there (saved from a style window, copied in). That file is
-// left alone; the template adds nothing to it.
-bool TemplateWouldReplaceUsersFile(const QByteArray& doc)
+// What a save does with the companion style file after the .arr.
+enum class StyStep {
+    Leave,          // not touched
+    Write,          // the window's block written to it
+    Delete,         // deleted when there
+    DeleteTemplate, // deleted when it holds just the template (and is not the kept file)
+    RefuseKept,     // the save is refused: the window's styles cannot go into a companion
+                    // that could not be read, and the .arr would point at styles it lacks
+};
+
+// A block of the window's own that the window changed, with a companion that could not be
+// read (Files.styKept), can only be refused; an unchanged one leaves that file alone.
+bool KeptStep(const QByteArray& doc, const QString& file, const DocFileState& files, StyStep& step)
 {
-    if (DocByte(doc, HdrStyLinked) != 1 || DocByte(doc, HdrStyModified) != 0)
+    if (!IsKept(file, files))
         return false;
-    const QString file = FindWithExt(DocPathOf(doc), ExtSty);
-    return PathExists(file) && !HoldsJustTemplate(file);
+    const bool changedStyles = DocByte(doc, HdrStyLinked) == 2 && DocByte(doc, HdrStyModified) != 0;
+    step = changedStyles ? StyStep::RefuseKept : StyStep::Leave;
+    return true;
 }
 
-// The companion style file after an arrangement window's .arr was written. A file window
-// (kind 19) writes its style block whenever it has one (StyLinked 1 or 2: a block whose
-// styles were all cut is written too, so they do not come back from the old file); a new
-// arrangement window (kind 20) writes only a block of its own and otherwise deletes a
-// template companion. 0 done, 1 failed (reported).
-int ArrCompanionSave(QByteArray& doc, const DocFileState& files, Reporter reporter)
+// File > Save. An arrangement file window writes its block whenever it has one (the
+// template's too: a block whose styles were all cut is written, so they do not come back from
+// the old file); a new arrangement window writes a block of its own and otherwise deletes a
+// template companion. A block the window did not change is not written over a companion that
+// changed on disk since: that would put the window's old copy back over what was saved there.
+StyStep SaveStyStep(const QByteArray& doc, const QString& file, const DocFileState& files)
 {
     const int styLinked = DocByte(doc, HdrStyLinked);
-    if (DocKind(doc) == WinArrFile) {
-        if ((styLinked == 1 || styLinked == 2) && !TemplateWouldReplaceUsersFile(doc))
-            return CompanionStyWrite(doc, files);
-        return 0;
+    const bool writes = styLinked == 2 || (styLinked == 1 && DocKind(doc) == WinArrFile);
+    if (!writes)
+        return DocKind(doc) == WinArrNew && !IsKept(file, files) ? StyStep::DeleteTemplate : StyStep::Leave;
+    StyStep step = StyStep::Write;
+    if (KeptStep(doc, file, files, step))
+        return step;
+    if (DocByte(doc, HdrStyModified) == 0 && CompanionChanged(file, files))
+        return StyStep::Leave;
+    return StyStep::Write;
+}
+
+// The close save. With the template block (StyLinked 1, as after the last named style was
+// cut with its last arrangement) the companion is deleted, so the cut styles do not come back
+// on reopening, but never one that changed on disk since the window saw it; with a block of
+// the file's own (2) it is written only when the window changed its styles; otherwise it is
+// not touched, so a read-only companion does not stop a close that changed arrangements only.
+StyStep CloseStyStep(const QByteArray& doc, const QString& file, const DocFileState& files)
+{
+    StyStep step = StyStep::Leave;
+    if (KeptStep(doc, file, files, step))
+        return step;
+    switch (DocByte(doc, HdrStyLinked)) {
+    case 1:
+        return CompanionChanged(file, files) ? StyStep::Leave : StyStep::Delete;
+    case 2:
+        return DocByte(doc, HdrStyModified) != 0 ? StyStep::Write : StyStep::Leave;
+    default:
+        return StyStep::Leave;
     }
-    if (styLinked == 2)
-        return CompanionStyWrite(doc, files);
-    return CompanionStyDelete(doc, files, reporter);
+}
+
+// Runs the companion step on out: a written block is the document's trimmed block, and
+// StyModified is cleared after a write or a delete; the window's stamp of the companion
+// follows what the step left. 0 done, 1 failed (reported; out unchanged).
+int CompanionStep(SaveOutcome& out, const QString& file, StyStep step, Reporter reporter)
+{
+    QByteArray doc = out.doc;
+    switch (step) {
+    case StyStep::Leave:
+        return 0;
+    case StyStep::RefuseKept:
+        return 1; // refused before the .arr was written (ArrPairWrite)
+    case StyStep::Write:
+        if (reporter == Reporter::FileErr) {
+            const StySaveOutcome written = StyFileSave(doc);
+            if (written.result != 0)
+                return 1;
+            doc = written.doc;
+        } else {
+            const QByteArray image = StyFileImage(doc);
+            FilePath = file;
+            if (Write(reporter, file, image) != 0)
+                return 1;
+        }
+        break;
+    case StyStep::DeleteTemplate:
+        if (!PathExists(file) || !HoldsJustTemplate(file))
+            return 0;
+        [[fallthrough]];
+    case StyStep::Delete:
+        if (Delete(reporter, file) != 0)
+            return 1;
+        break;
+    }
+    DocSetByte(doc, HdrStyModified, 0);
+    out.doc = doc;
+    out.files.sty = FileStampOf(file);
+    return 0;
+}
+
+// A file as it was before a save replaced it, so that a save that fails half-way can put it
+// back.
+struct FileBefore {
+    bool known = false;   // false: it could not be read, and cannot be put back
+    bool existed = false; // something was there
+    QByteArray bytes;
+};
+
+// The largest file kept to be put back: far more than any arrangement file.
+constexpr qint64 FileBeforeMax = 16 * 1024 * 1024;
+
+FileBefore FileBeforeOf(const QString& path)
+{
+    if (!PathExists(path))
+        return {true, false, {}};
+    const RawFile raw = ReadFileHead(path, FileBeforeMax, MsgTitle, true);
+    if (raw.status == ReadStatus::Missing)
+        return {true, true, {}}; // an empty file
+    if (raw.status == ReadStatus::Read && raw.bytes.size() == raw.size)
+        return {true, true, raw.bytes};
+    return {};
+}
+
+// Puts `before` back at path (the file as it was, or none); a failure is reported.
+void PutBack(const QString& path, const FileBefore& before, Reporter reporter)
+{
+    if (!before.known)
+        return;
+    MsgTitle = SavingTitle(path);
+    RunStep(reporter, [&] {
+        if (before.existed)
+            return SafeWriteBytes(path, before.bytes);
+        if (::unlink(PathToNative(path).constData()) != 0 && errno != ENOENT)
+            return errno;
+        return 0;
+    });
+}
+
+// Writes out.doc's arrangement image to arrFile, then runs the companion step on the
+// companion style file of out.doc's path. When the step fails, the .arr is put back as it was
+// (removed when there was none): a failed save leaves both files as they were, so the .arr on
+// disk never points at styles that its companion does not hold, and the window keeps its
+// document and marks. 0 saved, 1 not saved (reported).
+int ArrPairWrite(SaveOutcome& out, const QString& arrFile, StyStep step, Reporter reporter)
+{
+    const QString styFile = FindWithExt(DocPathOf(out.doc), ExtSty);
+    if (step == StyStep::RefuseKept) {
+        // Known before anything is written: the save writes nothing.
+        ErrMsg(BadFormatMsg, reporter == Reporter::FileErr ? MsgTitle : AppTitle, FileNameOnly(styFile));
+        return 1;
+    }
+    const FileBefore before = step == StyStep::Leave ? FileBefore{} : FileBeforeOf(arrFile);
+    ArrFileBuf = bytes::mid(out.doc, DocBodyPos, ArrDocImageLen);
+    if (Write(reporter, arrFile, ArrFileBuf) != 0)
+        return 1;
+    if (CompanionStep(out, styFile, step, reporter) == 0)
+        return 0;
+    PutBack(arrFile, before, reporter);
+    return 1;
 }
 
 // A program file's twin: the file of the same path with the other program extension.
@@ -388,20 +501,32 @@ SaveOutcome SaveAsArr(const QByteArray& doc, const DocFileState& files, const QS
     const QString file = SaveAsFile(name, ExtArr);
     if (!PathCheck(WithoutExt(file), MsgTitle) || !ReplaceAgreed(name, {file}))
         return out;
-    ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
-    if (Write(Reporter::SaveAs, file, ArrFileBuf) != 0)
+    if (!IsArrWindow(DocKind(doc))) {
+        // A factory bank: the file is written, the window stays what it is.
+        ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
+        if (Write(Reporter::SaveAs, file, ArrFileBuf) != 0)
+            return out;
+        FilePath = PathOnly(file);
+        ArrFileName = FileNameOnly(WithoutExt(file));
+        out.result = 0;
+        return out;
+    }
+    // An arrangement window takes the new path; a block of the file's own goes along as the
+    // companion of the new name. The window's stamp still names the old companion, so a style
+    // file found under the new name counts as one it has not seen.
+    SaveOutcome saved = out;
+    TakeNewPath(saved, file);
+    const QString styFile = FindWithExt(WithoutExt(file), ExtSty);
+    StyStep step = DocByte(doc, HdrStyLinked) == 2 ? StyStep::Write : StyStep::Leave;
+    KeptStep(saved.doc, styFile, files, step);
+    if (ArrPairWrite(saved, file, step, Reporter::SaveAs) != 0)
         return out;
     FilePath = PathOnly(file);
     ArrFileName = FileNameOnly(WithoutExt(file));
-    out.result = 0;
-    if (!IsArrWindow(DocKind(doc)))
-        return out; // a factory bank stays what it is
-    DocSetByte(out.doc, HdrDocModified, 0);
-    DocSetByte(out.doc, HdrDocConverted, 0);
-    TakeNewPath(out, file);
-    if (DocByte(out.doc, HdrStyLinked) == 2)
-        out.result = CompanionStyWrite(out.doc, out.files);
-    return out;
+    DocSetByte(saved.doc, HdrDocModified, 0);
+    DocSetByte(saved.doc, HdrDocConverted, 0);
+    saved.result = 0;
+    return saved;
 }
 
 SaveOutcome SaveAsSty(const QByteArray& doc, const DocFileState& files, const QString& name)
@@ -429,6 +554,7 @@ SaveOutcome SaveAsSty(const QByteArray& doc, const DocFileState& files, const QS
     DocSetByte(out.doc, HdrDocConverted, 0);
     DocSetByte(out.doc, HdrStyModified, 0);
     TakeNewPath(out, file);
+    out.files.sty = FileStampOf(file);
     // An arrangement window has written only its style block: changed arrangements are still
     // unsaved, and a close question that asked for a save keeps the window open on them.
     out.result = IsArrWindow(DocKind(doc)) && DocByte(out.doc, HdrDocModified) != 0 ? 1 : 0;
@@ -498,14 +624,13 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files)
     case WinArrNew: {
         const QString file = DocFileFor(stem, ExtArr, files);
         MsgTitle = SavingTitle(file);
-        ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
-        if (Write(Reporter::FileErr, file, ArrFileBuf) != 0)
+        const StyStep step = SaveStyStep(doc, FindWithExt(stem, ExtSty), files);
+        if (ArrPairWrite(out, file, step, Reporter::FileErr) != 0)
             return {1, doc, files, false};
         out.files.file = file;
         DocSetByte(out.doc, HdrDocModified, 0);
         if (kind == WinArrFile)
             DocSetByte(out.doc, HdrDocConverted, 0);
-        out.result = ArrCompanionSave(out.doc, out.files, Reporter::FileErr);
         return out;
     }
     case WinPrgFile:
@@ -582,13 +707,11 @@ SaveOutcome ArrSaveOnClose(const QByteArray& doc, const DocFileState& files)
     const QString file = DocFileFor(stem, ExtArr, files);
     FilePath = file;
     MsgTitle = SavingTitle(file);
-    ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
-    if (Write(Reporter::SaveAs, file, ArrFileBuf) != 0)
+    const StyStep step = CloseStyStep(doc, FindWithExt(stem, ExtSty), files);
+    if (ArrPairWrite(out, file, step, Reporter::SaveAs) != 0)
         return {1, doc, files, false};
     out.files.file = file;
     DocSetByte(out.doc, HdrDocModified, 0);
-    // The companion as File > Save leaves it, so what the user closed on is what reopens.
-    out.result = ArrCompanionSave(out.doc, out.files, Reporter::SaveAs);
     return out;
 }
 

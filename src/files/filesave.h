@@ -11,6 +11,8 @@
 // window stores it back (mainwin/windowsave.h does that for a child window). Every write
 // goes through the safe write (files/safewrite.h): a failed write leaves the old file whole,
 // and the document keeps its modified flags.
+#include "files/fileio.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,6 +27,13 @@ struct DocFileState {
     // An arrangement window's companion style file that existed but could not be read when
     // the window opened: no save writes over it or deletes it. Empty when there is none.
     QString styKept;
+    // An arrangement window's companion style file as the window last saw it: stamped when
+    // the window read it at its open (or found none there), and again by every save that
+    // wrote or deleted it. A file there whose stamp differs now has changed on disk since (a
+    // style saved into it from a style window, a file copied in, one that appeared where
+    // none was): no save deletes it, and none writes a block the window did not change over
+    // it. Without a stamp every file there counts as changed.
+    FileStamp sty;
 };
 
 // The result of a save.
@@ -49,12 +58,22 @@ enum SaveKind : int {
 };
 
 // Saves to the document's own file by its kind: 19 and 20 the .arr and the companion style
-// file (never the untouched template over a style file of the user's that has appeared
-// under the document's name), 21 (31; 22 once saved under a name) the .prg or .pgg with its twin deleted, 23 (24
-// once saved) the .sty, 25 the .gbl; any other kind writes nothing (result 0). A document
-// never saved (DocUntitled 1) goes through DocSaveAs. Errors are shown through
-// FileErrReport (a read-only file: ErrMsg 17), titled "Saving " and the file name; a
-// write-protected file is neither written over nor deleted (17 too), in every save here.
+// file, 21 (31; 22 once saved under a name) the .prg or .pgg with its twin deleted, 23 (24
+// once saved) the .sty, 25 the .gbl; any other kind writes nothing (result 0). An arrangement
+// file window (19) writes its style block whenever it has one (StyLinked 1 or 2); a new
+// arrangement window (20) a block of its own (2), and otherwise deletes a companion that
+// holds just the template. Neither writes a block it did not change (StyModified 0) over a
+// companion that changed on disk since the window saw it. A document never saved
+// (DocUntitled 1) goes through DocSaveAs. Errors are shown through FileErrReport (a read-only
+// file: ErrMsg 17), titled "Saving " and the file name; a write-protected file is neither
+// written over nor deleted (17 too), in every save here.
+//
+// An arrangement window's .arr and companion are saved as a pair, in every save here: the
+// .arr first, then the companion; when the companion's step fails, the .arr is put back as
+// it was. So a failed save leaves both files as they were, the .arr on disk never points at
+// styles its companion does not hold, and the window keeps its modified marks (result 1).
+// Styles the window changed cannot be saved beside a companion that could not be read
+// (DocFileState::styKept): the save is refused with ErrMsg 4 naming that file.
 SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files = {});
 
 // The Save As dialog with the filter and name proposed for the document's kind; writes the
@@ -67,13 +86,19 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files = {});
 // file written is the chosen name with the format's extension; when
 // that, or a program file's twin the save deletes, is another existing file than the name
 // the dialog returned, the overwrite question is asked for it, and No writes nothing (1).
-// Errors are shown titled AppTitle: a read-only file 17, a full disk 19 and a disk that is
+// An arrangement window's .arr goes with its block of the file's own (StyLinked 2) as the
+// companion of the new name, the two saved as a pair as in DocSave (a failed companion leaves
+// no new .arr and the window as it was). Errors are shown titled AppTitle: a read-only file 17, a full disk 19 and a disk that is
 // not ready 28 (each tried again), any other 29.
 SaveOutcome DocSaveAs(const QByteArray& doc, const DocFileState& files = {});
 
-// The close save of an arrangement file window: the .arr and the companion style file as
-// DocSave leaves them (a block whose styles were all cut is written, so they do not come
-// back on reopening). Messages as DocSaveAs.
+// The close save of an arrangement file window (its close question answered Yes): the .arr
+// is written; with the template block (StyLinked 1, as after the last named style was cut
+// with its last arrangement) the companion style file is deleted, so the cut styles do not
+// come back on reopening, unless it changed on disk since the window saw it; with a block of
+// the file's own (2) the companion is written only when the window changed its styles
+// (StyModified); otherwise it is not touched (a read-only companion does not stop a close
+// that changed arrangements only). The pair as DocSave; messages as DocSaveAs.
 SaveOutcome ArrSaveOnClose(const QByteArray& doc, const DocFileState& files = {});
 
 } // namespace v40
