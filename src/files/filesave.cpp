@@ -7,6 +7,7 @@
 #include "files/fileio.h"
 #include "files/filestate.h"
 #include "files/pathcheck.h"
+#include "files/readers.h"
 #include "files/safewrite.h"
 #include "files/stylefile.h"
 #include "files/windoc.h"
@@ -208,19 +209,19 @@ enum class StyStep {
     Leave,          // not touched
     Write,          // the window's block written to it
     Delete,         // deleted when there
-    DeleteTemplate, // deleted when it holds just the template (and is not the kept file)
-    RefuseKept,     // the save is refused: the window's styles cannot go into a companion
-                    // that could not be read, and the .arr would point at styles it lacks
+    DeleteTemplate, // deleted when it holds just the template
 };
 
-// A block of the window's own that the window changed, with a companion that could not be
-// read (Files.styKept), can only be refused; an unchanged one leaves that file alone.
-bool KeptStep(const QByteArray& doc, const QString& file, const DocFileState& files, StyStep& step)
+// True when styles the window changed (a block of the file's own, StyModified) would have to
+// go into a companion that could not be read when the window opened (Files.styKept): that
+// file is never replaced, and the .arr must not point at styles its companion lacks, so the
+// save is refused before anything is written, with ErrMsg 4 naming the file.
+bool RefusedBesideUnreadableCompanion(const QByteArray& doc, const QString& styFile, const DocFileState& files,
+                                      Reporter reporter)
 {
-    if (!IsKept(file, files))
+    if (DocByte(doc, HdrStyLinked) != 2 || DocByte(doc, HdrStyModified) == 0 || !IsKept(styFile, files))
         return false;
-    const bool changedStyles = DocByte(doc, HdrStyLinked) == 2 && DocByte(doc, HdrStyModified) != 0;
-    step = changedStyles ? StyStep::RefuseKept : StyStep::Leave;
+    ErrMsg(BadFormatMsg, reporter == Reporter::FileErr ? MsgTitle : AppTitle, FileNameOnly(styFile));
     return true;
 }
 
@@ -229,18 +230,15 @@ bool KeptStep(const QByteArray& doc, const QString& file, const DocFileState& fi
 // the old file); a new arrangement window writes a block of its own and otherwise deletes a
 // template companion. A block the window did not change is not written over a companion that
 // changed on disk since: that would put the window's old copy back over what was saved there.
+// A companion that could not be read at the open is left alone.
 StyStep SaveStyStep(const QByteArray& doc, const QString& file, const DocFileState& files)
 {
-    const int styLinked = DocByte(doc, HdrStyLinked);
-    const bool writes = styLinked == 2 || (styLinked == 1 && DocKind(doc) == WinArrFile);
-    if (!writes)
-        return DocKind(doc) == WinArrNew && !IsKept(file, files) ? StyStep::DeleteTemplate : StyStep::Leave;
-    StyStep step = StyStep::Write;
-    if (KeptStep(doc, file, files, step))
-        return step;
-    if (DocByte(doc, HdrStyModified) == 0 && CompanionChanged(file, files))
+    if (IsKept(file, files))
         return StyStep::Leave;
-    return StyStep::Write;
+    const int styLinked = DocByte(doc, HdrStyLinked);
+    if (styLinked == 2 || (styLinked == 1 && DocKind(doc) == WinArrFile))
+        return DocByte(doc, HdrStyModified) == 0 && CompanionChanged(file, files) ? StyStep::Leave : StyStep::Write;
+    return DocKind(doc) == WinArrNew ? StyStep::DeleteTemplate : StyStep::Leave;
 }
 
 // The close save. With the template block (StyLinked 1, as after the last named style was
@@ -248,11 +246,11 @@ StyStep SaveStyStep(const QByteArray& doc, const QString& file, const DocFileSta
 // on reopening, but never one that changed on disk since the window saw it; with a block of
 // the file's own (2) it is written only when the window changed its styles; otherwise it is
 // not touched, so a read-only companion does not stop a close that changed arrangements only.
+// A companion that could not be read at the open is left alone.
 StyStep CloseStyStep(const QByteArray& doc, const QString& file, const DocFileState& files)
 {
-    StyStep step = StyStep::Leave;
-    if (KeptStep(doc, file, files, step))
-        return step;
+    if (IsKept(file, files))
+        return StyStep::Leave;
     switch (DocByte(doc, HdrStyLinked)) {
     case 1:
         return CompanionChanged(file, files) ? StyStep::Leave : StyStep::Delete;
@@ -263,30 +261,26 @@ StyStep CloseStyStep(const QByteArray& doc, const QString& file, const DocFileSt
     }
 }
 
-// Runs the companion step on out: a written block is the document's trimmed block, and
-// StyModified is cleared after a write or a delete; the window's stamp of the companion
-// follows what the step left. 0 done, 1 failed (reported; out unchanged).
+// Runs the companion step on `file`, the companion style file of out.doc's path. A written
+// block is the window's, trimmed as the style writer trims it (stylefile.h), and the document
+// keeps the trimmed block; File > Save titles a failure as that writer does. StyModified is
+// cleared after a write or a delete, and the window's stamp of the companion follows what the
+// step left. 0 done, 1 failed (reported; out unchanged).
 int CompanionStep(SaveOutcome& out, const QString& file, StyStep step, Reporter reporter)
 {
     QByteArray doc = out.doc;
     switch (step) {
     case StyStep::Leave:
         return 0;
-    case StyStep::RefuseKept:
-        return 1; // refused before the .arr was written (ArrPairWrite)
-    case StyStep::Write:
-        if (reporter == Reporter::FileErr) {
-            const StySaveOutcome written = StyFileSave(doc);
-            if (written.result != 0)
-                return 1;
-            doc = written.doc;
-        } else {
-            const QByteArray image = StyFileImage(doc);
-            FilePath = file;
-            if (Write(reporter, file, image) != 0)
-                return 1;
-        }
+    case StyStep::Write: {
+        const QByteArray image = StyFileImage(doc);
+        FilePath = file;
+        if (reporter == Reporter::FileErr)
+            MsgTitle = OpeningTitle(file);
+        if (Write(reporter, file, image) != 0)
+            return 1;
         break;
+    }
     case StyStep::DeleteTemplate:
         if (!PathExists(file) || !HoldsJustTemplate(file))
             return 0;
@@ -340,19 +334,13 @@ void PutBack(const QString& path, const FileBefore& before, Reporter reporter)
     });
 }
 
-// Writes out.doc's arrangement image to arrFile, then runs the companion step on the
-// companion style file of out.doc's path. When the step fails, the .arr is put back as it was
-// (removed when there was none): a failed save leaves both files as they were, so the .arr on
-// disk never points at styles that its companion does not hold, and the window keeps its
+// Writes out.doc's arrangement image to arrFile, then runs the companion step on styFile,
+// the companion style file of out.doc's path. When the step fails, the .arr is put back as it
+// was (removed when there was none): a failed save leaves both files as they were, so the .arr
+// on disk never points at styles that its companion does not hold, and the window keeps its
 // document and marks. 0 saved, 1 not saved (reported).
-int ArrPairWrite(SaveOutcome& out, const QString& arrFile, StyStep step, Reporter reporter)
+int ArrPairWrite(SaveOutcome& out, const QString& arrFile, const QString& styFile, StyStep step, Reporter reporter)
 {
-    const QString styFile = FindWithExt(DocPathOf(out.doc), ExtSty);
-    if (step == StyStep::RefuseKept) {
-        // Known before anything is written: the save writes nothing.
-        ErrMsg(BadFormatMsg, reporter == Reporter::FileErr ? MsgTitle : AppTitle, FileNameOnly(styFile));
-        return 1;
-    }
     const FileBefore before = step == StyStep::Leave ? FileBefore{} : FileBeforeOf(arrFile);
     ArrFileBuf = bytes::mid(out.doc, DocBodyPos, ArrDocImageLen);
     if (Write(reporter, arrFile, ArrFileBuf) != 0)
@@ -514,12 +502,13 @@ SaveOutcome SaveAsArr(const QByteArray& doc, const DocFileState& files, const QS
     // An arrangement window takes the new path; a block of the file's own goes along as the
     // companion of the new name. The window's stamp still names the old companion, so a style
     // file found under the new name counts as one it has not seen.
+    const QString styFile = FindWithExt(WithoutExt(file), ExtSty);
+    if (RefusedBesideUnreadableCompanion(doc, styFile, files, Reporter::SaveAs))
+        return out;
+    const bool writesBlock = DocByte(doc, HdrStyLinked) == 2 && !IsKept(styFile, files);
     SaveOutcome saved = out;
     TakeNewPath(saved, file);
-    const QString styFile = FindWithExt(WithoutExt(file), ExtSty);
-    StyStep step = DocByte(doc, HdrStyLinked) == 2 ? StyStep::Write : StyStep::Leave;
-    KeptStep(saved.doc, styFile, files, step);
-    if (ArrPairWrite(saved, file, step, Reporter::SaveAs) != 0)
+    if (ArrPairWrite(saved, file, styFile, writesBlock ? StyStep::Write : StyStep::Leave, Reporter::SaveAs) != 0)
         return out;
     FilePath = PathOnly(file);
     ArrFileName = FileNameOnly(WithoutExt(file));
@@ -623,9 +612,10 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files)
     case WinArrFile:
     case WinArrNew: {
         const QString file = DocFileFor(stem, ExtArr, files);
+        const QString styFile = FindWithExt(stem, ExtSty);
         MsgTitle = SavingTitle(file);
-        const StyStep step = SaveStyStep(doc, FindWithExt(stem, ExtSty), files);
-        if (ArrPairWrite(out, file, step, Reporter::FileErr) != 0)
+        if (RefusedBesideUnreadableCompanion(doc, styFile, files, Reporter::FileErr)
+            || ArrPairWrite(out, file, styFile, SaveStyStep(doc, styFile, files), Reporter::FileErr) != 0)
             return {1, doc, files, false};
         out.files.file = file;
         DocSetByte(out.doc, HdrDocModified, 0);
@@ -706,9 +696,10 @@ SaveOutcome ArrSaveOnClose(const QByteArray& doc, const DocFileState& files)
     const QString stem = DocPathOf(doc);
     const QString file = DocFileFor(stem, ExtArr, files);
     FilePath = file;
+    const QString styFile = FindWithExt(stem, ExtSty);
     MsgTitle = SavingTitle(file);
-    const StyStep step = CloseStyStep(doc, FindWithExt(stem, ExtSty), files);
-    if (ArrPairWrite(out, file, step, Reporter::SaveAs) != 0)
+    if (RefusedBesideUnreadableCompanion(doc, styFile, files, Reporter::SaveAs)
+        || ArrPairWrite(out, file, styFile, CloseStyStep(doc, styFile, files), Reporter::SaveAs) != 0)
         return {1, doc, files, false};
     out.files.file = file;
     DocSetByte(out.doc, HdrDocModified, 0);

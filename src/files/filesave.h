@@ -88,8 +88,8 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files = {});
 // the dialog returned, the overwrite question is asked for it, and No writes nothing (1).
 // An arrangement window's .arr goes with its block of the file's own (StyLinked 2) as the
 // companion of the new name, the two saved as a pair as in DocSave (a failed companion leaves
-// no new .arr and the window as it was). Errors are shown titled AppTitle: a read-only file 17, a full disk 19 and a disk that is
-// not ready 28 (each tried again), any other 29.
+// no new .arr and the window as it was). Errors are shown titled AppTitle: a read-only file
+// 17, a full disk 19 and a disk that is not ready 28 (each tried again), any other 29.
 SaveOutcome DocSaveAs(const QByteArray& doc, const DocFileState& files = {});
 
 // The close save of an arrangement file window (its close question answered Yes): the .arr
