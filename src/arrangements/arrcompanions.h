@@ -17,8 +17,8 @@ struct ArrCompanions {
     int styLinked = 0;          // 2 the companion style file, 1 the template, 0 no block
     bool styUnreadable = false; // the .sty exists but could not be read: it is never
                                 // written over or deleted by this window
-    FileStamp styStamp;         // the style file (or its absence) as it was read, taken
-                                // just before the read: a change during it counts as one
+    FileContent styContent;     // what the style file held (or none), taken just before
+                                // the read: a change during it counts as one
 };
 
 // Reads the companions of the arrangement file pathNoExt (its path without extension), the

@@ -3,6 +3,8 @@
 #include "base/pathnames.h"
 #include "files/fileerrors.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -96,22 +98,40 @@ bool PathExists(const QString& path)
     return ::lstat(PathToNative(path).constData(), &st) == 0;
 }
 
-FileStamp FileStampOf(const QString& path)
+bool PathTargetExists(const QString& path)
 {
-    FileStamp stamp;
-    stamp.path = path;
     struct stat st {};
-    if (::stat(PathToNative(path).constData(), &st) != 0) {
-        stamp.exists = PathExists(path);
-        return stamp;
+    return ::stat(PathToNative(path).constData(), &st) == 0;
+}
+
+FileContent FileContentOf(const QString& path)
+{
+    if (!PathTargetExists(path))
+        return {};
+    const RawFile raw = ReadFileHead(path, FileContentMax, QString(), true);
+    switch (raw.status) {
+    case ReadStatus::Missing:
+        return FileContentOfBytes({}); // empty (or gone since the look above)
+    case ReadStatus::Read:
+        if (raw.bytes.size() == raw.size)
+            return FileContentOfBytes(raw.bytes);
+        break; // larger than FileContentMax
+    case ReadStatus::Failed:
+        break;
     }
-    stamp.exists = true;
-    stamp.device = static_cast<quint64>(st.st_dev);
-    stamp.inode = static_cast<quint64>(st.st_ino);
-    stamp.size = static_cast<qint64>(st.st_size);
-    stamp.modifiedNs = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp.changedNs = static_cast<qint64>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return stamp;
+    return {true, {}};
+}
+
+FileContent FileContentOfBytes(const QByteArray& bytes)
+{
+    return {true, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)};
+}
+
+bool SameContent(const FileContent& seen, const FileContent& now)
+{
+    if (now.exists != seen.exists)
+        return false;
+    return !now.exists || (!now.sha256.isEmpty() && now.sha256 == seen.sha256);
 }
 
 bool FolderExists(const QString& path)

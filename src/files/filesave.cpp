@@ -194,14 +194,15 @@ bool HoldsJustTemplate(const QString& file)
     return raw.status == ReadStatus::Read && raw.bytes == expected;
 }
 
-// True when the companion style file changed on disk since the window last saw it (read it
-// at its open, or wrote or deleted it in a save): a style saved there from a style window, a
-// file copied in, a file that appeared where the window found none. It is no longer what the
-// window holds a copy of. No file there counts as unchanged: there is nothing to lose.
+// True when the companion style file changed on disk since the window last read or wrote it
+// (at its open, or in a save that wrote or deleted it): it holds other bytes (a style saved
+// there from a style window, a file copied in), or it appeared where the window found none.
+// It is no longer what the window holds a copy of. No file there counts as unchanged: there
+// is nothing to lose.
 bool CompanionChanged(const QString& file, const DocFileState& files)
 {
-    const FileStamp now = FileStampOf(file);
-    return now.exists && now != files.sty;
+    const FileContent now = FileContentOf(file);
+    return now.exists && !SameContent(files.styContent, now);
 }
 
 // What a save does with the companion style file after the .arr.
@@ -264,8 +265,8 @@ StyStep CloseStyStep(const QByteArray& doc, const QString& file, const DocFileSt
 // Runs the companion step on `file`, the companion style file of out.doc's path. A written
 // block is the window's, trimmed as the style writer trims it (stylefile.h), and the document
 // keeps the trimmed block; File > Save titles a failure as that writer does. StyModified is
-// cleared after a write or a delete, and the window's stamp of the companion follows what the
-// step left. 0 done, 1 failed (reported; out unchanged).
+// cleared after a write or a delete, and what the window has seen of the companion follows
+// what the step left. 0 done, 1 failed (reported; out unchanged).
 int CompanionStep(SaveOutcome& out, const QString& file, StyStep step, Reporter reporter)
 {
     QByteArray doc = out.doc;
@@ -279,6 +280,7 @@ int CompanionStep(SaveOutcome& out, const QString& file, StyStep step, Reporter 
             MsgTitle = OpeningTitle(file);
         if (Write(reporter, file, image) != 0)
             return 1;
+        out.files.styContent = FileContentOfBytes(image);
         break;
     }
     case StyStep::DeleteTemplate:
@@ -288,11 +290,11 @@ int CompanionStep(SaveOutcome& out, const QString& file, StyStep step, Reporter 
     case StyStep::Delete:
         if (Delete(reporter, file) != 0)
             return 1;
+        out.files.styContent = {};
         break;
     }
     DocSetByte(doc, HdrStyModified, 0);
     out.doc = doc;
-    out.files.sty = FileStampOf(file);
     return 0;
 }
 
@@ -483,6 +485,13 @@ void TakeNewPath(SaveOutcome& out, const QString& file)
     out.pathChanged = true;
 }
 
+// True when Save As chose the window's own .arr (a save under another command): its
+// companion is the one the window has read or written.
+bool IsOwnArrFile(const QByteArray& doc, const QString& file, const DocFileState& files)
+{
+    return DocByte(doc, HdrDocUntitled) == 0 && SameFile(file, DocFileFor(DocPathOf(doc), ExtArr, files));
+}
+
 SaveOutcome SaveAsArr(const QByteArray& doc, const DocFileState& files, const QString& name)
 {
     SaveOutcome out{1, doc, files, false};
@@ -500,14 +509,16 @@ SaveOutcome SaveAsArr(const QByteArray& doc, const DocFileState& files, const QS
         return out;
     }
     // An arrangement window takes the new path; a block of the file's own goes along as the
-    // companion of the new name. The window's stamp still names the old companion, so a style
-    // file found under the new name counts as one it has not seen.
+    // companion of the new name. A style file under another name than the window's own is one
+    // the window has not seen.
     const QString styFile = FindWithExt(WithoutExt(file), ExtSty);
     if (RefusedBesideUnreadableCompanion(doc, styFile, files, Reporter::SaveAs))
         return out;
     const bool writesBlock = DocByte(doc, HdrStyLinked) == 2 && !IsKept(styFile, files);
     SaveOutcome saved = out;
     TakeNewPath(saved, file);
+    if (!IsOwnArrFile(doc, file, files))
+        saved.files.styContent = {};
     if (ArrPairWrite(saved, file, styFile, writesBlock ? StyStep::Write : StyStep::Leave, Reporter::SaveAs) != 0)
         return out;
     FilePath = PathOnly(file);
@@ -543,7 +554,7 @@ SaveOutcome SaveAsSty(const QByteArray& doc, const DocFileState& files, const QS
     DocSetByte(out.doc, HdrDocConverted, 0);
     DocSetByte(out.doc, HdrStyModified, 0);
     TakeNewPath(out, file);
-    out.files.sty = FileStampOf(file);
+    out.files.styContent = FileContentOfBytes(written.image);
     // An arrangement window has written only its style block: changed arrangements are still
     // unsaved, and a close question that asked for a save keeps the window open on them.
     out.result = IsArrWindow(DocKind(doc)) && DocByte(out.doc, HdrDocModified) != 0 ? 1 : 0;

@@ -27,13 +27,13 @@ struct DocFileState {
     // An arrangement window's companion style file that existed but could not be read when
     // the window opened: no save writes over it or deletes it. Empty when there is none.
     QString styKept;
-    // An arrangement window's companion style file as the window last saw it: stamped when
-    // the window read it at its open (or found none there), and again by every save that
-    // wrote or deleted it. A file there whose stamp differs now has changed on disk since (a
-    // style saved into it from a style window, a file copied in, one that appeared where
-    // none was): no save deletes it, and none writes a block the window did not change over
-    // it. Without a stamp every file there counts as changed.
-    FileStamp sty;
+    // What an arrangement window's companion style file held when the window last read or
+    // wrote it: taken when the window read it at its open (or found none there), and again by
+    // every save that wrote or deleted it. A file there that holds anything else now has
+    // changed on disk since (a style saved into it from a style window, a file copied in, one
+    // that appeared where none was): no save deletes it, and none writes a block the window
+    // did not change over it. As it starts (no file seen), every file there counts as changed.
+    FileContent styContent;
 };
 
 // The result of a save.

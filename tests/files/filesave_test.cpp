@@ -2,6 +2,7 @@
 #include "base/winstate.h"
 #include "files/filesave.h"
 #include "files/filestate.h"
+#include "files/safewrite.h"
 #include "files/styblock.h"
 #include "files/stylefile.h"
 #include "files/windoc.h"
@@ -13,8 +14,10 @@
 
 #include <QFile>
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace v40;
 
@@ -197,7 +200,7 @@ TEST_F(Save, AFailedCompanionLeavesTheArrangementFileAsItWasInEverySave)
         dir.write("Song.arr", "old");
         dir.write("Song.sty", UserBlock);
         DocFileState f;
-        f.sty = FileStampOf(dir.path("Song.sty"));
+        f.styContent = FileContentOf(dir.path("Song.sty"));
         return f;
     }();
     FileFaultHook = [](const QString& path) { return path.endsWith(".sty") ? EIO : 0; };
@@ -278,7 +281,7 @@ TEST_F(Save, AWriteProtectedTwinOrCompanionIsNotDeleted)
     dir.write("T.arr", "old");
     protect(dir.write("T.sty", UserBlock));
     DocFileState seen;
-    seen.sty = FileStampOf(dir.path("T.sty"));
+    seen.styContent = FileContentOf(dir.path("T.sty"));
     const QByteArray cut = modified(arrDoc("T", 1, StyBuiltinBuf), {HdrDocModified, HdrStyModified});
     const SaveOutcome arr = ArrSaveOnClose(cut, seen);
     EXPECT_EQ(arr.result, 1);
@@ -324,7 +327,7 @@ TEST_F(Save, ACompanionThatCouldNotBeReadIsNeverReplaced)
     const QString kept = dir.write("Song.sty", "damaged");
     DocFileState files;
     files.styKept = kept;
-    files.sty = FileStampOf(kept); // as the window saw it when its read failed
+    files.styContent = FileContentOf(kept); // as the window saw it when its read failed
     const QByteArray doc = modified(arrDoc("Song", 1, StyBuiltinBuf), {HdrDocModified});
 
     const SaveOutcome saved = DocSave(doc, files);
@@ -703,7 +706,7 @@ TEST_F(Save, TheCloseSaveWritesWhatTheWindowChangedAndSaveWritesTheBlock)
             if (!c.styRead.isEmpty())
                 dir.write(name + ".sty", c.styRead);
             DocFileState seen;
-            seen.sty = FileStampOf(dir.path(name + ".sty"));
+            seen.styContent = FileContentOf(dir.path(name + ".sty"));
             if (!c.styNow.isEmpty()) {
                 QFile::remove(dir.path(name + ".sty"));
                 dir.write(name + ".sty", c.styNow);
@@ -719,7 +722,7 @@ TEST_F(Save, TheCloseSaveWritesWhatTheWindowChangedAndSaveWritesTheBlock)
             EXPECT_EQ(dir.read(name + ".sty").left(after.size()), after) << name.toStdString();
             // What a save wrote or deleted is what the window has seen from now on.
             if (dir.read(name + ".sty") != (c.styNow.isEmpty() ? c.styRead : c.styNow)) {
-                EXPECT_EQ(out.files.sty, FileStampOf(dir.path(name + ".sty")));
+                EXPECT_EQ(out.files.styContent, FileContentOf(dir.path(name + ".sty")));
             }
         }
     }
@@ -736,6 +739,58 @@ TEST_F(Save, TheCloseSaveWritesWhatTheWindowChangedAndSaveWritesTheBlock)
     EXPECT_EQ(texts(), std::vector<QString>{"Disk writing error"});
 }
 
+TEST_F(Save, TheCloseJudgesTheCompanionByItsBytesNotItsFileNumberOrTimes)
+{
+    // The window's last named style was cut with its last arrangement: the close deletes the
+    // style file it read, unless that changed on disk since. On FAT media (USB sticks) a file
+    // gets another number when the system reads it back and its times are rounded to two
+    // seconds: neither is a change, and the cut style must not come back. Other bytes are a
+    // change, even with the length and the times as before.
+    const QByteArray soloFile = test::styBlock({test::style("Solo", 100), test::style("- empty -", 1176)});
+    const QByteArray soulFile = test::styBlock({test::style("Soul", 100), test::style("- empty -", 1176)});
+    ASSERT_EQ(soloFile.size(), soulFile.size());
+    const auto setTimes = [](const QString& path, struct timespec modified) {
+        const struct timespec times[2] = {modified, modified};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const QString&, const struct stat&)> since;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"untouched", [](const QString&, const struct stat&) {}, true},
+        {"the same bytes as another file", [&](const QString& path, const struct stat&) {
+             ASSERT_EQ(SafeWriteBytes(path, soloFile), 0);
+         }, true},
+        {"its times moved by two seconds", [&](const QString& path, const struct stat& read) {
+             setTimes(path, {read.st_mtim.tv_sec + 2, 0});
+         }, true},
+        {"other bytes, the length and times as read", [&](const QString& path, const struct stat& read) {
+             QFile inPlace(path);
+             ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite));
+             inPlace.write(soulFile);
+             inPlace.close();
+             setTimes(path, read.st_mtim);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString sty = dir.write("Song.sty", soloFile);
+        DocFileState seen;
+        seen.styContent = FileContentOf(sty);
+        struct stat read {};
+        ASSERT_EQ(::stat(QFile::encodeName(sty).constData(), &read), 0);
+        c.since(sty, read);
+        const QByteArray cut = modified(arrDoc("Song", 1, StyBuiltinBuf), {HdrDocModified, HdrStyModified});
+        const SaveOutcome out = ArrSaveOnClose(cut, seen);
+        EXPECT_EQ(out.result, 0);
+        EXPECT_EQ(dir.exists("Song.sty"), !c.deleted);
+        QFile::remove(sty);
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(Save, AReadOnlyCompanionStopsOnlyTheSavesThatWriteIt)
 {
     // Only arrangements changed, beside a write-protected style file of the window's own:
@@ -745,7 +800,7 @@ TEST_F(Save, AReadOnlyCompanionStopsOnlyTheSavesThatWriteIt)
     QFile::setPermissions(sty, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     dir.write("Song.arr", "old");
     DocFileState seen;
-    seen.sty = FileStampOf(sty);
+    seen.styContent = FileContentOf(sty);
     const QByteArray doc = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified});
 
     const SaveOutcome saved = DocSave(doc, seen);
