@@ -213,40 +213,57 @@ enum class StyStep {
     DeleteTemplate, // deleted when it holds just the template
 };
 
-// True when styles the window changed (a block of the file's own, StyModified) would have to
-// go into a companion that could not be read when the window opened (Files.styKept): that
-// file is never replaced, and the .arr must not point at styles its companion lacks, so the
-// save is refused before anything is written, with ErrMsg 4 naming the file.
+// True when the window holds a block of the file's own (StyLinked 2) whose styles it changed
+// (StyModified): the one block a save writes over a companion that changed on disk since.
+bool ChangedOwnStyles(const QByteArray& doc)
+{
+    return DocByte(doc, HdrStyLinked) == 2 && DocByte(doc, HdrStyModified) != 0;
+}
+
+// True when styles the window changed would have to go into a companion that could not be
+// read when the window opened (Files.styKept): that file is never replaced, and the .arr must
+// not point at styles its companion lacks, so the save is refused before anything is
+// written, with ErrMsg 4 naming the file.
 bool RefusedBesideUnreadableCompanion(const QByteArray& doc, const QString& styFile, const DocFileState& files,
                                       Reporter reporter)
 {
-    if (DocByte(doc, HdrStyLinked) != 2 || DocByte(doc, HdrStyModified) == 0 || !IsKept(styFile, files))
+    if (!ChangedOwnStyles(doc) || !IsKept(styFile, files))
         return false;
     ErrMsg(BadFormatMsg, reporter == Reporter::FileErr ? MsgTitle : AppTitle, FileNameOnly(styFile));
     return true;
 }
 
-// File > Save. An arrangement file window writes its block whenever it has one (the
-// template's too: a block whose styles were all cut is written, so they do not come back from
-// the old file); a new arrangement window writes a block of its own and otherwise deletes a
-// template companion. A block the window did not change is not written over a companion that
-// changed on disk since: that would put the window's old copy back over what was saved there.
-// A companion that could not be read at the open is left alone.
-StyStep SaveStyStep(const QByteArray& doc, const QString& file, const DocFileState& files)
+// The window's block written to its companion, unless that could not be read at the open,
+// or it changed on disk since the window last read or wrote it and the block is not styles of
+// the file's own that the window changed: any other block (one the window did not change,
+// the template after its last styles were cut) would put the window's old copy, or nothing,
+// over what was saved there.
+StyStep WriteUnlessChangedSince(const QByteArray& doc, const QString& file, const DocFileState& files)
 {
     if (IsKept(file, files))
         return StyStep::Leave;
+    return ChangedOwnStyles(doc) || !CompanionChanged(file, files) ? StyStep::Write : StyStep::Leave;
+}
+
+// File > Save. An arrangement file window writes its block whenever it has one (the
+// template's too: a block whose styles were all cut is written, so they do not come back from
+// the old file); a new arrangement window writes a block of its own and otherwise deletes a
+// template companion. Neither writes over a companion that changed on disk since, but styles
+// of the file's own that the window changed.
+StyStep SaveStyStep(const QByteArray& doc, const QString& file, const DocFileState& files)
+{
     const int styLinked = DocByte(doc, HdrStyLinked);
     if (styLinked == 2 || (styLinked == 1 && DocKind(doc) == WinArrFile))
-        return DocByte(doc, HdrStyModified) == 0 && CompanionChanged(file, files) ? StyStep::Leave : StyStep::Write;
-    return DocKind(doc) == WinArrNew ? StyStep::DeleteTemplate : StyStep::Leave;
+        return WriteUnlessChangedSince(doc, file, files);
+    return DocKind(doc) == WinArrNew && !IsKept(file, files) ? StyStep::DeleteTemplate : StyStep::Leave;
 }
 
 // The close save. With the template block (StyLinked 1, as after the last named style was
 // cut with its last arrangement) the companion is deleted, so the cut styles do not come back
-// on reopening, but never one that changed on disk since the window saw it; with a block of
-// the file's own (2) it is written only when the window changed its styles; otherwise it is
-// not touched, so a read-only companion does not stop a close that changed arrangements only.
+// on reopening, but never one that changed on disk since the window last read or wrote it;
+// with a block of the file's own (2) it is written only when the window changed its styles;
+// otherwise it is not touched, so a read-only companion does not stop a close that changed
+// arrangements only.
 // A companion that could not be read at the open is left alone.
 StyStep CloseStyStep(const QByteArray& doc, const QString& file, const DocFileState& files)
 {
@@ -256,7 +273,7 @@ StyStep CloseStyStep(const QByteArray& doc, const QString& file, const DocFileSt
     case 1:
         return CompanionChanged(file, files) ? StyStep::Leave : StyStep::Delete;
     case 2:
-        return DocByte(doc, HdrStyModified) != 0 ? StyStep::Write : StyStep::Leave;
+        return ChangedOwnStyles(doc) ? StyStep::Write : StyStep::Leave;
     default:
         return StyStep::Leave;
     }

@@ -62,8 +62,10 @@ enum SaveKind : int {
 // once saved) the .sty, 25 the .gbl; any other kind writes nothing (result 0). An arrangement
 // file window (19) writes its style block whenever it has one (StyLinked 1 or 2); a new
 // arrangement window (20) a block of its own (2), and otherwise deletes a companion that
-// holds just the template. Neither writes a block it did not change (StyModified 0) over a
-// companion that changed on disk since the window saw it. A document never saved
+// holds just the template. Neither writes over a companion that changed on disk since the
+// window last read or wrote it (its bytes differ, or it appeared where none was) any block but
+// styles of the file's own that the window changed (StyLinked 2, StyModified); such a
+// companion stays as it is, as the close leaves it. A document never saved
 // (DocUntitled 1) goes through DocSaveAs. Errors are shown through FileErrReport (a read-only
 // file: ErrMsg 17), titled "Saving " and the file name; a write-protected file is neither
 // written over nor deleted (17 too), in every save here.

@@ -99,9 +99,9 @@ protected:
 
     // Song.arr plays "Solo" (user style 1) in row 0 and a factory style in row 1; Song.sty holds
     // "Solo". The user opens Song.arr, then Song.sty in a style window, pastes "Funk" from
-    // Other.sty into its row 12 and saves it there with File > Save; then cuts row 1 of
-    // Song.arr, which changes no style.
-    frmArrU* StyleWindowSavedIntoTheCompanion()
+    // Other.sty into its row 12 and saves it there with File > Save; then cuts `row` of
+    // Song.arr: row 1 changes no style, row 0 cuts "Solo", the window's last named style.
+    frmArrU* StyleWindowSavedIntoTheCompanion(int row = 1)
     {
         file("Song.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}}));
         file("Song.sty", StyFile({"Solo"}));
@@ -122,9 +122,9 @@ protected:
         item("mnuIncolla")->trigger();
         FileMenu(styles, "mnuSalva");
         EXPECT_EQ(StyNames(folder.read("Song.sty")), (std::vector<QByteArray>{"Solo", "Funk", "- empty -", "- empty -"}));
-        CutRow(song, 1);
+        CutRow(song, row);
         EXPECT_EQ(DocByte(song->Tag, HdrDocModified), 1);
-        EXPECT_EQ(DocByte(song->Tag, HdrStyModified), 0);
+        EXPECT_EQ(DocByte(song->Tag, HdrStyModified), row == 0 ? 1 : 0);
         return song;
     }
 };
@@ -154,6 +154,21 @@ TEST_F(ArrSave, TheStyleWindowsSaveSurvivesTheExit)
     EXPECT_FALSE(main->isVisible()) << "the program ended";
     EXPECT_TRUE(FileRow("Song.arr", 1).isEmpty());
     EXPECT_EQ(StyNames(folder.read("Song.sty")), (std::vector<QByteArray>{"Solo", "Funk", "- empty -", "- empty -"}));
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ArrSave, TheStyleWindowsSaveSurvivesFileSaveAfterTheLastStyleWasCut)
+{
+    // The window holds just the template now; the style file changed on disk since the window
+    // read it. File > Save writes the .arr and leaves the style file, as the close does.
+    Start();
+    QPointer<frmArrU> song = StyleWindowSavedIntoTheCompanion(0);
+    ASSERT_TRUE(song);
+    ASSERT_EQ(DocByte(song->Tag, HdrStyLinked), 1);
+    FileMenu(song, "mnuSalva");
+    EXPECT_TRUE(FileRow("Song.arr", 0).isEmpty());
+    EXPECT_EQ(StyNames(folder.read("Song.sty")), (std::vector<QByteArray>{"Solo", "Funk", "- empty -", "- empty -"}));
+    EXPECT_EQ(DocByte(song->Tag, HdrDocModified), 0);
     EXPECT_TRUE(Messages().empty());
 }
 

@@ -119,11 +119,12 @@ TEST_F(Save, TheUntouchedTemplateIsNotWrittenOverAStyleFileOfTheUsers)
     EXPECT_EQ(DocByte(out.doc, HdrDocModified), 0);
     EXPECT_TRUE(boxes.shown().empty());
 
-    // A block whose styles were cut (modified) is the user's own and is written.
+    // Nor is a block whose styles were all cut (modified): only styles of the file's own that
+    // the window changed go over a style file it has not seen.
     QByteArray cut = arrDoc("Song", 1, StyBuiltinBuf);
     DocSetByte(cut, HdrStyModified, 1);
     EXPECT_EQ(DocSave(cut).result, 0);
-    EXPECT_EQ(dir.read("Song.sty"), StyBuiltinBuf);
+    EXPECT_EQ(dir.read("Song.sty"), UserBlock);
 }
 
 TEST_F(Save, ProgramFilesReplaceTheirTwin)
@@ -658,10 +659,10 @@ TEST_F(Save, TheCloseSaveWritesWhatTheWindowChangedAndSaveWritesTheBlock)
 {
     // Each state is saved twice from the same files: by File > Save into "S", by the close
     // save into "C". The window read the style file found at its open (or found none); the
-    // file may have changed on disk since. File > Save writes the block whenever there is one
-    // (not one it did not change over a file changed since); the close deletes the companion
-    // of the template block (not one changed since) and writes a block of the file's own only
-    // when the window changed its styles.
+    // file may have changed on disk since. File > Save writes the block whenever there is one,
+    // but over a file changed since only styles of the file's own that the window changed;
+    // the close deletes the companion of the template block (not one changed since) and
+    // writes a block of the file's own only when the window changed its styles.
     const QByteArray soloFile = test::styBlock({test::style("Solo", 100), test::style("- empty -", 1176)});
     const QByteArray funkFile = test::styBlock({test::style("Solo", 100), test::style("Funk", 100)});
     const QByteArray cutBlock = test::styBlock({test::style("- empty -", 1176), test::style("- empty -", 1176)});
@@ -685,7 +686,7 @@ TEST_F(Save, TheCloseSaveWritesWhatTheWindowChangedAndSaveWritesTheBlock)
         // file, so "Solo" does not come back on reopening; Save writes the emptied block.
         {"last style cut", 1, cutBlock, true, soloFile, {}, cutBlock, none},
         // ... but a style saved into the file since (from a style window) keeps it.
-        {"last style cut, file saved since", 1, cutBlock, true, soloFile, funkFile, cutBlock, funkFile},
+        {"last style cut, file saved since", 1, cutBlock, true, soloFile, funkFile, funkFile, funkFile},
         {"template, no file", 1, StyBuiltinBuf, false, none, {}, StyBuiltinBuf, none},
         {"template, written by an earlier Save", 1, StyBuiltinBuf, false, templFile, {}, StyBuiltinBuf, none},
         // A style file of the user's that appeared after the window found none stays.
