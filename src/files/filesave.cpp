@@ -509,6 +509,18 @@ bool IsOwnArrFile(const QByteArray& doc, const QString& file, const DocFileState
     return DocByte(doc, HdrDocUntitled) == 0 && SameFile(file, DocFileFor(DocPathOf(doc), ExtArr, files));
 }
 
+// Save As of an arrangement window writes a block of the file's own (StyLinked 2) as the
+// companion of the chosen name. Onto the window's own .arr that is the companion the window
+// has read or written, kept as File > Save keeps it (an unchanged block is not written over
+// one changed on disk since); under another name the block is written, so the two files are
+// a pair. A companion that could not be read at the open is left alone.
+StyStep SaveAsStyStep(const QByteArray& doc, const QString& file, const DocFileState& files, bool ownFile)
+{
+    if (DocByte(doc, HdrStyLinked) != 2 || IsKept(file, files))
+        return StyStep::Leave;
+    return ownFile ? WriteUnlessChangedSince(doc, file, files) : StyStep::Write;
+}
+
 SaveOutcome SaveAsArr(const QByteArray& doc, const DocFileState& files, const QString& name)
 {
     SaveOutcome out{1, doc, files, false};
@@ -525,18 +537,21 @@ SaveOutcome SaveAsArr(const QByteArray& doc, const DocFileState& files, const QS
         out.result = 0;
         return out;
     }
-    // An arrangement window takes the new path; a block of the file's own goes along as the
-    // companion of the new name. A style file under another name than the window's own is one
-    // the window has not seen.
+    // An arrangement window takes the new path, with the style file of that name as its
+    // companion.
     const QString styFile = FindWithExt(WithoutExt(file), ExtSty);
     if (RefusedBesideUnreadableCompanion(doc, styFile, files, Reporter::SaveAs))
         return out;
-    const bool writesBlock = DocByte(doc, HdrStyLinked) == 2 && !IsKept(styFile, files);
+    const bool ownFile = IsOwnArrFile(doc, file, files);
+    const StyStep step = SaveAsStyStep(doc, styFile, files, ownFile);
+    // A style file of the new name is one of the user's that the dialog did not ask about.
+    if (step == StyStep::Write && !ownFile && !ReplaceAgreed(name, {styFile}))
+        return out;
     SaveOutcome saved = out;
     TakeNewPath(saved, file);
-    if (!IsOwnArrFile(doc, file, files))
-        saved.files.styContent = {};
-    if (ArrPairWrite(saved, file, styFile, writesBlock ? StyStep::Write : StyStep::Leave, Reporter::SaveAs) != 0)
+    if (!ownFile)
+        saved.files.styContent = {}; // a style file there is one the window has not seen
+    if (ArrPairWrite(saved, file, styFile, step, Reporter::SaveAs) != 0)
         return out;
     FilePath = PathOnly(file);
     ArrFileName = FileNameOnly(WithoutExt(file));

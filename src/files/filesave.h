@@ -85,13 +85,16 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files = {});
 // windows: global). Cancel, an empty name, "All files" or a filter of another kind write
 // nothing and give 1; so does the style filter of an arrangement window whose arrangements
 // are changed (the block is written and the path taken, the arrangements stay unsaved). The
-// file written is the chosen name with the format's extension; when
-// that, or a program file's twin the save deletes, is another existing file than the name
-// the dialog returned, the overwrite question is asked for it, and No writes nothing (1).
+// file written is the chosen name with the format's extension; when that, or a program
+// file's twin the save deletes, or a companion style file it writes under a new name, is
+// another existing file than the name the dialog returned, the overwrite question is asked
+// for it, and No writes nothing (1).
 // An arrangement window's .arr goes with its block of the file's own (StyLinked 2) as the
 // companion of the new name, the two saved as a pair as in DocSave (a failed companion leaves
-// no new .arr and the window as it was). Errors are shown titled AppTitle: a read-only file
-// 17, a full disk 19 and a disk that is not ready 28 (each tried again), any other 29.
+// no new .arr and the window as it was). Onto the window's own .arr the companion is kept as
+// DocSave keeps it: a block the window did not change is not written over one that changed on
+// disk since. Errors are shown titled AppTitle: a read-only file 17, a full disk 19 and a disk
+// that is not ready 28 (each tried again), any other 29.
 SaveOutcome DocSaveAs(const QByteArray& doc, const DocFileState& files = {});
 
 // The close save of an arrangement file window (its close question answered Yes): the .arr

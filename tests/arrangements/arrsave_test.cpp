@@ -7,6 +7,7 @@
 #include "arrangements/arrlist.h"
 #include "arrangements/frmstyun.h"
 #include "files/fileerrors.h"
+#include "files/filesave.h"
 #include "files/styblock.h"
 #include "files/windoc.h"
 #include "support/mouseclicks.h"
@@ -167,6 +168,21 @@ TEST_F(ArrSave, TheStyleWindowsSaveSurvivesFileSaveAfterTheLastStyleWasCut)
     ASSERT_EQ(DocByte(song->Tag, HdrStyLinked), 1);
     FileMenu(song, "mnuSalva");
     EXPECT_TRUE(FileRow("Song.arr", 0).isEmpty());
+    EXPECT_EQ(StyNames(folder.read("Song.sty")), (std::vector<QByteArray>{"Solo", "Funk", "- empty -", "- empty -"}));
+    EXPECT_EQ(DocByte(song->Tag, HdrDocModified), 0);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ArrSave, TheStyleWindowsSaveSurvivesSaveAsOntoTheSameName)
+{
+    // File > Save file as, choosing Song.arr itself, saves the window's own files as File > Save
+    // does: the cut row goes, the style file saved since stays.
+    Start();
+    QPointer<frmArrU> song = StyleWindowSavedIntoTheCompanion();
+    ASSERT_TRUE(song);
+    dialogs.queueChoice(stem("Song.arr"), SaveArr);
+    FileMenu(song, "mnuSalvaAs");
+    EXPECT_TRUE(FileRow("Song.arr", 1).isEmpty());
     EXPECT_EQ(StyNames(folder.read("Song.sty")), (std::vector<QByteArray>{"Solo", "Funk", "- empty -", "- empty -"}));
     EXPECT_EQ(DocByte(song->Tag, HdrDocModified), 0);
     EXPECT_TRUE(Messages().empty());

@@ -510,6 +510,45 @@ TEST_F(Save, NewWindowsSavedUnderANameSaveAsFileWindowsAfterwards)
     EXPECT_EQ(dialogs.saveRequests().size(), 3u) << "Save asked no name";
 }
 
+TEST_F(Save, SaveAsOntoTheWindowsOwnNameKeepsTheStyleFileAsSaveDoes)
+{
+    // The window read Song.sty; a style window saved "Funk" into it since. Save As onto
+    // Song.arr itself saves the window's own files: the style file is kept as File > Save
+    // keeps it, so only styles the window changed go over the style window's save.
+    const QByteArray funkFile = test::styBlock({test::style("Rock", 100), test::style("Funk", 100)});
+    struct Case {
+        const char* what;
+        bool styModified;
+        QByteArray styAfter;
+    };
+    const Case cases[] = {
+        {"only arrangements changed", false, funkFile},
+        {"styles changed in the window", true, UserBlock},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("Song.arr", "old");
+        const QString sty = dir.write("Song.sty", UserBlock);
+        DocFileState seen;
+        seen.styContent = FileContentOf(sty);
+        QFile::remove(sty);
+        dir.write("Song.sty", funkFile);
+        QByteArray doc = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified});
+        DocSetByte(doc, HdrStyModified, c.styModified ? 1 : 0);
+
+        dialogs.queueChoice(dir.path("Song.arr"), SaveArr);
+        const SaveOutcome out = DocSaveAs(doc, seen);
+        EXPECT_EQ(out.result, 0);
+        EXPECT_EQ(dir.read("Song.arr"), test::arrImage());
+        EXPECT_EQ(dir.read("Song.sty").left(c.styAfter.size()), c.styAfter);
+        EXPECT_EQ(DocByte(out.doc, HdrDocModified), 0);
+        // What the window has seen of its companion stays true: a style file it left is
+        // still one changed since.
+        EXPECT_EQ(SameContent(out.files.styContent, FileContentOf(sty)), c.styModified);
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(Save, SaveAsRefusesWhatDoesNotFitAsACancel)
 {
     struct Case {
@@ -595,6 +634,7 @@ TEST_F(Save, SaveAsAsksBeforeReplacingAFileTheDialogDidNotName)
         {prgDoc("Lead", true), "Pads.pgg", SavePgg, "Pads.prg"},   // the twin it deletes
         {WinDocGbl(WinGblFile, test::gblImage(), stem("Setup"), 1, false), "Setup.old", SaveGbl, "Setup.gbl"},
         {WinDocStyFile(WinStyFile, UserBlock, stem("Set"), 1, false), "Beat.bak", SaveSty, "Beat.sty"},
+        {arrDoc("Song", 2, UserBlock), "Other.arr", SaveArr, "Other.sty"}, // the new name's companion
     };
     for (const Case& c : cases) {
         const std::string name = c.mine.toStdString();
@@ -628,6 +668,20 @@ TEST_F(Save, SaveAsAsksBeforeReplacingAFileTheDialogDidNotName)
     EXPECT_EQ(DocSaveAs(prgDoc("Lead", true)).result, 0);
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_FALSE(dir.exists("Keys.prg"));
+
+    // A style file of the new name that the save leaves (the window holds the template, or no
+    // styles): no question, and it stays as it is.
+    for (int styLinked : {0, 1}) {
+        SCOPED_TRACE(styLinked);
+        dir.write("Other.sty", "mine");
+        boxes.clear();
+        dialogs.queueChoice(dir.path("Other.arr"), SaveArr);
+        const QByteArray block = styLinked == 1 ? StyBuiltinBuf : QByteArray();
+        EXPECT_EQ(DocSaveAs(modified(arrDoc("Song", styLinked, block), {HdrDocModified})).result, 0);
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_EQ(dir.read("Other.sty"), "mine");
+        EXPECT_EQ(dir.read("Other.arr"), test::arrImage());
+    }
 }
 
 TEST_F(Save, SaveAsErrorsAreRetriedOrReported)
