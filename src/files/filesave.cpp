@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -318,36 +319,43 @@ int CompanionStep(SaveOutcome& out, const QString& file, StyStep step, Reporter 
 // A file as it was before a save replaced it, so that a save that fails half-way can put it
 // back.
 struct FileBefore {
-    bool known = false;   // false: it could not be read, and cannot be put back
-    bool existed = false; // something was there
+    bool existed = false; // a file was there (a link to nothing is none)
     QByteArray bytes;
 };
 
 // The largest file kept to be put back: far more than any arrangement file.
 constexpr qint64 FileBeforeMax = 16 * 1024 * 1024;
 
-FileBefore FileBeforeOf(const QString& path)
+// Reads the file at path as it is before a save replaces it. A file that is there but cannot
+// be read whole (a read error, larger than FileBeforeMax) could not be put back: that is
+// reported (a disk that is not ready is tried again) and gives nothing.
+std::optional<FileBefore> FileBeforeOf(const QString& path, Reporter reporter)
 {
-    if (!PathExists(path))
-        return {true, false, {}};
-    const RawFile raw = ReadFileHead(path, FileBeforeMax, MsgTitle, true);
-    if (raw.status == ReadStatus::Missing)
-        return {true, true, {}}; // an empty file
-    if (raw.status == ReadStatus::Read && raw.bytes.size() == raw.size)
-        return {true, true, raw.bytes};
-    return {};
+    const QString title = reporter == Reporter::FileErr ? MsgTitle : AppTitle;
+    for (int attempt = 0;; ++attempt) {
+        if (!PathTargetExists(path))
+            return FileBefore{};
+        const RawFile raw = ReadFileHead(path, FileBeforeMax, title, true);
+        if (raw.status == ReadStatus::Missing)
+            return FileBefore{true, {}}; // an empty file
+        if (raw.status == ReadStatus::Read && raw.bytes.size() == raw.size)
+            return FileBefore{true, raw.bytes};
+        if (raw.status == ReadStatus::Read)
+            FileLastError = EFBIG;
+        if (FileErrReport(title, FileLastError) != FileErrRetry || attempt >= FileRetryLimit)
+            return std::nullopt;
+    }
 }
 
-// Puts `before` back at path (the file as it was, or none); a failure is reported.
+// Puts `before` back at path (the file as it was, or none); a failure is reported. Through a
+// symbolic link the file it points to is put back, and the link stays as it was.
 void PutBack(const QString& path, const FileBefore& before, Reporter reporter)
 {
-    if (!before.known)
-        return;
     MsgTitle = SavingTitle(path);
     RunStep(reporter, [&] {
         if (before.existed)
             return SafeWriteBytes(path, before.bytes);
-        if (::unlink(PathToNative(path).constData()) != 0 && errno != ENOENT)
+        if (::unlink(PathToNative(SafeWriteTarget(path)).constData()) != 0 && errno != ENOENT)
             return errno;
         return 0;
     });
@@ -357,16 +365,22 @@ void PutBack(const QString& path, const FileBefore& before, Reporter reporter)
 // the companion style file of out.doc's path. When the step fails, the .arr is put back as it
 // was (removed when there was none): a failed save leaves both files as they were, so the .arr
 // on disk never points at styles that its companion does not hold, and the window keeps its
-// document and marks. 0 saved, 1 not saved (reported).
+// document and marks. An .arr that could not be put back is not written: the save is refused
+// (reported) before anything is written. 0 saved, 1 not saved (reported).
 int ArrPairWrite(SaveOutcome& out, const QString& arrFile, const QString& styFile, StyStep step, Reporter reporter)
 {
-    const FileBefore before = step == StyStep::Leave ? FileBefore{} : FileBeforeOf(arrFile);
+    std::optional<FileBefore> before;
+    if (step != StyStep::Leave) {
+        before = FileBeforeOf(arrFile, reporter);
+        if (!before)
+            return 1;
+    }
     ArrFileBuf = bytes::mid(out.doc, DocBodyPos, ArrDocImageLen);
     if (Write(reporter, arrFile, ArrFileBuf) != 0)
         return 1;
     if (CompanionStep(out, styFile, step, reporter) == 0)
         return 0;
-    PutBack(arrFile, before, reporter);
+    PutBack(arrFile, *before, reporter);
     return 1;
 }
 

@@ -72,8 +72,11 @@ enum SaveKind : int {
 //
 // An arrangement window's .arr and companion are saved as a pair, in every save here: the
 // .arr first, then the companion; when the companion's step fails, the .arr is put back as
-// it was. So a failed save leaves both files as they were, the .arr on disk never points at
-// styles its companion does not hold, and the window keeps its modified marks (result 1).
+// it was (none where there was none; through a link, the file it points to). So a failed save
+// leaves both files as they were, the .arr on disk never points at styles its companion does
+// not hold, and the window keeps its modified marks (result 1). An .arr that is there but
+// cannot be read whole could not be put back: such a save is refused before anything is
+// written, with the message of the read error (FileErrReport).
 // Styles the window changed cannot be saved beside a companion that could not be read
 // (DocFileState::styKept): the save is refused with ErrMsg 4 naming that file.
 SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files = {});

@@ -13,6 +13,7 @@
 #include "support/scriptedfiledialogs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
@@ -240,6 +241,77 @@ TEST_F(Save, AFailedCompanionLeavesTheArrangementFileAsItWasInEverySave)
     EXPECT_EQ(dir.read("Song.arr"), test::arrImage());
     EXPECT_EQ(dir.read("Song.sty").left(pasted.size()), pasted);
     EXPECT_EQ(DocByte(out.doc, HdrDocModified) + DocByte(out.doc, HdrStyModified), 0);
+}
+
+TEST_F(Save, APutBackLeavesTheArrangementFileAsItWasThroughALink)
+{
+    // Song.arr is a symbolic link; the companion's write fails, so the old .arr is put back.
+    // A link to a file gets that file back with its permissions, and stays a link; a link to
+    // nothing is left pointing at nothing (no empty file invented at its target).
+    const QByteArray doc = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified, HdrStyModified});
+    FileFaultHook = [](const QString& path) { return path.endsWith(".sty") ? EIO : 0; };
+    struct Case {
+        const char* what;
+        bool targetExists;
+    };
+    const Case cases[] = {{"a link to a file", true}, {"a link to nothing", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.targetExists) {
+            dir.write("Real.arr", "old");
+            QFile::setPermissions(dir.path("Real.arr"), QFile::ReadOwner | QFile::WriteOwner);
+        }
+        ASSERT_TRUE(QFile::link(dir.path("Real.arr"), dir.path("Song.arr")));
+        const SaveOutcome out = DocSave(doc);
+        EXPECT_EQ(out.result, 1);
+        EXPECT_EQ(out.doc, doc);
+        EXPECT_TRUE(QFileInfo(dir.path("Song.arr")).isSymLink());
+        EXPECT_EQ(dir.exists("Real.arr"), c.targetExists);
+        if (c.targetExists) {
+            EXPECT_EQ(dir.read("Real.arr"), "old");
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(dir.path("Real.arr")).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+        }
+        QFile::remove(dir.path("Song.arr"));
+        QFile::remove(dir.path("Real.arr"));
+    }
+}
+
+TEST_F(Save, AnArrangementFileThatCannotBeKeptToPutBackIsNotWritten)
+{
+    // The old .arr is there but cannot be read whole, so a failed companion could not put it
+    // back: File > Save and the close write nothing, say why, and the window stays modified.
+    const QByteArray doc = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified, HdrStyModified});
+    const QByteArray huge(16 * 1024 * 1024 + 1, 'x');
+    struct Case {
+        const char* what;
+        QByteArray old;
+        std::function<SaveOutcome()> save;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a read error, File > Save", "old", [&] { return DocSave(doc); }, "Error I/O device"},
+        {"a read error, close", "old", [&] { return ArrSaveOnClose(doc); }, "Error I/O device"},
+        {"larger than is kept, File > Save", huge, [&] { return DocSave(doc); }, "Disk reading error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        dir.write("Song.arr", c.old);
+        dir.write("Song.sty", UserBlock);
+        // The first look at Song.arr is the read of the file as it was.
+        int arrSteps = 0;
+        FileFaultHook = [&](const QString& path) {
+            return c.old == "old" && path.endsWith("Song.arr") && arrSteps++ == 0 ? EIO : 0;
+        };
+        const SaveOutcome out = c.save();
+        EXPECT_EQ(out.result, 1);
+        EXPECT_EQ(out.doc, doc);
+        EXPECT_TRUE(dir.read("Song.arr") == c.old);
+        EXPECT_EQ(dir.read("Song.sty"), UserBlock);
+        EXPECT_EQ(texts(), std::vector<QString>{c.message});
+    }
 }
 
 TEST_F(Save, AWriteProtectedFileIsRefusedWithMessage17)
