@@ -88,10 +88,10 @@ int RunStep(Reporter reporter, const std::function<int()>& step)
     }
 }
 
+// Writes data as the whole of path through the safe write; a failure is reported as
+// `reporter` reports (MsgTitle titles FileErrReport's messages). 0 written, 1 not written.
 int Write(Reporter reporter, const QString& path, const QByteArray& data)
 {
-    if (reporter == Reporter::FileErr)
-        return SafeWriteFile(path, data, MsgTitle);
     return RunStep(reporter, [&] { return SafeWriteBytes(path, data); });
 }
 
@@ -264,8 +264,7 @@ StyStep SaveStyStep(const QByteArray& doc, const QString& file, const DocFileSta
 // on reopening, but never one that changed on disk since the window last read or wrote it;
 // with a block of the file's own (2) it is written only when the window changed its styles;
 // otherwise it is not touched, so a read-only companion does not stop a close that changed
-// arrangements only.
-// A companion that could not be read at the open is left alone.
+// arrangements only. A companion that could not be read at the open is left alone.
 StyStep CloseStyStep(const QByteArray& doc, const QString& file, const DocFileState& files)
 {
     if (IsKept(file, files))
@@ -287,7 +286,7 @@ StyStep CloseStyStep(const QByteArray& doc, const QString& file, const DocFileSt
 // what the step left. 0 done, 1 failed (reported; out unchanged).
 int CompanionStep(SaveOutcome& out, const QString& file, StyStep step, Reporter reporter)
 {
-    QByteArray doc = out.doc;
+    QByteArray doc = out.doc; // trimmed by the write; out keeps its own until the step is done
     switch (step) {
     case StyStep::Leave:
         return 0;
