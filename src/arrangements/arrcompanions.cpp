@@ -29,6 +29,7 @@ ArrCompanions ArrCompanionsRead(const QString& pathNoExt, const QString& caption
     ArrCompanions c;
 
     FilePath = FindWithExt(pathNoExt, QStringLiteral("sty"));
+    c.styContent = FileContentOf(FilePath);
     switch (StyFileRead(FilePath)) {
     case StyBsqReadOk:
         c.styBlock = StyData;

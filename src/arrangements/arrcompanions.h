@@ -2,6 +2,8 @@
 // The companion files of an arrangement file: the program file and the style file of the
 // same folder and name (.prg or .pgg, and .sty), which an arrangement window keeps in its
 // document beside the arrangement image.
+#include "files/fileio.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,6 +17,8 @@ struct ArrCompanions {
     int styLinked = 0;          // 2 the companion style file, 1 the template, 0 no block
     bool styUnreadable = false; // the .sty exists but could not be read: it is never
                                 // written over or deleted by this window
+    FileContent styContent;     // what the style file held (or none), taken just before
+                                // the read: a change during it counts as one
 };
 
 // Reads the companions of the arrangement file pathNoExt (its path without extension), the

@@ -320,7 +320,8 @@ void frmArrU::Form_Load()
         parts.styBlock = c.styBlock;
         parts.styLinked = c.styLinked;
         if (c.styUnreadable)
-            Files.styKept = FilePath; // never written over nor deleted by this window
+            Files.styKept = FilePath;    // never written over nor deleted by this window
+        Files.styContent = c.styContent; // what its saves compare the file on disk with
         Tag = WinDocArrFile(parts);
     }
     const bool styles = companions && DocByte(Tag, HdrStyLinked) == 2;

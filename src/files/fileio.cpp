@@ -3,6 +3,8 @@
 #include "base/pathnames.h"
 #include "files/fileerrors.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -94,6 +96,42 @@ bool PathExists(const QString& path)
 {
     struct stat st {};
     return ::lstat(PathToNative(path).constData(), &st) == 0;
+}
+
+bool PathTargetExists(const QString& path)
+{
+    struct stat st {};
+    return ::stat(PathToNative(path).constData(), &st) == 0;
+}
+
+FileContent FileContentOf(const QString& path)
+{
+    if (!PathTargetExists(path))
+        return {};
+    const RawFile raw = ReadFileHead(path, FileContentMax, QString(), true);
+    switch (raw.status) {
+    case ReadStatus::Missing:
+        return FileContentOfBytes({}); // empty (or gone since the look above)
+    case ReadStatus::Read:
+        if (raw.bytes.size() == raw.size)
+            return FileContentOfBytes(raw.bytes);
+        break; // larger than FileContentMax
+    case ReadStatus::Failed:
+        break;
+    }
+    return {true, {}};
+}
+
+FileContent FileContentOfBytes(const QByteArray& bytes)
+{
+    return {true, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)};
+}
+
+bool SameContent(const FileContent& seen, const FileContent& now)
+{
+    if (now.exists != seen.exists)
+        return false;
+    return !now.exists || (!now.sha256.isEmpty() && now.sha256 == seen.sha256);
 }
 
 bool FolderExists(const QString& path)

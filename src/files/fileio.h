@@ -37,6 +37,31 @@ QString FindWithExt(const QString& pathNoExt, const QString& ext);
 
 // True when something (a file, a folder, even a dangling link) exists at path.
 bool PathExists(const QString& path);
+// True when a file, folder or other object exists at path once its links are followed: a
+// link to nothing is nothing (PathExists finds the link itself).
+bool PathTargetExists(const QString& path);
+
+// What a file held when the program last read or wrote it, to tell whether it changed on
+// disk since: whether a file was there, and a hash of its bytes. Only the content counts,
+// not the file's identity or times, which removable media formatted FAT do not keep steady
+// (a file gets another number when the system reads it back, its times are rounded to two
+// seconds); the same bytes saved again are no change.
+struct FileContent {
+    bool exists = false; // a file was there (a link followed: a link to nothing is none)
+    QByteArray sha256;   // the SHA-256 of its bytes; empty when they could not be read
+    bool operator==(const FileContent&) const = default;
+};
+// What is at path now, read without a message. A file that cannot be read (an error, not a
+// regular file, larger than FileContentMax) has no hash.
+FileContent FileContentOf(const QString& path);
+// What a file holds after `bytes` were written to it.
+FileContent FileContentOfBytes(const QByteArray& bytes);
+// True when `now` is known to hold what `seen` held: no file in both, or a file whose bytes
+// hash alike. A file whose bytes could not be read is never known to be the same.
+bool SameContent(const FileContent& seen, const FileContent& now);
+// The largest file FileContentOf hashes: far more than any file of the instrument.
+constexpr qint64 FileContentMax = 64 * 1024 * 1024;
+
 // True when path is a folder (or a link to one).
 bool FolderExists(const QString& path);
 // True when path is a regular file (or a link to one).

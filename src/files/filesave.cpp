@@ -7,6 +7,7 @@
 #include "files/fileio.h"
 #include "files/filestate.h"
 #include "files/pathcheck.h"
+#include "files/readers.h"
 #include "files/safewrite.h"
 #include "files/stylefile.h"
 #include "files/windoc.h"
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,10 +88,10 @@ int RunStep(Reporter reporter, const std::function<int()>& step)
     }
 }
 
+// Writes data as the whole of path through the safe write; a failure is reported as
+// `reporter` reports (MsgTitle titles FileErrReport's messages). 0 written, 1 not written.
 int Write(Reporter reporter, const QString& path, const QByteArray& data)
 {
-    if (reporter == Reporter::FileErr)
-        return SafeWriteFile(path, data, MsgTitle);
     return RunStep(reporter, [&] { return SafeWriteBytes(path, data); });
 }
 
@@ -170,22 +172,9 @@ bool IsArrWindow(int kind)
     return kind == WinArrFile || kind == WinArrNew;
 }
 
-// The companion style file of the document's path written from its block (StyFileSave,
-// which reports its own errors); the document takes the trimmed block and StyModified is
-// cleared. The kept file is left alone and StyModified stays. 0 written or left, 1 failed.
-int CompanionStyWrite(QByteArray& doc, const DocFileState& files)
-{
-    if (IsKept(FindWithExt(DocPathOf(doc), ExtSty), files))
-        return 0;
-    const StySaveOutcome written = StyFileSave(doc);
-    if (written.result != 0)
-        return 1;
-    doc = written.doc;
-    DocSetByte(doc, HdrStyModified, 0);
-    return 0;
-}
+// ---- An arrangement window's .arr and its companion style file ----
 
-// The template's block as StyFileSave writes it; empty without a template.
+// The template's block as a save writes it; empty without a template.
 QByteArray TemplateStyImage()
 {
     if (!StyBuiltinBuf.startsWith("KORG"))
@@ -206,48 +195,192 @@ bool HoldsJustTemplate(const QString& file)
     return raw.status == ReadStatus::Read && raw.bytes == expected;
 }
 
-// The companion style file deleted where the save would leave a stale template behind:
-// only a file holding exactly the template as a save writes it; any other file is the
-// user's and stays. 0 deleted or left, 1 failed.
-int CompanionStyDelete(const QByteArray& doc, const DocFileState& files, Reporter reporter)
+// True when the companion style file changed on disk since the window last read or wrote it
+// (at its open, or in a save that wrote or deleted it): it holds other bytes (a style saved
+// there from a style window, a file copied in), or it appeared where the window found none.
+// It is no longer what the window holds a copy of. No file there counts as unchanged: there
+// is nothing to lose.
+bool CompanionChanged(const QString& file, const DocFileState& files)
 {
-    const QString stem = DocPathOf(doc);
-    if (stem.isEmpty())
-        return 0;
-    const QString file = FindWithExt(stem, ExtSty);
-    if (!PathExists(file) || IsKept(file, files) || !HoldsJustTemplate(file))
-        return 0;
-    return Delete(reporter, file);
+    const FileContent now = FileContentOf(file);
+    return now.exists && !SameContent(files.styContent, now);
 }
 
-// True when a block that is still the untouched template (StyLinked 1, not modified) would be
-// written over a style file of the user's: one that has appeared under the document's name
-// since the window found none there (saved from a style window, copied in). That file is
-// left alone; the template adds nothing to it.
-bool TemplateWouldReplaceUsersFile(const QByteArray& doc)
+// What a save does with the companion style file after the .arr.
+enum class StyStep {
+    Leave,          // not touched
+    Write,          // the window's block written to it
+    Delete,         // deleted when there
+    DeleteTemplate, // deleted when it holds just the template
+};
+
+// True when the window holds a block of the file's own (StyLinked 2) whose styles it changed
+// (StyModified): the one block a save writes over a companion that changed on disk since.
+bool ChangedOwnStyles(const QByteArray& doc)
 {
-    if (DocByte(doc, HdrStyLinked) != 1 || DocByte(doc, HdrStyModified) != 0)
+    return DocByte(doc, HdrStyLinked) == 2 && DocByte(doc, HdrStyModified) != 0;
+}
+
+// True when styles the window changed would have to go into a companion that could not be
+// read when the window opened (Files.styKept): that file is never replaced, and the .arr must
+// not point at styles its companion lacks, so the save is refused before anything is
+// written, with ErrMsg 4 naming the file.
+bool RefusedBesideUnreadableCompanion(const QByteArray& doc, const QString& styFile, const DocFileState& files,
+                                      Reporter reporter)
+{
+    if (!ChangedOwnStyles(doc) || !IsKept(styFile, files))
         return false;
-    const QString file = FindWithExt(DocPathOf(doc), ExtSty);
-    return PathExists(file) && !HoldsJustTemplate(file);
+    ErrMsg(BadFormatMsg, reporter == Reporter::FileErr ? MsgTitle : AppTitle, FileNameOnly(styFile));
+    return true;
 }
 
-// The companion style file after an arrangement window's .arr was written. A file window
-// (kind 19) writes its style block whenever it has one (StyLinked 1 or 2: a block whose
-// styles were all cut is written too, so they do not come back from the old file); a new
-// arrangement window (kind 20) writes only a block of its own and otherwise deletes a
-// template companion. 0 done, 1 failed (reported).
-int ArrCompanionSave(QByteArray& doc, const DocFileState& files, Reporter reporter)
+// The window's block written to its companion, unless that could not be read at the open,
+// or it changed on disk since the window last read or wrote it and the block is not styles of
+// the file's own that the window changed: any other block (one the window did not change,
+// the template after its last styles were cut) would put the window's old copy, or nothing,
+// over what was saved there.
+StyStep WriteUnlessChangedSince(const QByteArray& doc, const QString& file, const DocFileState& files)
+{
+    if (IsKept(file, files))
+        return StyStep::Leave;
+    return ChangedOwnStyles(doc) || !CompanionChanged(file, files) ? StyStep::Write : StyStep::Leave;
+}
+
+// File > Save. An arrangement file window writes its block whenever it has one (the
+// template's too: a block whose styles were all cut is written, so they do not come back from
+// the old file); a new arrangement window writes a block of its own and otherwise deletes a
+// template companion. Neither writes over a companion that changed on disk since, but styles
+// of the file's own that the window changed.
+StyStep SaveStyStep(const QByteArray& doc, const QString& file, const DocFileState& files)
 {
     const int styLinked = DocByte(doc, HdrStyLinked);
-    if (DocKind(doc) == WinArrFile) {
-        if ((styLinked == 1 || styLinked == 2) && !TemplateWouldReplaceUsersFile(doc))
-            return CompanionStyWrite(doc, files);
-        return 0;
+    if (styLinked == 2 || (styLinked == 1 && DocKind(doc) == WinArrFile))
+        return WriteUnlessChangedSince(doc, file, files);
+    return DocKind(doc) == WinArrNew && !IsKept(file, files) ? StyStep::DeleteTemplate : StyStep::Leave;
+}
+
+// The close save. With the template block (StyLinked 1, as after the last named style was
+// cut with its last arrangement) the companion is deleted, so the cut styles do not come back
+// on reopening, but never one that changed on disk since the window last read or wrote it;
+// with a block of the file's own (2) it is written only when the window changed its styles;
+// otherwise it is not touched, so a read-only companion does not stop a close that changed
+// arrangements only. A companion that could not be read at the open is left alone.
+StyStep CloseStyStep(const QByteArray& doc, const QString& file, const DocFileState& files)
+{
+    if (IsKept(file, files))
+        return StyStep::Leave;
+    switch (DocByte(doc, HdrStyLinked)) {
+    case 1:
+        return CompanionChanged(file, files) ? StyStep::Leave : StyStep::Delete;
+    case 2:
+        return ChangedOwnStyles(doc) ? StyStep::Write : StyStep::Leave;
+    default:
+        return StyStep::Leave;
     }
-    if (styLinked == 2)
-        return CompanionStyWrite(doc, files);
-    return CompanionStyDelete(doc, files, reporter);
+}
+
+// Runs the companion step on `file`, the companion style file of out.doc's path. A written
+// block is the window's, trimmed as the style writer trims it (stylefile.h), and the document
+// keeps the trimmed block; File > Save titles a failure as that writer does. StyModified is
+// cleared after a write or a delete, and what the window has seen of the companion follows
+// what the step left. 0 done, 1 failed (reported; out unchanged).
+int CompanionStep(SaveOutcome& out, const QString& file, StyStep step, Reporter reporter)
+{
+    QByteArray doc = out.doc; // trimmed by the write; out keeps its own until the step is done
+    switch (step) {
+    case StyStep::Leave:
+        return 0;
+    case StyStep::Write: {
+        const QByteArray image = StyFileImage(doc);
+        FilePath = file;
+        if (reporter == Reporter::FileErr)
+            MsgTitle = OpeningTitle(file);
+        if (Write(reporter, file, image) != 0)
+            return 1;
+        out.files.styContent = FileContentOfBytes(image);
+        break;
+    }
+    case StyStep::DeleteTemplate:
+        if (!PathExists(file) || !HoldsJustTemplate(file))
+            return 0;
+        [[fallthrough]];
+    case StyStep::Delete:
+        if (Delete(reporter, file) != 0)
+            return 1;
+        out.files.styContent = {};
+        break;
+    }
+    DocSetByte(doc, HdrStyModified, 0);
+    out.doc = doc;
+    return 0;
+}
+
+// A file as it was before a save replaced it, so that a save that fails half-way can put it
+// back.
+struct FileBefore {
+    bool existed = false; // a file was there (a link to nothing is none)
+    QByteArray bytes;
+};
+
+// The largest file kept to be put back: far more than any arrangement file.
+constexpr qint64 FileBeforeMax = 16 * 1024 * 1024;
+
+// Reads the file at path as it is before a save replaces it. A file that is there but cannot
+// be read whole (a read error, larger than FileBeforeMax) could not be put back: that is
+// reported (a disk that is not ready is tried again) and gives nothing.
+std::optional<FileBefore> FileBeforeOf(const QString& path, Reporter reporter)
+{
+    const QString title = reporter == Reporter::FileErr ? MsgTitle : AppTitle;
+    for (int attempt = 0;; ++attempt) {
+        if (!PathTargetExists(path))
+            return FileBefore{};
+        const RawFile raw = ReadFileHead(path, FileBeforeMax, title, true);
+        if (raw.status == ReadStatus::Missing)
+            return FileBefore{true, {}}; // an empty file
+        if (raw.status == ReadStatus::Read && raw.bytes.size() == raw.size)
+            return FileBefore{true, raw.bytes};
+        if (raw.status == ReadStatus::Read)
+            FileLastError = EFBIG;
+        if (FileErrReport(title, FileLastError) != FileErrRetry || attempt >= FileRetryLimit)
+            return std::nullopt;
+    }
+}
+
+// Puts `before` back at path (the file as it was, or none); a failure is reported. Through a
+// symbolic link the file it points to is put back, and the link stays as it was.
+void PutBack(const QString& path, const FileBefore& before, Reporter reporter)
+{
+    MsgTitle = SavingTitle(path);
+    RunStep(reporter, [&] {
+        if (before.existed)
+            return SafeWriteBytes(path, before.bytes);
+        if (::unlink(PathToNative(SafeWriteTarget(path)).constData()) != 0 && errno != ENOENT)
+            return errno;
+        return 0;
+    });
+}
+
+// Writes out.doc's arrangement image to arrFile, then runs the companion step on styFile,
+// the companion style file of out.doc's path. When the step fails, the .arr is put back as it
+// was (removed when there was none): a failed save leaves both files as they were, so the .arr
+// on disk never points at styles that its companion does not hold, and the window keeps its
+// document and marks. An .arr that could not be put back is not written: the save is refused
+// (reported) before anything is written. 0 saved, 1 not saved (reported).
+int ArrPairWrite(SaveOutcome& out, const QString& arrFile, const QString& styFile, StyStep step, Reporter reporter)
+{
+    std::optional<FileBefore> before;
+    if (step != StyStep::Leave) {
+        before = FileBeforeOf(arrFile, reporter);
+        if (!before)
+            return 1;
+    }
+    ArrFileBuf = bytes::mid(out.doc, DocBodyPos, ArrDocImageLen);
+    if (Write(reporter, arrFile, ArrFileBuf) != 0)
+        return 1;
+    if (CompanionStep(out, styFile, step, reporter) == 0)
+        return 0;
+    PutBack(arrFile, *before, reporter);
+    return 1;
 }
 
 // A program file's twin: the file of the same path with the other program extension.
@@ -382,26 +515,63 @@ void TakeNewPath(SaveOutcome& out, const QString& file)
     out.pathChanged = true;
 }
 
+// True when Save As chose the window's own .arr (a save under another command): its
+// companion is the one the window has read or written.
+bool IsOwnArrFile(const QByteArray& doc, const QString& file, const DocFileState& files)
+{
+    return DocByte(doc, HdrDocUntitled) == 0 && SameFile(file, DocFileFor(DocPathOf(doc), ExtArr, files));
+}
+
+// Save As of an arrangement window writes a block of the file's own (StyLinked 2) as the
+// companion of the chosen name. Onto the window's own .arr that is the companion the window
+// has read or written, kept as File > Save keeps it (an unchanged block is not written over
+// one changed on disk since); under another name the block is written, so the two files are
+// a pair. A companion that could not be read at the open is left alone.
+StyStep SaveAsStyStep(const QByteArray& doc, const QString& file, const DocFileState& files, bool ownFile)
+{
+    if (DocByte(doc, HdrStyLinked) != 2 || IsKept(file, files))
+        return StyStep::Leave;
+    return ownFile ? WriteUnlessChangedSince(doc, file, files) : StyStep::Write;
+}
+
 SaveOutcome SaveAsArr(const QByteArray& doc, const DocFileState& files, const QString& name)
 {
     SaveOutcome out{1, doc, files, false};
     const QString file = SaveAsFile(name, ExtArr);
     if (!PathCheck(WithoutExt(file), MsgTitle) || !ReplaceAgreed(name, {file}))
         return out;
-    ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
-    if (Write(Reporter::SaveAs, file, ArrFileBuf) != 0)
+    if (!IsArrWindow(DocKind(doc))) {
+        // A factory bank: the file is written, the window stays what it is.
+        ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
+        if (Write(Reporter::SaveAs, file, ArrFileBuf) != 0)
+            return out;
+        FilePath = PathOnly(file);
+        ArrFileName = FileNameOnly(WithoutExt(file));
+        out.result = 0;
+        return out;
+    }
+    // An arrangement window takes the new path, with the style file of that name as its
+    // companion.
+    const QString styFile = FindWithExt(WithoutExt(file), ExtSty);
+    if (RefusedBesideUnreadableCompanion(doc, styFile, files, Reporter::SaveAs))
+        return out;
+    const bool ownFile = IsOwnArrFile(doc, file, files);
+    const StyStep step = SaveAsStyStep(doc, styFile, files, ownFile);
+    // A style file of the new name is one of the user's that the dialog did not ask about.
+    if (step == StyStep::Write && !ownFile && !ReplaceAgreed(name, {styFile}))
+        return out;
+    SaveOutcome saved = out;
+    TakeNewPath(saved, file);
+    if (!ownFile)
+        saved.files.styContent = {}; // a style file there is one the window has not seen
+    if (ArrPairWrite(saved, file, styFile, step, Reporter::SaveAs) != 0)
         return out;
     FilePath = PathOnly(file);
     ArrFileName = FileNameOnly(WithoutExt(file));
-    out.result = 0;
-    if (!IsArrWindow(DocKind(doc)))
-        return out; // a factory bank stays what it is
-    DocSetByte(out.doc, HdrDocModified, 0);
-    DocSetByte(out.doc, HdrDocConverted, 0);
-    TakeNewPath(out, file);
-    if (DocByte(out.doc, HdrStyLinked) == 2)
-        out.result = CompanionStyWrite(out.doc, out.files);
-    return out;
+    DocSetByte(saved.doc, HdrDocModified, 0);
+    DocSetByte(saved.doc, HdrDocConverted, 0);
+    saved.result = 0;
+    return saved;
 }
 
 SaveOutcome SaveAsSty(const QByteArray& doc, const DocFileState& files, const QString& name)
@@ -429,6 +599,7 @@ SaveOutcome SaveAsSty(const QByteArray& doc, const DocFileState& files, const QS
     DocSetByte(out.doc, HdrDocConverted, 0);
     DocSetByte(out.doc, HdrStyModified, 0);
     TakeNewPath(out, file);
+    out.files.styContent = FileContentOfBytes(written.image);
     // An arrangement window has written only its style block: changed arrangements are still
     // unsaved, and a close question that asked for a save keeps the window open on them.
     out.result = IsArrWindow(DocKind(doc)) && DocByte(out.doc, HdrDocModified) != 0 ? 1 : 0;
@@ -497,15 +668,15 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files)
     case WinArrFile:
     case WinArrNew: {
         const QString file = DocFileFor(stem, ExtArr, files);
+        const QString styFile = FindWithExt(stem, ExtSty);
         MsgTitle = SavingTitle(file);
-        ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
-        if (Write(Reporter::FileErr, file, ArrFileBuf) != 0)
+        if (RefusedBesideUnreadableCompanion(doc, styFile, files, Reporter::FileErr)
+            || ArrPairWrite(out, file, styFile, SaveStyStep(doc, styFile, files), Reporter::FileErr) != 0)
             return {1, doc, files, false};
         out.files.file = file;
         DocSetByte(out.doc, HdrDocModified, 0);
         if (kind == WinArrFile)
             DocSetByte(out.doc, HdrDocConverted, 0);
-        out.result = ArrCompanionSave(out.doc, out.files, Reporter::FileErr);
         return out;
     }
     case WinPrgFile:
@@ -581,14 +752,13 @@ SaveOutcome ArrSaveOnClose(const QByteArray& doc, const DocFileState& files)
     const QString stem = DocPathOf(doc);
     const QString file = DocFileFor(stem, ExtArr, files);
     FilePath = file;
+    const QString styFile = FindWithExt(stem, ExtSty);
     MsgTitle = SavingTitle(file);
-    ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
-    if (Write(Reporter::SaveAs, file, ArrFileBuf) != 0)
+    if (RefusedBesideUnreadableCompanion(doc, styFile, files, Reporter::SaveAs)
+        || ArrPairWrite(out, file, styFile, CloseStyStep(doc, styFile, files), Reporter::SaveAs) != 0)
         return {1, doc, files, false};
     out.files.file = file;
     DocSetByte(out.doc, HdrDocModified, 0);
-    // The companion as File > Save leaves it, so what the user closed on is what reopens.
-    out.result = ArrCompanionSave(out.doc, out.files, Reporter::SaveAs);
     return out;
 }
 

@@ -11,6 +11,8 @@
 // window stores it back (mainwin/windowsave.h does that for a child window). Every write
 // goes through the safe write (files/safewrite.h): a failed write leaves the old file whole,
 // and the document keeps its modified flags.
+#include "files/fileio.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,6 +27,13 @@ struct DocFileState {
     // An arrangement window's companion style file that existed but could not be read when
     // the window opened: no save writes over it or deletes it. Empty when there is none.
     QString styKept;
+    // What an arrangement window's companion style file held when the window last read or
+    // wrote it: taken when the window read it at its open (or found none there), and again by
+    // every save that wrote or deleted it. A file there that holds anything else now has
+    // changed on disk since (a style saved into it from a style window, a file copied in, one
+    // that appeared where none was): no save deletes it, and none writes a block the window
+    // did not change over it. As it starts (no file seen), every file there counts as changed.
+    FileContent styContent;
 };
 
 // The result of a save.
@@ -49,12 +58,27 @@ enum SaveKind : int {
 };
 
 // Saves to the document's own file by its kind: 19 and 20 the .arr and the companion style
-// file (never the untouched template over a style file of the user's that has appeared
-// under the document's name), 21 (31; 22 once saved under a name) the .prg or .pgg with its twin deleted, 23 (24
-// once saved) the .sty, 25 the .gbl; any other kind writes nothing (result 0). A document
-// never saved (DocUntitled 1) goes through DocSaveAs. Errors are shown through
-// FileErrReport (a read-only file: ErrMsg 17), titled "Saving " and the file name; a
-// write-protected file is neither written over nor deleted (17 too), in every save here.
+// file, 21 (31; 22 once saved under a name) the .prg or .pgg with its twin deleted, 23 (24
+// once saved) the .sty, 25 the .gbl; any other kind writes nothing (result 0). An arrangement
+// file window (19) writes its style block whenever it has one (StyLinked 1 or 2); a new
+// arrangement window (20) a block of its own (2), and otherwise deletes a companion that
+// holds just the template. Neither writes over a companion that changed on disk since the
+// window last read or wrote it (its bytes differ, or it appeared where none was) any block but
+// styles of the file's own that the window changed (StyLinked 2, StyModified); such a
+// companion stays as it is, as the close leaves it. A document never saved
+// (DocUntitled 1) goes through DocSaveAs. Errors are shown through FileErrReport (a read-only
+// file: ErrMsg 17), titled "Saving " and the file name; a write-protected file is neither
+// written over nor deleted (17 too), in every save here.
+//
+// An arrangement window's .arr and companion are saved as a pair, in every save here: the
+// .arr first, then the companion; when the companion's step fails, the .arr is put back as
+// it was (none where there was none; through a link, the file it points to). So a failed save
+// leaves both files as they were, the .arr on disk never points at styles its companion does
+// not hold, and the window keeps its modified marks (result 1). An .arr that is there but
+// cannot be read whole could not be put back: such a save is refused before anything is
+// written, with the message of the read error (FileErrReport).
+// Styles the window changed cannot be saved beside a companion that could not be read
+// (DocFileState::styKept): the save is refused with ErrMsg 4 naming that file.
 SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files = {});
 
 // The Save As dialog with the filter and name proposed for the document's kind; writes the
@@ -64,16 +88,25 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files = {});
 // windows: global). Cancel, an empty name, "All files" or a filter of another kind write
 // nothing and give 1; so does the style filter of an arrangement window whose arrangements
 // are changed (the block is written and the path taken, the arrangements stay unsaved). The
-// file written is the chosen name with the format's extension; when
-// that, or a program file's twin the save deletes, is another existing file than the name
-// the dialog returned, the overwrite question is asked for it, and No writes nothing (1).
-// Errors are shown titled AppTitle: a read-only file 17, a full disk 19 and a disk that is
-// not ready 28 (each tried again), any other 29.
+// file written is the chosen name with the format's extension; when that, or a program
+// file's twin the save deletes, or a companion style file it writes under a new name, is
+// another existing file than the name the dialog returned, the overwrite question is asked
+// for it, and No writes nothing (1).
+// An arrangement window's .arr goes with its block of the file's own (StyLinked 2) as the
+// companion of the new name, the two saved as a pair as in DocSave (a failed companion leaves
+// no new .arr and the window as it was). Onto the window's own .arr the companion is kept as
+// DocSave keeps it: a block the window did not change is not written over one that changed on
+// disk since. Errors are shown titled AppTitle: a read-only file 17, a full disk 19 and a disk
+// that is not ready 28 (each tried again), any other 29.
 SaveOutcome DocSaveAs(const QByteArray& doc, const DocFileState& files = {});
 
-// The close save of an arrangement file window: the .arr and the companion style file as
-// DocSave leaves them (a block whose styles were all cut is written, so they do not come
-// back on reopening). Messages as DocSaveAs.
+// The close save of an arrangement file window (its close question answered Yes): the .arr
+// is written; with the template block (StyLinked 1, as after the last named style was cut
+// with its last arrangement) the companion style file is deleted, so the cut styles do not
+// come back on reopening, unless it changed on disk since the window saw it; with a block of
+// the file's own (2) the companion is written only when the window changed its styles
+// (StyModified); otherwise it is not touched (a read-only companion does not stop a close
+// that changed arrangements only). The pair as DocSave; messages as DocSaveAs.
 SaveOutcome ArrSaveOnClose(const QByteArray& doc, const DocFileState& files = {});
 
 } // namespace v40

@@ -91,10 +91,12 @@ StySaveOutcome StyFileSave(const QByteArray& doc)
     QByteArray trimmed = doc;
     if (FilePath.isEmpty()) {
         FileErrReport(MsgTitle, ENOENT);
-        return {1, trimmed};
+        return {1, trimmed, {}};
     }
     const QByteArray image = StyFileImage(trimmed);
-    return {SafeWriteFile(FilePath, image, MsgTitle), trimmed};
+    if (SafeWriteFile(FilePath, image, MsgTitle) != 0)
+        return {1, trimmed, {}};
+    return {0, trimmed, image};
 }
 
 QByteArray StyFileImage(QByteArray& doc)

@@ -18,8 +18,9 @@ namespace v40 {
 int StyFileRead(const QString& path);
 
 struct StySaveOutcome {
-    int result;     // 0 written, 1 not written (reported)
-    QByteArray doc; // the document as the save trimmed it (StyDocGrpTrim)
+    int result;       // 0 written, 1 not written (reported)
+    QByteArray doc;   // the document as the save trimmed it (StyDocGrpTrim)
+    QByteArray image; // the bytes written (StyFileImage); empty when nothing was
 };
 
 // The bytes StyFileSave writes for `doc`: the document's lengths without data behind them are

@@ -11,6 +11,7 @@
 #include "support/recordingprinter.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -183,13 +184,19 @@ TEST_F(EditMenu, AStyleCutWithItsLastArrangementStaysCutAfterClosingWithYes)
     ASSERT_TRUE(arr->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    // Opened again, the file shows what was closed on: "Solo" does not come back.
+    // No named style was left: the style file is gone with it.
+    EXPECT_FALSE(QFile::exists(stem("Solo.sty")));
+
+    // Opened again, the file shows what was closed on: "Solo" does not come back, and there
+    // are no styles to load or show.
     frmArrU* again = Open("Solo");
     ASSERT_TRUE(again);
     EXPECT_EQ(Row(again, 0), "11");
     EXPECT_EQ(Row(again, 1), "12  Rock");
     EXPECT_EQ(again->Combo1->findText(QStringLiteral("Solo (U11)")), -1);
     EXPECT_EQ(StyDocEntryName(0, again->Tag), "- empty -");
+    EXPECT_FALSE(again->CommLoadSty->isEnabled());
+    EXPECT_FALSE(again->CommShowSty->isEnabled());
     ASSERT_EQ(boxes.shown().size(), 1u) << "only the save question";
 }
 

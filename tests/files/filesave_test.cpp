@@ -2,6 +2,7 @@
 #include "base/winstate.h"
 #include "files/filesave.h"
 #include "files/filestate.h"
+#include "files/safewrite.h"
 #include "files/styblock.h"
 #include "files/stylefile.h"
 #include "files/windoc.h"
@@ -12,8 +13,12 @@
 #include "support/scriptedfiledialogs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace v40;
 
@@ -115,11 +120,12 @@ TEST_F(Save, TheUntouchedTemplateIsNotWrittenOverAStyleFileOfTheUsers)
     EXPECT_EQ(DocByte(out.doc, HdrDocModified), 0);
     EXPECT_TRUE(boxes.shown().empty());
 
-    // A block whose styles were cut (modified) is the user's own and is written.
+    // Nor is a block whose styles were all cut (modified): only styles of the file's own that
+    // the window changed go over a style file it has not seen.
     QByteArray cut = arrDoc("Song", 1, StyBuiltinBuf);
     DocSetByte(cut, HdrStyModified, 1);
     EXPECT_EQ(DocSave(cut).result, 0);
-    EXPECT_EQ(dir.read("Song.sty"), StyBuiltinBuf);
+    EXPECT_EQ(dir.read("Song.sty"), UserBlock);
 }
 
 TEST_F(Save, ProgramFilesReplaceTheirTwin)
@@ -172,15 +178,140 @@ TEST_F(Save, AFailedWriteKeepsTheOldFileAndTheFlags)
     EXPECT_EQ(texts(), std::vector<QString>{"Error I/O device"});
     EXPECT_EQ(boxes.shown()[0].title, "Saving Song.arr");
 
-    // The companion fails after the .arr was written: the .arr is saved, the style block
-    // keeps its modified mark and the result tells the caller.
+    // The companion fails after the .arr was written: the old .arr is put back, so the two
+    // files stay a pair (the .arr never points at styles the companion lacks), and the window
+    // keeps its marks, so the close question asks again.
     boxes.clear();
     FileFaultHook = [](const QString& path) { return path.endsWith(".sty") ? EIO : 0; };
     const SaveOutcome half = DocSave(doc);
     EXPECT_EQ(half.result, 1);
+    EXPECT_EQ(half.doc, doc);
+    EXPECT_EQ(dir.read("Song.arr"), "old");
+    EXPECT_FALSE(dir.exists("Song.sty"));
+    EXPECT_EQ(texts(), std::vector<QString>{"Error I/O device"});
+}
+
+TEST_F(Save, AFailedCompanionLeavesTheArrangementFileAsItWasInEverySave)
+{
+    // The window's styles changed (pasted with their arrangements); the companion's write
+    // fails at every save that writes it. Each save leaves the .arr as it was before it, or
+    // no new .arr, and the window's document as it was.
+    const QByteArray pasted = test::styBlock({test::style("Solo", 100), test::style("Funk", 100)});
+    const QByteArray doc = modified(arrDoc("Song", 2, pasted), {HdrDocModified, HdrStyModified});
+    const DocFileState seen = [&] {
+        dir.write("Song.arr", "old");
+        dir.write("Song.sty", UserBlock);
+        DocFileState f;
+        f.styContent = FileContentOf(dir.path("Song.sty"));
+        return f;
+    }();
+    FileFaultHook = [](const QString& path) { return path.endsWith(".sty") ? EIO : 0; };
+    struct Case {
+        const char* what;
+        std::function<SaveOutcome()> save;
+        QString arrFile;
+        QByteArray arrBefore; // empty: no such file
+        QString message;
+    };
+    const Case cases[] = {
+        {"File > Save", [&] { return DocSave(doc, seen); }, "Song.arr", "old", "Error I/O device"},
+        {"close", [&] { return ArrSaveOnClose(doc, seen); }, "Song.arr", "old", "Disk writing error"},
+        {"Save As", [&] {
+             dialogs.queueChoice(dir.path("Copy.arr"), SaveArr);
+             return DocSaveAs(doc, seen);
+         }, "Copy.arr", {}, "Disk writing error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const SaveOutcome out = c.save();
+        EXPECT_EQ(out.result, 1);
+        EXPECT_EQ(out.doc, doc);
+        EXPECT_FALSE(out.pathChanged);
+        EXPECT_EQ(dir.exists(c.arrFile), !c.arrBefore.isEmpty());
+        EXPECT_EQ(dir.read(c.arrFile), c.arrBefore);
+        EXPECT_EQ(dir.read("Song.sty"), UserBlock);
+        EXPECT_EQ(texts(), std::vector<QString>{c.message});
+    }
+
+    // Once the companion can be written, the close writes both.
+    FileFaultHook = nullptr;
+    const SaveOutcome out = ArrSaveOnClose(doc, seen);
+    EXPECT_EQ(out.result, 0);
     EXPECT_EQ(dir.read("Song.arr"), test::arrImage());
-    EXPECT_EQ(DocByte(half.doc, HdrDocModified), 0);
-    EXPECT_EQ(DocByte(half.doc, HdrStyModified), 1);
+    EXPECT_EQ(dir.read("Song.sty").left(pasted.size()), pasted);
+    EXPECT_EQ(DocByte(out.doc, HdrDocModified) + DocByte(out.doc, HdrStyModified), 0);
+}
+
+TEST_F(Save, APutBackLeavesTheArrangementFileAsItWasThroughALink)
+{
+    // Song.arr is a symbolic link; the companion's write fails, so the old .arr is put back.
+    // A link to a file gets that file back with its permissions, and stays a link; a link to
+    // nothing is left pointing at nothing (no empty file invented at its target).
+    const QByteArray doc = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified, HdrStyModified});
+    FileFaultHook = [](const QString& path) { return path.endsWith(".sty") ? EIO : 0; };
+    struct Case {
+        const char* what;
+        bool targetExists;
+    };
+    const Case cases[] = {{"a link to a file", true}, {"a link to nothing", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.targetExists) {
+            dir.write("Real.arr", "old");
+            QFile::setPermissions(dir.path("Real.arr"), QFile::ReadOwner | QFile::WriteOwner);
+        }
+        ASSERT_TRUE(QFile::link(dir.path("Real.arr"), dir.path("Song.arr")));
+        const SaveOutcome out = DocSave(doc);
+        EXPECT_EQ(out.result, 1);
+        EXPECT_EQ(out.doc, doc);
+        EXPECT_TRUE(QFileInfo(dir.path("Song.arr")).isSymLink());
+        EXPECT_EQ(dir.exists("Real.arr"), c.targetExists);
+        if (c.targetExists) {
+            EXPECT_EQ(dir.read("Real.arr"), "old");
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(dir.path("Real.arr")).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+        }
+        QFile::remove(dir.path("Song.arr"));
+        QFile::remove(dir.path("Real.arr"));
+    }
+}
+
+TEST_F(Save, AnArrangementFileThatCannotBeKeptToPutBackIsNotWritten)
+{
+    // The old .arr is there but cannot be read whole, so a failed companion could not put it
+    // back: File > Save and the close write nothing, say why, and the window stays modified.
+    const QByteArray doc = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified, HdrStyModified});
+    const QByteArray huge(16 * 1024 * 1024 + 1, 'x');
+    struct Case {
+        const char* what;
+        QByteArray old;
+        std::function<SaveOutcome()> save;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a read error, File > Save", "old", [&] { return DocSave(doc); }, "Error I/O device"},
+        {"a read error, close", "old", [&] { return ArrSaveOnClose(doc); }, "Error I/O device"},
+        {"larger than is kept, File > Save", huge, [&] { return DocSave(doc); }, "Disk reading error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        dir.write("Song.arr", c.old);
+        dir.write("Song.sty", UserBlock);
+        // The first look at Song.arr is the read of the file as it was.
+        int arrSteps = 0;
+        FileFaultHook = [&](const QString& path) {
+            return c.old == "old" && path.endsWith("Song.arr") && arrSteps++ == 0 ? EIO : 0;
+        };
+        const SaveOutcome out = c.save();
+        EXPECT_EQ(out.result, 1);
+        EXPECT_EQ(out.doc, doc);
+        EXPECT_TRUE(dir.read("Song.arr") == c.old);
+        EXPECT_EQ(dir.read("Song.sty"), UserBlock);
+        EXPECT_EQ(texts(), std::vector<QString>{c.message});
+    }
 }
 
 TEST_F(Save, AWriteProtectedFileIsRefusedWithMessage17)
@@ -217,14 +348,19 @@ TEST_F(Save, AWriteProtectedTwinOrCompanionIsNotDeleted)
     EXPECT_EQ(dir.read("Lead.prg"), test::prgImage());
     EXPECT_EQ(texts(), std::vector<QString>{"Read only file"});
 
-    // The close save of a window with the template block, beside a write-protected template
-    // companion.
+    // The close save of a window whose last named style was cut deletes the companion it
+    // read; one that was write-protected then is refused, and the .arr is put back.
     boxes.clear();
-    ASSERT_EQ(DocSave(arrDoc("T", 1, StyBuiltinBuf)).result, 0);
-    protect(dir.path("T.sty"));
-    const SaveOutcome arr = ArrSaveOnClose(modified(arrDoc("T", 1, StyBuiltinBuf), {HdrDocModified}));
+    dir.write("T.arr", "old");
+    protect(dir.write("T.sty", UserBlock));
+    DocFileState seen;
+    seen.styContent = FileContentOf(dir.path("T.sty"));
+    const QByteArray cut = modified(arrDoc("T", 1, StyBuiltinBuf), {HdrDocModified, HdrStyModified});
+    const SaveOutcome arr = ArrSaveOnClose(cut, seen);
     EXPECT_EQ(arr.result, 1);
-    EXPECT_TRUE(dir.exists("T.sty"));
+    EXPECT_EQ(arr.doc, cut);
+    EXPECT_EQ(dir.read("T.sty"), UserBlock);
+    EXPECT_EQ(dir.read("T.arr"), "old");
     EXPECT_EQ(texts(), std::vector<QString>{"Read only file"});
 }
 
@@ -262,7 +398,9 @@ TEST_F(Save, ANewArrangementDeletesOnlyATemplateCompanion)
 TEST_F(Save, ACompanionThatCouldNotBeReadIsNeverReplaced)
 {
     const QString kept = dir.write("Song.sty", "damaged");
-    const DocFileState files{{}, kept};
+    DocFileState files;
+    files.styKept = kept;
+    files.styContent = FileContentOf(kept); // as the window saw it when its read failed
     const QByteArray doc = modified(arrDoc("Song", 1, StyBuiltinBuf), {HdrDocModified});
 
     const SaveOutcome saved = DocSave(doc, files);
@@ -271,23 +409,35 @@ TEST_F(Save, ACompanionThatCouldNotBeReadIsNeverReplaced)
     EXPECT_EQ(dir.read("Song.sty"), "damaged");
     EXPECT_EQ(saved.files.styKept, kept);
 
-    // Neither the close save (which would delete a template companion) ...
-    const QByteArray templImage = [&] {
-        QByteArray d = arrDoc("x", 1, StyBuiltinBuf);
-        return StyFileImage(d);
-    }();
-    dir.write("Song.sty", templImage);
-    EXPECT_EQ(ArrSaveOnClose(doc, files).result, 0);
-    EXPECT_TRUE(dir.exists("Song.sty"));
+    // Neither the close save (which deletes the companion of a template block) ...
+    EXPECT_EQ(ArrSaveOnClose(modified(doc, {HdrStyModified}), files).result, 0);
+    EXPECT_EQ(dir.read("Song.sty"), "damaged");
     // ... nor Save As under the style filter onto it.
     dialogs.queueChoice(kept, SaveSty);
     EXPECT_EQ(DocSaveAs(doc, files).result, 1);
-    EXPECT_EQ(dir.read("Song.sty"), templImage);
+    EXPECT_EQ(dir.read("Song.sty"), "damaged");
     EXPECT_EQ(texts(), std::vector<QString>{ErrMsgText(4, "Song.sty")});
     // Another name is written as usual.
     dialogs.queueChoice(dir.path("Other.sty"), SaveSty);
     EXPECT_EQ(DocSaveAs(arrDoc("Song", 1, StyBuiltinBuf), files).result, 0);
     EXPECT_TRUE(dir.exists("Other.sty"));
+
+    // Styles pasted into the window (with arrangements that play them) cannot be saved
+    // beside it: Save and the close refuse, and the .arr stays as it was, so it never points
+    // at styles its companion does not hold. Save As under another name saves both.
+    boxes.clear();
+    dir.write("Song.arr", "old");
+    const QByteArray pasted = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified, HdrStyModified});
+    for (const SaveOutcome& refused : {DocSave(pasted, files), ArrSaveOnClose(pasted, files)}) {
+        EXPECT_EQ(refused.result, 1);
+        EXPECT_EQ(refused.doc, pasted);
+    }
+    EXPECT_EQ(dir.read("Song.arr"), "old");
+    EXPECT_EQ(dir.read("Song.sty"), "damaged");
+    EXPECT_EQ(texts(), (std::vector<QString>{ErrMsgText(4, "Song.sty"), ErrMsgText(4, "Song.sty")}));
+    dialogs.queueChoice(dir.path("Moved.arr"), SaveArr);
+    EXPECT_EQ(DocSaveAs(pasted, files).result, 0);
+    EXPECT_EQ(dir.read("Moved.sty").left(UserBlock.size()), UserBlock);
 }
 
 // ---- Save As ----
@@ -432,6 +582,45 @@ TEST_F(Save, NewWindowsSavedUnderANameSaveAsFileWindowsAfterwards)
     EXPECT_EQ(dialogs.saveRequests().size(), 3u) << "Save asked no name";
 }
 
+TEST_F(Save, SaveAsOntoTheWindowsOwnNameKeepsTheStyleFileAsSaveDoes)
+{
+    // The window read Song.sty; a style window saved "Funk" into it since. Save As onto
+    // Song.arr itself saves the window's own files: the style file is kept as File > Save
+    // keeps it, so only styles the window changed go over the style window's save.
+    const QByteArray funkFile = test::styBlock({test::style("Rock", 100), test::style("Funk", 100)});
+    struct Case {
+        const char* what;
+        bool styModified;
+        QByteArray styAfter;
+    };
+    const Case cases[] = {
+        {"only arrangements changed", false, funkFile},
+        {"styles changed in the window", true, UserBlock},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("Song.arr", "old");
+        const QString sty = dir.write("Song.sty", UserBlock);
+        DocFileState seen;
+        seen.styContent = FileContentOf(sty);
+        QFile::remove(sty);
+        dir.write("Song.sty", funkFile);
+        QByteArray doc = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified});
+        DocSetByte(doc, HdrStyModified, c.styModified ? 1 : 0);
+
+        dialogs.queueChoice(dir.path("Song.arr"), SaveArr);
+        const SaveOutcome out = DocSaveAs(doc, seen);
+        EXPECT_EQ(out.result, 0);
+        EXPECT_EQ(dir.read("Song.arr"), test::arrImage());
+        EXPECT_EQ(dir.read("Song.sty").left(c.styAfter.size()), c.styAfter);
+        EXPECT_EQ(DocByte(out.doc, HdrDocModified), 0);
+        // What the window has seen of its companion stays true: a style file it left is
+        // still one changed since.
+        EXPECT_EQ(SameContent(out.files.styContent, FileContentOf(sty)), c.styModified);
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(Save, SaveAsRefusesWhatDoesNotFitAsACancel)
 {
     struct Case {
@@ -517,6 +706,7 @@ TEST_F(Save, SaveAsAsksBeforeReplacingAFileTheDialogDidNotName)
         {prgDoc("Lead", true), "Pads.pgg", SavePgg, "Pads.prg"},   // the twin it deletes
         {WinDocGbl(WinGblFile, test::gblImage(), stem("Setup"), 1, false), "Setup.old", SaveGbl, "Setup.gbl"},
         {WinDocStyFile(WinStyFile, UserBlock, stem("Set"), 1, false), "Beat.bak", SaveSty, "Beat.sty"},
+        {arrDoc("Song", 2, UserBlock), "Other.arr", SaveArr, "Other.sty"}, // the new name's companion
     };
     for (const Case& c : cases) {
         const std::string name = c.mine.toStdString();
@@ -550,6 +740,20 @@ TEST_F(Save, SaveAsAsksBeforeReplacingAFileTheDialogDidNotName)
     EXPECT_EQ(DocSaveAs(prgDoc("Lead", true)).result, 0);
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_FALSE(dir.exists("Keys.prg"));
+
+    // A style file of the new name that the save leaves (the window holds the template, or no
+    // styles): no question, and it stays as it is.
+    for (int styLinked : {0, 1}) {
+        SCOPED_TRACE(styLinked);
+        dir.write("Other.sty", "mine");
+        boxes.clear();
+        dialogs.queueChoice(dir.path("Other.arr"), SaveArr);
+        const QByteArray block = styLinked == 1 ? StyBuiltinBuf : QByteArray();
+        EXPECT_EQ(DocSaveAs(modified(arrDoc("Song", styLinked, block), {HdrDocModified})).result, 0);
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_EQ(dir.read("Other.sty"), "mine");
+        EXPECT_EQ(dir.read("Other.arr"), test::arrImage());
+    }
 }
 
 TEST_F(Save, SaveAsErrorsAreRetriedOrReported)
@@ -577,56 +781,77 @@ TEST_F(Save, SaveAsErrorsAreRetriedOrReported)
 
 // ---- The close save of an arrangement window ----
 
-TEST_F(Save, TheCloseSaveLeavesTheFilesAsSaveDoes)
+TEST_F(Save, TheCloseSaveWritesWhatTheWindowChangedAndSaveWritesTheBlock)
 {
     // Each state is saved twice from the same files: by File > Save into "S", by the close
-    // save into "C". Both leave the same .arr and .sty and the same flags.
+    // save into "C". The window read the style file found at its open (or found none); the
+    // file may have changed on disk since. File > Save writes the block whenever there is one,
+    // but over a file changed since only styles of the file's own that the window changed;
+    // the close deletes the companion of the template block (not one changed since) and
+    // writes a block of the file's own only when the window changed its styles.
     const QByteArray soloFile = test::styBlock({test::style("Solo", 100), test::style("- empty -", 1176)});
+    const QByteArray funkFile = test::styBlock({test::style("Solo", 100), test::style("Funk", 100)});
     const QByteArray cutBlock = test::styBlock({test::style("- empty -", 1176), test::style("- empty -", 1176)});
     const QByteArray templFile = [&] {
         QByteArray d = arrDoc("x", 1, StyBuiltinBuf);
         return StyFileImage(d);
     }();
+    const QByteArray none;
     struct Case {
         const char* what;
         int styLinked;
         QByteArray block;
         bool styModified;
-        QByteArray styOnDisk; // empty: no style file
-        QByteArray styAfter;  // the style file both saves leave (empty: none)
+        QByteArray styRead;   // the style file at the window's open (empty: none)
+        QByteArray styNow;    // the style file when the save runs (empty: as read)
+        QByteArray saveAfter; // the style file File > Save leaves (empty: none)
+        QByteArray closeAfter; // the style file the close leaves (empty: none)
     };
     const Case cases[] = {
-        // The window's only named style cut with its last arrangement: the emptied block is
-        // written, so "Solo" does not come back on reopening.
-        {"last style cut", 1, cutBlock, true, soloFile, cutBlock},
-        {"template, no file", 1, StyBuiltinBuf, false, {}, StyBuiltinBuf},
-        {"template over a template file", 1, StyBuiltinBuf, false, templFile, StyBuiltinBuf},
+        // The window's only named style cut with its last arrangement: the close deletes the
+        // file, so "Solo" does not come back on reopening; Save writes the emptied block.
+        {"last style cut", 1, cutBlock, true, soloFile, {}, cutBlock, none},
+        // ... but a style saved into the file since (from a style window) keeps it.
+        {"last style cut, file saved since", 1, cutBlock, true, soloFile, funkFile, funkFile, funkFile},
+        {"template, no file", 1, StyBuiltinBuf, false, none, {}, StyBuiltinBuf, none},
+        {"template, written by an earlier Save", 1, StyBuiltinBuf, false, templFile, {}, StyBuiltinBuf, none},
         // A style file of the user's that appeared after the window found none stays.
-        {"template, a user's file appeared", 1, StyBuiltinBuf, false, soloFile, soloFile},
-        {"own block, unchanged", 2, UserBlock, false, "as on disk", UserBlock},
-        {"own block, changed", 2, UserBlock, true, "as on disk", UserBlock},
-        {"no block", 0, {}, false, {}, {}},
+        {"template, a user's file appeared", 1, StyBuiltinBuf, false, none, soloFile, soloFile, soloFile},
+        {"own block, unchanged", 2, UserBlock, false, "as read", {}, UserBlock, "as read"},
+        // A style window saved into the file since: the window's unchanged copy goes nowhere.
+        {"own block, unchanged, file saved since", 2, UserBlock, false, soloFile, funkFile, funkFile, funkFile},
+        {"own block, changed", 2, UserBlock, true, "as read", {}, UserBlock, UserBlock},
+        // The user changed styles in this window too: the window's styles are written.
+        {"own block, changed, file saved since", 2, UserBlock, true, soloFile, funkFile, UserBlock, UserBlock},
+        {"no block", 0, {}, false, none, {}, none, none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SaveOutcome outcome[2];
         for (int closing = 0; closing < 2; ++closing) {
             const QString name = closing ? QStringLiteral("C") : QStringLiteral("S");
             QFile::remove(dir.path(name + ".sty"));
-            if (!c.styOnDisk.isEmpty())
-                dir.write(name + ".sty", c.styOnDisk);
+            if (!c.styRead.isEmpty())
+                dir.write(name + ".sty", c.styRead);
+            DocFileState seen;
+            seen.styContent = FileContentOf(dir.path(name + ".sty"));
+            if (!c.styNow.isEmpty()) {
+                QFile::remove(dir.path(name + ".sty"));
+                dir.write(name + ".sty", c.styNow);
+            }
             QByteArray doc = modified(arrDoc(name, c.styLinked, c.block), {HdrDocModified});
             DocSetByte(doc, HdrStyModified, c.styModified ? 1 : 0);
-            outcome[closing] = closing ? ArrSaveOnClose(doc) : DocSave(doc);
-            EXPECT_EQ(outcome[closing].result, 0);
+            const SaveOutcome out = closing ? ArrSaveOnClose(doc, seen) : DocSave(doc, seen);
+            const QByteArray& after = closing ? c.closeAfter : c.saveAfter;
+            EXPECT_EQ(out.result, 0);
+            EXPECT_EQ(DocByte(out.doc, HdrDocModified), 0);
             EXPECT_EQ(dir.read(name + ".arr"), test::arrImage());
-            EXPECT_EQ(dir.exists(name + ".sty"), !c.styAfter.isEmpty());
-            EXPECT_EQ(dir.read(name + ".sty").left(c.styAfter.size()), c.styAfter);
+            EXPECT_EQ(dir.exists(name + ".sty"), !after.isEmpty()) << name.toStdString();
+            EXPECT_EQ(dir.read(name + ".sty").left(after.size()), after) << name.toStdString();
+            // What a save wrote or deleted is what the window has seen from now on.
+            if (dir.read(name + ".sty") != (c.styNow.isEmpty() ? c.styRead : c.styNow)) {
+                EXPECT_EQ(out.files.styContent, FileContentOf(dir.path(name + ".sty")));
+            }
         }
-        EXPECT_EQ(dir.read("C.sty"), dir.read("S.sty"));
-        for (int flag : {HdrDocModified, HdrStyModified, HdrStyLinked})
-            EXPECT_EQ(DocByte(outcome[1].doc, flag), DocByte(outcome[0].doc, flag)) << flag;
-        EXPECT_EQ(StyDocBlock(outcome[1].doc), StyDocBlock(outcome[0].doc));
     }
     EXPECT_TRUE(boxes.shown().empty());
 
@@ -639,4 +864,87 @@ TEST_F(Save, TheCloseSaveLeavesTheFilesAsSaveDoes)
     EXPECT_EQ(out.doc, doc);
     EXPECT_EQ(dir.read("E.arr"), "old");
     EXPECT_EQ(texts(), std::vector<QString>{"Disk writing error"});
+}
+
+TEST_F(Save, TheCloseJudgesTheCompanionByItsBytesNotItsFileNumberOrTimes)
+{
+    // The window's last named style was cut with its last arrangement: the close deletes the
+    // style file it read, unless that changed on disk since. On FAT media (USB sticks) a file
+    // gets another number when the system reads it back and its times are rounded to two
+    // seconds: neither is a change, and the cut style must not come back. Other bytes are a
+    // change, even with the length and the times as before.
+    const QByteArray soloFile = test::styBlock({test::style("Solo", 100), test::style("- empty -", 1176)});
+    const QByteArray soulFile = test::styBlock({test::style("Soul", 100), test::style("- empty -", 1176)});
+    ASSERT_EQ(soloFile.size(), soulFile.size());
+    const auto setTimes = [](const QString& path, struct timespec modified) {
+        const struct timespec times[2] = {modified, modified};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const QString&, const struct stat&)> since;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"untouched", [](const QString&, const struct stat&) {}, true},
+        {"the same bytes as another file", [&](const QString& path, const struct stat&) {
+             ASSERT_EQ(SafeWriteBytes(path, soloFile), 0);
+         }, true},
+        {"its times moved by two seconds", [&](const QString& path, const struct stat& read) {
+             setTimes(path, {read.st_mtim.tv_sec + 2, 0});
+         }, true},
+        {"other bytes, the length and times as read", [&](const QString& path, const struct stat& read) {
+             QFile inPlace(path);
+             ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite));
+             inPlace.write(soulFile);
+             inPlace.close();
+             setTimes(path, read.st_mtim);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString sty = dir.write("Song.sty", soloFile);
+        DocFileState seen;
+        seen.styContent = FileContentOf(sty);
+        struct stat read {};
+        ASSERT_EQ(::stat(QFile::encodeName(sty).constData(), &read), 0);
+        c.since(sty, read);
+        const QByteArray cut = modified(arrDoc("Song", 1, StyBuiltinBuf), {HdrDocModified, HdrStyModified});
+        const SaveOutcome out = ArrSaveOnClose(cut, seen);
+        EXPECT_EQ(out.result, 0);
+        EXPECT_EQ(dir.exists("Song.sty"), !c.deleted);
+        QFile::remove(sty);
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(Save, AReadOnlyCompanionStopsOnlyTheSavesThatWriteIt)
+{
+    // Only arrangements changed, beside a write-protected style file of the window's own:
+    // the close leaves the file alone and writes the .arr; File > Save writes the block, as
+    // it always does, and is refused as a whole.
+    const QString sty = dir.write("Song.sty", UserBlock);
+    QFile::setPermissions(sty, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    dir.write("Song.arr", "old");
+    DocFileState seen;
+    seen.styContent = FileContentOf(sty);
+    const QByteArray doc = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified});
+
+    const SaveOutcome saved = DocSave(doc, seen);
+    EXPECT_EQ(saved.result, 1);
+    EXPECT_EQ(saved.doc, doc);
+    EXPECT_EQ(dir.read("Song.arr"), "old");
+    EXPECT_EQ(texts(), std::vector<QString>{"Read only file"});
+
+    boxes.clear();
+    const SaveOutcome closed = ArrSaveOnClose(doc, seen);
+    EXPECT_EQ(closed.result, 0);
+    EXPECT_EQ(dir.read("Song.arr"), test::arrImage());
+    EXPECT_EQ(dir.read("Song.sty"), UserBlock);
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // Styles changed in the window must go into the file: the close is refused too.
+    const SaveOutcome changed = ArrSaveOnClose(modified(doc, {HdrStyModified}), seen);
+    EXPECT_EQ(changed.result, 1);
+    EXPECT_EQ(texts(), std::vector<QString>{"Read only file"});
 }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <ctime>
 #include <fcntl.h>
+#include <utime.h>
 
 using namespace v40;
 using v40::test::RecordingMessageBoxes;
@@ -100,6 +101,50 @@ TEST(SafeWrite, ExtensionsAreLookedUpInAnyCase)
     EXPECT_EQ(FindWithExt(dir.path("song"), "sty"), dir.path("song.sty")); // the exact name first
     // Only the extension's case is free: "SONG.sty" is another file.
     EXPECT_EQ(FindWithExt(dir.path("Song"), "sty"), dir.path("Song.sty"));
+}
+
+TEST(SafeWrite, AFileContentTellsWhetherTheFileChangedSince)
+{
+    TempFolder dir;
+    test::FaultGuard faults;
+    const QString path = dir.path("song.sty");
+    const FileContent missing = FileContentOf(path);
+    EXPECT_FALSE(missing.exists);
+    EXPECT_TRUE(SameContent(missing, FileContentOf(path)));
+    // A link to nothing is no file.
+    ASSERT_TRUE(QFile::link(dir.path("gone.sty"), dir.path("dangling.sty")));
+    EXPECT_TRUE(SameContent(missing, FileContentOf(dir.path("dangling.sty"))));
+    // An empty file is a file.
+    dir.write("empty.sty", "");
+    EXPECT_FALSE(SameContent(missing, FileContentOf(dir.path("empty.sty"))));
+
+    dir.write("song.sty", "styles");
+    const FileContent read = FileContentOf(path);
+    EXPECT_TRUE(read.exists);
+    EXPECT_FALSE(SameContent(missing, read));
+    EXPECT_TRUE(SameContent(read, FileContentOf(path))) << "nobody touched it";
+    EXPECT_EQ(read, FileContentOfBytes("styles")) << "what a save wrote is what a read finds";
+    // The same bytes saved again (another file number, as FAT media give one when a file is
+    // read back) and times moved (FAT rounds them to two seconds) are no change.
+    ASSERT_EQ(SafeWriteBytes(path, "styles"), 0);
+    ASSERT_EQ(::utime(QFile::encodeName(path).constData(), nullptr), 0);
+    EXPECT_TRUE(SameContent(read, FileContentOf(path)));
+    // Other bytes of the same length, written in place with the old times put back, are.
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QFile inPlace(path);
+    ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite));
+    inPlace.write("STYLES");
+    inPlace.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    EXPECT_FALSE(SameContent(read, FileContentOf(path)));
+
+    // A file whose bytes cannot be read is never known to be the one seen.
+    FileFaultHook = [](const QString&) { return EIO; };
+    const FileContent unreadable = FileContentOf(path);
+    EXPECT_TRUE(unreadable.exists);
+    EXPECT_FALSE(SameContent(unreadable, FileContentOf(path)));
 }
 
 TEST(SafeWrite, AFolderListingFindsFilesAsFindWithExtDoes)
