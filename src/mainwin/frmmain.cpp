@@ -575,6 +575,7 @@ void frmMain::MDIForm_Load()
     // windows; the program and backing-sequence windows now.
     ReopenCount = 0;
     ReopenDone = 0;
+    ArrRowsAwaitReopen = true; // until TimerArrU1 has reopened them
     for (int k = WinArrA; k <= WinPerc; ++k) {
         if (DocRowOpen(WinLayout[k].State)) {
             timerAuto_[k]->setEnabled(true);
@@ -774,15 +775,6 @@ void frmMain::TimerAuto_Timer(int index)
         TimerArrU1.setEnabled(true);
 }
 
-bool frmMain::ArrReopenPending() const
-{
-    if (TimerArrU1.isEnabled())
-        return true;
-    for (int k = WinArrA; k <= WinPerc; ++k)
-        if (timerAuto_[k] && timerAuto_[k]->isEnabled())
-            return true; // its tick, the last of them, enables TimerArrU1
-    return false;
-}
 
 void frmMain::TimerArrU_Timer()
 {
@@ -1204,7 +1196,7 @@ bool frmMain::MDIForm_QueryUnload()
     // open at the end are marked for the next start. A close that comes before the start has
     // reopened the arrangement file windows keeps the rows still waiting for it (no window
     // holds their number): they are reopened at the next start instead.
-    const bool arrRowsWaiting = ArrReopenPending();
+    const bool arrRowsWaiting = ArrRowsAwaitReopen;
     std::array<uint8_t, DocSlotCount + 1> prgStates{};
     std::array<uint8_t, DocSlotCount + 1> arrStates{};
     for (int n = 1; n <= DocSlotCount; ++n) {

@@ -242,8 +242,6 @@ private:
     void MDIForm_Load();
     bool MDIForm_QueryUnload();
     void MDIForm_Unload();
-    // True while the start's timers have still to reopen the arrangement file windows.
-    bool ArrReopenPending() const;
     void SetMenuCaptionsAndDevices();
     void LanguageChoose(int lang);
     void OptionToggle(const char* name);
