@@ -775,7 +775,6 @@ void frmMain::TimerAuto_Timer(int index)
         TimerArrU1.setEnabled(true);
 }
 
-
 void frmMain::TimerArrU_Timer()
 {
     TimerArrU1.setEnabled(false);
