@@ -193,9 +193,9 @@ frmMain::frmMain(LoadWhen when)
     column->setSpacing(0);
     MdiArea = new QMdiArea(central);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
-    // A window that closes or is minimised gives the activation back to the window that was
-    // active before it, as the platform's own multiple-document windows do; the area's
-    // default would activate the first window created.
+    // A window that closes gives the activation back to the window that was active before
+    // it, as the platform's own multiple-document windows do (a window minimised stays
+    // active); the area's default would activate the first window created.
     MdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     column->addWidget(MdiArea, 1);
     Picture1 = new QWidget(central);
