@@ -26,10 +26,12 @@ int BsqSlotFree();
 int GblSlotFree();
 
 // The window numbers a command holds while it waits on a dialog. The dialog's event loop runs
-// the program's timers (the start's reopening among them), which may open windows meanwhile:
-// a number that was only free would be taken twice. Each number taken is marked busy in
-// `marks` (ArrSlotUsed, StySlotUsed, PrgSlotUsed) at once; every one still held when the
-// holder goes is free again, unless keep() has handed them to the windows opened.
+// the other windows' timers, which may open windows meanwhile (the database editor's Open, an
+// arrangement window's Show Prog): a number that was only free would be taken twice; and a
+// command that needs two numbers takes the second while holding the first. Each number taken
+// is marked busy in `marks` (ArrSlotUsed, StySlotUsed, PrgSlotUsed) at once; every one still
+// held when the holder goes is free again, unless keep() has handed them to the windows
+// opened.
 class HeldNumbers {
 public:
     explicit HeldNumbers(std::array<int16_t, 9>& marks) : marks_(marks) {}

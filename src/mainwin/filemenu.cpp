@@ -145,12 +145,16 @@ void frmMain::mnuNuovoPrg_Click()
 
 // ---- Open ----
 
-// Each Open command holds its window number while its dialog is open: the dialog's event loop
-// runs the start's reopening, which opens arrangement and program file windows meanwhile. The
-// number is handed to the window (ArrSlot, StySlot, PrgSlot) only once the file is read.
+// An open command runs to its last step before the start's reopening goes on
+// (OpenCommandRuns), so the files the reopening reads never change the values the command
+// still uses. Its dialog's event loop runs the other windows' timers too, which may open a
+// window of the family meanwhile (the database editor's Open, Edit > Show Prog): the command
+// holds its window number (HeldNumbers) and hands it to the window (ArrSlot, StySlot,
+// PrgSlot) only once the file is read.
 
 void frmMain::mnuApriArr_Click()
 {
+    const OpenCommandRuns running(*this);
     HeldNumbers number(ArrSlotUsed);
     if (!number.take(ArrUSlotFree()))
         return;
@@ -173,6 +177,7 @@ void frmMain::mnuApriArr_Click()
 
 void frmMain::mnuApriSty_Click()
 {
+    const OpenCommandRuns running(*this);
     HeldNumbers number(StySlotUsed);
     if (!number.take(StyUNSlotFree()))
         return;
@@ -192,6 +197,7 @@ void frmMain::mnuApriSty_Click()
 
 void frmMain::mnuApriPrg_Click()
 {
+    const OpenCommandRuns running(*this);
     HeldNumbers number(PrgSlotUsed);
     if (!number.take(PrgUNSlotFree()))
         return;
@@ -212,6 +218,7 @@ void frmMain::mnuApriPrg_Click()
 
 void frmMain::mnuApriGbl_Click()
 {
+    const OpenCommandRuns running(*this);
     // The global and backing-sequence families count their numbers by their rows, which a
     // window marks open as it loads: nothing else opens such a window while the dialog is
     // open, and the number is taken again, with its hand-over, once the file is read.
@@ -227,6 +234,7 @@ void frmMain::mnuApriGbl_Click()
 
 void frmMain::mnuApriBSQ_Click()
 {
+    const OpenCommandRuns running(*this);
     if (BsqSlotFree() == 0)
         return;
     if (!FileOpenDone(OpenBsq))
@@ -278,6 +286,7 @@ void frmMain::mnuSalvaAs_Click()
 
 void frmMain::mnuRecentFile_Click(int index)
 {
+    const OpenCommandRuns running(*this);
     if (index < 1 || index > RecentFileCount || RecentFileRowFree(index))
         return;
     const RecentFileRec entry = RecentFiles[index];

@@ -740,6 +740,8 @@ void frmMain::TimerAuto_Timer(int index)
 {
     if (index < WinArrA || index > WinPerc)
         return;
+    if (openCommandsRunning_ != 0)
+        return; // ticks again once the command has ended
     timerAuto_[index]->setEnabled(false);
     switch (index) {
     case WinArrA:
@@ -777,6 +779,8 @@ void frmMain::TimerAuto_Timer(int index)
 
 void frmMain::TimerArrU_Timer()
 {
+    if (openCommandsRunning_ != 0)
+        return; // ticks again once the command has ended
     TimerArrU1.setEnabled(false);
     ReopenArrWindows();
 }

@@ -54,8 +54,12 @@ void ArrImportWinShow(int n)
 
 } // namespace
 
+// Each import runs to its last step before the start's reopening goes on and holds its window
+// numbers while its dialog is open, as the Open commands do (filemenu.cpp).
+
 void frmMain::mnuImportaArri30_Click()
 {
+    const OpenCommandRuns running(*this);
     // Two numbers, one per bank, both held while the dialog is open.
     HeldNumbers numbers(ArrSlotUsed);
     if (!numbers.take(ArrUSlotFree()) || !numbers.take(ArrUSlotFree()))
@@ -79,6 +83,7 @@ void frmMain::mnuImportaArri30_Click()
 
 void frmMain::mnuImportaPrgi30_Click()
 {
+    const OpenCommandRuns running(*this);
     HeldNumbers numbers(PrgSlotUsed);
     if (!numbers.take(PrgUNSlotFree()) || !numbers.take(PrgUNSlotFree()))
         return;
@@ -105,6 +110,7 @@ void frmMain::mnuImportaPrgi30_Click()
 
 void frmMain::mnuImportaStyi30_Click()
 {
+    const OpenCommandRuns running(*this);
     if (!FileOpenDone(OpenStyI30))
         return;
     const QString source = OpenedFile;
@@ -154,6 +160,7 @@ void frmMain::mnuImportaStyi30_Click()
 
 void frmMain::mnuImportaArri5_Click()
 {
+    const OpenCommandRuns running(*this);
     HeldNumbers number(ArrSlotUsed);
     if (!number.take(ArrUSlotFree()))
         return;
@@ -175,6 +182,7 @@ void frmMain::mnuImportaArri5_Click()
 
 void frmMain::mnuImportaPcgi5_Click()
 {
+    const OpenCommandRuns running(*this);
     HeldNumbers number(PrgSlotUsed);
     if (!number.take(PrgUNSlotFree()))
         return;

@@ -6,7 +6,6 @@
 #include "files/docslots.h"
 #include "files/fileio.h"
 #include "files/filemagic.h"
-#include "files/fileopen.h"
 #include "files/filestate.h"
 #include "files/readers.h"
 #include "files/stylefile.h"
@@ -252,43 +251,12 @@ void ReopenBsqWindows()
     }
 }
 
-namespace {
-
-// The reopening runs on a timer, so also while an import waits on its dialog or a message
-// box with its flags on: the windows it opens are the last run's files, never the import's,
-// and must not mark their documents imported. The flags are set aside meanwhile.
-class ImportFlagsAside {
-public:
-    ImportFlagsAside() : oldArr_(ImportOldArr), i30Arr_(ImportI30Arr), pcg_(ImportPcg), i30Prg_(ImportI30Prg)
-    {
-        ImportOldArr = ImportI30Arr = ImportPcg = ImportI30Prg = false;
-    }
-    ~ImportFlagsAside()
-    {
-        ImportOldArr = oldArr_;
-        ImportI30Arr = i30Arr_;
-        ImportPcg = pcg_;
-        ImportI30Prg = i30Prg_;
-    }
-    ImportFlagsAside(const ImportFlagsAside&) = delete;
-    ImportFlagsAside& operator=(const ImportFlagsAside&) = delete;
-
-private:
-    bool oldArr_;
-    bool i30Arr_;
-    bool pcg_;
-    bool i30Prg_;
-};
-
-} // namespace
-
 void ReopenArrWindows()
 {
-    const ImportFlagsAside notImporting;
     // The rows still waiting are reopened in their order into the lowest numbers no window
     // holds; a number below a waiting row that is free then holds no waiting row any more
     // (those before it have been reopened or closed). A row whose number a window holds is
-    // that window's: a file the user opened meanwhile, never taken for one waiting.
+    // that window's: a file the user opened before the reopening, never taken for one waiting.
     const auto lowestUnheld = [] {
         for (int s = 1; s <= DocSlotCount; ++s)
             if (ArrSlotUsed[s] == 0)

@@ -1,11 +1,14 @@
 // A file opened while the start is still reopening the windows of the last run: the start's
-// timers run while the open dialog waits for the user (its event loop runs them), or the
-// file is opened before they fall due. The file opens in a window of its own, every reopened
-// file comes back in its window, and no row of a file still waiting to reopen is touched.
+// timers fall due while the open dialog, or a box the command shows, waits for the user (its
+// event loop runs them), or the file is opened before they fall due. The file opens in a
+// window of its own with every step of its command, every reopened file comes back in its
+// window, and no row of a file still waiting to reopen is touched.
 #include "arrwindow.h"
+
 
 #include "files/dbarrfile.h"
 #include "files/docslots.h"
+#include "files/filestate.h"
 #include "files/importimages.h"
 #include "files/stylefile.h"
 #include "files/windoc.h"
@@ -64,10 +67,15 @@ protected:
         ASSERT_TRUE(main->isActiveWindow());
         ASSERT_FALSE(ChildOpen(FrmArrUInst[1])) << "the start's timers have not run yet";
     }
-    // The next dialog waits while the start's timers run: the reopening ends meanwhile.
-    void ReopeningRunsWhileTheDialogIsOpen()
+    // The start's timers fall due while the next dialog waits for the user: the reopening
+    // waits for the command to end.
+    void TimersFallDueWhileTheDialogIsOpen()
     {
-        dialogs.whileNextOpen([this] { timers.advance(100); });
+        dialogs.whileNextOpen([this] {
+            timers.advance(100);
+            EXPECT_FALSE(ChildOpen(FrmArrUInst[1])) << "nothing reopened under the command";
+            EXPECT_FALSE(ChildOpen(FrmArrABInst[WinArrA]));
+        });
     }
     // The arrangement window n and its row still show the file the last run had there.
     void ExpectReopenedInPlace()
@@ -132,10 +140,11 @@ TEST_F(OpenWhileReopening, AnArrangementFileChosenMeanwhileOpensInAWindowOfItsOw
         file("d40DBArr", DBArrEmptyImage(folder.folder()));
         StartActive();
 
-        ReopeningRunsWhileTheDialogIsOpen();
+        TimersFallDueWhileTheDialogIsOpen();
         dialogs.queueChoice(stem(command.chosen) + ".arr");
         command.run();
         QApplication::processEvents();
+        timers.advance(100); // the reopening, once the command has ended
 
         ExpectReopenedInPlace();
         const int n = ArrWindowOf(command.chosen);
@@ -190,10 +199,11 @@ TEST_F(OpenWhileReopening, AProgramFileChosenMeanwhileOpensInAWindowOfItsOwn)
         AutoPrgOpen = true;
         StartActive();
 
-        ReopeningRunsWhileTheDialogIsOpen();
+        TimersFallDueWhileTheDialogIsOpen();
         dialogs.queueChoice(command.chosen);
         item(QLatin1String(command.itemName))->trigger();
         QApplication::processEvents();
+        timers.advance(100);
 
         ExpectReopenedInPlace();
         const int n = PrgWindowOf(command.path);
@@ -270,4 +280,66 @@ TEST_F(OpenWhileReopening, TheNumbersOfRowsThatCouldNotReopenAreFreeAgain)
     EXPECT_FALSE(ChildOpen(FrmArrUInst[7]));
     EXPECT_TRUE(enabled("mnuApriArr")) << "the missing file's number is free";
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(OpenWhileReopening, AFileChosenBeforeTheReopeningKeepsItsStepsWhileABoxWaits)
+{
+    // The user chose the file before the start's timers fell due; they fall due while a box
+    // the command shows after the window waits for the user. The steps after it (the
+    // database's ID, the recent files) are the chosen file's, never a reopened one's.
+    file("Old.arr", test::arrOldImage());
+    struct Command {
+        const char* name;
+        const char* itemName;
+        QString chosen;
+        QByteArray database; // d40DBArr: empty, or damaged (its add shows a box)
+        bool programDamaged; // the chosen file's program file: its reader shows a box
+    };
+    const QByteArray empty = DBArrEmptyImage(folder.folder());
+    const QByteArray damaged("damaged");
+    const Command commands[] = {
+        {"File > Open Arr, its program file damaged", "mnuApriArr", "Fourth.arr", empty, true},
+        {"File > Open Arr, the database damaged", "mnuApriArr", "Fourth.arr", damaged, false},
+        {"File > Import > old arrangement file, the database damaged", "mnuImportaArri5", "Old.arr", damaged, false},
+    };
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        test::ResetWindowState();
+        boxes.clear();
+        boxes.defaultAnswer = AnswerYes;
+        LastRun();
+        ArrWithPrograms("Fourth");
+        if (command.programDamaged)
+            file("Fourth.prg", damaged);
+        AutoPrgOpen = true;
+        DBArrAutoAdd = true;
+        file("d40DBArr", command.database);
+        StartActive();
+        boxes.whileNextShown([this] { timers.advance(100); });
+        dialogs.queueChoice(stem(command.chosen));
+        item(QLatin1String(command.itemName))->trigger();
+        QApplication::processEvents();
+        ASSERT_FALSE(boxes.shown().empty()) << "the timers fell due while a box waited";
+        const QString chosen = command.chosen.chopped(4);
+        const int n = ArrWindowOf(chosen);
+        ASSERT_EQ(n, 5) << "the next window of its own";
+        EXPECT_EQ(DocRowPathText(ArrDocTab[n].Path), stem(chosen));
+        if (command.database == empty) {
+            EXPECT_EQ(bytes::rtrim(DBArrSlotName(DBArrBuf, 3)), chosen.toLatin1()) << "the database adds the file chosen";
+            EXPECT_EQ(ArrDocTab[n].DbId, 3);
+            EXPECT_EQ(FrmArrUInst[n]->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), "3");
+        }
+        if (chosen == "Fourth")
+            EXPECT_EQ(DocRowPathText(RecentFiles[1].Path), stem("Fourth"));
+        else
+            EXPECT_EQ(DocByte(FrmArrUInst[n]->Tag, HdrDocConverted), 1) << "the imported file is marked so";
+
+        // The reopening runs once the command has ended.
+        timers.advance(100);
+        ExpectReopenedInPlace();
+        EXPECT_EQ(ArrWindowOf(chosen), 5);
+        EXPECT_TRUE(sent().empty());
+        boxes.defaultAnswer = AnswerNo;
+        ASSERT_TRUE(CloseMain());
+    }
 }
