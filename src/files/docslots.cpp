@@ -139,9 +139,15 @@ qint64 BsqDocSongOffset(const QByteArray& doc, int n)
 
 HeldNumbers::~HeldNumbers()
 {
-    for (int n : held_)
-        if (n != 0)
+    bool anyGivenBack = false;
+    for (int n : held_) {
+        if (n != 0) {
             marks_[n] = 0;
+            anyGivenBack = true;
+        }
+    }
+    if (anyGivenBack && givenBack_)
+        givenBack_();
 }
 
 bool HeldNumbers::take(int n)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace v40 {
 
@@ -31,10 +33,14 @@ int GblSlotFree();
 // command that needs two numbers takes the second while holding the first. Each number taken
 // is marked busy in `marks` (ArrSlotUsed, StySlotUsed, PrgSlotUsed) at once; every one still
 // held when the holder goes is free again, unless keep() has handed them to the windows
-// opened.
+// opened, and `givenBack` then runs (the family's Open commands, which a window opened
+// meanwhile may have disabled, are available again).
 class HeldNumbers {
 public:
-    explicit HeldNumbers(std::array<int16_t, 9>& marks) : marks_(marks) {}
+    explicit HeldNumbers(std::array<int16_t, 9>& marks, std::function<void()> givenBack = {})
+        : marks_(marks), givenBack_(std::move(givenBack))
+    {
+    }
     ~HeldNumbers();
     HeldNumbers(const HeldNumbers&) = delete;
     HeldNumbers& operator=(const HeldNumbers&) = delete;
@@ -48,6 +54,7 @@ public:
 
 private:
     std::array<int16_t, 9>& marks_;
+    std::function<void()> givenBack_;
     std::array<int, 2> held_{};
     int count_ = 0;
 };

@@ -155,7 +155,7 @@ void frmMain::mnuNuovoPrg_Click()
 void frmMain::mnuApriArr_Click()
 {
     const OpenCommandRuns running(*this);
-    HeldNumbers number(ArrSlotUsed);
+    HeldNumbers number = HeldArrNumbers();
     if (!number.take(ArrUSlotFree()))
         return;
     if (!FileOpenDone(OpenArr))
@@ -178,7 +178,7 @@ void frmMain::mnuApriArr_Click()
 void frmMain::mnuApriSty_Click()
 {
     const OpenCommandRuns running(*this);
-    HeldNumbers number(StySlotUsed);
+    HeldNumbers number = HeldStyNumbers();
     if (!number.take(StyUNSlotFree()))
         return;
     if (!FileOpenDone(OpenSty))
@@ -198,7 +198,7 @@ void frmMain::mnuApriSty_Click()
 void frmMain::mnuApriPrg_Click()
 {
     const OpenCommandRuns running(*this);
-    HeldNumbers number(PrgSlotUsed);
+    HeldNumbers number = HeldPrgNumbers();
     if (!number.take(PrgUNSlotFree()))
         return;
     if (!FileOpenDone(OpenPrg))

@@ -61,7 +61,7 @@ void frmMain::mnuImportaArri30_Click()
 {
     const OpenCommandRuns running(*this);
     // Two numbers, one per bank, both held while the dialog is open.
-    HeldNumbers numbers(ArrSlotUsed);
+    HeldNumbers numbers = HeldArrNumbers();
     if (!numbers.take(ArrUSlotFree()) || !numbers.take(ArrUSlotFree()))
         return;
     if (!FileOpenDone(OpenArrI30))
@@ -84,7 +84,7 @@ void frmMain::mnuImportaArri30_Click()
 void frmMain::mnuImportaPrgi30_Click()
 {
     const OpenCommandRuns running(*this);
-    HeldNumbers numbers(PrgSlotUsed);
+    HeldNumbers numbers = HeldPrgNumbers();
     if (!numbers.take(PrgUNSlotFree()) || !numbers.take(PrgUNSlotFree()))
         return;
     if (!FileOpenDone(OpenPrgI30))
@@ -161,7 +161,7 @@ void frmMain::mnuImportaStyi30_Click()
 void frmMain::mnuImportaArri5_Click()
 {
     const OpenCommandRuns running(*this);
-    HeldNumbers number(ArrSlotUsed);
+    HeldNumbers number = HeldArrNumbers();
     if (!number.take(ArrUSlotFree()))
         return;
     // On from before the dialog (which then reads an old arrangement file) until the window
@@ -183,7 +183,7 @@ void frmMain::mnuImportaArri5_Click()
 void frmMain::mnuImportaPcgi5_Click()
 {
     const OpenCommandRuns running(*this);
-    HeldNumbers number(PrgSlotUsed);
+    HeldNumbers number = HeldPrgNumbers();
     if (!number.take(PrgUNSlotFree()))
         return;
     FlagOn importing(ImportPcg); // the dialog starts on the PCG filter and takes only PCG

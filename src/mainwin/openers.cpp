@@ -80,6 +80,29 @@ int PrgWinOpen(const QString& path)
     return 0;
 }
 
+HeldNumbers HeldArrNumbers()
+{
+    return HeldNumbers(ArrSlotUsed, [] {
+        frmMain::SetItemEnabled("mnuApriArr", true);
+        frmMain::SetItemEnabled("mnuImportaArri5", true);
+        frmMain::SetItemEnabled("mnuImportaArri30", true);
+    });
+}
+
+HeldNumbers HeldStyNumbers()
+{
+    return HeldNumbers(StySlotUsed, [] { frmMain::SetItemEnabled("mnuApriSty", true); });
+}
+
+HeldNumbers HeldPrgNumbers()
+{
+    return HeldNumbers(PrgSlotUsed, [] {
+        frmMain::SetItemEnabled("mnuApriPrg", true);
+        frmMain::SetItemEnabled("mnuImportaPrgi30", true);
+        frmMain::SetItemEnabled("mnuImportaPcgi5", true);
+    });
+}
+
 void ArrDbIdShow(int n)
 {
     ArrDocTab[n].DbId = static_cast<int16_t>(DBArrID);

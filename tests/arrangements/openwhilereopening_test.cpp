@@ -5,6 +5,7 @@
 // window, and no row of a file still waiting to reopen is touched.
 #include "arrwindow.h"
 
+#include "dbarr/frmeditdbarr.h"
 
 #include "files/dbarrfile.h"
 #include "files/docslots.h"
@@ -14,6 +15,7 @@
 #include "files/windoc.h"
 #include "mainwin/recentfiles.h"
 #include "platform/bytes.h"
+#include "support/mouseclicks.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -98,6 +100,17 @@ protected:
     {
         EXPECT_EQ(DocByte(w->Tag, w->Kind() == WinPrgFile ? HdrPrgModified : HdrDocModified), 0);
         EXPECT_EQ(DocByte(w->Tag, HdrDocConverted), 0);
+    }
+    // The database lists Song.arr, which the folder holds with its program file.
+    void WithDatabaseOfSong()
+    {
+        ArrWithPrograms("Song");
+        QByteArray db = DBArrEmptyImage(folder.folder());
+        const int at = DBArrSlotOffset(DBArrSlotFirst);
+        db.replace(at, DBArrNameSize, bytes::padRight("Song", DBArrNameSize, ' '));
+        db[at + 24] = 3;
+        db[DBArrIdTableOffset] = 1;
+        file("d40DBArr", db);
     }
     // The number of the open window of `family` whose document is the file `name`, else 0.
     int WindowOf(const std::array<QPointer<ChildWindow>, 10>& family, const QString& name) const
@@ -341,5 +354,87 @@ TEST_F(OpenWhileReopening, AFileChosenBeforeTheReopeningKeepsItsStepsWhileABoxWa
         EXPECT_TRUE(sent().empty());
         boxes.defaultAnswer = AnswerNo;
         ASSERT_TRUE(CloseMain());
+    }
+}
+
+TEST_F(OpenWhileReopening, ACancelledDialogLeavesItsOpenCommandAvailableWhileANumberIsFree)
+{
+    // While the dialog waits, windows of the family open and may take the last number the
+    // command does not hold; the user then cancels. The number held is free again, and so is
+    // the command.
+    struct Case {
+        const char* name;
+        int rows;                       // rows 1..rows wait to reopen, each with its program file
+        bool reopenedBefore;            // the start's reopening ran before the command
+        std::function<void()> arm;      // what the user did just before, falling due meanwhile
+        const char* itemName;           // the command, its dialog cancelled
+        std::function<void()> expect;   // the windows after it, and the number free
+    };
+    const Case cases[] = {
+        {"File > Open Arr while the start's reopening falls due", 7, false, [] {}, "mnuApriArr",
+         [this] {
+             EXPECT_EQ(ArrWindowOf("Set7"), 7);
+             EXPECT_EQ(ArrUSlotFree(), 8);
+         }},
+        {"File > Open Prg while the start's reopening falls due", 7, false, [] {}, "mnuApriPrg",
+         [this] {
+             EXPECT_NE(PrgWindowOf("Set7"), 0);
+             EXPECT_NE(PrgUNSlotFree(), 0);
+         }},
+        {"File > Open Arr while the database editor's Open falls due", 6, true,
+         [this] {
+             item("mnuWEditDBArr")->trigger();
+             auto* editor = qobject_cast<frmEditDBArr*>(FrmEditDBArr.data());
+             ASSERT_TRUE(editor);
+             timers.advance(100);
+             test::ClickListRow(editor->List1, 2);
+             editor->CommApri->click();
+         },
+         "mnuApriArr",
+         [this] {
+             EXPECT_EQ(ArrWindowOf("Song"), 8) << "the editor's Open took the last number";
+             EXPECT_EQ(ArrUSlotFree(), 7);
+         }},
+        {"File > Open Prg while Edit > Show Prog falls due", 6, true,
+         [this] {
+             AutoPrgOpen = false;
+             ASSERT_TRUE(Open("Song"));
+             item("mnuShowPrg")->trigger();
+         },
+         "mnuApriPrg",
+         [this] {
+             EXPECT_EQ(PrgWindowOf("Song"), 8) << "Show Prog took the last number";
+             EXPECT_EQ(PrgUNSlotFree(), 7);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ResetWindowState();
+        boxes.clear();
+        WithDatabaseOfSong();
+        for (int n = 1; n <= c.rows; ++n) {
+            const QString name = QStringLiteral("Set%1").arg(n);
+            ArrWithPrograms(name);
+            OpenRow(ArrDocTab[n], name);
+        }
+        AutoPrgOpen = true;
+        StartActive();
+        if (c.reopenedBefore)
+            timers.advance(100);
+        c.arm();
+
+        dialogs.whileNextOpen([this] { timers.advance(100); });
+        dialogs.queueCancel();
+        item(QLatin1String(c.itemName))->trigger();
+        QApplication::processEvents();
+        timers.advance(100);
+
+        c.expect();
+        EXPECT_TRUE(enabled(c.itemName)) << "a number is free";
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_TRUE(sent().empty());
+        boxes.defaultAnswer = AnswerNo;
+        ASSERT_TRUE(CloseMain());
+        boxes.defaultAnswer = AnswerYes;
     }
 }
