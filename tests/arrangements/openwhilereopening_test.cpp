@@ -364,11 +364,11 @@ TEST_F(OpenWhileReopening, ACancelledDialogLeavesItsOpenCommandAvailableWhileANu
     // the command.
     struct Case {
         const char* name;
-        int rows;                       // rows 1..rows wait to reopen, each with its program file
-        bool reopenedBefore;            // the start's reopening ran before the command
-        std::function<void()> arm;      // what the user did just before, falling due meanwhile
-        const char* itemName;           // the command, its dialog cancelled
-        std::function<void()> expect;   // the windows after it, and the number free
+        int rows;                     // rows 1..rows wait to reopen, each with its program file
+        bool reopenedBefore;          // the start's reopening ran before the command
+        std::function<void()> arm;    // what the user did just before, falling due meanwhile
+        const char* itemName;         // the command, its dialog cancelled
+        std::function<void()> expect; // the windows after it, and the number free
     };
     const Case cases[] = {
         {"File > Open Arr while the start's reopening falls due", 7, false, [] {}, "mnuApriArr",
@@ -378,8 +378,8 @@ TEST_F(OpenWhileReopening, ACancelledDialogLeavesItsOpenCommandAvailableWhileANu
          }},
         {"File > Open Prg while the start's reopening falls due", 7, false, [] {}, "mnuApriPrg",
          [this] {
-             EXPECT_NE(PrgWindowOf("Set7"), 0);
-             EXPECT_NE(PrgUNSlotFree(), 0);
+             EXPECT_EQ(PrgWindowOf("Set7"), 7);
+             EXPECT_EQ(PrgUNSlotFree(), 8);
          }},
         {"File > Open Arr while the database editor's Open falls due", 6, true,
          [this] {
