@@ -274,7 +274,9 @@ void frmEditArr::BuildControls()
     Combo1[9] = comboBox(e, indexed("Combo1", 9), ArrEditCombo1Entries(9));
     place(Combo1[9], 1050, 810, 840, 300);
 
-    // Effects.
+    // Effects. Each box takes the room of its frame beside its "On" button, which is as narrow
+    // as its captions "On" and "Off" allow: the longest effect names are wider than the frame
+    // holds there, and its open list shows them whole.
     CaptionFrame* fx = Frames[2];
     for (int i = 0; i < 2; ++i) {
         const int top = 240 + 540 * i;
@@ -282,10 +284,10 @@ void frmEditArr::BuildControls()
         EffLab1[i]->setObjectName(indexed("EffLab1", i));
         EffLab1[i]->setWordWrap(false);
         EffCombo[i] = comboBox(fx, indexed("EffCombo", i), ArrEditEffectEntries());
-        place(EffCombo[i], 90, top + 210, 1350, 300);
+        place(EffCombo[i], 90, top + 210, 1410, 300);
         EffComm[i] = new QPushButton(QStringLiteral("On"), fx);
         EffComm[i]->setObjectName(indexed("EffComm", i));
-        place(EffComm[i], 1500, top + 210, 390, 300);
+        place(EffComm[i], 1560, top + 210, 330, 300);
     }
 
     // Switches.

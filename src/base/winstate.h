@@ -224,6 +224,10 @@ inline QString PrgUserPath;
 // Reopening at start: factory windows queued and reopened so far.
 inline int ReopenCount = 0;
 inline int ReopenDone = 0;
+// True from the main window's load until the start's timer has reopened the arrangement file
+// windows. Meanwhile a row of ArrDocTab 1..8 marked open whose number no window holds
+// (ArrSlotUsed 0) waits for its window: no other window takes that number or that row.
+inline bool ArrRowsAwaitReopen = false;
 // Set when an arrangement file window has been opened; its deferred program load clears it.
 inline bool ArrOpenBusy = false;
 

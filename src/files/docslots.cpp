@@ -51,9 +51,17 @@ int SlotOfName(const Table& table, const QString& name)
 
 } // namespace
 
+bool ArrRowAwaitsReopen(int n)
+{
+    return ArrRowsAwaitReopen && n >= 1 && n <= DocSlotCount && ArrSlotUsed[n] == 0 && DocRowOpen(ArrDocTab[n].State);
+}
+
 int ArrUSlotFree()
 {
-    return FirstFree(ArrSlotUsed);
+    for (int n = 1; n <= DocSlotCount; ++n)
+        if (ArrSlotUsed[n] == 0 && !ArrRowAwaitsReopen(n))
+            return n;
+    return 0;
 }
 
 int StyUNSlotFree()
@@ -127,6 +135,28 @@ int StyDocSlotOfName(const QString& name)
 qint64 BsqDocSongOffset(const QByteArray& doc, int n)
 {
     return BsqSongOffset(doc.mid(DocBodyPos - 1), n) + 1;
+}
+
+HeldNumbers::~HeldNumbers()
+{
+    bool anyGivenBack = false;
+    for (int n : held_) {
+        if (n != 0) {
+            marks_[n] = 0;
+            anyGivenBack = true;
+        }
+    }
+    if (anyGivenBack && givenBack_)
+        givenBack_();
+}
+
+bool HeldNumbers::take(int n)
+{
+    if (n < 1 || n > DocSlotCount || count_ == static_cast<int>(held_.size()))
+        return false;
+    marks_[n] = 1;
+    held_[count_++] = n;
+    return true;
 }
 
 } // namespace v40

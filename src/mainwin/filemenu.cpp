@@ -145,16 +145,26 @@ void frmMain::mnuNuovoPrg_Click()
 
 // ---- Open ----
 
+// An open command runs to its last step before the start's reopening goes on
+// (OpenCommandRuns), so the files the reopening reads never change the values the command
+// still uses. Its dialog's event loop runs the other windows' timers too, which may open a
+// window of the family meanwhile (the database editor's Open, Edit > Show Prog): the command
+// holds its window number (HeldNumbers) and hands it to the window (ArrSlot, StySlot,
+// PrgSlot) only once the file is read.
+
 void frmMain::mnuApriArr_Click()
 {
-    const int n = ArrUSlotFree();
-    ArrSlot = n;
-    if (n == 0)
+    const OpenCommandRuns running(*this);
+    HeldNumbers number = HeldArrNumbers();
+    if (!number.take(ArrUSlotFree()))
         return;
     if (!FileOpenDone(OpenArr))
         return;
-    ArrSlotUsed[n] = 1;
-    // The window takes the file just read, never a row still waiting to be reopened.
+    const int n = number[0];
+    number.keep();
+    ArrSlot = n;
+    // The window takes the file just read at its natural size: no row waiting to be reopened
+    // has this number, and whatever the row still holds is not this file's.
     ArrDocTab[n].State = 0;
     RemembersOpenedFile(ShowChild(FrmArrUInst[n], NewFrmArrU));
     ArrAutoPrgOpen();
@@ -167,13 +177,15 @@ void frmMain::mnuApriArr_Click()
 
 void frmMain::mnuApriSty_Click()
 {
-    const int n = StyUNSlotFree();
-    StySlot = n;
-    if (n == 0)
+    const OpenCommandRuns running(*this);
+    HeldNumbers number = HeldStyNumbers();
+    if (!number.take(StyUNSlotFree()))
         return;
     if (!FileOpenDone(OpenSty))
         return;
-    StySlotUsed[n] = 1;
+    const int n = number[0];
+    number.keep();
+    StySlot = n;
     SetItemEnabled("mnuWindow", true);
     StyDocTab[n].ArrLinked = 0;
     StyNewSlot = 0;
@@ -185,15 +197,17 @@ void frmMain::mnuApriSty_Click()
 
 void frmMain::mnuApriPrg_Click()
 {
-    const int n = PrgUNSlotFree();
-    PrgSlot = n;
-    if (n == 0)
+    const OpenCommandRuns running(*this);
+    HeldNumbers number = HeldPrgNumbers();
+    if (!number.take(PrgUNSlotFree()))
         return;
     if (!FileOpenDone(OpenPrg))
         return;
+    const int n = number[0];
+    number.keep();
     FileExt = FileExt.toLower();
     const QString file = Joined(PrgFileDir, PrgFileName, FileExt);
-    PrgSlotUsed[n] = 1;
+    PrgSlot = n;
     PrgWinKind = WinPrgFile;
     PrgWinShow(WinPrgFile);
     RemembersOpenedFile(FrmPrgUNInst[n]);
@@ -204,9 +218,13 @@ void frmMain::mnuApriPrg_Click()
 
 void frmMain::mnuApriGbl_Click()
 {
+    const OpenCommandRuns running(*this);
+    // The global and backing-sequence families count their numbers by their rows, which a
+    // window marks open as it loads: nothing else opens such a window while the dialog is
+    // open, and the number is taken again, with its hand-over, once the file is read.
     if (GblSlotFree() == 0)
         return;
-    if (!FileOpenDone(OpenGbl))
+    if (!FileOpenDone(OpenGbl) || GblSlotFree() == 0)
         return;
     RemembersOpenedFile(ShowChild(FrmGblInst[GblSlot], NewFrmGbl));
     RecentFileAdd(Joined(GblFileDir, GblFileName, QStringLiteral("gbl")), OpenReadOnly);
@@ -216,11 +234,14 @@ void frmMain::mnuApriGbl_Click()
 
 void frmMain::mnuApriBSQ_Click()
 {
+    const OpenCommandRuns running(*this);
+    if (BsqSlotFree() == 0)
+        return;
+    if (!FileOpenDone(OpenBsq))
+        return;
     const int n = BsqSlotFree();
     BsqSlot = n;
     if (n == 0)
-        return;
-    if (!FileOpenDone(OpenBsq))
         return;
     RemembersOpenedFile(ShowChild(FrmBsqInst[n], NewFrmBsq));
     if (BsqSlotFree() == 0)
@@ -265,6 +286,7 @@ void frmMain::mnuSalvaAs_Click()
 
 void frmMain::mnuRecentFile_Click(int index)
 {
+    const OpenCommandRuns running(*this);
     if (index < 1 || index > RecentFileCount || RecentFileRowFree(index))
         return;
     const RecentFileRec entry = RecentFiles[index];

@@ -193,6 +193,10 @@ frmMain::frmMain(LoadWhen when)
     column->setSpacing(0);
     MdiArea = new QMdiArea(central);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    // A window that closes gives the activation back to the window that was active before
+    // it, as the platform's own multiple-document windows do (a window minimised stays
+    // active); the area's default would activate the first window created.
+    MdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     column->addWidget(MdiArea, 1);
     Picture1 = new QWidget(central);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -571,6 +575,7 @@ void frmMain::MDIForm_Load()
     // windows; the program and backing-sequence windows now.
     ReopenCount = 0;
     ReopenDone = 0;
+    ArrRowsAwaitReopen = true; // until TimerArrU1 has reopened them
     for (int k = WinArrA; k <= WinPerc; ++k) {
         if (DocRowOpen(WinLayout[k].State)) {
             timerAuto_[k]->setEnabled(true);
@@ -735,6 +740,8 @@ void frmMain::TimerAuto_Timer(int index)
 {
     if (index < WinArrA || index > WinPerc)
         return;
+    if (openCommandsRunning_ != 0)
+        return; // ticks again once the command has ended
     timerAuto_[index]->setEnabled(false);
     switch (index) {
     case WinArrA:
@@ -770,18 +777,10 @@ void frmMain::TimerAuto_Timer(int index)
         TimerArrU1.setEnabled(true);
 }
 
-bool frmMain::ArrReopenPending() const
-{
-    if (TimerArrU1.isEnabled())
-        return true;
-    for (int k = WinArrA; k <= WinPerc; ++k)
-        if (timerAuto_[k] && timerAuto_[k]->isEnabled())
-            return true; // its tick, the last of them, enables TimerArrU1
-    return false;
-}
-
 void frmMain::TimerArrU_Timer()
 {
+    if (openCommandsRunning_ != 0)
+        return; // ticks again once the command has ended
     TimerArrU1.setEnabled(false);
     ReopenArrWindows();
 }
@@ -1200,7 +1199,7 @@ bool frmMain::MDIForm_QueryUnload()
     // open at the end are marked for the next start. A close that comes before the start has
     // reopened the arrangement file windows keeps the rows still waiting for it (no window
     // holds their number): they are reopened at the next start instead.
-    const bool arrRowsWaiting = ArrReopenPending();
+    const bool arrRowsWaiting = ArrRowsAwaitReopen;
     std::array<uint8_t, DocSlotCount + 1> prgStates{};
     std::array<uint8_t, DocSlotCount + 1> arrStates{};
     for (int n = 1; n <= DocSlotCount; ++n) {

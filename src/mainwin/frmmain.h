@@ -94,7 +94,7 @@ public:
 
     // ---- Timers (reopening at start and the deferred database update) ----
     // TimerAuto(k) for the factory kinds k = 2..10 (nullptr for another k), TimerArrU(1) and
-    // Timer(0).
+    // Timer(0). The reopening's ticks wait while an open or import command runs.
     CommandTimer* TimerAuto(int kind) { return kind >= 2 && kind <= 10 ? timerAuto_[kind].get() : nullptr; }
     CommandTimer TimerArrU1;
     CommandTimer Timer0;
@@ -242,12 +242,27 @@ private:
     void MDIForm_Load();
     bool MDIForm_QueryUnload();
     void MDIForm_Unload();
-    // True while the start's timers have still to reopen the arrangement file windows.
-    bool ArrReopenPending() const;
     void SetMenuCaptionsAndDevices();
     void LanguageChoose(int lang);
     void OptionToggle(const char* name);
     void WindowListShow();
+
+    // Held by an open or import command of the File menu from its start to its last step.
+    // Its dialog and its message boxes run the program's timers, and the start's reopening
+    // would change the shared values the command still reads (ArrFileDir, ArrFileName,
+    // ArrFileBuf, PrgFileData, the window numbers, the import flags): the reopening's timers
+    // tick again until no such command runs.
+    class OpenCommandRuns {
+    public:
+        explicit OpenCommandRuns(frmMain& main) : main_(main) { ++main_.openCommandsRunning_; }
+        ~OpenCommandRuns() { --main_.openCommandsRunning_; }
+        OpenCommandRuns(const OpenCommandRuns&) = delete;
+        OpenCommandRuns& operator=(const OpenCommandRuns&) = delete;
+
+    private:
+        frmMain& main_;
+    };
+    int openCommandsRunning_ = 0;
 
     QHash<QString, QAction*> items_;
     QHash<QString, QMenu*> menus_;

@@ -30,40 +30,6 @@ constexpr int ErrAlreadyOpen = 16; // "File already open"
 constexpr int ErrNotFound = 27;    // "File not found"
 constexpr int StatusStyI30 = 9;    // "Processing file sty i30"
 
-// Window numbers an import takes before its dialog, so that a second search finds another
-// one. Every number still held when the import ends without its windows is free again.
-class TakenNumbers {
-public:
-    explicit TakenNumbers(std::array<int16_t, 9>& marks) : marks_(marks) {}
-    ~TakenNumbers()
-    {
-        for (int n : taken_)
-            if (n != 0)
-                marks_[n] = 0;
-    }
-    TakenNumbers(const TakenNumbers&) = delete;
-    TakenNumbers& operator=(const TakenNumbers&) = delete;
-
-    // Takes the number n (1..8); false for 0 (none was free).
-    bool take(int n)
-    {
-        if (n == 0)
-            return false;
-        marks_[n] = 1;
-        taken_[count_++] = n;
-        return true;
-    }
-    // The k-th number taken (0, 1).
-    int operator[](int k) const { return taken_[k]; }
-    // The windows hold their numbers now: nothing is given back.
-    void keep() { taken_ = {}; }
-
-private:
-    std::array<int16_t, 9>& marks_;
-    std::array<int, 2> taken_{};
-    int count_ = 0;
-};
-
 // A flag on while the import runs, off on every way out.
 class FlagOn {
 public:
@@ -76,8 +42,9 @@ private:
     bool& flag_;
 };
 
-// The arrangement window n on ArrFileBuf, ArrFileDir and ArrFileName: a free row, so the
-// window takes this file at the natural size (never a row waiting to be reopened).
+// The arrangement window n on ArrFileBuf, ArrFileDir and ArrFileName: its row is free (no
+// number of a row waiting to be reopened is ever given out), so the window takes this file
+// at the natural size.
 void ArrImportWinShow(int n)
 {
     ArrSlot = n;
@@ -87,10 +54,14 @@ void ArrImportWinShow(int n)
 
 } // namespace
 
+// Each import runs to its last step before the start's reopening goes on and holds its window
+// numbers while its dialog is open, as the Open commands do (filemenu.cpp).
+
 void frmMain::mnuImportaArri30_Click()
 {
-    // Two numbers, one per bank, both taken before the dialog.
-    TakenNumbers numbers(ArrSlotUsed);
+    const OpenCommandRuns running(*this);
+    // Two numbers, one per bank, both held while the dialog is open.
+    HeldNumbers numbers = HeldArrNumbers();
     if (!numbers.take(ArrUSlotFree()) || !numbers.take(ArrUSlotFree()))
         return;
     if (!FileOpenDone(OpenArrI30))
@@ -112,7 +83,8 @@ void frmMain::mnuImportaArri30_Click()
 
 void frmMain::mnuImportaPrgi30_Click()
 {
-    TakenNumbers numbers(PrgSlotUsed);
+    const OpenCommandRuns running(*this);
+    HeldNumbers numbers = HeldPrgNumbers();
     if (!numbers.take(PrgUNSlotFree()) || !numbers.take(PrgUNSlotFree()))
         return;
     if (!FileOpenDone(OpenPrgI30))
@@ -138,6 +110,7 @@ void frmMain::mnuImportaPrgi30_Click()
 
 void frmMain::mnuImportaStyi30_Click()
 {
+    const OpenCommandRuns running(*this);
     if (!FileOpenDone(OpenStyI30))
         return;
     const QString source = OpenedFile;
@@ -187,17 +160,18 @@ void frmMain::mnuImportaStyi30_Click()
 
 void frmMain::mnuImportaArri5_Click()
 {
-    const int n = ArrUSlotFree();
-    ArrSlot = n;
-    if (n == 0)
+    const OpenCommandRuns running(*this);
+    HeldNumbers number = HeldArrNumbers();
+    if (!number.take(ArrUSlotFree()))
         return;
     // On from before the dialog (which then reads an old arrangement file) until the window
     // has loaded and the file has gone to the database.
     FlagOn importing(ImportOldArr);
     if (!FileOpenDone(OpenArr))
         return;
+    const int n = number[0];
+    number.keep();
     ArrFileBuf = ArrConvI5(ArrOldFileData);
-    ArrSlotUsed[n] = 1;
     ArrOpenBusy = true;
     ArrImportWinShow(n);
     if (ArrUSlotFree() == 0)
@@ -208,13 +182,14 @@ void frmMain::mnuImportaArri5_Click()
 
 void frmMain::mnuImportaPcgi5_Click()
 {
-    const int n = PrgUNSlotFree();
-    PrgSlot = n;
-    if (n == 0)
+    const OpenCommandRuns running(*this);
+    HeldNumbers number = HeldPrgNumbers();
+    if (!number.take(PrgUNSlotFree()))
         return;
     FlagOn importing(ImportPcg); // the dialog starts on the PCG filter and takes only PCG
     if (!FileOpenDone(OpenPrg))
         return;
+    const int n = number[0];
     // The programs go into the template "d40Prg"; it has reported a bad file itself.
     const int t = PrgFileRead(PrgBuiltinFile);
     if (t == ReadMissing)
@@ -222,7 +197,7 @@ void frmMain::mnuImportaPcgi5_Click()
     if (t != ReadOk)
         return;
     PrgFileData = PcgConvI5(PcgBuf, PrgFileData);
-    PrgSlotUsed[n] = 1;
+    number.keep();
     PrgSlot = n;
     PrgWinKind = WinPrgFile;
     PrgWinShow(WinPrgFile);

@@ -80,6 +80,29 @@ int PrgWinOpen(const QString& path)
     return 0;
 }
 
+HeldNumbers HeldArrNumbers()
+{
+    return HeldNumbers(ArrSlotUsed, [] {
+        frmMain::SetItemEnabled("mnuApriArr", true);
+        frmMain::SetItemEnabled("mnuImportaArri5", true);
+        frmMain::SetItemEnabled("mnuImportaArri30", true);
+    });
+}
+
+HeldNumbers HeldStyNumbers()
+{
+    return HeldNumbers(StySlotUsed, [] { frmMain::SetItemEnabled("mnuApriSty", true); });
+}
+
+HeldNumbers HeldPrgNumbers()
+{
+    return HeldNumbers(PrgSlotUsed, [] {
+        frmMain::SetItemEnabled("mnuApriPrg", true);
+        frmMain::SetItemEnabled("mnuImportaPrgi30", true);
+        frmMain::SetItemEnabled("mnuImportaPcgi5", true);
+    });
+}
+
 void ArrDbIdShow(int n)
 {
     ArrDocTab[n].DbId = static_cast<int16_t>(DBArrID);
@@ -253,13 +276,21 @@ void ReopenBsqWindows()
 
 void ReopenArrWindows()
 {
+    // The rows still waiting are reopened in their order into the lowest numbers no window
+    // holds; a number below a waiting row that is free then holds no waiting row any more
+    // (those before it have been reopened or closed). A row whose number a window holds is
+    // that window's: a file the user opened before the reopening, never taken for one waiting.
+    const auto lowestUnheld = [] {
+        for (int s = 1; s <= DocSlotCount; ++s)
+            if (ArrSlotUsed[s] == 0)
+                return s;
+        return 0;
+    };
     for (int n = 1; n <= DocSlotCount; ++n) {
-        if (!DocRowOpen(ArrDocTab[n].State))
+        if (!ArrRowAwaitsReopen(n))
             continue;
-        const int s = ArrUSlotFree();
+        const int s = lowestUnheld();
         ArrSlot = s;
-        if (s == 0)
-            break;
         if (n > s) {
             ArrDocTab[s] = ArrDocTab[n];
             ArrDocTab[n].State = 0;
@@ -277,6 +308,10 @@ void ReopenArrWindows()
             ArrDocTab[s].State = 0;
         }
     }
+    ArrRowsAwaitReopen = false;
+    // A file opened while the rows waited may have taken the last number no row waited for;
+    // the numbers of the rows that could not be reopened are free again.
+    frmMain::SetItemEnabled("mnuApriArr", ArrUSlotFree() != 0);
 }
 
 } // namespace v40

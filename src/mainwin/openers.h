@@ -6,6 +6,8 @@
 // base/winstate.h (ArrSlot, PrgSlot with PrgWinKind, BsqSlot, GblSlot, ArrABBank, ...),
 // then shows the window object of that number: created on first use (through the window
 // class's creator, mainwin/windowclasses.h), brought to the front when it is open already.
+#include "files/docslots.h"
+
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
@@ -57,6 +59,13 @@ void PrgWinShow(int kind);
 // file window. 0 when a window opened, 1 when not (no free number, or the reader refused and
 // reported it). Disables File > Open Prg when the last number is taken.
 int PrgWinOpen(const QString& path);
+// The numbers an Open or Import command holds while its dialog is open (HeldNumbers) for
+// arrangement file, style file or program file windows. Every number given back makes the
+// family's Open and Import commands available again, as a window's close does: a window
+// opened meanwhile may have taken the last number left and disabled them.
+HeldNumbers HeldArrNumbers();
+HeldNumbers HeldStyNumbers();
+HeldNumbers HeldPrgNumbers();
 // With the option AutoPrgOpen, opens the program file of the arrangement file being opened
 // (ArrFileDir / ArrFileName) unless it is open already.
 void ArrAutoPrgOpen();

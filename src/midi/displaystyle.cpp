@@ -1,6 +1,7 @@
 #include "midi/displaystyle.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QColor>
 #include <QEvent>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QWidget>
@@ -231,6 +233,19 @@ void DisplayComboBox::showPopup()
 {
     if (styleSheet().isEmpty())
         SheetInsteadOfPalette(this, DisplaySheet(false) + (scrolling_ ? QStringLiteral(" combobox-popup: 0;") : QString()));
+    // The open list shows every entry whole. A list opened as a menu is made as wide as its
+    // entries by the toolkit; one opened as a scrolling list (an editable box's, or under
+    // "combobox-popup: 0") only as wide as the box, eliding the longer entries: it is made as
+    // wide as its widest entry with the list's frame and the scroll bar it shows.
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    if (!style()->styleHint(QStyle::SH_ComboBox_Popup, &option, this)) {
+        QAbstractItemView* list = view();
+        const QScrollBar* bar = list->verticalScrollBar();
+        const bool scrolls = count() > maxVisibleItems() && list->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                              (scrolls && bar ? bar->sizeHint().width() : 0));
+    }
     QComboBox::showPopup();
 }
 

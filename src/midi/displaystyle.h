@@ -29,10 +29,10 @@ void ShowFromStart(QComboBox* box);
 
 // A list box of the editors with the display look. Closed, it takes it from its palette; its
 // open list, which a palette cannot colour alike under every style, takes the display sheet
-// the first time it opens. With `scrolling`, the list opens as a scrolling list of the
-// box's visible entries rather than as a menu of all of them. Its size fits its entries as
-// they are when it is first laid out: give it its entries, and make it editable or
-// frameless, before.
+// the first time it opens, and shows every entry whole, wider than the box where one needs
+// it. With `scrolling`, the list opens as a scrolling list of the box's visible entries
+// rather than as a menu of all of them. Its size fits its entries as they are when it is
+// first laid out: give it its entries, and make it editable or frameless, before.
 class DisplayComboBox : public QComboBox {
 public:
     explicit DisplayComboBox(QWidget* parent = nullptr, bool scrolling = false);

@@ -23,6 +23,8 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QAbstractItemView>
+#include <QStyleOptionComboBox>
+#include <limits>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -752,6 +754,152 @@ TEST_F(EditArr, EveryKeyboardAssignEntryIsShownWhole)
             ASSERT_EQ(box->currentIndex(), i);
             e->Text1[0]->setFocus();
             EXPECT_TRUE(ShowsWhole(box)) << box->currentText().toStdString();
+        }
+        ASSERT_TRUE(CloseMain());
+    }
+}
+
+namespace {
+
+int ColourDistance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+// The text's colours where `rect` of `image` shows one line of text: the background at its
+// left edge, and the pixel farthest from it.
+std::pair<QRgb, QRgb> TextColours(const QImage& image, const QRect& rect)
+{
+    const QRgb background = image.pixel(rect.left(), rect.center().y());
+    QRgb text = background;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (ColourDistance(image.pixel(x, y), background) > ColourDistance(text, background))
+                text = image.pixel(x, y);
+    return {text, background};
+}
+
+// The first and last columns of `rect` in `image` where the text drawn in `text` on
+// `background` left a stroke at least half as strong as the text's colour, between the rect's
+// top and bottom three rows (a frame drawn round it is left out).
+std::pair<int, int> InkColumns(const QImage& image, const QRect& rect, QRgb text, QRgb background)
+{
+    const int strong = ColourDistance(text, background) / 2;
+    int first = -1;
+    int last = -1;
+    for (int x = rect.left(); x <= rect.right(); ++x)
+        for (int y = rect.top() + 3; y <= rect.bottom() - 3; ++y)
+            if (ColourDistance(image.pixel(x, y), background) > strong) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+// How wide `text` is drawn whole in `font` and those colours, in ink columns.
+int TextInkWidth(const QString& text, const QFont& font, int height, QRgb colour, QRgb background)
+{
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 40, height, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(QColor::fromRgb(colour));
+    p.drawText(20, (height + metrics.ascent() - metrics.descent()) / 2, text);
+    p.end();
+    const auto [first, last] = InkColumns(image, image.rect(), colour, background);
+    return last - first + 1;
+}
+
+// Opens the list of `box` as the user does: a left click on its arrow.
+void OpenList(QComboBox* box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    test::ClickAt(box, arrow.center());
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(EditArr, EveryEffectNameReadsWholeInTheOpenListAndInTheBoxWhereverTheFrameHoldsIt)
+{
+    for (const int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        SetLanguage(language);
+        frmEditArr* e = OpenEditor(QStringLiteral("Fx%1").arg(language));
+        ASSERT_TRUE(e);
+        e->activateWindow();
+        for (int b = 0; b < 2; ++b) {
+            SCOPED_TRACE(b);
+            QComboBox* box = e->EffCombo[b];
+            ASSERT_EQ(box->count(), 48);
+
+            // The open list: every name whole, read row by row as the list paints it.
+            OpenList(box);
+            QAbstractItemView* list = box->view();
+            ASSERT_TRUE(list->isVisible());
+            for (int i = 0; i < box->count(); ++i) {
+                const QModelIndex index = list->model()->index(i, 0);
+                list->scrollTo(index);
+                QCoreApplication::processEvents();
+                const QImage painted = list->viewport()->grab().toImage();
+                const QRect row = list->visualRect(index);
+                const auto [colour, background] = TextColours(painted, row);
+                const auto [first, last] = InkColumns(painted, row, colour, background);
+                EXPECT_GE(last - first + 1, TextInkWidth(box->itemText(i), list->font(), row.height(), colour, background))
+                    << box->itemText(i).toStdString();
+            }
+            box->hidePopup();
+
+            // The closed box: the user steps through the names with the arrow keys and moves
+            // on; a name is cut only where it is wider than every name the box shows whole.
+            box->setFocus();
+            QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            for (int i = 0; i < box->count(); ++i)
+                QCoreApplication::sendEvent(box, &up);
+            const QFontMetrics metrics(box->lineEdit()->font());
+            int widestWhole = 0;
+            int narrowestCut = std::numeric_limits<int>::max();
+            QStringList cut;
+            for (int i = 0; i < box->count(); ++i) {
+                if (i > 0) {
+                    box->setFocus();
+                    QCoreApplication::sendEvent(box, &down);
+                }
+                ASSERT_EQ(box->currentIndex(), i);
+                e->Text1[0]->setFocus();
+                const int width = metrics.horizontalAdvance(box->currentText());
+                if (ShowsWhole(box)) {
+                    widestWhole = std::max(widestWhole, width);
+                } else {
+                    narrowestCut = std::min(narrowestCut, width);
+                    cut << box->currentText();
+                }
+            }
+            EXPECT_LT(widestWhole, narrowestCut) << cut.join(", ").toStdString();
+            EXPECT_FALSE(cut.contains("Delay/Phaser"));
+
+            // The "On" button beside the box shows both its captions whole, inside its bevel.
+            QPushButton* on = e->EffComm[b];
+            for (int k = 0; k < 2; ++k) {
+                SCOPED_TRACE(on->text().toStdString());
+                const QImage painted = on->grab().toImage();
+                const QRect inside = on->rect().adjusted(2, 3, -2, -3);
+                const auto [colour, face] = TextColours(painted, inside);
+                const auto [first, last] = InkColumns(painted, inside, colour, face);
+                EXPECT_GT(first, inside.left());
+                EXPECT_LT(last, inside.right());
+                EXPECT_GE(last - first + 1, TextInkWidth(on->text(), on->font(), on->height(), colour, face));
+                test::ClickAt(on, on->rect().center());
+            }
         }
         ASSERT_TRUE(CloseMain());
     }

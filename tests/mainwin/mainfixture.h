@@ -52,6 +52,7 @@ inline void ResetWindowState()
     ArrUserPath.clear();
     PrgUserPath.clear();
     ReopenCount = ReopenDone = 0;
+    ArrRowsAwaitReopen = false;
     ClipData.clear();
     ClipKind = 0;
     PerfEditOpen = PrgEditOpen = PrgSelByArr = SkipListClick = false;

@@ -15,6 +15,8 @@ RecordingMessageBoxes::~RecordingMessageBoxes()
 int RecordingMessageBoxes::show(int style, const QString& title, const QString& text)
 {
     shown_.push_back({style, title, text});
+    if (meanwhile_)
+        std::exchange(meanwhile_, {})();
     if (!answers_.empty()) {
         const int answer = answers_.front();
         answers_.pop_front();

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace v40::test {
@@ -27,6 +29,9 @@ public:
     // otherwise `defaultAnswer`.
     void queueAnswers(std::initializer_list<int> answers) { answers_.insert(answers_.end(), answers); }
     int defaultAnswer = AnswerYes;
+    // While the next box is up, `meanwhile` runs before it answers: what the box's own event
+    // loop runs while the user reads it (timers falling due, another window's ticks).
+    void whileNextShown(std::function<void()> meanwhile) { meanwhile_ = std::move(meanwhile); }
 
     const std::vector<ShownBox>& shown() const { return shown_; }
     void clear() { shown_.clear(); }
@@ -35,6 +40,7 @@ public:
 private:
     std::vector<ShownBox> shown_;
     std::deque<int> answers_;
+    std::function<void()> meanwhile_;
     bool busy_ = false;
 };
 

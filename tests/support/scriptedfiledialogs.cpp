@@ -1,5 +1,7 @@
 #include "support/scriptedfiledialogs.h"
 
+#include <utility>
+
 namespace v40::test {
 
 ScriptedFileDialogs::ScriptedFileDialogs()
@@ -22,6 +24,11 @@ void ScriptedFileDialogs::queueCancel(int filterIndex)
     answers_.push_back({false, {}, filterIndex, {}});
 }
 
+void ScriptedFileDialogs::whileNextOpen(std::function<void()> meanwhile)
+{
+    meanwhile_ = std::move(meanwhile);
+}
+
 FileDialogResult ScriptedFileDialogs::open(const OpenRequest& request)
 {
     opens_.push_back(request);
@@ -36,6 +43,8 @@ FileDialogResult ScriptedFileDialogs::save(const SaveRequest& request)
 
 FileDialogResult ScriptedFileDialogs::answer(const FileDialogRequest& request, bool readOnlyAtStart)
 {
+    if (meanwhile_)
+        std::exchange(meanwhile_, {})();
     Answer next{false, {}, 0, {}};
     if (!answers_.empty()) {
         next = answers_.front();

@@ -4,6 +4,7 @@
 #include "platform/filedialogs.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,8 +21,11 @@ public:
     // Save).
     void queueChoice(const QString& path, int filterIndex = 0, std::optional<bool> readOnly = {});
     // The next dialog is cancelled, with the filter left at `filterIndex` (0: the request's).
-    void queueCancel(int filterIndex = 0);
     // Once the script is used up, every dialog is cancelled.
+    void queueCancel(int filterIndex = 0);
+    // While the next dialog is open, `meanwhile` runs before it answers: what the dialog's
+    // own event loop runs while the user chooses (timers falling due, another window's ticks).
+    void whileNextOpen(std::function<void()> meanwhile);
 
     FileDialogResult open(const OpenRequest& request) override;
     FileDialogResult save(const SaveRequest& request) override;
@@ -41,6 +45,7 @@ private:
     FileDialogResult answer(const FileDialogRequest& request, bool readOnlyAtStart);
 
     std::deque<Answer> answers_;
+    std::function<void()> meanwhile_;
     std::vector<OpenRequest> opens_;
     std::vector<SaveRequest> saves_;
 };

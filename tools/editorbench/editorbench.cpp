@@ -498,6 +498,7 @@ int RunShots(const QString& folder, int language)
     shots.Popup(arr->Combo2[0], QStringLiteral("arr-list"));
     shots.Popup(arr->Combo1[0], QStringLiteral("arr-list2"));
     shots.Take(QStringLiteral("arr-after-list"));
+    shots.Popup(arr->EffCombo[0], QStringLiteral("arr-effects-list")); // the longest names
     Bench::Close(arr);
 
     bench.TimeOpen([&] { return bench.OpenGblEditor(); }, &w);
