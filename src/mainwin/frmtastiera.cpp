@@ -142,15 +142,19 @@ protected:
         p.setBrush(colour);
         p.drawEllipse(QPointF(centre.x() * sx, centre.y() * sy), radius * sx, radius * sy);
     }
+    // The key goes down with the first button pressed on it and up with the last one
+    // released: a second button meanwhile neither strikes the note again nor ends it.
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();
-        window_->Key_MouseDown(index_);
+        if ((event->buttons() & ~event->button()) == Qt::NoButton)
+            window_->Key_MouseDown(index_);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         event->accept();
-        window_->Key_MouseUp(index_);
+        if (event->buttons() == Qt::NoButton)
+            window_->Key_MouseUp(index_);
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {

@@ -11,6 +11,7 @@
 #include "platform/twips.h"
 #include "startup/start.h"
 #include "support/mouseclicks.h"
+#include "support/soundingnotes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
 
 using namespace v40;
 using test::Bytes;
@@ -76,6 +79,30 @@ struct Keyboard : test::MainWindowTest {
         QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
                           held, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &event);
+    }
+    // A mouse event with the buttons held after it (`held`), as a user's hand makes it.
+    static void press(QWidget* w, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(4, 10), w->mapToGlobal(QPointF(4, 10)), button, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &event);
+    }
+    static void release(QWidget* w, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent event(QEvent::MouseButtonRelease, QPointF(4, 10), w->mapToGlobal(QPointF(4, 10)), button, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &event);
+    }
+    // Notches of the wheel over `w`, each an event of its own (towards the user: the scroll
+    // bars move right and down; negative: away), with `held` buttons down.
+    static void wheel(QWidget* w, Qt::MouseButtons held, int notches = 1)
+    {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        for (int n = 0; n < std::abs(notches); ++n) {
+            QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? -120 : 120), held,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(w, &event);
+        }
     }
     void click(int key)
     {
@@ -283,6 +310,83 @@ TEST_F(Keyboard, AKeyHeldAcrossAChannelChangeEndsOnlyWhereItSounded)
     ASSERT_EQ(midi.sent().size(), 2u);
     EXPECT_EQ(static_cast<uint8_t>(midi.sent()[0][0]), 0x95);
     EXPECT_EQ(midi.sent()[1], Bytes({0x85, 64, 30}));
+}
+
+TEST_F(Keyboard, EveryNoteEndsOnceWhateverTheHandDoesMeanwhile)
+{
+    OpenWithOutput();
+    frmTastiera* w = open();
+    w->VScroll[SliderVelOn]->SetValue(100);
+    w->VScroll[SliderVelOff]->SetValue(30);
+    ASSERT_TRUE(w->CheckClickKey->isChecked());
+    ASSERT_EQ(w->HScroll1->value(), 2);
+    midi.clearLog();
+    test::SoundingNotes instrument;
+    size_t taken = 0;
+    QWidget* c4 = w->Key[24];
+
+    // The octave moved by the wheel over the octave bar while the button holds C4 down.
+    press(c4, Qt::LeftButton, Qt::LeftButton);
+    wheel(w->HScroll1, Qt::LeftButton);
+    ASSERT_EQ(w->HScroll1->value(), 3);
+    release(c4, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 60, 100}), Split(60), Bytes({0x80, 60, 30})}));
+    EXPECT_FALSE(w->Model().Dot[12]) << "no dot left on the key that now shows 60";
+    EXPECT_FALSE(w->Model().Dot[24]);
+
+    // A second button on the key held down, let go first or last.
+    for (const bool rightFirst : {true, false}) {
+        midi.clearLog();
+        press(c4, Qt::LeftButton, Qt::LeftButton);
+        press(c4, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+        if (rightFirst) {
+            release(c4, Qt::RightButton, Qt::LeftButton);
+            EXPECT_EQ(midi.sent().size(), 1u) << "the left button still holds the key";
+            release(c4, Qt::LeftButton, Qt::NoButton);
+        } else {
+            release(c4, Qt::LeftButton, Qt::RightButton);
+            release(c4, Qt::RightButton, Qt::NoButton);
+        }
+        EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 72, 100}), Bytes({0x80, 72, 30})})) << rightFirst;
+    }
+
+    // Octave 0, Hold Note on, a click on note 24; octave 2, Hold Note off; note 60 held down
+    // while the arrow keys step the channel list from 1 to 4; the release.
+    midi.clearLog();
+    wheel(w->HScroll1, Qt::NoButton, -3);
+    ASSERT_EQ(w->HScroll1->value(), 0);
+    QTest::mouseClick(w->CheckHoldNote, Qt::LeftButton);
+    ASSERT_TRUE(w->CheckHoldNote->isChecked());
+    click(12);
+    wheel(w->HScroll1, Qt::NoButton, 2);
+    ASSERT_EQ(w->HScroll1->value(), 2);
+    QTest::mouseClick(w->CheckHoldNote, Qt::LeftButton);
+    ASSERT_FALSE(w->CheckHoldNote->isChecked());
+    press(c4, Qt::LeftButton, Qt::LeftButton);
+    w->Combo1->setFocus();
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(w->Combo1, Qt::Key_Down);
+    ASSERT_EQ(w->Combo1->currentIndex(), 3);
+    release(c4, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Split(60), Split(60), Split(60), AllNotesOff, Bytes({0x90, 24, 100}),
+                                                    Split(60), Split(60), AllNotesOff, Bytes({0x90, 60, 100}),
+                                                    Bytes({0x80, 60, 30})}));
+    instrument.takeFrom(midi.sent(), taken);
+
+    // The window closed from the keyboard (Space on its Close button) while the mouse button
+    // holds a key; the release after.
+    midi.clearLog();
+    taken = 0;
+    w->CommClose->setFocus();
+    press(c4, Qt::LeftButton, Qt::LeftButton);
+    QTest::keyClick(w->CommClose, Qt::Key_Space);
+    release(c4, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(kbd(), nullptr) << "closed";
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x93, 60, 100}), Bytes({0xB3, 0x7B, 0x00})}));
+    instrument.takeFrom(midi.sent(), taken);
+    EXPECT_TRUE(instrument.faults.empty()) << instrument.faults.front();
+    EXPECT_TRUE(instrument.sounding.empty()) << "nothing hangs";
 }
 
 TEST_F(Keyboard, ANoteLostAfterAnEarlierDumpFailedIsShownWithoutAnotherKey)
