@@ -570,6 +570,7 @@ void frmArrU::LoadStyEnd()
     else if (styTxIndex_ > 0)
         LabelStyLost(); // some of it went, and a group failed
     ArrSelect(List1->currentRow());
+    WatchSentData();
     if (TimerList1.interval() == ListAfterStyLoad)
         TimerList1.setEnabled(true);
     if (FindIDActive && findChain_) {
@@ -800,12 +801,14 @@ void frmArrU::CommAdd_Click()
 void frmArrU::CommArrPlay_Click()
 {
     TxModeArrPlay();
+    WatchSentData();
     List1->setFocus();
 }
 
 void frmArrU::CommSongPlay_Click()
 {
     TxModeSongPlay();
+    WatchSentData();
     List1->setFocus();
 }
 
@@ -887,6 +890,7 @@ void frmArrU::List1_Click()
 
     MidiLogOn = true;
     ArrSelect(i);
+    WatchSentData();
     StatusMsg(0);
 }
 
