@@ -492,9 +492,10 @@ void frmArrU::CommLoadArr_Click()
     TxModeSongPlay();
     TxModeArrPlay();
     MsgMonitorAdd({});
-    if (!TxArrBank(Tag))
+    if (!TxArrBank(Tag)) {
+        WatchSentData(); // the mode changes, when they went
         LoadArrEnd(false); // nothing went: nothing to wait for
-    else if (!TxLeaving(*TimerLoadArr, TransferArrBank, StatusLoadingArr))
+    } else if (!TxLeaving(*TimerLoadArr, TransferArrBank, StatusLoadingArr))
         LoadArrEnd(true);
 }
 
