@@ -147,14 +147,26 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();
-        if ((event->buttons() & ~event->button()) == Qt::NoButton)
+        if ((event->buttons() & ~event->button()) == Qt::NoButton) {
+            down_ = true;
             window_->Key_MouseDown(index_);
+        }
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         event->accept();
         if (event->buttons() == Qt::NoButton)
-            window_->Key_MouseUp(index_);
+            LetGo();
+    }
+    // A box or dialog that opens while the key is down (a failure shown by a timer, a
+    // shortcut's dialog) takes the mouse: the release would never come here, and the note the
+    // press struck would sound on. The key goes up as the box opens, as if the button had come
+    // up on it; the release that may still come later finds it up.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            LetGo();
+        return QWidget::event(event);
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
@@ -165,9 +177,18 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
 
 private:
+    void LetGo()
+    {
+        if (!down_)
+            return;
+        down_ = false;
+        window_->Key_MouseUp(index_);
+    }
+
     frmTastiera* window_ = nullptr;
     int index_;
     bool black_;
+    bool down_ = false; // a button went down on the key and has not come up
 };
 
 // The split marker: a small red arrow pointing down at the keys.

@@ -8,11 +8,13 @@
 #include "midi/displaystyle.h"
 #include "midi/kbdmodel.h"
 #include "midi/midimodes.h"
+#include "platform/messageboxes.h"
 #include "platform/twips.h"
 #include "startup/start.h"
 #include "support/mouseclicks.h"
 #include "support/soundingnotes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -21,10 +23,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 using namespace v40;
@@ -406,6 +410,78 @@ TEST_F(Keyboard, ANoteLostAfterAnEarlierDumpFailedIsShownWithoutAnotherKey)
     timers.advance(1000);
     EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)",
                                                 "Error accessing MIDI output device (Cod Err: 467)"}));
+}
+
+// A box that opens while the mouse button holds a key down (here the failure of a mode change
+// still leaving, shown by the main window's watch a moment later) takes the mouse: the release
+// the user makes while reading it never reaches the key. The key lets go as the box opens, so
+// the note its press struck ends there, once, and the keys play on after the box.
+TEST_F(Keyboard, ABoxOpeningWhileAKeyIsHeldEndsItsNote)
+{
+    OpenWithOutput();
+    frmTastiera* w = open();
+    w->VScroll[SliderVelOn]->SetValue(100);
+    w->VScroll[SliderVelOff]->SetValue(30);
+    ASSERT_TRUE(w->CheckClickKey->isChecked());
+    ASSERT_FALSE(w->CheckHoldNote->isChecked());
+    QWidget* top = w->window();
+    top->show();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    QWindow* win = top->windowHandle();
+    ASSERT_NE(win, nullptr);
+    // The left edge of a white key with no black key beside it on the left (C, F).
+    const auto at = [&](int key) {
+        QWidget* k = w->Key[static_cast<size_t>(key)];
+        return k->mapTo(top, QPoint(4, k->height() / 2));
+    };
+
+    InstrMode = ModeGlobal;
+    midi.pendingMicros = 1000000; // what is sent still leaves
+    item(QStringLiteral("mnuSongPlay"))->trigger();
+    midi.clearLog();
+    boxes.clear();
+    QTest::mousePress(win, Qt::LeftButton, {}, at(24));
+    ASSERT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0x90, 60, 100})}) << "the press strikes C4";
+
+    // The server stops while the mode change leaves; the box opens with the key still down.
+    midi.failLeaving(MidiErrNotReady);
+    setMessageBoxes(nullptr);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = box->text();
+        QTest::mouseRelease(win, Qt::LeftButton, {}, at(24)); // the user lets go to read it
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    // Should the box not be found, nothing may wait for a user.
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            open->reject();
+    });
+    guard.start(10000);
+    timers.advance(1000);
+    guard.stop();
+    setMessageBoxes(&boxes);
+    EXPECT_EQ(shown, "Error accessing MIDI output device (Cod Err: 267)");
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 60, 100}), Bytes({0x80, 60, 30})}))
+        << "C4 ended as the box opened";
+    EXPECT_FALSE(w->Model().Dot[24]);
+
+    // The next key the user plays sounds alone and ends at its release.
+    midi.pendingMicros = 0;
+    QTest::mousePress(win, Qt::LeftButton, {}, at(29));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, at(29));
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 60, 100}), Bytes({0x80, 60, 30}),
+                                                    Bytes({0x90, 65, 100}), Bytes({0x80, 65, 30})}));
+    test::SoundingNotes instrument;
+    size_t taken = 0;
+    instrument.takeFrom(midi.sent(), taken);
+    EXPECT_TRUE(instrument.faults.empty()) << instrument.faults.front();
+    EXPECT_TRUE(instrument.sounding.empty()) << "nothing hangs";
 }
 
 TEST_F(Keyboard, ArrangementEditorsSplitMovesTheMarker)
