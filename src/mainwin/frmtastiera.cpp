@@ -12,6 +12,7 @@
 #include "midi/midistate.h"
 #include "platform/twips.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -149,6 +150,7 @@ protected:
         event->accept();
         if ((event->buttons() & ~event->button()) == Qt::NoButton) {
             down_ = true;
+            qApp->installEventFilter(this);
             window_->Key_MouseDown(index_);
         }
     }
@@ -168,6 +170,15 @@ protected:
             LetGo();
         return QWidget::event(event);
     }
+    // While the key is down: a menu opened from the keys takes the mouse, and the release
+    // of the last button goes to it. The key goes up with that release wherever it goes.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+            LetGo();
+        return QWidget::eventFilter(watched, event);
+    }
     void mouseMoveEvent(QMouseEvent* event) override
     {
         event->accept();
@@ -182,6 +193,7 @@ private:
         if (!down_)
             return;
         down_ = false;
+        qApp->removeEventFilter(this);
         window_->Key_MouseUp(index_);
     }
 

@@ -22,7 +22,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -477,6 +479,49 @@ TEST_F(Keyboard, ABoxOpeningWhileAKeyIsHeldEndsItsNote)
     QTest::mouseRelease(win, Qt::LeftButton, {}, at(29));
     EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 60, 100}), Bytes({0x80, 60, 30}),
                                                     Bytes({0x90, 65, 100}), Bytes({0x80, 65, 30})}));
+    test::SoundingNotes instrument;
+    size_t taken = 0;
+    instrument.takeFrom(midi.sent(), taken);
+    EXPECT_TRUE(instrument.faults.empty()) << instrument.faults.front();
+    EXPECT_TRUE(instrument.sounding.empty()) << "nothing hangs";
+}
+
+// A menu opened from the keys (its Alt shortcut) while the mouse button holds a key down
+// takes the mouse too: the release the user makes goes to the menu, and the key goes up with
+// it all the same.
+TEST_F(Keyboard, AMenuOpenedWhileAKeyIsHeldLeavesNoNoteSounding)
+{
+    OpenWithOutput();
+    frmTastiera* w = open();
+    w->VScroll[SliderVelOn]->SetValue(100);
+    w->VScroll[SliderVelOff]->SetValue(30);
+    auto* top = qobject_cast<QMainWindow*>(w->window());
+    ASSERT_NE(top, nullptr);
+    top->show();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    QWindow* win = top->windowHandle();
+    const auto at = [&](int key) {
+        QWidget* k = w->Key[static_cast<size_t>(key)];
+        return k->mapTo(top, QPoint(4, k->height() / 2));
+    };
+    midi.clearLog();
+    QTest::mousePress(win, Qt::LeftButton, {}, at(24));
+    ASSERT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0x90, 60, 100})});
+    QAction* first = top->menuBar()->actions().first();
+    QTest::keyClick(top, QKeySequence::mnemonic(first->text())[0].key(), Qt::AltModifier);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the menu is open";
+    QTest::mouseRelease(win, Qt::LeftButton, {}, at(24));
+    if (QWidget* menu = QApplication::activePopupWidget())
+        QTest::keyClick(menu, Qt::Key_Escape);
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 60, 100}), Bytes({0x80, 60, 30})}));
+    EXPECT_FALSE(w->Model().Dot[24]);
+
+    // The next key sounds alone and ends at its release.
+    QTest::mousePress(win, Qt::LeftButton, {}, at(29));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, at(29));
     test::SoundingNotes instrument;
     size_t taken = 0;
     instrument.takeFrom(midi.sent(), taken);
