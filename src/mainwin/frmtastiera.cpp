@@ -151,7 +151,13 @@ protected:
         if ((event->buttons() & ~event->button()) == Qt::NoButton) {
             down_ = true;
             qApp->installEventFilter(this);
+            pressing_ = true;
             window_->Key_MouseDown(index_);
+            pressing_ = false;
+            // A box the press's own send opened took the release: the note it struck ends
+            // now that it has been played.
+            if (!down_)
+                window_->Key_MouseUp(index_);
         }
     }
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -194,13 +200,15 @@ private:
             return;
         down_ = false;
         qApp->removeEventFilter(this);
-        window_->Key_MouseUp(index_);
+        if (!pressing_) // else the press ends it once it has been played
+            window_->Key_MouseUp(index_);
     }
 
     frmTastiera* window_ = nullptr;
     int index_;
     bool black_;
-    bool down_ = false; // a button went down on the key and has not come up
+    bool down_ = false;     // a button went down on the key and has not come up
+    bool pressing_ = false; // the press is being played (its sends may open a box)
 };
 
 // The split marker: a small red arrow pointing down at the keys.

@@ -7,6 +7,7 @@
 #include "mainwin/mainfixture.h"
 #include "midi/displaystyle.h"
 #include "midi/kbdmodel.h"
+#include "midi/mididevices.h"
 #include "midi/midimodes.h"
 #include "platform/messageboxes.h"
 #include "platform/twips.h"
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <functional>
 
 using namespace v40;
 using test::Bytes;
@@ -414,10 +416,10 @@ TEST_F(Keyboard, ANoteLostAfterAnEarlierDumpFailedIsShownWithoutAnotherKey)
                                                 "Error accessing MIDI output device (Cod Err: 467)"}));
 }
 
-// A box that opens while the mouse button holds a key down (here the failure of a mode change
-// still leaving, shown by the main window's watch a moment later) takes the mouse: the release
-// the user makes while reading it never reaches the key. The key lets go as the box opens, so
-// the note its press struck ends there, once, and the keys play on after the box.
+// A box that opens while the mouse button holds a key down takes the mouse: the release the
+// user makes while reading it never reaches the key. The key lets go as the box opens (or,
+// when the key's own Note On opened it, once the press has been played), so the note its
+// press struck ends, once, after its Note On, and the keys play on after the box.
 TEST_F(Keyboard, ABoxOpeningWhileAKeyIsHeldEndsItsNote)
 {
     OpenWithOutput();
@@ -437,40 +439,55 @@ TEST_F(Keyboard, ABoxOpeningWhileAKeyIsHeldEndsItsNote)
         QWidget* k = w->Key[static_cast<size_t>(key)];
         return k->mapTo(top, QPoint(4, k->height() / 2));
     };
+    // `act` opens a real box; the user lets go of the mouse to read it, then presses Enter.
+    const auto readingTheBox = [&](const std::function<void()>& act) {
+        setMessageBoxes(nullptr);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown = box->text();
+            QTest::mouseRelease(win, Qt::LeftButton, {}, at(24));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        // Should the box not be found, nothing may wait for a user.
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                open->reject();
+        });
+        guard.start(10000);
+        act();
+        guard.stop();
+        setMessageBoxes(&boxes);
+        return shown;
+    };
 
+    // A mode change still leaving fails while the key is held; the main window's watch shows
+    // it a moment later.
     InstrMode = ModeGlobal;
     midi.pendingMicros = 1000000; // what is sent still leaves
     item(QStringLiteral("mnuSongPlay"))->trigger();
     midi.clearLog();
-    boxes.clear();
     QTest::mousePress(win, Qt::LeftButton, {}, at(24));
     ASSERT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0x90, 60, 100})}) << "the press strikes C4";
-
-    // The server stops while the mode change leaves; the box opens with the key still down.
     midi.failLeaving(MidiErrNotReady);
-    setMessageBoxes(nullptr);
-    QString shown;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        shown = box->text();
-        QTest::mouseRelease(win, Qt::LeftButton, {}, at(24)); // the user lets go to read it
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    // Should the box not be found, nothing may wait for a user.
-    QTimer guard;
-    QObject::connect(&guard, &QTimer::timeout, [] {
-        if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            open->reject();
-    });
-    guard.start(10000);
-    timers.advance(1000);
-    guard.stop();
-    setMessageBoxes(&boxes);
-    EXPECT_EQ(shown, "Error accessing MIDI output device (Cod Err: 267)");
+    EXPECT_EQ(readingTheBox([&] { timers.advance(1000); }), "Error accessing MIDI output device (Cod Err: 267)");
     EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 60, 100}), Bytes({0x80, 60, 30})}))
         << "C4 ended as the box opened";
+    EXPECT_FALSE(w->Model().Dot[24]);
+
+    // A dump that failed meanwhile is shown by the key's own send, before its Note On leaves.
+    MidiOutClose();
+    ASSERT_EQ(MidiOutOpen(), 0);
+    midi.pendingMicros = 1000000;
+    midi.failLeaving(MidiErrNotReady);
+    midi.clearLog();
+    EXPECT_EQ(readingTheBox([&] { QTest::mousePress(win, Qt::LeftButton, {}, at(24)); }),
+              "Error accessing MIDI output device (Cod Err: 267)");
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 60, 100}), Bytes({0x80, 60, 30})}))
+        << "C4 played, then ended";
     EXPECT_FALSE(w->Model().Dot[24]);
 
     // The next key the user plays sounds alone and ends at its release.
