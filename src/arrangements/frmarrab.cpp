@@ -226,8 +226,10 @@ void frmArrAB::List1_Click()
         Timer0.setInterval(AtRest);
         return;
     }
-    if (InstrMode != ModeArrPlay)
+    if (InstrMode != ModeArrPlay) {
         TxModeArrPlay();
+        WatchSentData();
+    }
 
     if (Timer0.interval() == AtRest) {
         // First phase: the arrangement's name in the status line; the tick selects it.
@@ -250,6 +252,7 @@ void frmArrAB::List1_Click()
     MsgMonitorAdd({});
     if (TxArrSelect(i, ArrABBank))
         MsgMonitorAdd(MidiHdr);
+    WatchSentData();
 }
 
 void frmArrAB::ChooseRow(int row)
@@ -300,11 +303,13 @@ void frmArrAB::CommArrPlay_Click()
 {
     MidiLogOn = true;
     TxModeArrPlay();
+    WatchSentData();
 }
 
 void frmArrAB::CommSongPlay_Click()
 {
     TxModeSongPlay();
+    WatchSentData();
 }
 
 ChildWindow* NewFrmArrAB()

@@ -334,8 +334,10 @@ void frmArrNew::LoadStyEnd()
         LabelStyShow(Tag);
     else if (styTxIndex_ > 0)
         LabelStyLost(); // some of it went, and a group failed
-    if (const int i = List1->currentRow(); i >= 0)
+    if (const int i = List1->currentRow(); i >= 0) {
         TxArrSelect(i, WinArrNew);
+        WatchSentData();
+    }
     if (TimerList1.interval() == ListAfterStyLoad)
         TimerList1.setEnabled(true);
 }
@@ -345,6 +347,7 @@ void frmArrNew::LoadStyEnd()
 void frmArrNew::CommArrPlay_Click()
 {
     TxModeArrPlay();
+    WatchSentData();
 }
 
 // ---- The list ----
@@ -396,8 +399,10 @@ void frmArrNew::List1_Click()
     }
 
     if (!stylesDone) {
-        if (InstrMode != ModeArrPlay)
+        if (InstrMode != ModeArrPlay) {
             TxModeArrPlay();
+            WatchSentData();
+        }
         const ArrRecord r = ArrDocRecord(Tag, i);
         Combo1->setEditText(ArrStyleText(r, Tag));
         // A user style: the styles first when another style file is in the instrument.
@@ -411,6 +416,7 @@ void frmArrNew::List1_Click()
     MsgMonitorAdd({});
     if (TxArrSelect(i, WinArrNew))
         MsgMonitorAdd(MidiHdr);
+    WatchSentData();
     StatusMsg(0);
 }
 

@@ -493,9 +493,10 @@ void frmArrU::CommLoadArr_Click()
     TxModeSongPlay();
     TxModeArrPlay();
     MsgMonitorAdd({});
-    if (!TxArrBank(Tag))
+    if (!TxArrBank(Tag)) {
+        WatchSentData(); // the mode changes, when they went
         LoadArrEnd(false); // nothing went: nothing to wait for
-    else if (!TxLeaving(*TimerLoadArr, TransferArrBank, StatusLoadingArr))
+    } else if (!TxLeaving(*TimerLoadArr, TransferArrBank, StatusLoadingArr))
         LoadArrEnd(true);
 }
 
@@ -571,6 +572,7 @@ void frmArrU::LoadStyEnd()
     else if (styTxIndex_ > 0)
         LabelStyLost(); // some of it went, and a group failed
     ArrSelect(List1->currentRow());
+    WatchSentData();
     if (TimerList1.interval() == ListAfterStyLoad)
         TimerList1.setEnabled(true);
     if (FindIDActive && findChain_) {
@@ -801,12 +803,14 @@ void frmArrU::CommAdd_Click()
 void frmArrU::CommArrPlay_Click()
 {
     TxModeArrPlay();
+    WatchSentData();
     List1->setFocus();
 }
 
 void frmArrU::CommSongPlay_Click()
 {
     TxModeSongPlay();
+    WatchSentData();
     List1->setFocus();
 }
 
@@ -888,6 +892,7 @@ void frmArrU::List1_Click()
 
     MidiLogOn = true;
     ArrSelect(i);
+    WatchSentData();
     StatusMsg(0);
 }
 

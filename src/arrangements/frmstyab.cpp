@@ -117,11 +117,13 @@ void frmStyAB::List1_Click()
 void frmStyAB::CommArrPlay_Click()
 {
     TxModeArrPlay();
+    WatchSentData();
 }
 
 void frmStyAB::CommSongPlay_Click()
 {
     TxModeSongPlay();
+    WatchSentData();
 }
 
 void frmStyAB::CommClose_Click()

@@ -455,6 +455,7 @@ void frmStyUN::LoadStyEnd()
     else if (styTxIndex_ > 0)
         LabelStyLost(); // some of it went, and a group failed
     TxArrSelect(0, WinArrFile); // user arrangement "11": bank select LSB 1, program 0
+    WatchSentData();
 }
 
 // ---- The list ----

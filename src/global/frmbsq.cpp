@@ -293,16 +293,19 @@ void frmBsq::LoadBSQEnd()
 void frmBsq::CommBSQ_Click()
 {
     TxModeBsq();
+    WatchSentData();
 }
 
 void frmBsq::CommArrPlay_Click()
 {
     TxModeArrPlay();
+    WatchSentData();
 }
 
 void frmBsq::CommSongPlay_Click()
 {
     TxModeSongPlay();
+    WatchSentData();
 }
 
 void frmBsq::CommClose_Click()

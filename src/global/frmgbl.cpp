@@ -614,6 +614,7 @@ void frmGbl::DumpLeft()
 void frmGbl::CommGlobal_Click()
 {
     TxModeGbl();
+    WatchSentData();
 }
 
 void frmGbl::CommClose_Click()

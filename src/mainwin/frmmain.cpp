@@ -24,6 +24,7 @@
 #include "midi/midimenu.h"
 #include "midi/midimodes.h"
 #include "midi/midistate.h"
+#include "midi/txwait.h"
 #include "platform/bytes.h"
 #include "platform/twips.h"
 
@@ -901,21 +902,32 @@ void frmMain::mnuAddAll_Click()
 void frmMain::mnuArrPlay_Click()
 {
     TxModeArrPlay();
+    WatchSentData();
 }
 
 void frmMain::mnuSongPlay_Click()
 {
     TxModeSongPlay();
+    WatchSentData();
 }
 
 void frmMain::mnuProgram_Click()
 {
     TxModePrg();
+    WatchSentData();
 }
 
 void frmMain::mnuBSq_Click()
 {
     TxModeBsq();
+    WatchSentData();
+}
+
+void frmMain::WatchSentData()
+{
+    if (!sentWatch_)
+        sentWatch_ = TxDataWait::SentWatch();
+    sentWatch_->Leaving(0);
 }
 
 // ---- View menu: factory lists and user windows ----
@@ -1077,6 +1089,7 @@ void frmMain::mnuEditPerf_Click()
     if (row.size() <= 2 || (row.size() >= 4 && row[3] == QLatin1Char('*')))
         return;
     TxModePrg();
+    WatchSentData();
     ShowChild(FrmEditPerfInst, NewFrmEditPerf);
 }
 
@@ -1246,7 +1259,10 @@ void frmMain::MDIForm_Unload()
             timer->setEnabled(false);
 
     // Thru first, then the output and the input; a failure is reported by the close itself
-    // and never stops the settings from being written.
+    // (also one of data still leaving, which no watch looks for any more) and never stops the
+    // settings from being written.
+    if (sentWatch_)
+        sentWatch_->Stop();
     if (MidiThru)
         MidiThruDisconnect();
     if (MidiOutIsOpen)

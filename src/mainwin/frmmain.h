@@ -32,6 +32,7 @@ inline QString MenuTextOf(QString name)
 
 class ChildWindow;
 class MidiMenu;
+class TxDataWait;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
@@ -246,6 +247,10 @@ private:
     void LanguageChoose(int lang);
     void OptionToggle(const char* name);
     void WindowListShow();
+    // After a command of the main window that sent to the instrument (the mode menu): a
+    // failure of that data is shown as soon as the output reports it, as a child window's
+    // WatchSentData does, not at the next send.
+    void WatchSentData();
 
     // Held by an open or import command of the File menu from its start to its last step.
     // Its dialog and its message boxes run the program's timers, and the start's reopening
@@ -268,6 +273,7 @@ private:
     QHash<QString, QMenu*> menus_;
     std::array<std::unique_ptr<CommandTimer>, 11> timerAuto_;
     std::unique_ptr<MidiMenu> midiMenu_;
+    std::unique_ptr<TxDataWait> sentWatch_; // made at the first WatchSentData
     QList<QAction*> windowList_;
     QList<QPointer<ChildWindow>> activation_; // most recent first
 };

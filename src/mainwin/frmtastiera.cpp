@@ -12,6 +12,7 @@
 #include "midi/midistate.h"
 #include "platform/twips.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -142,15 +143,47 @@ protected:
         p.setBrush(colour);
         p.drawEllipse(QPointF(centre.x() * sx, centre.y() * sy), radius * sx, radius * sy);
     }
+    // The key goes down with the first button pressed on it and up with the last one
+    // released: a second button meanwhile neither strikes the note again nor ends it.
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();
-        window_->Key_MouseDown(index_);
+        if ((event->buttons() & ~event->button()) == Qt::NoButton) {
+            down_ = true;
+            qApp->installEventFilter(this);
+            pressing_ = true;
+            window_->Key_MouseDown(index_);
+            pressing_ = false;
+            // A box the press's own send opened took the release: the note it struck ends
+            // now that it has been played.
+            if (!down_)
+                window_->Key_MouseUp(index_);
+        }
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         event->accept();
-        window_->Key_MouseUp(index_);
+        if (event->buttons() == Qt::NoButton)
+            LetGo();
+    }
+    // A box or dialog that opens while the key is down (a failure shown by a timer, a
+    // shortcut's dialog) takes the mouse: the release would never come here, and the note the
+    // press struck would sound on. The key goes up as the box opens, as if the button had come
+    // up on it; the release that may still come later finds it up.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            LetGo();
+        return QWidget::event(event);
+    }
+    // While the key is down: a menu opened from the keys takes the mouse, and the release
+    // of the last button goes to it. The key goes up with that release wherever it goes.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+            LetGo();
+        return QWidget::eventFilter(watched, event);
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
@@ -161,9 +194,21 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
 
 private:
+    void LetGo()
+    {
+        if (!down_)
+            return;
+        down_ = false;
+        qApp->removeEventFilter(this);
+        if (!pressing_) // else the press ends it once it has been played
+            window_->Key_MouseUp(index_);
+    }
+
     frmTastiera* window_ = nullptr;
     int index_;
     bool black_;
+    bool down_ = false;     // a button went down on the key and has not come up
+    bool pressing_ = false; // the press is being played (its sends may open a box)
 };
 
 // The split marker: a small red arrow pointing down at the keys.

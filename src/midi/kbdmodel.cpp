@@ -98,12 +98,37 @@ bool KbdModel::AnyHeld() const
     return std::any_of(KbdHeld.begin() + KbdNoteLow, KbdHeld.end(), [](uint8_t h) { return h != 0; });
 }
 
+bool KbdModel::Sounds(int note) const
+{
+    return note >= KbdNoteLow && note <= KbdNoteHigh && KbdSounding[static_cast<size_t>(note)] != 0;
+}
+
+bool KbdModel::EndNote(int note, int velocity)
+{
+    if (!Sounds(note))
+        return false;
+    const int channel = KbdSounding[static_cast<size_t>(note)] - 1;
+    KbdSounding[static_cast<size_t>(note)] = 0;
+    TxNoteOff(channel, note, velocity);
+    return true;
+}
+
+void KbdModel::AllNotesOff()
+{
+    TxAllNotesOff(Channel);
+    for (uint8_t& sounding : KbdSounding)
+        if (sounding == Channel + 1)
+            sounding = 0;
+}
+
 void KbdModel::KbdNoteOn(int note)
 {
     KbdCurNote = note;
     if (InView(note))
         Dot[static_cast<size_t>(note - KbdBaseNote)] = true;
     TxNoteOn(Channel, note, Slider[SliderVelOn]);
+    if (note >= KbdNoteLow && note <= KbdNoteHigh)
+        KbdSounding[static_cast<size_t>(note)] = static_cast<uint8_t>(Channel + 1);
     Text1 = KbdNoteText(note);
 }
 
@@ -111,17 +136,18 @@ void KbdModel::KbdNoteOff(int note)
 {
     if (InView(note))
         Dot[static_cast<size_t>(note - KbdBaseNote)] = false;
-    KbdCurNote = KbdNoNote;
-    TxNoteOff(Channel, note, Slider[SliderVelOff]);
+    // Only the note that sounded last stops being the current one: ending a held note keeps
+    // the current note, which still sounds.
+    if (note == KbdCurNote)
+        KbdCurNote = KbdNoNote;
+    EndNote(note, Slider[SliderVelOff]);
     Text1.clear();
 }
 
 void KbdModel::KbdReset()
 {
-    for (int i = 0; i < KbdKeyCount; ++i) {
-        KbdHeld[static_cast<size_t>(KbdBaseNote + i)] = 0;
-        Dot[static_cast<size_t>(i)] = false;
-    }
+    HeldNotesClear();
+    KbdRepaint();
 }
 
 void KbdModel::HeldNotesClear()
@@ -143,7 +169,7 @@ void KbdModel::KbdRepaint()
 void KbdModel::HeldNotesShow()
 {
     for (int i = 0; i < KbdKeyCount; ++i)
-        if (KbdHeld[static_cast<size_t>(KbdBaseNote + i)])
+        if (Sounds(KbdBaseNote + i))
             Dot[static_cast<size_t>(i)] = true;
 }
 
@@ -156,7 +182,7 @@ void KbdModel::Key_MouseDown(int i)
     const int k = KbdBaseNote + i;
     MidiLogOn = true;
     if (KbdChordMode == 1) {
-        TxAllNotesOff(Channel);
+        AllNotesOff();
         int root = KbdNoNote;
         for (int n = KbdNoteLow; n <= KbdNoteHigh; ++n) {
             if (KbdChordMem[static_cast<size_t>(n)]) {
@@ -189,16 +215,19 @@ void KbdModel::Key_MouseDown(int i)
     KbdNoteOn(k);
     if (HoldNote)
         KbdHeld[static_cast<size_t>(k)] = 1;
+    else
+        KbdPressNote = k;
 }
 
 void KbdModel::Key_MouseUp(int i)
 {
     if (i < 0 || i >= KbdKeyCount)
         return;
-    // Only a note that still sounds ends here: one a channel change has already ended on
-    // its own channel gets no second Note Off on the new channel, where it never sounded.
-    const int note = KbdBaseNote + i;
-    if (KbdChordMode == 0 && ClickKey && !HoldNote && note == KbdCurNote)
+    // The note the press struck, whatever the view shows now; only while it still sounds: one
+    // a channel change or All Notes Off has ended gets no second end.
+    const int note = KbdPressNote;
+    KbdPressNote = KbdNoNote;
+    if (KbdChordMode == 0 && ClickKey && !HoldNote && Sounds(note))
         KbdNoteOff(note);
 }
 
@@ -212,7 +241,7 @@ void KbdModel::Key_MouseMove(int i, int yTwips)
         if (yTwips >= ReleaseStripTop(KbdKeyIsBlack(i))) {
             Dot[static_cast<size_t>(i)] = false;
             KbdCurNote = KbdNoNote;
-            TxNoteOff(Channel, note, HoverReleaseVelocity);
+            EndNote(note, HoverReleaseVelocity);
         }
         return;
     }
@@ -231,7 +260,7 @@ void KbdModel::Form_MouseMove()
 
 void KbdModel::CommAllNoteOff_Click()
 {
-    TxAllNotesOff(Channel);
+    AllNotesOff();
     KbdReset();
     KbdCurNote = KbdNoNote;
     KbdChordMode = 0; // the stored chord stays for the next Hold Chord
@@ -308,6 +337,10 @@ void KbdModel::CheckClickKey_Click()
         }
         return;
     }
+    // Between hover and click playing the single note that sounds ends: the other way of
+    // playing would never end it (nor could it strike it again).
+    if (KbdCurNote < KbdNoNote)
+        KbdNoteOff(KbdCurNote);
     HoldNoteEnabled = ClickKey;
 }
 
@@ -324,7 +357,7 @@ void KbdModel::CheckHoldNote_Click()
     }
     if (!ClickKey) {
         KbdReset();
-        TxAllNotesOff(Channel);
+        AllNotesOff();
         if (!HoldNote) {
             // Without "Click Key" the box does not go off: it is set on again.
             KbdClickGuard = 1;
@@ -345,11 +378,9 @@ void KbdModel::HScroll1_Change(int pos)
     OctavePos = std::clamp(pos, 0, KbdOctaveMax);
     KbdBaseNote = 12 * OctavePos + 12;
     VScroll1_Change(Split);
-    // Notes keep sounding across a shift; the dots of held notes follow the view.
-    if (AnyHeld()) {
-        KbdRepaint();
-        HeldNotesShow();
-    }
+    // Notes keep sounding across a shift; the dots of the notes that sound follow the view.
+    KbdRepaint();
+    HeldNotesShow();
 }
 
 void KbdModel::VScroll_Change(int k, int value)
@@ -380,11 +411,11 @@ void KbdModel::ChannelSet(int channel)
     if (channel == Channel)
         return;
     for (int n = KbdNoteLow; n <= KbdNoteHigh; ++n) {
-        if (KbdHeld[static_cast<size_t>(n)] || n == KbdCurNote) {
-            KbdHeld[static_cast<size_t>(n)] = 0;
+        KbdHeld[static_cast<size_t>(n)] = 0;
+        if (Sounds(n))
             KbdNoteOff(n);
-        }
     }
+    KbdCurNote = KbdNoNote;
     Channel = channel;
 }
 

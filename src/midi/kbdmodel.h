@@ -17,6 +17,14 @@
 //   hold   on  on  0  a click starts a note, the next click on it ends it
 //   chord  on  on  1  a click plays the stored chord moved so its lowest note is the key
 //
+// What sounds: the model keeps every note it struck and has not ended, with the channel it
+// went out on (KbdSounding), and ends each of them exactly once, on that channel: a Note Off
+// goes out only for a note that sounds, All Notes Off ends every note of its channel. So
+// whatever the user does meanwhile (moves the octave, picks another channel, switches Hold
+// Note or Click Key, moves the split point, closes the window), every Note On gets exactly
+// one end and nothing else is sent. A key's release ends the note its press struck, also
+// when the view has moved since. The dot of a key shows exactly whether its note sounds.
+//
 // Messages (n = the channel list's entry, read at every send):
 //   Note On 9n kk vv ("Vel On"), Note Off 8n kk vv ("Vel Off"; 64 in the hover release
 //   strip), All Notes Off Bn 7B 00, the sliders' controllers Bn cc vv and pitch bend
@@ -114,13 +122,17 @@ public:
     int KbdCurNote = KbdNoNote;     // note last sounded by a single-note action
     int KbdChordMode = 0;           // 1 while Hold Chord is in force
     int KbdClickGuard = 0;          // 1: the next check-box click event comes from the logic
+    int KbdPressNote = KbdNoNote;   // the note the mouse press now down struck in click playing
     std::array<uint8_t, KbdNoteHigh + 1> KbdHeld{};     // notes 12..108 held
+    // The notes struck and not ended: the channel each went out on, plus 1 (0: silent).
+    std::array<uint8_t, KbdNoteHigh + 1> KbdSounding{};
     std::array<uint8_t, KbdNoteHigh + 1> KbdChordMem{}; // notes 12..108 of the stored chord
 
     // ---- Events ----
-    // A mouse button pressed on key i (any button), released on the key where it went down
-    // (its Note Off only while its note still sounds), and the mouse moved over key i at
-    // `yTwips` below the key's top.
+    // A mouse button pressed on key i (any button; the window passes only the first button
+    // that goes down on a key), released on the key where it went down (the note its press
+    // struck ends, when it still sounds), and the mouse moved over key i at `yTwips` below the
+    // key's top.
     void Key_MouseDown(int i);
     void Key_MouseUp(int i);
     void Key_MouseMove(int i, int yTwips);
@@ -141,9 +153,9 @@ public:
     void VScroll_Change(int k, int value);
     // The split slider at `note`: text, marker, arrangement parameter 2.
     void VScroll1_Change(int note);
-    // The channel list at entry `channel` (0..15). Notes sounding on the old channel end
-    // there first (Note Off with "Vel Off", their held flags and dots cleared), so none is
-    // left sounding where no later Note Off would reach it.
+    // The channel list at entry `channel` (0..15). The notes that sound end on their channel
+    // first (Note Off with "Vel Off", their held flags and dots cleared), so none is left
+    // sounding where no later Note Off would reach it.
     void ChannelSet(int channel);
 
     // A check box set by the logic: when the value changes, its click event runs.
@@ -152,17 +164,28 @@ public:
 
     // ---- Steps the events share ----
     void KbdNoteOn(int note);
+    // Ends `note` with "Vel Off" when it sounds (on its own channel); the key's dot and the
+    // note text go either way.
     void KbdNoteOff(int note);
-    // Clears the held flags of the 61 notes in view and repaints their keys.
+    // Clears the held flags (of every note: All Notes Off, which comes with it, silences the
+    // notes outside the view too) and repaints the keys.
     void KbdReset();
     void HeldNotesClear();
     void ChordMemClear();
     // Repaints the 61 keys without their dots (flags untouched).
     void KbdRepaint();
-    // Draws the dot of every key in view whose note is held.
+    // Draws the dot of every key in view whose note sounds.
     void HeldNotesShow();
     bool InView(int note) const { return note - KbdBaseNote >= 0 && note - KbdBaseNote < KbdKeyCount; }
     bool AnyHeld() const;
+    bool Sounds(int note) const;
+
+private:
+    // The Note Off of a note that sounds, on its channel, with `velocity`; false (nothing
+    // sent) when it does not sound.
+    bool EndNote(int note, int velocity);
+    // All Notes Off on the keyboard's channel: every note sounding there has ended.
+    void AllNotesOff();
 };
 
 } // namespace v40

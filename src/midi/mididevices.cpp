@@ -97,21 +97,22 @@ int MidiOutClose()
     if (!MidiOutIsOpen)
         return 0;
     MidiSendFailures failures = midiSystem().outTakeFailures(hMidiOut);
+    const MidiHandle closed = hMidiOut;
     const int result = midiSystem().outClose(hMidiOut, failures);
     MidiOutIsOpen = false;
     hMidiOut = 0;
-    // Failures of messages that were still leaving: the sends of that kind stop here and the
-    // next sender shows them.
-    if (failures.shortResult != 0) {
+    // Failures of messages that were still leaving (or that came back since the last send):
+    // shown now, for this device, also at exit and before another device opens; the sends of
+    // that kind stop until an output opens again (cleared before the box shows).
+    if (failures.shortResult != 0)
         MidiShortOk = false;
-        if (MidiFailuresToReport.shortResult == 0)
-            MidiFailuresToReport.shortResult = failures.shortResult;
-    }
-    if (failures.longResult != 0) {
+    if (failures.longResult != 0)
         MidiSysExOk = false;
-        if (MidiFailuresToReport.longResult == 0)
-            MidiFailuresToReport.longResult = failures.longResult;
-    }
+    MidiClosedOutput = {closed, failures.longResult != 0 || !MidiSysExOk};
+    if (failures.shortResult != 0)
+        MidiErrShow(MidiPlaceShortMsg, failures.shortResult);
+    if (failures.longResult != 0)
+        MidiErrShow(MidiPlaceLongMsg, failures.longResult);
     if (result != 0)
         MidiErrShow(MidiPlaceOutClose, result);
     return result;

@@ -140,8 +140,10 @@ MidiTxFate MidiTxFateOf(const MidiTxMark& mark)
         return MidiTxFate::Left;
     if (!MidiOutIsOpen || hMidiOut != mark.output) {
         // Closed since: what it could not send by its close came back as its failures, which
-        // stopped the System Exclusive sends.
+        // the close showed; another output opened since does not make them undone.
         reportEarlierFailures();
+        if (mark.output == MidiClosedOutput.handle)
+            return MidiClosedOutput.longFailed ? MidiTxFate::Failed : MidiTxFate::Left;
         return MidiSysExOk ? MidiTxFate::Left : MidiTxFate::Failed;
     }
     const MidiTicketState state = midiSystem().outTicketState(hMidiOut, mark.ticket);

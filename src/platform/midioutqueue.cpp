@@ -207,56 +207,66 @@ bool MidiOutQueue::isDump(const Message& m)
     return m.kind == MidiMsgKind::Long && m.bytes.size() >= MidiPieceMax;
 }
 
-MidiOutQueue::Due MidiOutQueue::dueAfter(const Message& m, const std::optional<Started>& previous, int64_t wireFree)
+bool MidiOutQueue::isTransferDump(const Message& m)
+{
+    return isDump(m) && m.tag.key == 0;
+}
+
+MidiOutQueue::Due MidiOutQueue::dueAfter(const Message& m, const std::optional<Started>& previous, int64_t wireFree,
+                                         const std::optional<LastDump>& lastDump)
 {
     if (m.sent > 0)
         return {wireFree, wireFree, wireFree}; // the rest of a message that is leaving
-    if (!previous)
-        return {m.handedMicros, 0, m.handedMicros};
-    const int64_t gap = std::max<int64_t>(0, m.handedMicros - previous->lastHandedMicros);
     Due due;
-    // Handed over on an idle wire, more than the longest pause kept after the dump's own
-    // hand-over: nothing of the program spaced it from the dump (a row click once a load has
-    // ended), so it starts at once.
-    const bool longAfterDump = previous->dump && m.handedMicros >= wireFree && gap > MidiKeptPauseMax;
-    if (previous->dump && !longAfterDump) {
-        // After a dump the time between the two hand-overs is kept as a pause once it has
-        // left (up to MidiKeptPauseMax), as if its send had returned only then.
-        due.waitsFor = wireFree + std::min(gap, MidiKeptPauseMax);
-        due.at = std::max(m.handedMicros, due.waitsFor);
-        due.modelAt = due.at;
-    } else if (m.handedMicros >= wireFree) {
-        // Handed over on an idle wire: at once; the model's chain starts anew.
+    if (!previous) {
+        due = {m.handedMicros, 0, m.handedMicros};
+    } else if (m.handedMicros >= wireFree || previous->dump) {
+        // Handed over on an idle wire: at once; the model's chain starts anew. Behind a dump
+        // only the wire is waited for: no rhythm is kept to a dump.
         due.waitsFor = wireFree;
-        due.at = m.handedMicros;
-        due.modelAt = m.handedMicros;
+        due.at = std::max(m.handedMicros, wireFree);
+        due.modelAt = due.at;
     } else {
         // It waits for the smaller message before it: the gap between their hand-overs, or
         // that one's wire time, from that one's start in the model; and never before the wire
         // is free.
+        const int64_t gap = std::max<int64_t>(0, m.handedMicros - previous->lastHandedMicros);
         due.modelAt = std::max({m.handedMicros, previous->modelMicros + gap, previous->modelFreeMicros});
         due.waitsFor = std::max(due.modelAt, wireFree);
         due.at = due.waitsFor;
+    }
+    if (isTransferDump(m) && lastDump) {
+        // The time between the two dumps' hand-overs is kept as a rest once the one before
+        // has left (up to MidiKeptPauseMax), as if its send had returned only then; later
+        // than that, it starts at its hand-over, so the rest has no step.
+        const int64_t gap = std::max<int64_t>(0, m.handedMicros - lastDump->handedMicros);
+        const int64_t restEnd = lastDump->freeMicros + std::min(gap, MidiKeptPauseMax);
+        due.waitsFor = std::max(due.waitsFor, restEnd);
+        due.at = std::max(due.at, restEnd);
+        due.modelAt = std::max(due.modelAt, restEnd);
     }
     return due;
 }
 
 MidiOutQueue::Due MidiOutQueue::dueOf(const Message& m) const
 {
-    return dueAfter(m, started_, wireFree_);
+    return dueAfter(m, started_, wireFree_, lastDump_);
 }
 
 int64_t MidiOutQueue::finishMicros(int64_t nowMicros) const
 {
     std::optional<Started> previous = started_;
+    std::optional<LastDump> lastDump = lastDump_;
     int64_t wireFree = wireFree_;
     for (const Message& m : messages_) {
-        const Due due = dueAfter(m, previous, wireFree);
+        const Due due = dueAfter(m, previous, wireFree, lastDump);
         const int64_t start = std::max(nowMicros, due.at);
         const int64_t wire = (m.bytes.size() - m.sent) * MidiWireMicrosPerByte;
         if (m.sent == 0)
             previous = Started{due.modelAt, due.modelAt + wire, m.lastHandedMicros, isDump(m)};
         wireFree = start + wire;
+        if (isTransferDump(m))
+            lastDump = LastDump{m.lastHandedMicros, wireFree};
     }
     return std::max(nowMicros, wireFree);
 }
@@ -322,6 +332,8 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
         m.sent += length;
         step.piece.lastOfMessage = m.sent >= m.bytes.size();
         wireFree_ = nowMicros + length * MidiWireMicrosPerByte;
+        if (isTransferDump(m))
+            lastDump_ = LastDump{m.lastHandedMicros, wireFree_};
         if (step.piece.lastOfMessage)
             messages_.pop_front();
         return step;

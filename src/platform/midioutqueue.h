@@ -12,19 +12,24 @@
 //   of time no more than 3125 bytes a second go out, on average.
 // - A message handed over when everything before it has left (the wire idle, nothing
 //   queued) starts at once, however late the messages before it started.
-// - Pauses kept: the program spaces its dumps with timers (a style group every second), as if
-//   a send returned only once the message had left. So after a dump (a long message of at
-//   least MidiPieceMax bytes) handed over t us before the next message, the next message
-//   starts no earlier than min(t, MidiKeptPauseMax) after the dump has fully left. A message
-//   handed over once the dump has left and more than MidiKeptPauseMax after the dump's own
-//   hand-over was not spaced from it by a timer: it starts at once, as on any idle wire.
+// - The rest kept between dumps: the program spaces the dumps of a transfer with timers (a
+//   style group every second), as if a send returned only once the message had left. So a
+//   dump of a transfer (a long message of at least MidiPieceMax bytes that sets no value,
+//   MidiValueTag key 0: a bank, a style group, a sequence) handed over t us after the
+//   transfer's dump before it starts no earlier than min(t, MidiKeptPauseMax) after that one
+//   has fully left, whatever was sent between them and however long the wire was idle: the
+//   rest grows with t up to the cap and has no step, so a timer's jitter around its interval
+//   changes it only by that jitter. Nothing else waits for a rest: what the user plays or
+//   clicks (notes, controllers, selects, mode changes, parameter changes, the global block,
+//   which is tagged) leaves as soon as what is before it on the wire has left.
 // - A message handed over while the smaller message before it still waits or leaves waits
 //   for it: it keeps the gap between their hand-overs, counted from the time that one was
 //   due to start in the queue's model (not from when it really started), or that one's wire
 //   time if longer, and it never starts before the wire is free. The model's times chain
 //   only while messages wait for each other: a late start of the sender (a late wake of its
 //   thread) delays a later message only as far as the wire itself needs, and a message on an
-//   idle wire starts the chain anew.
+//   idle wire starts the chain anew. After a dump no gap is kept: a message handed over while
+//   a dump leaves starts when the dump has left.
 // - Merging: whatever is merged, the instrument ends as if every message had been sent in
 //   the order handed over. A message tagged with the value it sets (MidiValueTag) makes a
 //   waiting unit of the same value useless when nothing between the two changes what that
@@ -45,7 +50,7 @@
 //   data up to its ticket has not left, whatever the wire model says.
 // - A pause message (zero bytes only) occupies the wire for its length and writes nothing.
 // - Closing: messages may still start until a deadline of the time everything queued needs
-//   (its bytes at 3125 bytes a second and the pauses kept between them) plus 1 s; a message
+//   (its bytes at 3125 bytes a second and the rests and gaps kept between them) plus 1 s; a message
 //   that has started is always finished; the others are dropped whole and reported as not
 //   sent (MidiErrNotReady, as a failure of their kind): what was accepted is sent or reported.
 // - A failed write drops the rest of its message and every later message of the same kind
@@ -74,7 +79,8 @@
 namespace v40 {
 
 constexpr int MidiPieceMax = 256;
-// The longest pause kept after a dump (the program's longest rest between dumps).
+// The longest rest kept between two dumps (the program's longest timer between the dumps of a
+// transfer).
 constexpr int64_t MidiKeptPauseMax = 1000000;
 // Grace added to the drain time of a closing output.
 constexpr int64_t MidiDrainGraceMicros = 1000000;
@@ -89,8 +95,8 @@ struct MidiPiece {
     bool lastOfMessage = false;
     // When the piece starts on the wire (the `nowMicros` of its step), and the least time to
     // keep between the start of the piece written before it and this one's: what this one
-    // waits for (the wire time of the piece before and the pause after it, a pause kept
-    // after a dump, the gap kept to a message it waits for), never the time the wire was
+    // waits for (the wire time of the piece before and the pause after it, the rest kept
+    // between two dumps, the gap kept to a message it waits for), never the time the wire was
     // idle between them. An output that places its events in time holds that spacing on the
     // receiver's clock and places a piece that waits for nothing more as early as it can.
     // 0 for the first piece.
@@ -155,11 +161,11 @@ public:
     int queuedMessages() const { return static_cast<int>(messages_.size()); }
     // Microseconds from `nowMicros` until every message queued has left the wire: 0 exactly
     // when none is left and the last piece written has left. Otherwise an estimate: the wait
-    // before the next piece may start (the rest of the piece on the wire, or a kept pause),
-    // plus the bytes still queued at the wire rate; later kept pauses are not counted.
+    // before the next piece may start (the rest of the piece on the wire, or a kept rest),
+    // plus the bytes still queued at the wire rate; later kept rests are not counted.
     int64_t pendingMicros(int64_t nowMicros) const;
     // When everything queued will have left the wire if nothing fails: the bytes and every
-    // pause kept between the messages.
+    // rest and gap kept between the messages.
     int64_t finishMicros(int64_t nowMicros) const;
     int droppedMessages() const { return dropped_; }
     // When the wire is free again after the last piece written.
@@ -185,19 +191,27 @@ private:
                                   // counting how late its start really was)
         int64_t modelFreeMicros = 0; // when it left the wire in that model
         int64_t lastHandedMicros = 0;
-        bool dump = false; // its pause is kept even when the wire fell idle
+        bool dump = false; // a dump: what follows waits only for the wire
+    };
+    // The transfer's dump that started last, as the rest before the next one needs it.
+    struct LastDump {
+        int64_t handedMicros = 0; // when it was handed over itself
+        int64_t freeMicros = 0;   // when its last piece written leaves the wire
     };
     // When a message may start, and why.
     struct Due {
         int64_t at = 0;        // when it may start
-        int64_t waitsFor = 0;  // what the messages before it need (the wire, a pause kept, the
+        int64_t waitsFor = 0;  // what the messages before it need (the wire, a rest kept, the
                                // gap kept to the one it waits for): at most `at`
         int64_t modelAt = 0;   // its start in the model: the chain the next one waits on
     };
     // When m may start after `previous` (none before the first), with the wire free at
-    // `wireFree`.
-    static Due dueAfter(const Message& m, const std::optional<Started>& previous, int64_t wireFree);
+    // `wireFree` and `lastDump` the dump that started last.
+    static Due dueAfter(const Message& m, const std::optional<Started>& previous, int64_t wireFree,
+                        const std::optional<LastDump>& lastDump);
     static bool isDump(const Message& m);
+    // A dump of a transfer (one that sets no value): the rest is kept between two of them.
+    static bool isTransferDump(const Message& m);
     Due dueOf(const Message& m) const;
     // Records a failure of `kind` at `ticket` and stops that kind; only the kind's first
     // failure is reported.
@@ -218,6 +232,7 @@ private:
     int64_t deadline_ = 0;
     int64_t wireFree_ = 0;
     std::optional<Started> started_;
+    std::optional<LastDump> lastDump_; // the transfer's dump that started last
     // The unit of the message that started last (0 for none): its messages still queued may
     // not move any more.
     uint64_t startedUnit_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/midisender.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace v40 {
@@ -151,11 +152,18 @@ void MidiSender::run()
         case MidiQueueStep::Finished:
             return;
         case MidiQueueStep::Idle:
-            wake_.wait(lock);
+            if (queue_.unsettledPieces() > 0)
+                wake_.wait_for(lock, microseconds(FaultLookMicros));
+            else
+                wake_.wait(lock);
             break;
-        case MidiQueueStep::WaitUntil:
-            wake_.wait_until(lock, steady_clock::time_point(microseconds(step.untilMicros)));
+        case MidiQueueStep::WaitUntil: {
+            int64_t until = step.untilMicros;
+            if (queue_.unsettledPieces() > 0)
+                until = std::min(until, MidiClockMicros() + FaultLookMicros);
+            wake_.wait_until(lock, steady_clock::time_point(microseconds(until)));
             break;
+        }
         case MidiQueueStep::Write: {
             MidiBackendOutput* output = output_.get(); // kept until this thread has ended
             lock.unlock();

@@ -740,14 +740,15 @@ void frmEditPrg::PrgEditApply(PrgCtl ctl, int index, int value)
     if (field->selectOsc)
         PrgEditOscSelect(field->osc);
     const PrgEditEdit e = PrgEditMap(*field, value, PrgEditBuf);
-    if (!e.ok)
+    if (!e.ok) {
+        WatchSentData(); // the mode change and the oscillator's select
         return;
+    }
     PrgEditBuf.replace(0, e.record.size(), e.record);
     PrgEditChanged = true;
-    if (e.a >= 0) {
+    if (e.a >= 0)
         TxPrgParam(e.a, e.b, e.value);
-        WatchSentData();
-    }
+    WatchSentData();
     PerfCloseIfActive();
 }
 
@@ -758,6 +759,7 @@ void frmEditPrg::BasText_Change(int index)
     if (index != 0 || Guarded())
         return;
     TxModePrg();
+    WatchSentData();
     // The name reaches the instrument with the next program bank dump: nothing is sent.
     PrgEditNameStore(PrgEditBuf, BasText[0]->text());
     PrgEditChanged = true;

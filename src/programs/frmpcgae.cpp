@@ -74,11 +74,13 @@ void PrgFactoryWindow::Combo1_Click()
 void PrgFactoryWindow::CommArrPlay_Click()
 {
     TxModeArrPlay();
+    WatchSentData();
 }
 
 void PrgFactoryWindow::CommSongPlay_Click()
 {
     TxModeSongPlay();
+    WatchSentData();
 }
 
 void PrgFactoryWindow::CommClose_Click()
@@ -92,12 +94,14 @@ void PrgFactoryWindow::Select(int n, bool clearMonitor)
         if (clearMonitor)
             MsgMonitorAdd({});
         TxPrgSelect(Tag, n);
+        WatchSentData();
         return;
     }
     // The arrangement editor waits for a program: it goes to the picked part, and the select
     // goes out on that part's channel. The pick stays armed for further clicks.
     ArrEditPartPrgSet(n, Tag);
     TxPrgSelect(Tag, n);
+    WatchSentData();
     ArrEditChanged = true;
 }
 

@@ -337,6 +337,7 @@ void frmPrgUN::CommLoad_Click()
         ModeBeforeLoad = InstrMode;
         if (InstrMode != ModeArrPlay)
             TxModeArrPlay();
+        WatchSentData();
         TimerLoadPrg->setEnabled(true);
         return;
     }
@@ -347,6 +348,7 @@ void frmPrgUN::CommLoad_Click()
     // Back to the mode the instrument was in before the load; after ARR PLAY nothing is sent.
     if (ModeBeforeLoad != ModeArrPlay)
         TxModeOf(ModeBeforeLoad);
+    WatchSentData();
     if (sent && TxWait.Leaving(StatusLoadingPrg))
         TimerLoadPrg->setInterval(DataLeaving);
     else
@@ -401,6 +403,7 @@ void frmPrgUN::CommEdit_Click()
     if (!PerfEditOpen) {
         PrgEditBufLoad(Tag, i);
         TxModePrg();
+        WatchSentData();
     }
     SetEdit(false);
     PrgEditShow();
@@ -410,6 +413,7 @@ void frmPrgUN::CommProgram_Click()
 {
     MidiLogOn = true;
     TxModePrg();
+    WatchSentData();
     List1->setFocus();
 }
 
@@ -417,6 +421,7 @@ void frmPrgUN::CommSongPlay_Click()
 {
     MidiLogOn = true;
     TxModeSongPlay();
+    WatchSentData();
     List1->setFocus();
 }
 
@@ -469,6 +474,7 @@ void frmPrgUN::List1_Click()
     }
     MidiLogOn = true;
     TxPrgSelect(Tag, i);
+    WatchSentData();
 }
 
 void frmPrgUN::List1_DblClick()

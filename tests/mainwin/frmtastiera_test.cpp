@@ -7,11 +7,15 @@
 #include "mainwin/mainfixture.h"
 #include "midi/displaystyle.h"
 #include "midi/kbdmodel.h"
+#include "midi/mididevices.h"
 #include "midi/midimodes.h"
+#include "platform/messageboxes.h"
 #include "platform/twips.h"
 #include "startup/start.h"
 #include "support/mouseclicks.h"
+#include "support/soundingnotes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -19,10 +23,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <functional>
 
 using namespace v40;
 using test::Bytes;
@@ -76,6 +87,30 @@ struct Keyboard : test::MainWindowTest {
         QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
                           held, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &event);
+    }
+    // A mouse event with the buttons held after it (`held`), as a user's hand makes it.
+    static void press(QWidget* w, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(4, 10), w->mapToGlobal(QPointF(4, 10)), button, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &event);
+    }
+    static void release(QWidget* w, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent event(QEvent::MouseButtonRelease, QPointF(4, 10), w->mapToGlobal(QPointF(4, 10)), button, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &event);
+    }
+    // Notches of the wheel over `w`, each an event of its own (towards the user: the scroll
+    // bars move right and down; negative: away), with `held` buttons down.
+    static void wheel(QWidget* w, Qt::MouseButtons held, int notches = 1)
+    {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        for (int n = 0; n < std::abs(notches); ++n) {
+            QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? -120 : 120), held,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(w, &event);
+        }
     }
     void click(int key)
     {
@@ -285,6 +320,83 @@ TEST_F(Keyboard, AKeyHeldAcrossAChannelChangeEndsOnlyWhereItSounded)
     EXPECT_EQ(midi.sent()[1], Bytes({0x85, 64, 30}));
 }
 
+TEST_F(Keyboard, EveryNoteEndsOnceWhateverTheHandDoesMeanwhile)
+{
+    OpenWithOutput();
+    frmTastiera* w = open();
+    w->VScroll[SliderVelOn]->SetValue(100);
+    w->VScroll[SliderVelOff]->SetValue(30);
+    ASSERT_TRUE(w->CheckClickKey->isChecked());
+    ASSERT_EQ(w->HScroll1->value(), 2);
+    midi.clearLog();
+    test::SoundingNotes instrument;
+    size_t taken = 0;
+    QWidget* c4 = w->Key[24];
+
+    // The octave moved by the wheel over the octave bar while the button holds C4 down.
+    press(c4, Qt::LeftButton, Qt::LeftButton);
+    wheel(w->HScroll1, Qt::LeftButton);
+    ASSERT_EQ(w->HScroll1->value(), 3);
+    release(c4, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 60, 100}), Split(60), Bytes({0x80, 60, 30})}));
+    EXPECT_FALSE(w->Model().Dot[12]) << "no dot left on the key that now shows 60";
+    EXPECT_FALSE(w->Model().Dot[24]);
+
+    // A second button on the key held down, let go first or last.
+    for (const bool rightFirst : {true, false}) {
+        midi.clearLog();
+        press(c4, Qt::LeftButton, Qt::LeftButton);
+        press(c4, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+        if (rightFirst) {
+            release(c4, Qt::RightButton, Qt::LeftButton);
+            EXPECT_EQ(midi.sent().size(), 1u) << "the left button still holds the key";
+            release(c4, Qt::LeftButton, Qt::NoButton);
+        } else {
+            release(c4, Qt::LeftButton, Qt::RightButton);
+            release(c4, Qt::RightButton, Qt::NoButton);
+        }
+        EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 72, 100}), Bytes({0x80, 72, 30})})) << rightFirst;
+    }
+
+    // Octave 0, Hold Note on, a click on note 24; octave 2, Hold Note off; note 60 held down
+    // while the arrow keys step the channel list from 1 to 4; the release.
+    midi.clearLog();
+    wheel(w->HScroll1, Qt::NoButton, -3);
+    ASSERT_EQ(w->HScroll1->value(), 0);
+    QTest::mouseClick(w->CheckHoldNote, Qt::LeftButton);
+    ASSERT_TRUE(w->CheckHoldNote->isChecked());
+    click(12);
+    wheel(w->HScroll1, Qt::NoButton, 2);
+    ASSERT_EQ(w->HScroll1->value(), 2);
+    QTest::mouseClick(w->CheckHoldNote, Qt::LeftButton);
+    ASSERT_FALSE(w->CheckHoldNote->isChecked());
+    press(c4, Qt::LeftButton, Qt::LeftButton);
+    w->Combo1->setFocus();
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(w->Combo1, Qt::Key_Down);
+    ASSERT_EQ(w->Combo1->currentIndex(), 3);
+    release(c4, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Split(60), Split(60), Split(60), AllNotesOff, Bytes({0x90, 24, 100}),
+                                                    Split(60), Split(60), AllNotesOff, Bytes({0x90, 60, 100}),
+                                                    Bytes({0x80, 60, 30})}));
+    instrument.takeFrom(midi.sent(), taken);
+
+    // The window closed from the keyboard (Space on its Close button) while the mouse button
+    // holds a key; the release after.
+    midi.clearLog();
+    taken = 0;
+    w->CommClose->setFocus();
+    press(c4, Qt::LeftButton, Qt::LeftButton);
+    QTest::keyClick(w->CommClose, Qt::Key_Space);
+    release(c4, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(kbd(), nullptr) << "closed";
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x93, 60, 100}), Bytes({0xB3, 0x7B, 0x00})}));
+    instrument.takeFrom(midi.sent(), taken);
+    EXPECT_TRUE(instrument.faults.empty()) << instrument.faults.front();
+    EXPECT_TRUE(instrument.sounding.empty()) << "nothing hangs";
+}
+
 TEST_F(Keyboard, ANoteLostAfterAnEarlierDumpFailedIsShownWithoutAnotherKey)
 {
     OpenWithOutput();
@@ -302,6 +414,136 @@ TEST_F(Keyboard, ANoteLostAfterAnEarlierDumpFailedIsShownWithoutAnotherKey)
     timers.advance(1000);
     EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)",
                                                 "Error accessing MIDI output device (Cod Err: 467)"}));
+}
+
+// A box that opens while the mouse button holds a key down takes the mouse: the release the
+// user makes while reading it never reaches the key. The key lets go as the box opens (or,
+// when the key's own Note On opened it, once the press has been played), so the note its
+// press struck ends, once, after its Note On, and the keys play on after the box.
+TEST_F(Keyboard, ABoxOpeningWhileAKeyIsHeldEndsItsNote)
+{
+    OpenWithOutput();
+    frmTastiera* w = open();
+    w->VScroll[SliderVelOn]->SetValue(100);
+    w->VScroll[SliderVelOff]->SetValue(30);
+    ASSERT_TRUE(w->CheckClickKey->isChecked());
+    ASSERT_FALSE(w->CheckHoldNote->isChecked());
+    QWidget* top = w->window();
+    top->show();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    QWindow* win = top->windowHandle();
+    ASSERT_NE(win, nullptr);
+    // The left edge of a white key with no black key beside it on the left (C, F).
+    const auto at = [&](int key) {
+        QWidget* k = w->Key[static_cast<size_t>(key)];
+        return k->mapTo(top, QPoint(4, k->height() / 2));
+    };
+    // `act` opens a real box; the user lets go of the mouse to read it, then presses Enter.
+    const auto readingTheBox = [&](const std::function<void()>& act) {
+        setMessageBoxes(nullptr);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown = box->text();
+            QTest::mouseRelease(win, Qt::LeftButton, {}, at(24));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        // Should the box not be found, nothing may wait for a user.
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                open->reject();
+        });
+        guard.start(10000);
+        act();
+        guard.stop();
+        setMessageBoxes(&boxes);
+        return shown;
+    };
+
+    // A mode change still leaving fails while the key is held; the main window's watch shows
+    // it a moment later.
+    InstrMode = ModeGlobal;
+    midi.pendingMicros = 1000000; // what is sent still leaves
+    item(QStringLiteral("mnuSongPlay"))->trigger();
+    midi.clearLog();
+    QTest::mousePress(win, Qt::LeftButton, {}, at(24));
+    ASSERT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0x90, 60, 100})}) << "the press strikes C4";
+    midi.failLeaving(MidiErrNotReady);
+    EXPECT_EQ(readingTheBox([&] { timers.advance(1000); }), "Error accessing MIDI output device (Cod Err: 267)");
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 60, 100}), Bytes({0x80, 60, 30})}))
+        << "C4 ended as the box opened";
+    EXPECT_FALSE(w->Model().Dot[24]);
+
+    // A dump that failed meanwhile is shown by the key's own send, before its Note On leaves.
+    MidiOutClose();
+    ASSERT_EQ(MidiOutOpen(), 0);
+    midi.pendingMicros = 1000000;
+    midi.failLeaving(MidiErrNotReady);
+    midi.clearLog();
+    EXPECT_EQ(readingTheBox([&] { QTest::mousePress(win, Qt::LeftButton, {}, at(24)); }),
+              "Error accessing MIDI output device (Cod Err: 267)");
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 60, 100}), Bytes({0x80, 60, 30})}))
+        << "C4 played, then ended";
+    EXPECT_FALSE(w->Model().Dot[24]);
+
+    // The next key the user plays sounds alone and ends at its release.
+    midi.pendingMicros = 0;
+    QTest::mousePress(win, Qt::LeftButton, {}, at(29));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, at(29));
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 60, 100}), Bytes({0x80, 60, 30}),
+                                                    Bytes({0x90, 65, 100}), Bytes({0x80, 65, 30})}));
+    test::SoundingNotes instrument;
+    size_t taken = 0;
+    instrument.takeFrom(midi.sent(), taken);
+    EXPECT_TRUE(instrument.faults.empty()) << instrument.faults.front();
+    EXPECT_TRUE(instrument.sounding.empty()) << "nothing hangs";
+}
+
+// A menu opened from the keys (its Alt shortcut) while the mouse button holds a key down
+// takes the mouse too: the release the user makes goes to the menu, and the key goes up with
+// it all the same.
+TEST_F(Keyboard, AMenuOpenedWhileAKeyIsHeldLeavesNoNoteSounding)
+{
+    OpenWithOutput();
+    frmTastiera* w = open();
+    w->VScroll[SliderVelOn]->SetValue(100);
+    w->VScroll[SliderVelOff]->SetValue(30);
+    auto* top = qobject_cast<QMainWindow*>(w->window());
+    ASSERT_NE(top, nullptr);
+    top->show();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    QWindow* win = top->windowHandle();
+    const auto at = [&](int key) {
+        QWidget* k = w->Key[static_cast<size_t>(key)];
+        return k->mapTo(top, QPoint(4, k->height() / 2));
+    };
+    midi.clearLog();
+    QTest::mousePress(win, Qt::LeftButton, {}, at(24));
+    ASSERT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0x90, 60, 100})});
+    QAction* first = top->menuBar()->actions().first();
+    QTest::keyClick(top, QKeySequence::mnemonic(first->text())[0].key(), Qt::AltModifier);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the menu is open";
+    QTest::mouseRelease(win, Qt::LeftButton, {}, at(24));
+    if (QWidget* menu = QApplication::activePopupWidget())
+        QTest::keyClick(menu, Qt::Key_Escape);
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{Bytes({0x90, 60, 100}), Bytes({0x80, 60, 30})}));
+    EXPECT_FALSE(w->Model().Dot[24]);
+
+    // The next key sounds alone and ends at its release.
+    QTest::mousePress(win, Qt::LeftButton, {}, at(29));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, at(29));
+    test::SoundingNotes instrument;
+    size_t taken = 0;
+    instrument.takeFrom(midi.sent(), taken);
+    EXPECT_TRUE(instrument.faults.empty()) << instrument.faults.front();
+    EXPECT_TRUE(instrument.sounding.empty()) << "nothing hangs";
 }
 
 TEST_F(Keyboard, ArrangementEditorsSplitMovesTheMarker)

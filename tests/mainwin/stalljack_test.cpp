@@ -11,6 +11,7 @@
 #include "mainwin/frmmain.h"
 #include "mainwin/frmtastiera.h"
 #include "mainwin/settingsfile.h"
+#include "midi/midimodes.h"
 #include "midi/midisend.h"
 #include "midi/midistate.h"
 #include "support/jackmainwindow.h"
@@ -147,6 +148,69 @@ TEST_F(JackStall, ADumpCutByAStallFailsInItsWindowAndARowClickSelectsOnceTheServ
     ASSERT_TRUE(got.endsWith(QByteArray(1, char(0xF7)) + select)) << got.right(16).toHex(' ').toStdString();
     EXPECT_EQ(got.count(char(0xF7)), 3) << "the two mode changes' and the one that ended the bank";
     EXPECT_EQ(boxTexts().size(), 1u) << "shown once";
+}
+
+TEST_F(JackStall, ARowSelectAndAModeChangeMadeDuringAStallShowTheirFailureWithinASecond)
+{
+    MidiArrangCh = 0;
+    ASSERT_NO_FATAL_FAILURE(chooseInstrumentOutput());
+    QByteArray image = test::arrImage();
+    image[32] = 'S'; // two arrangements
+    image[32 + 164] = 'T';
+    dialogs.queueChoice(folder.write(QStringLiteral("Stage.arr"), image));
+    main->Item(QStringLiteral("mnuApriArr"))->trigger();
+    auto* window = qobject_cast<frmArrU*>(FrmArrUInst[1].data());
+    ASSERT_TRUE(window);
+    InstrMode = ModeArrPlay; // the row click sends its select alone
+    ASSERT_TRUE(allLeft());
+
+    // The server stops; a row click's select cannot leave. The window shows that by itself,
+    // without a further send, within a second (the output finds the stall after 0.75 s).
+    stopServer();
+    QElapsedTimer timer;
+    timer.start();
+    test::ClickListRow(window->List1, 1);
+    ASSERT_TRUE(advanceUntil(timers, [&] { return !boxes.shown().empty(); }, 10000));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 467)"});
+
+    // The mode menu's SONG PLAY (a System Exclusive message, which the short messages'
+    // failure does not stop) meets the same stall: shown within a second as well.
+    boxes.clear();
+    timer.restart();
+    main->Item(QStringLiteral("mnuSongPlay"))->trigger();
+    ASSERT_TRUE(advanceUntil(timers, [&] { return !boxes.shown().empty(); }, 10000));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)"});
+    advanceUntil(timers, [] { return false; }, 300);
+    EXPECT_EQ(boxes.shown().size(), 1u) << "told once";
+    resumeServer();
+}
+
+TEST_F(JackStall, ADumpCutWhileTheExitWaitsForItIsShownAtTheExit)
+{
+    ASSERT_NO_FATAL_FAILURE(chooseInstrumentOutput());
+    const int device = MidiOutDev;
+    // A bank still leaving (3.8 s on the wire) as the user chooses File > Exit; while the
+    // exit waits for it, the server stops for longer than a stall takes to be found.
+    QByteArray bank(12002, char(0x22));
+    bank[0] = char(0xF0);
+    bank[bank.size() - 1] = char(0xF7);
+    MidiHdr = bank;
+    ASSERT_EQ(MidiTxSysEx(), 0);
+    ASSERT_TRUE(instrument->waitFor(2 * 256, 5000).size() >= 2 * 256);
+    std::thread stopper([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stopServer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        resumeServer();
+    });
+    const int saved = exitAndReadSavedOutDevice();
+    stopper.join();
+    EXPECT_EQ(saved, device) << "the settings are written";
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)"})
+        << "the bank's failure, told as the output closes";
+    EXPECT_LT(instrument->waitFor(bank.size(), 2000).size(), bank.size()) << "cut indeed";
 }
 
 TEST_F(JackStall, TheKeyboardShowsANoteLostInAStallWithinASecond)

@@ -6,9 +6,11 @@
 #include "midi/midimodes.h"
 #include "midi/midistate.h"
 #include "support/midifixture.h"
+#include "support/soundingnotes.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace v40;
 using test::Bytes;
@@ -259,7 +261,7 @@ TEST_F(Kbd, HoverPlaysTheKeyUnderThePointer)
     EXPECT_TRUE(midi.sent().empty());
 }
 
-TEST_F(Kbd, AllNotesOffClearsTheKeysInViewOnly)
+TEST_F(Kbd, AllNotesOffEndsTheHeldKeysInViewAndOutOfIt)
 {
     Hold();
     kbd.Key_MouseDown(0);  // 36
@@ -270,11 +272,268 @@ TEST_F(Kbd, AllNotesOffClearsTheKeysInViewOnly)
     kbd.CommAllNoteOff_Click();
     EXPECT_EQ(midi.sent(), std::vector<QByteArray>{AllNotesOff});
     EXPECT_FALSE(kbd.KbdHeld[96]);
-    EXPECT_TRUE(kbd.KbdHeld[36]) << "outside the view the flag stays";
+    EXPECT_FALSE(kbd.KbdHeld[36]) << "silenced outside the view too: no longer held";
     EXPECT_TRUE(dots().empty());
     EXPECT_EQ(kbd.Text1, "");
     kbd.HScroll1_Change(2);
-    EXPECT_EQ(dots(), std::vector<int>{0}) << "its dot comes back with the view";
+    EXPECT_TRUE(dots().empty()) << "no dot comes back for a silent note";
+
+    // A later channel change ends nothing, and a click on the key strikes it anew.
+    midi.clearLog();
+    kbd.ChannelSet(3);
+    EXPECT_TRUE(midi.sent().empty());
+    kbd.Key_MouseDown(0);
+    EXPECT_EQ(midi.sent(), std::vector<QByteArray>{Bytes({0x93, 36, 100})});
+}
+
+// The sequences a review replayed: each leaves no note sounding and sends nothing unasked.
+TEST_F(Kbd, EveryNoteEndsOnceOnItsChannelWhateverTheViewAndChannelDid)
+{
+    struct Case {
+        const char* how;
+        std::function<void()> play;
+        std::vector<QByteArray> sent;
+    };
+    const std::vector<Case> cases = {
+        {"click: the octave moved while the key is held (the wheel over the octave bar)",
+         [this] {
+             Click();
+             midi.clearLog();
+             kbd.Key_MouseDown(24); // 60
+             kbd.HScroll1_Change(3);
+             kbd.Key_MouseUp(24);
+         },
+         {Bytes({0x90, 60, 100}), Split(36), Bytes({0x80, 60, 30})}},
+        {"hold at octave 0 on 24, octave 2, Hold Note off, 60 held down, channel 1 to 4, release",
+         [this] {
+             kbd.HScroll1_Change(0);
+             Hold();
+             midi.clearLog();
+             kbd.Key_MouseDown(12); // 24
+             kbd.Key_MouseUp(12);
+             kbd.HScroll1_Change(2);
+             kbd.HoldNote = false;
+             kbd.CheckHoldNote_Click();
+             kbd.Key_MouseDown(24); // 60
+             kbd.ChannelSet(3);
+             kbd.Key_MouseUp(24);
+         },
+         {Bytes({0x90, 24, 100}), Split(36), AllNotesOff, Bytes({0x90, 60, 100}), Bytes({0x80, 60, 30})}},
+        {"click: Hold Note on and off while the key is held",
+         [this] {
+             Click();
+             midi.clearLog();
+             kbd.Key_MouseDown(24);
+             kbd.SetHoldNote(true);
+             kbd.SetHoldNote(false);
+             kbd.Key_MouseUp(24);
+         },
+         {Bytes({0x90, 60, 100}), AllNotesOff, AllNotesOff}},
+        {"hover: Click Key on while the pointer rests on a sounding key, then that key clicked",
+         [this] {
+             kbd.Key_MouseMove(24, 100);
+             kbd.SetClickKey(true);
+             kbd.Key_MouseDown(24);
+             kbd.Key_MouseUp(24);
+         },
+         {Bytes({0x90, 60, 100}), Bytes({0x80, 60, 30}), Bytes({0x90, 60, 100}), Bytes({0x80, 60, 30})}},
+        {"click: Click Key off while the key is held, then the release",
+         [this] {
+             Click();
+             midi.clearLog();
+             kbd.Key_MouseDown(24);
+             kbd.SetClickKey(false);
+             kbd.Key_MouseUp(24);
+         },
+         {Bytes({0x90, 60, 100}), Bytes({0x80, 60, 30})}},
+        {"hold: a held key on channel 1, channel 2, then the octave and a click on the old key",
+         [this] {
+             Hold();
+             midi.clearLog();
+             kbd.Key_MouseDown(0); // 36
+             kbd.ChannelSet(1);
+             kbd.HScroll1_Change(1);
+             kbd.HScroll1_Change(2);
+             kbd.Key_MouseDown(0);
+         },
+         {Bytes({0x90, 36, 100}), Bytes({0x80, 36, 30}), Split(36), Split(36), Bytes({0x91, 36, 100})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        KbdModel fresh;
+        kbd = fresh;
+        kbd.HScroll1_Change(2);
+        kbd.VScroll_Change(SliderVelOn, 100);
+        kbd.VScroll_Change(SliderVelOff, 30);
+        midi.clearLog();
+        c.play();
+        EXPECT_EQ(midi.sent(), c.sent);
+        test::SoundingNotes instrument;
+        size_t taken = 0;
+        instrument.takeFrom(midi.sent(), taken);
+        EXPECT_TRUE(instrument.faults.empty()) << instrument.faults.front();
+        std::set<int> shown;
+        for (int i = 0; i < KbdKeyCount; ++i)
+            if (kbd.Dot[static_cast<size_t>(i)])
+                shown.insert(kbd.KbdBaseNote + i);
+        std::set<int> sounding;
+        for (const int n : instrument.notes())
+            if (kbd.InView(n))
+                sounding.insert(n);
+        EXPECT_EQ(shown, sounding) << "a dot on each key that sounds, and on no other";
+    }
+}
+
+// Random sequences of what a user does on the keyboard (the keys under the mouse with one
+// button, the check boxes, the buttons, the octave, the channel, the split point, the
+// sliders, and the window's close at the end), played on the keyboard's logic through the
+// program's senders; the messages go to an instrument that keeps what sounds. No message is
+// unasked (a note struck while it sounds, ended while silent, or on another channel), the
+// notes that sound are what the playing state says, and after the close none sounds.
+TEST_F(Kbd, RandomSequencesLeaveNoNoteHangingAndSendNothingUnasked)
+{
+    std::mt19937 rng(49);
+    const auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    int sequences = 0;
+    for (int run = 0; run < 3000 && !HasFailure(); ++run, ++sequences) {
+        KbdModel fresh;
+        kbd = fresh;
+        kbd.HScroll1_Change(pick(0, KbdOctaveMax));
+        kbd.ChannelSet(pick(0, 15));
+        kbd.VScroll_Change(SliderVelOn, pick(1, 127));
+        kbd.VScroll_Change(SliderVelOff, pick(0, 127));
+        kbd.SetClickKey(pick(0, 1) == 1);
+        if (!kbd.ClickKey)
+            kbd.HoldNoteEnabled = false;
+        midi.clearLog();
+        test::SoundingNotes instrument;
+        size_t taken = 0;
+        int down = -1; // the key a mouse button is down on
+        std::string trail;
+        const auto check = [&](const char* after) {
+            instrument.takeFrom(midi.sent(), taken);
+            trail += after;
+            trail += ' ';
+            if (!instrument.faults.empty()) {
+                ADD_FAILURE() << instrument.faults.front() << "\nafter: " << trail;
+                return false;
+            }
+            // Every note sounds on the keyboard's channel: a new channel ends the others.
+            for (const auto& [channel, note] : instrument.sounding)
+                if (channel != kbd.Channel) {
+                    ADD_FAILURE() << "note " << note << " sounds on channel " << channel << "\nafter: " << trail;
+                    return false;
+                }
+            const std::set<int> notes = instrument.notes();
+            for (int i = 0; i < KbdKeyCount; ++i)
+                if (kbd.Dot[static_cast<size_t>(i)] != (notes.count(kbd.KbdBaseNote + i) == 1)) {
+                    ADD_FAILURE() << "the dot of key " << i << " tells otherwise\nafter: " << trail;
+                    return false;
+                }
+            // What the playing state says sounds: the held keys while Hold Note is on; in
+            // click playing at most the key a button is down on; in hover the key under the
+            // pointer.
+            bool expected = true;
+            if (kbd.HoldNote && kbd.ClickKey) {
+                for (int n = KbdNoteLow; n <= KbdNoteHigh; ++n)
+                    expected = expected && (kbd.KbdHeld[static_cast<size_t>(n)] != 0) == (notes.count(n) == 1);
+            } else if (kbd.ClickKey) {
+                expected = down >= 0 ? notes.size() <= 1 : notes.empty();
+            } else {
+                expected = notes.size() <= 1;
+            }
+            if (!expected)
+                ADD_FAILURE() << notes.size() << " notes sound after: " << trail;
+            return expected;
+        };
+        bool ok = true;
+        for (int step = 0; step < 60 && ok; ++step) {
+            switch (pick(0, 15)) {
+            case 0:
+            case 1:
+            case 2:
+                if (down < 0) {
+                    down = pick(0, KbdKeyCount - 1);
+                    kbd.Key_MouseDown(down);
+                    ok = check("press");
+                }
+                break;
+            case 3:
+            case 4:
+                if (down >= 0) {
+                    kbd.Key_MouseUp(down);
+                    down = -1;
+                    ok = check("release");
+                }
+                break;
+            case 5:
+            case 6: {
+                // With a button down the mouse stays with the key it went down on.
+                const int key = down >= 0 ? down : pick(0, KbdKeyCount - 1);
+                kbd.Key_MouseMove(key, pick(0, 1) == 0 ? pick(0, 900) : pick(930, 1404));
+                ok = check("move");
+                break;
+            }
+            case 7:
+                if (down < 0) {
+                    kbd.Form_MouseMove();
+                    ok = check("off-keys");
+                }
+                break;
+            case 8:
+                kbd.ClickKey = !kbd.ClickKey;
+                kbd.CheckClickKey_Click();
+                ok = check("ClickKey");
+                break;
+            case 9:
+                if (kbd.HoldNoteEnabled) {
+                    kbd.HoldNote = !kbd.HoldNote;
+                    kbd.CheckHoldNote_Click();
+                    ok = check("HoldNote");
+                }
+                break;
+            case 10:
+                if (pick(0, 1) == 0) {
+                    kbd.CommAllNoteOff_Click();
+                    ok = check("AllNotesOff");
+                } else if (kbd.HoldChordEnabled) {
+                    kbd.CommHoldChord_Click();
+                    ok = check("HoldChord");
+                }
+                break;
+            case 11:
+                kbd.CommModePlay_Click(pick(0, 1) == 0 ? ModeArrPlay : ModeSongPlay);
+                ok = check("mode");
+                break;
+            case 12:
+                kbd.HScroll1_Change(pick(0, KbdOctaveMax));
+                ok = check("octave");
+                break;
+            case 13:
+                kbd.ChannelSet(pick(0, 15));
+                ok = check("channel");
+                break;
+            case 14:
+                kbd.VScroll1_Change(pick(KbdSplitLow, KbdSplitHigh));
+                ok = check("split");
+                break;
+            default:
+                kbd.VScroll_Change(pick(0, KbdSliderCount - 1), pick(0, 127));
+                ok = check("slider");
+                break;
+            }
+        }
+        if (!ok)
+            break;
+        // The window closes (All Notes Off), the button maybe still down, let go after.
+        kbd.CommAllNoteOff_Click();
+        if (down >= 0)
+            kbd.Key_MouseUp(down);
+        instrument.takeFrom(midi.sent(), taken);
+        EXPECT_TRUE(instrument.faults.empty()) << instrument.faults.front() << "\nafter: " << trail << "close";
+        EXPECT_TRUE(instrument.sounding.empty()) << instrument.sounding.size() << " notes hang after: " << trail << "close";
+    }
+    EXPECT_EQ(sequences, 3000);
 }
 
 TEST_F(Kbd, WithTheOutputClosedKeysStillShowWhatTheyPlay)

@@ -153,22 +153,46 @@ TEST_F(MidiFixture, FailuresMetAfterTheCallAreShownByTheNextSend)
     EXPECT_EQ(boxes.shown().size(), 1u); // shown once
 }
 
-TEST_F(MidiFixture, FailureWhileAClosingOutputDrainedIsShownAtTheNextSend)
+TEST_F(MidiFixture, FailuresMetWhileAnOutputClosesAreShownByTheCloseForThatDevice)
 {
-    openDevices();
-    midi.drainFailures.shortResult = 67;
-    ASSERT_EQ(MidiOutClose(), 0);
-    EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_FALSE(MidiShortOk);
-    // Switched to another device: reopening restores both permissions; the old failure is
-    // still told once.
-    MidiOutDev = 1;
-    ASSERT_EQ(MidiOutOpen(), 0);
-    MidiHdr = Bytes({0xF0, 0xF7});
-    MidiTxSysEx();
-    EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 467)"}));
-    EXPECT_TRUE(MidiShortOk);
-    EXPECT_EQ(midi.sent(), (std::vector<QByteArray>{MidiHdr}));
+    // Data still leaving as the output closes (another device chosen, or the program's exit)
+    // and cut: shown by the close, each kind once, and not again on the next device.
+    struct Case {
+        MidiSendFailures met;
+        std::vector<QString> shown;
+    };
+    const Case cases[] = {
+        {{67, 0}, {"Error accessing MIDI output device (Cod Err: 467)"}},
+        {{0, 67}, {"Error accessing MIDI output device (Cod Err: 267)"}},
+        {{67, 68}, {"Error accessing MIDI output device (Cod Err: 467)", "Error accessing MIDI output device (Cod Err: 268)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.met.shortResult * 100 + c.met.longResult);
+        MidiOutDev = 0;
+        openDevices();
+        boxes.clear();
+        midi.pendingMicros = 1000000;
+        MidiHdr = Bytes({0xF0, 0x42, 0x30, 0x4D, 0x4E, 0x06, 0xF7});
+        MidiTxSysEx();
+        const MidiTxMark mark = MidiTxLastMark();
+        midi.drainFailures = c.met;
+        ASSERT_EQ(MidiOutClose(), 0);
+        EXPECT_EQ(boxTexts(), c.shown);
+        EXPECT_EQ(MidiShortOk, c.met.shortResult == 0);
+        EXPECT_EQ(MidiSysExOk, c.met.longResult == 0);
+        // Another device: both permissions back, nothing told again; the data cut by the
+        // close stays failed for the transfer that waits for it.
+        MidiOutDev = 1;
+        ASSERT_EQ(MidiOutOpen(), 0);
+        EXPECT_EQ(MidiTxFateOf(mark), c.met.longResult != 0 ? MidiTxFate::Failed : MidiTxFate::Left);
+        MidiShortMsg = 0x403C90;
+        MidiTxShort();
+        MidiTxSysEx();
+        EXPECT_EQ(boxTexts(), c.shown);
+        EXPECT_TRUE(MidiShortOk);
+        EXPECT_TRUE(MidiSysExOk);
+        MidiOutClose();
+    }
 }
 
 TEST_F(MidiFixture, SendsWithTheOutputClosedAreSilent)
@@ -209,12 +233,13 @@ TEST_F(MidiFixture, TheDataUpToAMarkLeavesOrFailsAndOnlyItsOwnFailureCounts)
     midi.pendingMicros = 0;
     EXPECT_EQ(MidiTxFateOf(first), MidiTxFate::Left);
 
-    // A short message's failure is no failure of the System Exclusive data (the next send
-    // shows it).
+    // A failure of a short message sent after the mark is no failure of the data up to it
+    // (the next send, or a watch of that message, shows it).
+    MidiShortMsg = 0x403C90;
+    MidiTxShort();
     midi.pendingFailures.shortResult = MidiErrNotReady;
     EXPECT_EQ(MidiTxFateOf(first), MidiTxFate::Left);
     EXPECT_TRUE(boxes.shown().empty());
-    MidiShortMsg = 0x403C90;
     MidiTxShort();
     EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 467)"}));
 

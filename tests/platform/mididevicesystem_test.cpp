@@ -3,6 +3,7 @@
 #include "platform/midialsa.h"
 #include "platform/mididevicesystem.h"
 #include "platform/midijack.h"
+#include "platform/midisender.h"
 #include "support/recordingmessageboxes.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,13 @@ struct FakeLog {
     int stalled = 0;           // ... which its fault then tells, once
     uint64_t taken = 0;        // pieces the output took
     int usedAfterClose = 0;    // calls into an output after its close
+    // An output that settles nothing (a server that runs no cycle), and finds that stall only
+    // when it is looked at, once its first piece has waited `stallAfterMicros` (as the JACK
+    // output does): when it told it.
+    bool holdUnsettled = false;
+    int64_t stallAfterMicros = 0;
+    int64_t firstHeldMicros = 0;
+    int64_t stallToldMicros = 0;
 };
 
 class FakeOutput : public MidiBackendOutput {
@@ -48,6 +56,8 @@ public:
             return MidiErrNotReady;
         }
         log_.taken += log_.writeResult == 0 ? 1 : 0;
+        if (log_.holdUnsettled && log_.firstHeldMicros == 0)
+            log_.firstHeldMicros = MidiClockMicros();
         return log_.writeResult;
     }
     MidiOutputFault takeFault() override
@@ -58,13 +68,20 @@ public:
         fault.stalled = std::exchange(log_.stalled, 0);
         fault.stalledThrough = log_.taken;
         fault.stalledPlayed = log_.taken;
+        const int64_t now = MidiClockMicros();
+        if (log_.holdUnsettled && log_.stallToldMicros == 0 && log_.firstHeldMicros != 0
+            && now - log_.firstHeldMicros > log_.stallAfterMicros) {
+            fault.stalled = MidiErrNotReady;
+            fault.stalledPlayed = 0; // none reached the port
+            log_.stallToldMicros = now;
+        }
         return fault;
     }
     uint64_t settledPieces(uint64_t taken) override
     {
         std::lock_guard lock(log_.mutex);
         log_.usedAfterClose += closed_ ? 1 : 0;
-        return taken;
+        return log_.holdUnsettled ? 0 : taken;
     }
     int close() override
     {
@@ -402,6 +419,33 @@ TEST_F(DeviceSystemFixture, AStallFailsTheKindItMetAndTheOtherKindGoesOn)
     std::lock_guard lock(log.mutex);
     ASSERT_EQ(log.pieces.size(), 4u) << "the write that met the stall, then the dump";
     EXPECT_EQ(log.pieces[1].second + log.pieces[2].second + log.pieces[3].second, dump);
+}
+
+TEST_F(DeviceSystemFixture, TheSenderFindsAStallItselfWhileNothingElseLooks)
+{
+    // A select handed to an output whose server then runs no cycle: nothing more is sent and
+    // nobody asks the output anything, yet the sender looks at its faults while its pieces
+    // are not settled, so the stall is found as soon as the output can tell it, and the
+    // select's failure waits for the window that watches it.
+    MidiHandle out = 0;
+    ASSERT_EQ(system->outOpen(0, out), 0);
+    {
+        std::lock_guard lock(log.mutex);
+        log.holdUnsettled = true;
+        log.stallAfterMicros = 200000;
+    }
+    const int64_t sent = MidiClockMicros();
+    ASSERT_EQ(system->outShortMsg(out, 0x0000B0), 0);
+    ASSERT_EQ(system->outShortMsg(out, 0x0120B0), 0);
+    ASSERT_EQ(system->outShortMsg(out, 0x0005C0), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    {
+        std::lock_guard lock(log.mutex);
+        ASSERT_NE(log.stallToldMicros, 0) << "told to the sender with nobody asking";
+        EXPECT_LT(log.stallToldMicros - sent, 200000 + 2 * MidiSender::FaultLookMicros + 200000)
+            << "within a look of the stall's time (a loaded machine's late wake allowed)";
+    }
+    EXPECT_EQ(system->outTakeFailures(out).shortResult, MidiErrNotReady);
 }
 
 TEST_F(DeviceSystemFixture, AnOutputIsNeverUsedAfterItsClose)

@@ -170,6 +170,63 @@ TEST_F(JackEndToEnd, ANoteHandedToAnIdleWireArrivesWithinAPeriodAfterABurst)
     EXPECT_LT(delays[delays.size() / 2], period) << "median of " << delays.front() << " .. " << delays.back() << " frames";
 }
 
+TEST_F(JackEndToEnd, ANoteAfterADumpArrivesWithinAPeriodOfItsHandOverOrOfTheDumpsEnd)
+{
+    // A global dump (481 bytes, 153.9 ms on the wire), then a note handed over once it has
+    // left, on either side of a second after the dump's own hand-over: the note arrives
+    // within a period of its hand-over (the median), never after a rest behind the dump. A
+    // note handed over while a bank leaves arrives as soon as the bank's last piece has left.
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    jack_status_t status{};
+    jack_client_t* clock = jack_client_open("v40clock", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                            &status, server.name.constData());
+    ASSERT_NE(clock, nullptr);
+    const int64_t period = jack_get_buffer_size(clock);
+    const double framesPerMicro = jack_get_sample_rate(clock) / 1e6;
+    const auto frames = [&](int64_t micros) { return static_cast<int64_t>(micros * framesPerMicro); };
+    QByteArray global(481, char(0x11));
+    global[0] = char(0xF0);
+    global[global.size() - 1] = char(0xF7);
+    int count = 0;
+    std::vector<int64_t> delays;
+    for (const int afterMs : {160, 300, 600, 999, 1001, 1300, 160, 999, 1001}) {
+        MidiHdr = global;
+        MidiHdrTag = {MidiValueKey(SysExGblDump, 1), 0, true};
+        const auto dumpHanded = std::chrono::steady_clock::now();
+        ASSERT_EQ(MidiTxSysEx(), 0);
+        std::this_thread::sleep_until(dumpHanded + std::chrono::milliseconds(afterMs));
+        const int64_t handed = jack_frame_time(clock);
+        TxNoteOn(0, 60, 100);
+        count += static_cast<int>(global.size()) + 3;
+        ASSERT_EQ(instrument->waitFor(count, 15000).size(), count);
+        delays.push_back(instrument->events().back().frame - handed);
+        EXPECT_LT(delays.back(), frames(481 * MidiWireMicrosPerByte)) << afterMs << " ms after the dump";
+    }
+    std::vector<int64_t> sorted = delays;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_LT(sorted[sorted.size() / 2], period) << "median of " << sorted.front() << " .. " << sorted.back() << " frames";
+
+    // A bank (12,002 bytes: its last piece 226 bytes) and a note handed over a second into it.
+    QByteArray bank(12002, char(0x22));
+    bank[0] = char(0xF0);
+    bank[bank.size() - 1] = char(0xF7);
+    MidiHdr = bank;
+    const auto bankHanded = std::chrono::steady_clock::now();
+    ASSERT_EQ(MidiTxSysEx(), 0);
+    std::this_thread::sleep_until(bankHanded + std::chrono::milliseconds(1000));
+    TxNoteOn(0, 62, 100);
+    count += static_cast<int>(bank.size()) + 3;
+    ASSERT_EQ(instrument->waitFor(count, 15000).size(), count);
+    const std::vector<test::JackTestClient::Event> events = instrument->events();
+    ASSERT_GE(events.size(), 2u);
+    const int64_t afterBank = events.back().frame - events[events.size() - 2].frame;
+    EXPECT_GE(afterBank, frames(226 * MidiWireMicrosPerByte) - 1) << "not before the bank's last piece has left";
+    EXPECT_LT(afterBank, frames(226 * MidiWireMicrosPerByte) + 2 * period) << "and no rest after it";
+    jack_client_close(clock);
+}
+
 TEST_F(JackEndToEnd, TheStartsCountTakesThePortsListedAtTheOpenAndLaterCountsListAnew)
 {
     // The fixture counted as the start does, from the lists the client made as it opened:

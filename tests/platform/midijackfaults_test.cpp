@@ -298,7 +298,7 @@ TEST_F(JackFaults, AStoppedServerNeverHangsTheProgramAndADeadOneIsReported)
 
     // Stopped (not dead): sends are queued; closing finds, while the dump should be leaving,
     // that the server takes nothing, drops the dump and closes without waiting for it. The
-    // dump's failure is told once, by the next send.
+    // dump's failure is told once, by the close.
     stopServer();
     ASSERT_EQ(sendDump(6000), 0);
     QElapsedTimer timer;
@@ -306,9 +306,9 @@ TEST_F(JackFaults, AStoppedServerNeverHangsTheProgramAndADeadOneIsReported)
     MidiOutClose();
     EXPECT_LT(timer.elapsed(), 4000);
     EXPECT_FALSE(MidiOutIsOpen);
-    EXPECT_TRUE(boxes.shown().empty());
-    MidiTxShort();
     EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)"});
+    MidiTxShort();
+    EXPECT_EQ(boxes.shown().size(), 1u);
 
     // Counting and opening answer at once while the server is stopped; so does a new start
     // (the client's open is what hung before any window).
@@ -565,12 +565,13 @@ TEST_F(JackFaults, ADumpCutByAStallIsEndedWithF7FirstOnTheOutputOpenedAgain)
     timer.start();
     MidiOutClose();
     EXPECT_LT(timer.elapsed(), 4000);
-    EXPECT_TRUE(boxes.shown().empty()) << "the close itself went well";
+    // The dump's failure came back with the close, which shows it (the close itself went
+    // well); the next output does not show it again.
+    expectOneDumpFailureShown();
     resumeServer();
     ASSERT_TRUE(ownPortsGone());
     ASSERT_EQ(MidiOutOpen(), 0);
     const QByteArray select = sendSelect();
-    // The dump's failure came back with the close and is shown by this next send.
     expectOneDumpFailureShown();
     waitUntil([&] { return instrument->received().endsWith(select); }, 5000);
     expectCutThen(instrument->received(), dump, select);

@@ -144,37 +144,108 @@ TEST(MidiOutQueue, ShortMessageNeverOvertakesQueuedLongData)
     ASSERT_EQ(wire.written.size(), 5u);
     EXPECT_EQ(wire.written.back().bytes, QByteArray("\xC0\x05", 2));
     EXPECT_EQ(wire.written.back().kind, MidiMsgKind::Short);
-    // After the dump has fully left (1000 bytes = 320 ms) plus the 1 ms between hand-overs.
-    EXPECT_EQ(wire.written.back().at, 320 * Ms + 1 * Ms);
+    // Once the dump has fully left (1000 bytes = 320 ms): a select waits for no rest.
+    EXPECT_EQ(wire.written.back().at, 320 * Ms);
 }
 
-TEST(MidiOutQueue, PauseBetweenHandOversSurvivesBehindALongMessage)
+TEST(MidiOutQueue, WhatTheUserPlaysOrClicksAfterADumpLeavesOnceTheDumpHasLeft)
 {
-    FakeWire wire;
-    wire.push(0, MidiMsgKind::Long, sysEx(1000, 'A')); // on the wire 0 .. 320 ms
-    wire.run(100 * Ms);
-    wire.push(100 * Ms, MidiMsgKind::Long, sysEx(100, 'B'));
-    wire.run();
-    // Handed 100 ms after A while A was still leaving: starts 100 ms after A has left.
-    const auto startB = std::find_if(wire.written.begin(), wire.written.end(),
-                                     [](const Written& w) { return w.bytes.size() == 100; });
-    ASSERT_NE(startB, wire.written.end());
-    EXPECT_EQ(startB->at, 320 * Ms + 100 * Ms);
+    // A global dump (481 bytes, 153.92 ms on the wire, tagged as the global block) or a bank
+    // (12,002 bytes, 3840.64 ms): a note, a select, a mode change or a parameter change handed
+    // over after it has left starts at its hand-over, on either side of a second after the
+    // dump's own hand-over; one handed over while it leaves starts as soon as it has left.
+    const MidiValueTag global{0x510000, 0, true};
+    struct Dump {
+        const char* name;
+        int length;
+        MidiValueTag tag;
+    };
+    struct Click {
+        const char* name;
+        MidiMsgKind kind;
+        QByteArray bytes;
+    };
+    const Click clicks[] = {
+        {"a Note On", MidiMsgKind::Short, QByteArray("\x90\x3C\x40", 3)},
+        {"a select's program change", MidiMsgKind::Short, QByteArray("\xC0\x05", 2)},
+        {"a mode change", MidiMsgKind::Long, chars({char(0xF0), 0x42, 0x30, 0x4D, 0x4E, 0x0A, char(0xF7)})},
+        {"a parameter change", MidiMsgKind::Long, sysEx(10, 'P')},
+    };
+    for (const Dump& dump : {Dump{"a global dump", 481, global}, Dump{"a bank", 12002, {}}}) {
+        const int64_t left = dump.length * MidiWireMicrosPerByte;
+        for (const Click& click : clicks) {
+            for (const int64_t at : {int64_t(1), left / 2, left - 1, left, left + 6 * Ms, int64_t(300) * Ms, int64_t(999) * Ms,
+                                     int64_t(1000) * Ms, int64_t(1001) * Ms, left + 999 * Ms, left + 1001 * Ms}) {
+                SCOPED_TRACE(std::string(dump.name) + ", then " + click.name + " at " + std::to_string(at) + " us");
+                FakeWire wire;
+                wire.push(0, MidiMsgKind::Long, sysEx(dump.length, 'D'), dump.tag);
+                wire.run(at);
+                wire.push(at, click.kind, click.bytes);
+                wire.run();
+                EXPECT_EQ(wire.written.back().bytes, click.bytes.left(MidiPieceMax));
+                EXPECT_EQ(wire.written.back().at, std::max(at, left));
+            }
+        }
+    }
 }
 
-TEST(MidiOutQueue, PauseAfterADumpSurvivesEvenWhenTheWireFellIdle)
+TEST(MidiOutQueue, TheRestBetweenTheDumpsOfATransferHasNoStepWhateverTheTimersJitter)
 {
-    // Style groups one second apart: a group that leaves in under a second still gets its
-    // whole second of rest before the next one.
-    FakeWire wire;
-    wire.push(0, MidiMsgKind::Long, sysEx(3000, 'A')); // on the wire 0 .. 960 ms
-    wire.run(1000 * Ms);
-    wire.push(1000 * Ms, MidiMsgKind::Long, sysEx(3000, 'B'));
-    wire.run();
-    // A leaves in 12 pieces; B's first piece follows them.
-    ASSERT_GT(wire.written.size(), 12u);
-    EXPECT_TRUE(wire.written[11].last);
-    EXPECT_EQ(wire.written[12].at, 960 * Ms + 1000 * Ms);
+    // Style groups (3000 bytes, 960 ms on the wire) handed over by a timer of a second, which
+    // ticks anywhere from 953 to 1063 ms: the next group gets the time between the hand-overs
+    // as a rest once the one before has left, up to a second, on both sides of a second; a
+    // group handed over later still starts at its hand-over.
+    const int64_t left = 3000 * MidiWireMicrosPerByte;
+    struct Case {
+        int64_t gap;  // between the two groups' hand-overs
+        int64_t rest; // between the first one's end and the second one's start
+    };
+    const Case cases[] = {
+        {20 * Ms, 20 * Ms},       {800 * Ms, 800 * Ms},         {953 * Ms, 953 * Ms},
+        {999 * Ms, 999 * Ms},     {1000 * Ms, 1000 * Ms},       {1000 * Ms + 1, 1000 * Ms},
+        {1001 * Ms, 1000 * Ms},   {1063 * Ms, 1000 * Ms},       {1959 * Ms, 1000 * Ms},
+        {1961 * Ms, 1001 * Ms},   {3000 * Ms, 3000 * Ms - left},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gap);
+        FakeWire wire;
+        wire.push(0, MidiMsgKind::Long, sysEx(3000, 'A'));
+        wire.run(c.gap);
+        wire.push(c.gap, MidiMsgKind::Long, sysEx(3000, 'B'));
+        wire.run();
+        ASSERT_EQ(wire.written.size(), 24u);
+        EXPECT_TRUE(wire.written[11].last);
+        EXPECT_EQ(wire.written[12].at - left, c.rest);
+    }
+
+    // The rest is kept whatever the user sends between the groups (a note played, a select).
+    FakeWire played;
+    played.push(0, MidiMsgKind::Long, sysEx(3000, 'A'));
+    played.run(500 * Ms);
+    played.push(500 * Ms, MidiMsgKind::Short, QByteArray("\x90\x3C\x40", 3));
+    played.run(970 * Ms);
+    played.push(970 * Ms, MidiMsgKind::Short, QByteArray("\x80\x3C\x40", 3));
+    played.run(1010 * Ms);
+    played.push(1010 * Ms, MidiMsgKind::Long, sysEx(3000, 'B'));
+    played.run();
+    ASSERT_EQ(played.written.size(), 26u);
+    EXPECT_EQ(played.written[12].at, left) << "the note as soon as the group has left";
+    EXPECT_EQ(played.written[13].at, 970 * Ms);
+    EXPECT_EQ(played.written[14].at, left + 1000 * Ms) << "the next group after its rest";
+
+    // A tagged dump (the global block, a user's edit) neither waits for a rest nor leaves
+    // one behind it.
+    const MidiValueTag global{0x510000, 0, true};
+    FakeWire edits;
+    edits.push(0, MidiMsgKind::Long, sysEx(3000, 'A'));
+    edits.run(1000 * Ms);
+    edits.push(1000 * Ms, MidiMsgKind::Long, sysEx(481, 'G'), global);
+    edits.run(2500 * Ms);
+    edits.push(2500 * Ms, MidiMsgKind::Long, sysEx(3000, 'B'));
+    edits.run();
+    ASSERT_EQ(edits.written.size(), 12u + 2u + 12u);
+    EXPECT_EQ(edits.written[12].at, 1000 * Ms) << "the edit at once, a second after the group";
+    EXPECT_EQ(edits.written[14].at, 2500 * Ms) << "the next group 0.35 s after the edit: no rest behind it";
 }
 
 TEST(MidiOutQueue, MessagesLongAfterADumpAreNotHeldBack)
@@ -186,15 +257,14 @@ TEST(MidiOutQueue, MessagesLongAfterADumpAreNotHeldBack)
     wire.push(30000 * Ms, MidiMsgKind::Short, QByteArray("\xB0\x00\x00", 3));
     wire.run();
     EXPECT_EQ(wire.written.back().at, 30000 * Ms);
-    // A click 2 s after another dump, while it is still leaving: at most 1 s of rest after it.
+    // A click 2 s after another dump, while it is still leaving: as soon as it has left.
     wire.push(31000 * Ms, MidiMsgKind::Long, sysEx(12002, 'C'));
     wire.run(33000 * Ms);
-    wire.push(33000 * Ms, MidiMsgKind::Short, QByteArray("À", 2));
+    wire.push(33000 * Ms, MidiMsgKind::Short, QByteArray("\xC0\x01", 2));
     wire.run();
     const int64_t endC = 31000 * Ms + 12002 * 320;
-    EXPECT_EQ(wire.written.back().at, endC + 1000 * Ms);
-    // A row click just after a load's dump has left (its transfer ended): at once too, not
-    // a kept pause after the dump, which the program's timers did not ask for.
+    EXPECT_EQ(wire.written.back().at, endC);
+    // A row click just after a load's dump has left (its transfer ended): at once too.
     wire.push(40000 * Ms, MidiMsgKind::Long, sysEx(12002, 'D'));
     const int64_t endD = 40000 * Ms + 12002 * 320;
     wire.run(endD + 300 * Ms);
@@ -269,9 +339,8 @@ TEST(MidiOutQueue, AfterAnyBurstAMessageHandedToAnIdleWireStartsAtOnce)
             FakeWire wire;
             c.burst(wire);
             wire.run();
-            // Left: the last byte is off the wire, and so is the pause kept after a dump.
-            const bool dump = c.name == std::string("a bank dump");
-            const int64_t idle = wire.queue.wireFreeMicros() + (dump ? MidiKeptPauseMax : 0) + after;
+            // Left: the last byte is off the wire.
+            const int64_t idle = wire.queue.wireFreeMicros() + after;
             wire.run(idle);
             wire.push(idle, MidiMsgKind::Short, QByteArray("\x80\x3C\x40", 3));
             wire.run();
@@ -310,14 +379,14 @@ TEST(MidiOutQueue, ALateStartDelaysLaterMessagesOnlyAsFarAsTheWireNeeds)
     behind.push(10 * Ms, MidiMsgKind::Short, note);
     behind.run(20 * Ms);
     behind.push(60 * Ms, MidiMsgKind::Short, QByteArray("\x80\x3C\x40", 3));
-    const MidiQueueStep waiting = behind.run(330 * Ms - 1);
+    const MidiQueueStep waiting = behind.run(320 * Ms - 1);
     ASSERT_EQ(waiting.kind, MidiQueueStep::WaitUntil);
-    EXPECT_EQ(waiting.untilMicros, 330 * Ms) << "the kept pause: 10 ms after the dump";
-    behind.now = 345 * Ms; // the sender wakes 15 ms late for the first note
+    EXPECT_EQ(waiting.untilMicros, 320 * Ms) << "as soon as the dump has left";
+    behind.now = 335 * Ms; // the sender wakes 15 ms late for the first note
     behind.run();
     ASSERT_EQ(behind.written.size(), 6u);
-    EXPECT_EQ(behind.written[4].at, 345 * Ms);
-    EXPECT_EQ(behind.written[5].at, 330 * Ms + 50 * Ms) << "50 ms after the first note's time in the model";
+    EXPECT_EQ(behind.written[4].at, 335 * Ms);
+    EXPECT_EQ(behind.written[5].at, 320 * Ms + 50 * Ms) << "50 ms after the first note's time in the model";
 }
 
 TEST(MidiOutQueue, APieceOnAnIdleWireKeepsOnlyTheWireTimeAndPauseOfThePieceBefore)
@@ -360,25 +429,33 @@ TEST(MidiOutQueue, ZeroBytesArePauseOnTheWireNotData)
     EXPECT_EQ(wire.written[1].at, 9600);
 }
 
-TEST(MidiOutQueue, ClosingSendsWhatWasQueuedWithItsKeptPauses)
+TEST(MidiOutQueue, ClosingSendsWhatWasQueuedWithItsKeptRestsAndGaps)
 {
-    // A 90 KB dump, a Note On and a short SysEx handed during it, each a second after the
-    // other, then the output closes: the deadline counts the pauses kept after the dump, so
-    // both still leave, after their pauses: the SysEx a second after the note started (the
+    // A 90 KB dump, then handed during it: a style group half a second later, a Note On a
+    // second later and a short SysEx two seconds later; then the output closes. The deadline
+    // counts the rest kept between the two dumps and the gap kept between the note and the
+    // SysEx, so everything still leaves: the group half a second after the dump has left,
+    // the note as soon as the group has left, the SysEx a second after the note started (the
     // note's wire time is not added to it).
     FakeWire wire;
     wire.push(0, MidiMsgKind::Long, sysEx(90000, 'A')); // 28.8 s on the wire
+    wire.run(500 * Ms);
+    wire.push(500 * Ms, MidiMsgKind::Long, sysEx(300, 'C')); // 96 ms on the wire
     wire.run(1000 * Ms);
     wire.push(1000 * Ms, MidiMsgKind::Short, QByteArray("\x90\x3C\x40", 3));
     wire.run(2000 * Ms);
     wire.push(2000 * Ms, MidiMsgKind::Long, sysEx(10, 'B'));
     wire.queue.close(2000 * Ms);
     const int64_t left = 90000 * MidiWireMicrosPerByte;
-    EXPECT_EQ(wire.queue.finishMicros(2000 * Ms), left + 1000 * Ms + 1000 * Ms + 10 * MidiWireMicrosPerByte);
+    const int64_t group = left + 500 * Ms;
+    const int64_t note = group + 300 * MidiWireMicrosPerByte;
+    EXPECT_EQ(wire.queue.finishMicros(2000 * Ms), note + 1000 * Ms + 10 * MidiWireMicrosPerByte);
     EXPECT_EQ(wire.run().kind, MidiQueueStep::Finished);
-    EXPECT_EQ(wire.joined(), sysEx(90000, 'A') + QByteArray("\x90\x3C\x40", 3) + sysEx(10, 'B'));
-    EXPECT_EQ(wire.startOf(char(0x90)), left + 1000 * Ms);
-    EXPECT_EQ(wire.written.back().at, left + 2000 * Ms);
+    EXPECT_EQ(wire.joined(), sysEx(90000, 'A') + sysEx(300, 'C') + QByteArray("\x90\x3C\x40", 3) + sysEx(10, 'B'));
+    ASSERT_GE(wire.written.size(), 4u);
+    EXPECT_EQ(wire.written[wire.written.size() - 4].at, group);
+    EXPECT_EQ(wire.startOf(char(0x90)), note);
+    EXPECT_EQ(wire.written.back().at, note + 1000 * Ms);
     EXPECT_EQ(wire.queue.droppedMessages(), 0);
     EXPECT_FALSE(wire.queue.takeFailures().any());
 }
@@ -497,8 +574,8 @@ TEST(MidiOutQueue, PendingTimeCountsDownToZeroOnlyOnceTheLastByteHasLeft)
     EXPECT_EQ(wire.queue.pendingMicros(319 * Ms), 1 * Ms);
     EXPECT_EQ(wire.queue.pendingMicros(320 * Ms), 0);
 
-    // A group handed a second after a dump waits for its kept pause: it has all left 1 s
-    // after the dump left plus its own wire time.
+    // A group handed a second after a group waits for its kept rest: it has all left 1 s
+    // after the first left plus its own wire time.
     FakeWire groups;
     groups.push(0, MidiMsgKind::Long, sysEx(3000, 'A')); // on the wire 0 .. 960 ms
     groups.run(1000 * Ms);
@@ -539,8 +616,8 @@ TEST(MidiOutQueue, TheGapBetweenHandOversCountsFromTheStartAndNeverAddsToTheWire
         }
         wire.run();
         ASSERT_EQ(wire.written.size(), 4u + 50u);
-        // The first one keeps the pause after the dump (1 ms), then the spacing.
-        EXPECT_EQ(wire.written[4].at, 321 * Ms);
+        // The first one as soon as the dump has left, then the spacing.
+        EXPECT_EQ(wire.written[4].at, 320 * Ms);
         for (size_t i = 5; i < wire.written.size(); ++i)
             EXPECT_EQ(wire.written[i].at - wire.written[i - 1].at, c.spacing) << i;
     }

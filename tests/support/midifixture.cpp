@@ -30,6 +30,7 @@ void ResetMidiState()
     MidiResult = 0;
     MidiErrText.clear();
     MidiFailuresToReport = {};
+    MidiClosedOutput = {};
     MidiThruAvail = false;
     MidiShortMsg = 0;
     MidiHdr.clear();

@@ -73,6 +73,10 @@ void RecordingMidiSystem::placeFailure()
         failTicket_ = std::max<MidiTicket>(lastTicket_, 1);
         failResult_ = pendingFailures.longResult;
     }
+    if (pendingFailures.shortResult != 0 && shortFailTicket_ == 0) {
+        shortFailTicket_ = std::max<MidiTicket>(lastTicket_, 1);
+        shortFailResult_ = pendingFailures.shortResult;
+    }
 }
 
 void RecordingMidiSystem::failLeaving(int longResult)
@@ -141,6 +145,7 @@ int RecordingMidiSystem::outOpen(int id, MidiHandle& handle)
         openOutputs_.insert(handle);
         log_.back().handle = handle;
         failTicket_ = 0; // a new output: nothing of it failed yet
+        shortFailTicket_ = 0;
     }
     return result;
 }
@@ -202,6 +207,8 @@ MidiTicketState RecordingMidiSystem::outTicketState(MidiHandle handle, MidiTicke
     state.left = pendingMicros <= 0;
     if (failTicket_ != 0 && failTicket_ <= ticket)
         state.longResult = failResult_;
+    if (shortFailTicket_ != 0 && shortFailTicket_ <= ticket)
+        state.shortResult = shortFailResult_;
     return state;
 }
 

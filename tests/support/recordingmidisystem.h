@@ -58,8 +58,8 @@ public:
     int64_t pendingMicros = 0;
     // A System Exclusive failure the output's sender reports while data leaves: the message
     // queued last failed (its ticket and every later one report it), and the next
-    // outTakeFailures returns it once. A failure put into pendingFailures by hand counts as
-    // one of the message queued last when it is first seen.
+    // outTakeFailures returns it once. A failure put into pendingFailures by hand (a short one
+    // too) counts as one of the message queued last when it is first seen.
     void failLeaving(int longResult);
 
     const std::vector<MidiCallRecord>& log() const { return log_; }
@@ -108,6 +108,8 @@ private:
     MidiTicket lastTicket_ = 0;
     MidiTicket failTicket_ = 0; // 0: no System Exclusive failure placed
     int failResult_ = 0;
+    MidiTicket shortFailTicket_ = 0; // 0: no short message's failure placed
+    int shortFailResult_ = 0;
 };
 
 } // namespace v40::test
