@@ -122,9 +122,11 @@ void MidiOutQueue::fail(MidiMsgKind kind, int result, MidiTicket ticket, bool re
     bool& reportedRefused = isShort ? failures_.shortRefused : failures_.longRefused;
     std::map<MidiTicket, int>& failed = isShort ? shortFailedTickets_ : longFailedTickets_;
     // Told until the kind's sends stop (a kind stopped by a gone destination with nothing of
-    // it queued is told with the first message of it dropped): a doubt each time, the first
-    // of those met since the last look; a refusal once, as it stops the kind.
-    if (!stopped || failed.empty()) {
+    // it queued is told with the first message of it dropped): a doubt once for each message
+    // it fails, the first of those met since the last look; a refusal once, as it stops the
+    // kind.
+    const bool known = failed.count(ticket) != 0;
+    if ((!stopped || failed.empty()) && (refused || !known)) {
         if (reported == 0 || (refused && !reportedRefused))
             reported = result;
         reportedRefused = reportedRefused || refused;

@@ -1,8 +1,9 @@
 // Faults of the MIDI output over a real JACK server (see support/jackfixture.h): a receiver
 // that ends in the middle of a dump, xruns and late cycles while a dump leaves, and a server
 // that stops answering (SIGSTOP), then answers again and finally dies. Every fault is
-// reported, a dump that may have lost bytes fails and is ended on the wire, the kind of
-// message a stall did not meet goes on, and nothing hangs.
+// reported, a dump that may have lost bytes fails and is ended on the wire while the output
+// goes on, an xrun of the server's own driver fails nothing, the kind of message a stall did
+// not meet goes on, and nothing hangs.
 #include "midi/mididevices.h"
 #include "midi/midimodes.h"
 #include "midi/midisend.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <csignal>
 #include <functional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -107,21 +109,39 @@ protected:
         return fate;
     }
     // Opens the instrument's output, sends `dump` and stops the server once the first
-    // `pieces` pieces of it have arrived; returns the dump's mark.
+    // `pieces` pieces of it have arrived; returns the dump's mark. An xrun of a client on a
+    // loaded machine may fail the dump before that (a doubt, shown, which stops nothing):
+    // then it is sent again, on the same output, with the failure shown taken away.
     MidiTxMark stopDuringDump(const QByteArray& dump, int pieces)
     {
         openInstrumentOutput();
         if (HasFatalFailure())
             return {};
-        instrument->clear();
-        MidiHdr = dump;
-        EXPECT_EQ(MidiTxSysEx(), 0);
-        const MidiTxMark mark = MidiTxLastMark();
-        EXPECT_GE(instrument->waitFor(pieces * MidiPieceMax, 10000).size(), pieces * MidiPieceMax)
-            << (boxTexts().empty() ? std::string("no box") : boxTexts()[0].toStdString()) << ", pending "
-            << midiSystem().outPendingMicros(hMidiOut) << " us";
-        stopServer();
-        return mark;
+        for (int attempt = 1;; ++attempt) {
+            instrument->clear();
+            MidiHdr = dump;
+            EXPECT_EQ(MidiTxSysEx(), 0);
+            EXPECT_TRUE(MidiSysExOk) << "an earlier doubt stops nothing";
+            const MidiTxMark mark = MidiTxLastMark();
+            MidiTxFate fate = MidiTxFate::Leaving;
+            waitUntil([&] {
+                fate = MidiTxFateOf(mark);
+                return fate == MidiTxFate::Failed || instrument->received().size() >= pieces * MidiPieceMax;
+            }, 10000);
+            if (fate != MidiTxFate::Failed) {
+                EXPECT_GE(instrument->received().size(), pieces * MidiPieceMax)
+                    << (boxTexts().empty() ? std::string("no box") : boxTexts()[0].toStdString()) << ", pending "
+                    << midiSystem().outPendingMicros(hMidiOut) << " us";
+                stopServer();
+                return mark;
+            }
+            EXPECT_LT(attempt, 5) << "the dump was cut early in every try";
+            if (attempt >= 5)
+                return mark;
+            EXPECT_TRUE(DumpFailure(boxTexts().back())) << boxTexts().back().toStdString();
+            waitUntil([] { return MidiOutDrained(); }, 10000);
+            boxes.clear();
+        }
     }
     // Stops the server while `dump` leaves: its failure shows by itself, as the window whose
     // transfer it is sees it, once, with its place; nothing of it is recorded as arrived. (An
@@ -186,6 +206,20 @@ protected:
         }
         std::printf("[ outcome ] %s, %lld of %lld bytes arrived\n", fate == MidiTxFate::Left ? "left whole" : "failed",
                     static_cast<long long>(instrument->received().size()), static_cast<long long>(dump.size()));
+    }
+    // Holds the server up for `ms` right after a cycle of the instrument, the last client of
+    // the graph, has ended (every client has ended its cycle then): its driver runs late.
+    void holdUpBetweenCycles(int ms)
+    {
+        const uint64_t cycles = instrument->cycles();
+        QElapsedTimer timer;
+        timer.start();
+        while (instrument->cycles() == cycles && timer.elapsed() < 1000)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        const auto pid = static_cast<pid_t>(server.process.processId());
+        ::kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ::kill(pid, SIGCONT);
     }
     // Until the server has taken away the ports of our outputs closed while it was stopped.
     bool ownPortsGone()
@@ -412,18 +446,28 @@ protected:
         ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
         waitUntil([&] { return instrument->received().endsWith(controls); }, 3000);
     }
-    // The failure is shown at the next send, and the System Exclusive messages stop there;
-    // short messages still go.
-    void expectDumpReportedAndSysExStopped()
+    // The failure (a doubt: bytes may have been lost) is shown once, at the next send, and
+    // that send goes: the next dump arrives whole, then a note, after an F7 (the end of the
+    // cut dump, written again in front of the next message in case the first was lost).
+    void expectDumpReportedAndOutputGoesOn()
     {
         instrument->clear();
-        MidiHdr = Dump(100);
+        const QByteArray next = Dump(100);
+        MidiHdr = next;
         EXPECT_EQ(MidiTxSysEx(), 0);
         EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 201)"});
-        EXPECT_FALSE(MidiSysExOk);
+        EXPECT_TRUE(MidiSysExOk);
+        const MidiTxMark mark{hMidiOut, MidiTxLastMark().ticket, MidiTxLastMark().ticket - 1};
         MidiShortMsg = 0x403C90;
         MidiTxShort();
-        EXPECT_EQ(instrument->waitFor(3, 5000).toHex(' '), QByteArray("90 3c 40"));
+        const QByteArray expected = next + QByteArray("\x90\x3C\x40", 3);
+        waitUntil([&] { return instrument->received().endsWith(expected); }, 5000);
+        QByteArray got = instrument->received();
+        while (got.startsWith(char(0xF7)))
+            got.remove(0, 1);
+        EXPECT_EQ(got.toHex(' '), expected.toHex(' '));
+        EXPECT_EQ(fateWithin(mark, 5000), MidiTxFate::Left) << "the next dump counts as sent";
+        EXPECT_EQ(boxTexts().size(), 1u) << "shown once";
     }
 
     std::unique_ptr<test::JackTestClient> other;
@@ -433,11 +477,12 @@ protected:
 
 TEST_F(JackDumpFaults, ADumpLeavingThroughAnXrunIsFailedWhicheverClientRanLate)
 {
-    // The server tells every client of every xrun without saying whose: it may have been
-    // ours or one the receiver waits for. This one is of a client that neither we nor the
-    // receiver wait for, so the dump would in fact arrive whole; it fails all the same, as a
-    // failed dump that arrived is the lesser harm than a hole in the instrument's memory that
-    // nobody was told of. It is ended on the wire before the short messages.
+    // The server tells every client of every xrun of a client without saying whose: it may
+    // have been the receiver's, or one the receiver waits for. This one is of a client that
+    // neither we nor the receiver wait for, so the dump would in fact arrive whole; it fails
+    // all the same, as a failed dump that arrived is the lesser harm than a hole in the
+    // instrument's memory that nobody was told of. It is ended on the wire before the short
+    // messages, and the output goes on.
     sendDumpAndControls();
     if (HasFatalFailure())
         return;
@@ -446,11 +491,14 @@ TEST_F(JackDumpFaults, ADumpLeavingThroughAnXrunIsFailedWhicheverClientRanLate)
     // Cut where the xrun was told: before the dump's last piece as a rule, after it when the
     // news came late (an F7 of its own then follows the dump's, in case its last piece was
     // the one lost).
-    const QByteArray got = instrument->received();
+    QByteArray got = instrument->received();
     ASSERT_TRUE(got.endsWith(QByteArray(1, char(0xF7)) + controls)) << got.right(16).toHex(' ').toStdString();
-    EXPECT_TRUE(dump.startsWith(got.chopped(controls.size() + 1))) << "only the dump's bytes before its end: " << got.size() << " " << got.toHex(' ').toStdString();
+    got.chop(controls.size());
+    while (got.endsWith(char(0xF7))) // the end, and the F7 in front of the controls
+        got.chop(1);
+    EXPECT_TRUE(dump.startsWith(got)) << "only the dump's bytes before its end: " << got.size() << " " << got.right(16).toHex(' ').toStdString();
     EXPECT_TRUE(boxes.shown().empty());
-    expectDumpReportedAndSysExStopped();
+    expectDumpReportedAndOutputGoesOn();
 }
 
 TEST_F(JackDumpFaults, ADumpWhoseOwnCycleRanLateIsEndedWithF7BeforeTheShortMessagesAndReported)
@@ -467,7 +515,7 @@ TEST_F(JackDumpFaults, ADumpWhoseOwnCycleRanLateIsEndedWithF7BeforeTheShortMessa
     expectCutThen(got, dump, controls);
     EXPECT_TRUE(got.startsWith(dump.left(2 * MidiPieceMax)));
     EXPECT_TRUE(boxes.shown().empty());
-    expectDumpReportedAndSysExStopped();
+    expectDumpReportedAndOutputGoesOn();
 }
 
 TEST_F(JackDumpFaults, ADumpIsFailedWhenTheReceiverWaitsForAClientThatRanLate)
@@ -490,7 +538,144 @@ TEST_F(JackDumpFaults, ADumpIsFailedWhenTheReceiverWaitsForAClientThatRanLate)
             << got.mid(end + 1).toHex(' ').toStdString();
     }
     EXPECT_TRUE(boxes.shown().empty());
-    expectDumpReportedAndSysExStopped();
+    expectDumpReportedAndOutputGoesOn();
+}
+
+TEST_F(JackDumpFaults, AMessageAfterADumpCutWhileTheReceiverRanLateNeverArrivesInsideIt)
+{
+    // The receiver itself runs late (100 ms) while the dump leaves: it misses every cycle
+    // until it catches up, the F7 that ends the dump at once and the short messages behind it
+    // among them, and the server tells of its xrun only once. The next message, a row
+    // click's select once the failure has been shown, still comes after an F7.
+    sendDumpAndControls();
+    if (HasFatalFailure())
+        return;
+    instrument->stall(100);
+    ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const QByteArray select = sendSelect();
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 201)"});
+    ASSERT_TRUE(waitUntil([&] { return instrument->received().endsWith(select); }, 5000))
+        << instrument->received().right(16).toHex(' ').toStdString();
+    const QByteArray got = instrument->received();
+    EXPECT_GT(got.lastIndexOf(char(0xF7)), got.lastIndexOf(char(0xF0))) << "the select arrived inside the dump: "
+                                                                       << got.right(16).toHex(' ').toStdString();
+    EXPECT_FALSE(got.contains(dump)) << "a dump the receiver missed cycles of is not finished";
+}
+
+TEST_F(JackFaults, AnXrunOfTheServersOwnDriverFailsNothing)
+{
+    // The server is held up for 40 ms between two cycles, every client having ended its
+    // cycle (less than the two periods after which a cycle of ours would count as held up):
+    // its driver runs late, and it tells every client of an xrun. Nothing of ours is
+    // lost: a dump leaving through it arrives whole and counts as sent. On a loaded machine a
+    // client may miss its cycle around it too (the server's log tells whose xrun each was):
+    // then the dump may fail, and it is tried again.
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    const QByteArray dump = Dump(1024);
+    for (int attempt = 1;; ++attempt) {
+        ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        server.takeLog();
+        instrument->clear();
+        boxes.clear();
+        MidiHdr = dump;
+        ASSERT_EQ(MidiTxSysEx(), 0);
+        const MidiTxMark mark{hMidiOut, MidiTxLastMark().ticket, MidiTxLastMark().ticket - 1};
+        ASSERT_GE(instrument->waitFor(MidiPieceMax, 5000).size(), MidiPieceMax);
+        holdUpBetweenCycles(48);
+        const MidiTxFate fate = fateWithin(mark, 10000);
+        const QString log = server.takeLog();
+        const bool driverLate = log.contains(QLatin1String("Process XRun"));
+        const bool clientLate = log.contains(QLatin1String("was not finished")) || log.contains(QLatin1String("finished after"));
+        if (driverLate && !clientLate) {
+            EXPECT_EQ(fate, MidiTxFate::Left) << (boxTexts().empty() ? std::string() : boxTexts()[0].toStdString()) << "\n"
+                                              << log.toStdString();
+            // (An F7 may come first: the end owed in front of the messages after an earlier
+            // try that failed.)
+            QByteArray got = instrument->waitFor(static_cast<int>(dump.size()), 5000);
+            while (got.startsWith(char(0xF7)))
+                got.remove(0, 1);
+            EXPECT_TRUE(got == dump) << got.size() << " bytes";
+            EXPECT_TRUE(boxes.shown().empty());
+            EXPECT_TRUE(MidiSysExOk);
+            std::printf("[ attempts ] %d\n", attempt);
+            return;
+        }
+        ASSERT_LT(attempt, 12) << "no try with an xrun of the driver alone: " << log.toStdString();
+    }
+}
+
+TEST_F(JackFaults, ADumpThroughXrunsOfTheDriverArrivesWholeOrFailsAndAParameterChangeAfterItArrives)
+{
+    // The server's driver runs late now and then while a dump leaves (the server held up for
+    // 30 ms about every 0.65 s, as a dummy driver on a busy machine is). The
+    // dump arrives whole and counts as sent, or fails with its failure shown once and is
+    // ended by an F7 before anything else; either way the program parameter change sent
+    // after it arrives. The arrangement bank's size by default; the backing sequence's
+    // 90,000 bytes, repeated, measure it (V40_XRUN_DUMP_BYTES=90000, --gtest_repeat=20).
+    const int size = qEnvironmentVariableIsSet("V40_XRUN_DUMP_BYTES") ? qEnvironmentVariableIntValue("V40_XRUN_DUMP_BYTES")
+                                                                       : 12002;
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    const QByteArray dump = Dump(size);
+    server.takeLog();
+    std::atomic<bool> late{true};
+    std::thread driverLate([&] {
+        // Every 0.4 to 0.9 s, at any point of a cycle: the driver wakes up to 30 ms late, and
+        // the clients it had woken may run late with it.
+        std::mt19937 random(static_cast<unsigned>(size));
+        const auto pid = static_cast<pid_t>(server.process.processId());
+        while (late.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400 + random() % 500));
+            ::kill(pid, SIGSTOP);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            ::kill(pid, SIGCONT);
+        }
+    });
+    instrument->clear();
+    MidiHdr = dump;
+    EXPECT_EQ(MidiTxSysEx(), 0);
+    const MidiTxMark mark = MidiTxLastMark();
+    const MidiTxFate fate = fateWithin(mark, 4 * size * MidiWireMicrosPerByte / 1000 + 30000);
+    late.store(false);
+    driverLate.join();
+    const QString log = server.takeLog();
+    const QByteArray atEnd = instrument->received();
+    TxPrgParam(0x10, 0x20, 5); // a program parameter change, and its pause
+    const auto [lo, hi] = ParamValueBytes(5, false);
+    QByteArray change = SysExHdr();
+    for (const uint8_t b : {uint8_t(SysExPrgParamChange), uint8_t(0x10), uint8_t(0x20), lo, hi, uint8_t(0xF7)})
+        change.append(static_cast<char>(b));
+    ASSERT_TRUE(waitUntil([&] { return instrument->received().endsWith(change); }, 5000))
+        << "the parameter change after the dump: " << instrument->received().right(16).toHex(' ').toStdString();
+    EXPECT_TRUE(MidiSysExOk);
+    const QByteArray got = instrument->received();
+    if (fate == MidiTxFate::Left) {
+        EXPECT_TRUE(atEnd == dump) << "counted as sent, yet " << atEnd.size() << " of " << dump.size() << " bytes";
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_TRUE(got.startsWith(dump));
+    } else {
+        ASSERT_EQ(fate, MidiTxFate::Failed);
+        expectOneDumpFailureShown();
+        // A part of the dump from its start, its F7 (maybe twice), and the change.
+        const qsizetype end = got.indexOf(char(0xF7));
+        ASSERT_GE(end, 0);
+        EXPECT_TRUE(got.left(end) == dump.left(end)) << "a part of the dump, from its start";
+        qsizetype rest = end + 1;
+        while (rest < got.size() && got[rest] == char(0xF7))
+            ++rest;
+        EXPECT_EQ(got.mid(rest).toHex(' '), change.toHex(' ')) << "after the F7";
+    }
+    if (qEnvironmentVariableIsSet("V40_XRUN_LOG"))
+        std::printf("%s\n", qPrintable(log));
+    std::printf("[ outcome ] %s, %lld of %lld bytes arrived; the driver's xruns %lld, the clients' %lld\n",
+                fate == MidiTxFate::Left ? "left whole" : "failed", static_cast<long long>(atEnd.size()),
+                static_cast<long long>(dump.size()), static_cast<long long>(log.count(QLatin1String("Process XRun"))),
+                static_cast<long long>(log.count(QLatin1String("was not finished")) + log.count(QLatin1String("finished after"))));
 }
 
 TEST_F(JackFaults, AStallFailsTheDumpLeavingOnceAndShortMessagesGoOnWhenTheServerRunsAgain)

@@ -230,6 +230,12 @@ QString JackServer::start()
     return QStringLiteral("jackd was not ready within %1 s: ").arg(ReadyTimeoutMs / 1000) + QString::fromLocal8Bit(process.readAll());
 }
 
+QString JackServer::takeLog()
+{
+    process.waitForReadyRead(100);
+    return QString::fromLocal8Bit(process.readAll());
+}
+
 JackServer::~JackServer()
 {
     if (process.state() != QProcess::NotRunning) {
@@ -371,6 +377,7 @@ int JackTestClient::process(jack_nframes_t frames, void* arg)
                               static_cast<size_t>(self->toSend_.size()));
         self->toSend_.clear();
     }
+    self->cycles_.fetch_add(1);
     return 0;
 }
 
@@ -384,8 +391,6 @@ void JackFixture::SetUp()
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     instrument = std::make_unique<JackTestClient>(server.name);
     ASSERT_TRUE(instrument->ok());
-    // A synchronous server reports cycles it ran late, but loses no events in them.
-    JackMidiBackend::setXrunsLoseData(!server.sync);
     qputenv("JACK_DEFAULT_SERVER", server.name);
     system = DeviceMidiSystem::createDefault();
     qunsetenv("JACK_DEFAULT_SERVER");
@@ -401,7 +406,6 @@ void JackFixture::TearDown()
     MidiInClose();
     setMidiSystem(&midi);
     system.reset();
-    JackMidiBackend::setXrunsLoseData(true);
     instrument.reset();
     MidiFixture::TearDown();
 }
