@@ -365,10 +365,10 @@ struct JackSlot {
         oweEndBeforeNext(nowMicros);
     }
     // The F7 written at once may be lost itself: a receiver that ran late misses every cycle
-    // until it catches up, and the server tells of its xrun only once. So every message that
-    // starts within a second after a cut has an F7 in front of it too, in the same cycle, and
-    // so does the first one after that second, until a cycle that carried such an F7 has
-    // settled.
+    // until it catches up, and the server tells of its xrun only once. So the next message
+    // after a cut has an F7 in front of it too, in the same cycle; so does the next one again
+    // each time the cycle that carried such an F7 settles within a second after the cut, or
+    // meets a doubt or a break before it settles.
     void oweEndBeforeNext(int64_t nowMicros)
     {
         endBeforeNext = true;

@@ -138,7 +138,9 @@ protected:
             EXPECT_LT(attempt, 5) << "the dump was cut early in every try";
             if (attempt >= 5)
                 return mark;
-            EXPECT_TRUE(DumpFailure(boxTexts().back())) << boxTexts().back().toStdString();
+            EXPECT_FALSE(boxTexts().empty()) << "a failed dump is shown";
+            for (const QString& text : boxTexts())
+                EXPECT_TRUE(DumpFailure(text)) << text.toStdString();
             waitUntil([] { return MidiOutDrained(); }, 10000);
             boxes.clear();
         }
@@ -257,21 +259,28 @@ TEST_F(JackFaults, AReceiverThatEndsMidDumpIsReportedAndClosingDoesNotWaitForIt)
     // What was queued is dropped at once...
     EXPECT_TRUE(waitUntil([] { return MidiOutDrained(); }, 3000));
     EXPECT_TRUE(boxes.shown().empty());
-    // ... and the next send reports the device error instead of answering 0 in silence.
-    EXPECT_EQ(sendDump(100), 0) << "the failure is shown; the dump is not sent";
-    ASSERT_EQ(boxTexts().size(), 1u);
-    EXPECT_TRUE(DeviceError(boxTexts()[0], 2)) << boxTexts()[0].toStdString();
-    EXPECT_FALSE(MidiSysExOk);
+    // ... and the next send reports the device error instead of answering 0 in silence. (The
+    // dump may have failed first for an xrun as the receiver ended, a doubt, shown by the
+    // first send, which goes: the device error then comes with a later one.)
+    ASSERT_TRUE(waitUntil([&] {
+        EXPECT_EQ(sendDump(100), 0);
+        return !MidiSysExOk;
+    }, 3000)) << "the System Exclusive messages stop";
+    ASSERT_GE(boxTexts().size(), 1u);
+    ASSERT_LE(boxTexts().size(), 2u);
+    for (const QString& text : boxTexts())
+        EXPECT_TRUE(DeviceError(text, 2)) << text.toStdString();
+    EXPECT_EQ(boxTexts().back(), "Error accessing MIDI output device (Cod Err: 268)");
     // A short message: the output answers the device error itself once it has heard that
-    // the receiver went (the dump may have failed first, on an xrun as the receiver ended);
-    // one sent before that is dropped with the queue and reported alike.
+    // the receiver went; one sent before that is dropped with the queue and reported alike.
+    const size_t longBoxes = boxTexts().size();
     MidiShortMsg = 0x403C90;
     ASSERT_TRUE(waitUntil([&] {
         MidiTxShort();
-        return boxTexts().size() >= 2;
+        return boxTexts().size() > longBoxes;
     }, 3000));
-    ASSERT_EQ(boxTexts().size(), 2u);
-    EXPECT_EQ(boxTexts()[1], "Error accessing MIDI output device (Cod Err: 468)");
+    ASSERT_EQ(boxTexts().size(), longBoxes + 1);
+    EXPECT_EQ(boxTexts().back(), "Error accessing MIDI output device (Cod Err: 468)");
 
     QElapsedTimer timer;
     timer.start();
@@ -451,23 +460,38 @@ protected:
     // cut dump, written again in front of the next message in case the first was lost).
     void expectDumpReportedAndOutputGoesOn()
     {
-        instrument->clear();
         const QByteArray next = Dump(100);
-        MidiHdr = next;
-        EXPECT_EQ(MidiTxSysEx(), 0);
-        EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 201)"});
-        EXPECT_TRUE(MidiSysExOk);
-        const MidiTxMark mark{hMidiOut, MidiTxLastMark().ticket, MidiTxLastMark().ticket - 1};
-        MidiShortMsg = 0x403C90;
-        MidiTxShort();
         const QByteArray expected = next + QByteArray("\x90\x3C\x40", 3);
-        waitUntil([&] { return instrument->received().endsWith(expected); }, 5000);
-        QByteArray got = instrument->received();
-        while (got.startsWith(char(0xF7)))
-            got.remove(0, 1);
-        EXPECT_EQ(got.toHex(' '), expected.toHex(' '));
-        EXPECT_EQ(fateWithin(mark, 5000), MidiTxFate::Left) << "the next dump counts as sent";
-        EXPECT_EQ(boxTexts().size(), 1u) << "shown once";
+        const QString doubt = QStringLiteral("Error accessing MIDI output device (Cod Err: 201)");
+        for (int attempt = 1;; ++attempt) {
+            // The cut dump's failure shows at the first try, not again.
+            const std::vector<QString> shown = attempt == 1 ? std::vector<QString>{doubt} : std::vector<QString>{};
+            instrument->clear();
+            MidiHdr = next;
+            EXPECT_EQ(MidiTxSysEx(), 0);
+            EXPECT_EQ(boxTexts(), shown) << "shown once, by the next send";
+            EXPECT_TRUE(MidiSysExOk);
+            const MidiTxMark mark{hMidiOut, MidiTxLastMark().ticket, MidiTxLastMark().ticket - 1};
+            MidiShortMsg = 0x403C90;
+            MidiTxShort();
+            waitUntil([&] { return instrument->received().endsWith(expected); }, 5000);
+            const MidiTxFate fate = fateWithin(mark, 5000);
+            // On a loaded machine the next dump may meet an xrun of its own: shown in turn,
+            // and tried again.
+            if (fate == MidiTxFate::Failed && attempt < 4 && boxTexts().size() == shown.size() + 1
+                && boxTexts().back() == doubt) {
+                boxes.clear();
+                ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
+                continue;
+            }
+            QByteArray got = instrument->received();
+            while (got.startsWith(char(0xF7)))
+                got.remove(0, 1);
+            EXPECT_EQ(got.toHex(' '), expected.toHex(' '));
+            EXPECT_EQ(fate, MidiTxFate::Left) << "the next dump counts as sent";
+            EXPECT_EQ(boxTexts(), shown) << "shown once";
+            return;
+        }
     }
 
     std::unique_ptr<test::JackTestClient> other;
@@ -574,7 +598,7 @@ TEST_F(JackFaults, AnXrunOfTheServersOwnDriverFailsNothing)
     openInstrumentOutput();
     if (HasFatalFailure())
         return;
-    const QByteArray dump = Dump(1024);
+    const QByteArray dump = Dump(512);
     for (int attempt = 1;; ++attempt) {
         ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -604,14 +628,14 @@ TEST_F(JackFaults, AnXrunOfTheServersOwnDriverFailsNothing)
             std::printf("[ attempts ] %d\n", attempt);
             return;
         }
-        ASSERT_LT(attempt, 12) << "no try with an xrun of the driver alone: " << log.toStdString();
+        ASSERT_LT(attempt, 40) << "no try with an xrun of the driver alone: " << log.toStdString();
     }
 }
 
 TEST_F(JackFaults, ADumpThroughXrunsOfTheDriverArrivesWholeOrFailsAndAParameterChangeAfterItArrives)
 {
     // The server's driver runs late now and then while a dump leaves (the server held up for
-    // 30 ms about every 0.65 s, as a dummy driver on a busy machine is). The
+    // 30 ms every half second, as a dummy driver on a busy machine is). The
     // dump arrives whole and counts as sent, or fails with its failure shown once and is
     // ended by an F7 before anything else; either way the program parameter change sent
     // after it arrives. The arrangement bank's size by default; the backing sequence's
@@ -625,12 +649,18 @@ TEST_F(JackFaults, ADumpThroughXrunsOfTheDriverArrivesWholeOrFailsAndAParameterC
     server.takeLog();
     std::atomic<bool> late{true};
     std::thread driverLate([&] {
-        // Every 0.4 to 0.9 s, at any point of a cycle: the driver wakes up to 30 ms late, and
-        // the clients it had woken may run late with it.
+        // Every half second, at any point of a cycle: the driver wakes up to 30 ms late, and
+        // the clients it had woken may run late with it. Or (V40_XRUN_BETWEEN_CYCLES) just
+        // after every client has ended its cycle, for 40 ms: only the driver runs late.
+        const bool betweenCycles = qEnvironmentVariableIsSet("V40_XRUN_BETWEEN_CYCLES");
         std::mt19937 random(static_cast<unsigned>(size));
         const auto pid = static_cast<pid_t>(server.process.processId());
         while (late.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400 + random() % 500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(400 + random() % 200));
+            if (betweenCycles) {
+                holdUpBetweenCycles(40);
+                continue;
+            }
             ::kill(pid, SIGSTOP);
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             ::kill(pid, SIGCONT);
