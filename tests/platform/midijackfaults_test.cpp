@@ -423,7 +423,12 @@ protected:
                 return;
             MidiShortMsg = 0x403C90;
             MidiTxShort();
-            ASSERT_EQ(instrument->waitFor(3, 5000).toHex(' '), QByteArray("90 3c 40"));
+            // (After a try that was cut, the end of that dump comes first again.)
+            waitUntil([&] { return instrument->received().endsWith(QByteArray("\x90\x3C\x40", 3)); }, 5000);
+            QByteArray note = instrument->received();
+            while (note.startsWith(char(0xF7)))
+                note.remove(0, 1);
+            ASSERT_EQ(note.toHex(' '), QByteArray("90 3c 40"));
             ASSERT_TRUE(leaves(MidiTxLastMark()));
             instrument->clear();
             MidiHdr = dump;
