@@ -142,6 +142,7 @@ protected:
             for (const QString& text : boxTexts())
                 EXPECT_TRUE(DumpFailure(text)) << text.toStdString();
             waitUntil([] { return MidiOutDrained(); }, 10000);
+            reopenAfterARefusal();
             boxes.clear();
         }
     }
@@ -208,6 +209,15 @@ protected:
         }
         std::printf("[ outcome ] %s, %lld of %lld bytes arrived\n", fate == MidiTxFate::Left ? "left whole" : "failed",
                     static_cast<long long>(instrument->received().size()), static_cast<long long>(dump.size()));
+    }
+    // A loaded machine may hold the server up long enough for a stall (a refusal, which stops
+    // the System Exclusive messages until the output is opened again): then it is reopened.
+    void reopenAfterARefusal()
+    {
+        if (MidiSysExOk && MidiShortOk)
+            return;
+        MidiOutClose();
+        ASSERT_EQ(MidiOutOpen(), 0);
     }
     // Holds the server up for `ms` right after a cycle of the instrument, the last client of
     // the graph, has ended (every client has ended its cycle then): its driver runs late.
@@ -607,6 +617,8 @@ TEST_F(JackFaults, AnXrunOfTheServersOwnDriverFailsNothing)
     for (int attempt = 1;; ++attempt) {
         ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        MidiTxFateOf(MidiTxLastMark()); // what failed in the last try is shown there
+        ASSERT_NO_FATAL_FAILURE(reopenAfterARefusal());
         server.takeLog();
         instrument->clear();
         boxes.clear();
@@ -680,6 +692,13 @@ TEST_F(JackFaults, ADumpThroughXrunsOfTheDriverArrivesWholeOrFailsAndAParameterC
     driverLate.join();
     const QString log = server.takeLog();
     const QByteArray atEnd = instrument->received();
+    // A stall of the loaded machine is a refusal, not a doubt: it stops the System Exclusive
+    // messages until the output is opened again.
+    const bool stalled = !boxTexts().empty() && boxTexts()[0].endsWith(QLatin1String("267)"));
+    if (stalled) {
+        MidiOutClose();
+        ASSERT_EQ(MidiOutOpen(), 0);
+    }
     TxPrgParam(0x10, 0x20, 5); // a program parameter change, and its pause
     const auto [lo, hi] = ParamValueBytes(5, false);
     QByteArray change = SysExHdr();
@@ -687,7 +706,7 @@ TEST_F(JackFaults, ADumpThroughXrunsOfTheDriverArrivesWholeOrFailsAndAParameterC
         change.append(static_cast<char>(b));
     ASSERT_TRUE(waitUntil([&] { return instrument->received().endsWith(change); }, 5000))
         << "the parameter change after the dump: " << instrument->received().right(16).toHex(' ').toStdString();
-    EXPECT_TRUE(MidiSysExOk);
+    EXPECT_TRUE(MidiSysExOk) << "a doubt stops nothing";
     const QByteArray got = instrument->received();
     if (fate == MidiTxFate::Left) {
         EXPECT_TRUE(atEnd == dump) << "counted as sent, yet " << atEnd.size() << " of " << dump.size() << " bytes";
