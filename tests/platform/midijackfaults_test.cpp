@@ -122,7 +122,8 @@ protected:
             MidiHdr = dump;
             EXPECT_EQ(MidiTxSysEx(), 0);
             EXPECT_TRUE(MidiSysExOk) << "an earlier doubt stops nothing";
-            const MidiTxMark mark = MidiTxLastMark();
+            // The dump's own data: not an earlier try's.
+            const MidiTxMark mark{hMidiOut, MidiTxLastMark().ticket, MidiTxLastMark().ticket - 1};
             MidiTxFate fate = MidiTxFate::Leaving;
             waitUntil([&] {
                 fate = MidiTxFateOf(mark);
