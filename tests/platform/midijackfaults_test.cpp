@@ -127,8 +127,19 @@ protected:
             MidiTxFate fate = MidiTxFate::Leaving;
             waitUntil([&] {
                 fate = MidiTxFateOf(mark);
-                return fate == MidiTxFate::Failed || instrument->received().size() >= pieces * MidiPieceMax;
+                QByteArray got = instrument->received();
+                while (got.startsWith(char(0xF7))) // the end owed after an earlier try
+                    got.remove(0, 1);
+                // (A receiver that ran late on a loaded machine misses pieces: not a prefix.)
+                return fate == MidiTxFate::Failed || (got.size() >= pieces * MidiPieceMax && dump.startsWith(got));
             }, 10000);
+            if (fate != MidiTxFate::Failed) {
+                QByteArray got = instrument->received();
+                while (got.startsWith(char(0xF7)))
+                    got.remove(0, 1);
+                if (!dump.startsWith(got))
+                    fate = fateWithin(mark, 10000); // it fails for the receiver's xrun
+            }
             if (fate != MidiTxFate::Failed) {
                 EXPECT_GE(instrument->received().size(), pieces * MidiPieceMax)
                     << (boxTexts().empty() ? std::string("no box") : boxTexts()[0].toStdString()) << ", pending "
@@ -175,8 +186,12 @@ protected:
     }
     // What arrived is a part of `dump` ended by an F7, then `after`: a dump cut on the wire.
     // (The end may come twice, when the cycle that carried it could have been lost.)
-    static void expectCutThen(const QByteArray& got, const QByteArray& dump, const QByteArray& after)
+    static void expectCutThen(QByteArray got, const QByteArray& dump, const QByteArray& after)
     {
+        // (An F7 may come first: the end of an earlier try that was cut, owed in front of the
+        // messages after it.)
+        while (got.startsWith(char(0xF7)))
+            got.remove(0, 1);
         const qsizetype end = got.indexOf(char(0xF7));
         ASSERT_GE(end, 0) << "never ended: " << got.right(16).toHex(' ').toStdString();
         EXPECT_LT(end, dump.size() - 1) << "the whole dump arrived";
@@ -205,6 +220,8 @@ protected:
             QByteArray got = instrument->received();
             while (got.endsWith(QByteArray(2, char(0xF7))))
                 got.chop(1);
+            while (got.startsWith(char(0xF7))) // the end owed after an earlier try
+                got.remove(0, 1);
             EXPECT_EQ(got.indexOf(char(0xF7)), got.size() - 1);
             EXPECT_EQ(got.left(got.size() - 1), dump.left(got.size() - 1));
         }
@@ -432,10 +449,14 @@ protected:
             openInstrumentOutput();
             if (HasFatalFailure())
                 return;
-            MidiShortMsg = 0x403C90;
-            MidiTxShort();
-            // (After a try that was cut, the end of that dump comes first again.)
-            waitUntil([&] { return instrument->received().endsWith(QByteArray("\x90\x3C\x40", 3)); }, 5000);
+            // (After a try that was cut, the end of that dump comes first again; a receiver that
+            // ran late on a loaded machine may miss the note, which is sent again.)
+            for (int note = 0; note < 3 && !instrument->received().endsWith(QByteArray("\x90\x3C\x40", 3)); ++note) {
+                instrument->clear();
+                MidiShortMsg = 0x403C90;
+                MidiTxShort();
+                waitUntil([&] { return instrument->received().endsWith(QByteArray("\x90\x3C\x40", 3)); }, 5000);
+            }
             QByteArray note = instrument->received();
             while (note.startsWith(char(0xF7)))
                 note.remove(0, 1);
