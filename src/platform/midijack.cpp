@@ -53,6 +53,10 @@ constexpr int64_t StalledServerMicros = 750000;
 // How many cycles after a disconnection told before the output's own connection the output
 // looks at its connection: the client's view of the connections has caught up by then.
 constexpr uint64_t RecheckCycles = 3;
+// How many cycles of ours an output just opened waits at most for its connection to show in
+// the server's graph, writing nothing meanwhile: the server takes a connection into its graph
+// at the start of its next cycle. A connection removed sooner is told as a disconnection.
+constexpr uint64_t ConnectionWaitCycles = 8;
 // A record settles once this many cycles of ours have begun after the one that took it, all
 // in order, and this long has passed since (an xrun is told on another thread, a moment after
 // the server met it); on a synchronous server, at the next cycle.
@@ -315,6 +319,22 @@ struct JackSlot {
             listener();
     }
 
+    // Process thread: cycles of ours left in which the output waits for its own connection
+    // to show in the server's graph (set at the open; see ConnectionWaitCycles).
+    uint64_t connectionWaitLeft = 0;
+    // Whether this cycle is still one before the output's connection took effect.
+    bool awaitingConnection(jack_port_t* port)
+    {
+        if (connectionWaitLeft == 0)
+            return false;
+        if (jack_port_connected(port) > 0) {
+            connectionWaitLeft = 0;
+            return false;
+        }
+        --connectionWaitLeft;
+        return true;
+    }
+
     // Process thread: one record taken from the ring in cycle `cycle`.
     void take(bool isLong, bool played, int64_t cycle, int64_t startMicros)
     {
@@ -550,9 +570,9 @@ struct JackMidiBackend::State {
     }
 
     // One output's events of this cycle.
-    // `afterBreak`: the cycle does not follow our last one in order (followsInOrder).
+    // `holdBack`: nothing may go to the port in this cycle (see process).
     static void writeCycle(JackSlot& slot, void* buffer, const CycleFrames& cycle, int64_t cycleNumber, int64_t startMicros,
-                           bool afterBreak)
+                           bool holdBack)
     {
         jack_ringbuffer_t* ring = slot.ring.load();
         jack_nframes_t cursor = 0; // events of a buffer go in time order
@@ -563,11 +583,8 @@ struct JackMidiBackend::State {
                 slot.stopLong(startMicros);
             slot.settle([](const JackSlot::Flight&) { return true; });
         }
-        // A cycle that began after a break writes nothing: it may be the one the server lost
-        // (a cycle it had begun when it was held up, run by us only once it went on), while
-        // the next ones reach the receiver. What it would write, an F7 owed first, goes in
-        // the next cycle.
-        if (afterBreak)
+        // What this cycle would write, an F7 owed first, goes in a later one.
+        if (holdBack)
             return;
         if (slot.closeNext) {
             // Our bytes of the long message may be lost: end it here, before anything else,
@@ -714,7 +731,15 @@ struct JackMidiBackend::State {
             slot.settle(settled);
             void* buffer = jack_port_get_buffer(port, frames);
             jack_midi_clear_buffer(buffer);
-            writeCycle(slot, buffer, cycle, cycleNumber, startMicros, !inOrder);
+            // Nothing goes to the port in a cycle that began after a break: it may be the one
+            // the server lost (a cycle it had begun when it was held up, run by us only once it
+            // went on), while the next ones reach the receiver. Nor before the output's own
+            // connection shows in the graph of the cycle: the server takes a connection just
+            // made into its graph only at the start of a later cycle, and what a cycle before
+            // that writes reaches nobody (the first note after choosing the output was lost so
+            // on a loaded machine). That wait is bounded: a connection removed before it took
+            // effect is told as a disconnection, and the messages are not held for it.
+            writeCycle(slot, buffer, cycle, cycleNumber, startMicros, !inOrder || slot.awaitingConnection(port));
         }
         for (std::atomic<jack_port_t*>& retired : state->retiring) {
             if (jack_port_t* port = retired.load())
@@ -1358,6 +1383,7 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     slot->gone.store(0);
     slot->longDamaged.store(0);
     slot->recheckAtCycle.store(0);
+    slot->connectionWaitLeft = ConnectionWaitCycles;
     slot->senderLongOpen.store(false);
     slot->recordsWritten.store(0);
     slot->recordsTaken.store(0);
