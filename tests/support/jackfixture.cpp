@@ -378,7 +378,24 @@ int JackTestClient::process(jack_nframes_t frames, void* arg)
         self->toSend_.clear();
     }
     self->cycles_.fetch_add(1);
+    if (const qint64 pid = self->stopPid_.exchange(0)) {
+        ::kill(static_cast<pid_t>(pid), SIGSTOP);
+        self->stoppedServer_.store(true);
+    }
     return 0;
+}
+
+bool JackTestClient::stopServerAtCycleEnd(qint64 pid, int ms)
+{
+    stoppedServer_.store(false);
+    stopPid_.store(pid);
+    QElapsedTimer timer;
+    timer.start();
+    while (!stoppedServer_.load() && timer.elapsed() < ms)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    // Not taken in time: the request is withdrawn (the cycle may still take it a moment later).
+    stopPid_.store(0);
+    return stoppedServer_.load();
 }
 
 void JackFixture::SetUp()

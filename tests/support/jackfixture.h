@@ -96,6 +96,10 @@ public:
     void stall(int ms) { stallMs_.store(ms); }
     // The cycles this client has ended.
     uint64_t cycles() const { return cycles_.load(); }
+    // Stops the server's process `pid` (SIGSTOP) at the end of this client's next cycle, from
+    // within it: a test thread woken by that cycle's end may come only once the server has
+    // begun the next one on a loaded machine. Waits up to `ms` for it; true once stopped.
+    bool stopServerAtCycleEnd(qint64 pid, int ms);
     bool connected(const QString& from, const QString& to);
     // The ports of the server's client `client`, by full name.
     QStringList portsOf(const QString& client);
@@ -119,6 +123,8 @@ private:
     QByteArray toSend_;
     std::atomic<int> stallMs_{0};
     std::atomic<uint64_t> cycles_{0};
+    std::atomic<qint64> stopPid_{0};
+    std::atomic<bool> stoppedServer_{false};
 };
 
 // A MidiFixture whose MIDI layer is the program's own (DeviceMidiSystem) on a fresh JACK
