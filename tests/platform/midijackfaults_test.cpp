@@ -241,13 +241,8 @@ protected:
     // the graph, has ended (every client has ended its cycle then): its driver runs late.
     void holdUpBetweenCycles(int ms)
     {
-        const uint64_t cycles = instrument->cycles();
-        QElapsedTimer timer;
-        timer.start();
-        while (instrument->cycles() == cycles && timer.elapsed() < 1000)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
         const auto pid = static_cast<pid_t>(server.process.processId());
-        ::kill(pid, SIGSTOP);
+        instrument->stopServerAtCycleEnd(pid, 1000);
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         ::kill(pid, SIGCONT);
     }
@@ -873,6 +868,57 @@ TEST_F(JackFaults, AnOutputClosedWhileItsCycleIsHeldUpLeavesThatCycleWhatItStill
     const QByteArray select = sendSelect();
     EXPECT_TRUE(waitUntil([&] { return instrument->received().endsWith(select); }, 5000))
         << instrument->received().right(16).toHex(' ').toStdString();
+}
+
+TEST_F(JackFaults, OutputsClosedWhileTheirCycleIsHeldUpLeaveRoomForTheNextOpen)
+{
+    // Our process callback is held up in the middle of a cycle (a loaded machine) while more
+    // outputs are closed than the backend has room for at once: each keeps what that cycle may
+    // still read until it ends. Once it has, an output opens again and what it sends arrives.
+    qputenv("JACK_DEFAULT_SERVER", server.name);
+    JackMidiBackend backend;
+    qunsetenv("JACK_DEFAULT_SERVER");
+    MidiPortName sink;
+    for (const MidiPortName& port : backend.outputPorts())
+        if (port.address == instrument->sinkName())
+            sink = port;
+    ASSERT_FALSE(sink.address.isEmpty());
+    const MidiPiece note{QByteArray("\x90\x3C\x40", 3), MidiMsgKind::Short, true, true};
+    std::vector<std::unique_ptr<MidiBackendOutput>> outputs;
+    for (;;) {
+        std::unique_ptr<MidiBackendOutput> output;
+        const int result = backend.openOutput(sink, output);
+        if (result == MidiErrNoMemory)
+            break;
+        ASSERT_EQ(result, MidiOk);
+        outputs.push_back(std::move(output));
+        ASSERT_LT(outputs.size(), 1000u);
+    }
+    ASSERT_GE(outputs.size(), 2u);
+    // The first output's cycle is held as it hands a dump's first piece over; the others have
+    // a note waiting behind it, so their closes see the server take nothing and do not wait
+    // for it long.
+    constexpr int HeldMs = 8000;
+    JackMidiBackend::makeNextLongCycleLate(HeldMs);
+    QElapsedTimer held;
+    held.start();
+    ASSERT_EQ(outputs[0]->write(MidiPiece{QByteArray("\xF0\x43\x00", 3), MidiMsgKind::Long, true, false}), MidiOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (size_t i = 1; i < outputs.size(); ++i)
+        ASSERT_EQ(outputs[i]->write(note), MidiOk);
+    for (std::unique_ptr<MidiBackendOutput>& output : outputs)
+        output->close();
+    outputs.clear();
+    ASSERT_LT(held.elapsed(), HeldMs) << "every close came back while the cycle was still held";
+    std::this_thread::sleep_for(std::chrono::milliseconds(HeldMs + 500 - held.elapsed()));
+
+    instrument->clear();
+    std::unique_ptr<MidiBackendOutput> output;
+    ASSERT_EQ(backend.openOutput(sink, output), MidiOk) << "an open after the held cycle ended";
+    ASSERT_EQ(output->write(note), MidiOk);
+    EXPECT_TRUE(waitUntil([&] { return instrument->received().endsWith(note.bytes); }, 5000))
+        << instrument->received().toHex(' ').toStdString();
+    output->close();
 }
 
 TEST_F(JackFaults, ADumpThroughAShortStopOfTheServerArrivesWholeOrFailsAndIsShown)
