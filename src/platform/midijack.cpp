@@ -76,6 +76,7 @@ constexpr int64_t EndBeforeNextMicros = 1000000;
 std::atomic<int> callDeadlineMs{JackMidiBackend::DefaultCallDeadlineMs};
 std::atomic<int> lateLongCycleMs{0};
 std::atomic<int> lateNotificationMs{0};
+std::atomic<bool> connectionNoticeLost{false};
 
 int64_t steadyMicros()
 {
@@ -823,6 +824,8 @@ struct JackMidiBackend::State {
         if (!pa || !pb)
             return;
         if (connect) {
+            if (connectionNoticeLost.exchange(false))
+                return; // the test seam: as if the server's notice never came
             jack_port_t* own = jack_port_is_mine(client, pa) ? pa : jack_port_is_mine(client, pb) ? pb : nullptr;
             const char* other = jack_port_name(own == pa ? pb : pa);
             if (own && other)
@@ -1180,6 +1183,11 @@ void JackMidiBackend::makeNextLongCycleLate(int ms)
 void JackMidiBackend::makeNextConnectionNoticeLate(int ms)
 {
     lateNotificationMs.store(ms);
+}
+
+void JackMidiBackend::loseNextConnectionNotice()
+{
+    connectionNoticeLost.store(true);
 }
 
 JackMidiBackend::JackMidiBackend() : state_(std::make_shared<State>())

@@ -48,6 +48,9 @@ public:
     // For tests: the next notification of a connection made or removed is heard `ms` late,
     // as by a client whose notification thread is held up on a loaded machine.
     static void makeNextConnectionNoticeLate(int ms);
+    // For tests: the next notification of a connection made is never heard, as one the
+    // server could not deliver to a client whose notification thread was held up.
+    static void loseNextConnectionNotice();
     JackMidiBackend(const JackMidiBackend&) = delete;
     JackMidiBackend& operator=(const JackMidiBackend&) = delete;
 

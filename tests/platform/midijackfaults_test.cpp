@@ -352,6 +352,34 @@ TEST_F(JackFaults, OnlyTheRemovalOfTheOutputsOwnConnectionStopsIt)
     EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 468)"});
 }
 
+TEST_F(JackFaults, ARemovalToldBeforeTheConnectionsOwnNoticeStillStopsTheOutput)
+{
+    // The server's notice of the output's own connection never comes (a server cannot always
+    // deliver a notice to a client held up on a loaded machine), and a patchbay then removes
+    // that connection. Its removal, told before any notice of the connection, is looked at
+    // again once the client's view of the connections has caught up: the output stops with
+    // the device's error instead of sending into nothing.
+    const QByteArray note("\x90\x3C\x40", 3);
+    const auto sendNote = [] {
+        MidiShortMsg = 0x403C90;
+        MidiTxShort();
+    };
+    JackMidiBackend::loseNextConnectionNotice();
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    sendNote();
+    ASSERT_EQ(instrument->waitFor(3, 5000), note);
+    const QStringList ports = instrument->portsOf("Varudor40");
+    ASSERT_EQ(ports.size(), 1);
+    ASSERT_TRUE(instrument->disconnect(ports[0], instrument->sinkName()));
+    EXPECT_TRUE(waitUntil([&] {
+        sendNote();
+        return !boxes.shown().empty();
+    }, 5000));
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 468)"});
+}
+
 TEST_F(JackFaults, AStoppedServerNeverHangsTheProgramAndADeadOneIsReported)
 {
     JackMidiBackend::setCallDeadlineMs(DeadlineMs);
@@ -643,7 +671,16 @@ TEST_F(JackFaults, AnXrunOfTheServersOwnDriverFailsNothing)
         MidiHdr = dump;
         ASSERT_EQ(MidiTxSysEx(), 0);
         const MidiTxMark mark{hMidiOut, MidiTxLastMark().ticket, MidiTxLastMark().ticket - 1};
-        ASSERT_GE(instrument->waitFor(MidiPieceMax, 5000).size(), MidiPieceMax);
+        if (const qsizetype begun = instrument->waitFor(MidiPieceMax, 5000).size(); begun < MidiPieceMax) {
+            // A stall of the loaded machine, a refusal, may fail the dump before its first
+            // piece arrived: it is shown, and the try is made again on the output opened again.
+            fateWithin(mark, 10000);
+            MidiTxFateOf(mark);
+            ASSERT_TRUE(!boxTexts().empty() && boxTexts()[0].endsWith(QLatin1String("267)")))
+                << begun << " bytes of the dump's start arrived, and no stall was shown";
+            ASSERT_LT(attempt, 40);
+            continue;
+        }
         holdUpBetweenCycles(48);
         const MidiTxFate fate = fateWithin(mark, 10000);
         const QString log = server.takeLog();
