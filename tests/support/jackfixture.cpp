@@ -393,8 +393,12 @@ bool JackTestClient::stopServerAtCycleEnd(qint64 pid, int ms)
     timer.start();
     while (!stoppedServer_.load() && timer.elapsed() < ms)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
-    // Not taken in time: the request is withdrawn (the cycle may still take it a moment later).
-    stopPid_.store(0);
+    // Not taken in time: the request is withdrawn, unless a cycle has just taken it (then the
+    // server is stopped a moment later, and the caller's SIGCONT must come after that).
+    qint64 request = pid;
+    if (!stopPid_.compare_exchange_strong(request, 0))
+        while (!stoppedServer_.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
     return stoppedServer_.load();
 }
 
