@@ -244,6 +244,7 @@ void frmArrNew::CommLoadArr_Click()
         return;
     }
     MsgMonitorAdd({});
+    TxWait.Starting(TransferArrBank);
     const bool sent = TxArrBank(Tag);
     if (sent && TxWait.Leaving(TransferArrBank, StatusLoadingArr)) {
         TimerLoadArr->setInterval(DataLeaving);
@@ -283,6 +284,7 @@ void frmArrNew::CommLoadSty_Click()
         }
         styTxIndex_ = 0;
         styTxFailed_ = false;
+        TxWait.Starting(TransferStyGroups);
         StatusMsg(StatusLoadingStyle);
         TimerLoadSty->setInterval(StyFirstGroup);
         TimerLoadSty->setEnabled(true);

@@ -490,6 +490,7 @@ void frmArrU::CommLoadArr_Click()
         return;
     }
     // The instrument goes through SONG PLAY into ARR PLAY, then takes the whole bank.
+    TxWait.Starting(TransferArrBank);
     TxModeSongPlay();
     TxModeArrPlay();
     MsgMonitorAdd({});
@@ -541,6 +542,7 @@ void frmArrU::CommLoadSty_Click()
         }
         styTxIndex_ = 0;
         styTxFailed_ = false;
+        TxWait.Starting(TransferStyGroups);
         TimerTxSty[1].setInterval(StyGroupPause);
         StatusMsg(StatusLoadingStyle);
         TimerTxSty[0].setInterval(StySending);
@@ -628,6 +630,7 @@ void frmArrU::CommLoadPrg_Click()
         prgDoc_ = prgWindow_->Tag;
         [[fallthrough]];
     case PrgFileSend:
+        TxWait.Starting(TransferPrgFile);
         if (!TxPrgBank(prgDoc_))
             LoadPrgSent(false); // nothing went: nothing to wait for
         else if (!TxLeaving(*TimerLoadPrg, TransferPrgFile, StatusLoadingPrg))

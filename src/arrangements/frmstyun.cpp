@@ -376,6 +376,7 @@ void frmStyUN::CommLoadStyGrp_Click(int g)
     }
     timer->setInterval(AtRest);
     // A group holding a style of length 0 is not sent.
+    TxWait.Starting(g);
     if (TxSty(g, Tag) == 0 && TxWait.Leaving(g, StatusLoadingStyle)) {
         timer->setInterval(DataLeaving);
         return;
@@ -396,6 +397,7 @@ void frmStyUN::CommLoadSty_Click()
             return;
         styTxIndex_ = 0;
         styTxFailed_ = false;
+        TxWait.Starting(TxAllGroups);
         TimerTxSty[1].setInterval(StyGroupPause);
         StatusMsg(StatusLoadingStyle);
         TimerTxSty[0].setInterval(StyFirstGroup);

@@ -273,6 +273,7 @@ void frmBsq::CommLoadBSQ_Click()
     }
     // The status text stays until the dump has left the output, or a failure of it came
     // back.
+    TxWait.Starting();
     if (TxBsqDump(Tag) && TxWait.Leaving(StatusLoadingBsq)) {
         TimerLoadBSQ.setInterval(DataLeaving);
         return;

@@ -591,6 +591,7 @@ void frmGbl::CommLoadGbl_Click()
     if (FormLoading)
         return;
     MidiLogOn = true;
+    TxWait.Starting();
     // An image that did not go (no output open, a failed send) is not the instrument's.
     if (!TxGblDump(Tag))
         return;

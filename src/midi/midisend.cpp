@@ -12,6 +12,9 @@ namespace {
 constexpr int SysExPauseBytes = 20;
 
 MidiTxMark lastMark;
+// The last output a System Exclusive failure came back from: the fate of its data asked once
+// it has closed.
+MidiHandle longFailedOutput = 0;
 uint64_t unitCount = 0;
 uint64_t txCount = 0;
 
@@ -23,20 +26,24 @@ void noteQueued()
 }
 
 // Failures of earlier messages: those the output's sender met since the last call, and those
-// left by a closed output. The sends of that kind stop (cleared before the box shows, so a
-// timer cannot send again behind it) and each is shown once. True when a System Exclusive
-// message was among them.
+// left by a closed output. Each is shown once. A refusal of the platform stops the sends of
+// its kind (cleared before the box shows, so a timer cannot send again behind it); a doubt
+// (bytes of a message may have been lost on the way) fails that message only, and the sends
+// go on. True when a System Exclusive message was among them.
 bool reportEarlierFailures()
 {
     if (MidiOutIsOpen) {
         const MidiSendFailures met = midiSystem().outTakeFailures(hMidiOut);
         if (met.shortResult != 0) {
-            MidiShortOk = false;
+            if (met.shortRefused)
+                MidiShortOk = false;
             if (MidiFailuresToReport.shortResult == 0)
                 MidiFailuresToReport.shortResult = met.shortResult;
         }
         if (met.longResult != 0) {
-            MidiSysExOk = false;
+            if (met.longRefused)
+                MidiSysExOk = false;
+            longFailedOutput = hMidiOut;
             if (MidiFailuresToReport.longResult == 0)
                 MidiFailuresToReport.longResult = met.longResult;
         }
@@ -140,15 +147,19 @@ MidiTxFate MidiTxFateOf(const MidiTxMark& mark)
         return MidiTxFate::Left;
     if (!MidiOutIsOpen || hMidiOut != mark.output) {
         // Closed since: what it could not send by its close came back as its failures, which
-        // the close showed; another output opened since does not make them undone.
+        // the close showed; another output opened since does not make them undone. A failure
+        // that came back from it before (a doubt, which stopped nothing) fails its data too.
         reportEarlierFailures();
+        if (longFailedOutput == mark.output)
+            return MidiTxFate::Failed;
         if (mark.output == MidiClosedOutput.handle)
             return MidiClosedOutput.longFailed ? MidiTxFate::Failed : MidiTxFate::Left;
         return MidiSysExOk ? MidiTxFate::Left : MidiTxFate::Failed;
     }
-    const MidiTicketState state = midiSystem().outTicketState(hMidiOut, mark.ticket);
+    const MidiTicketState state = midiSystem().outTicketState(hMidiOut, mark.ticket, mark.after);
     if (state.longResult != 0) {
         reportEarlierFailures();
+        longFailedOutput = mark.output;
         return MidiTxFate::Failed;
     }
     // A short message up to the mark failed: shown now too, as the next send would show it.

@@ -30,7 +30,9 @@ void MidiTxShort();
 // MidiLogOn the monitor is cleared and shows the message once it is queued. A failure clears MidiSysExOk
 // and shows the error text with place 2. Returns the layer's result (0 when skipped).
 // Both senders first show the failures of earlier messages that came back since (see
-// MidiFailuresToReport).
+// MidiFailuresToReport): a refusal of the platform (a failed write, the destination gone,
+// the server stalled) clears the kind's permission as a failed send does; a doubt (bytes may
+// have been lost on the way, MidiSendFailures) is shown and stops nothing.
 int MidiTxSysEx();
 // MidiTxSysEx for a transfer that records its file as loaded on the instrument: true only
 // when the message went to the output (open, System Exclusive sends not stopped by a failure,
@@ -47,15 +49,18 @@ bool MidiOutDrained();
 struct MidiTxMark {
     MidiHandle output = 0; // 0: nothing was queued
     MidiTicket ticket = 0;
+    // The transfer's data is what was queued after this ticket (MidiNoTicket: everything up
+    // to `ticket`, as far as failures go).
+    MidiTicket after = MidiNoTicket;
 };
 MidiTxMark MidiTxLastMark();
 enum class MidiTxFate {
     Leaving, // some of the data up to the mark is still queued or on the wire
     Left,    // all of it has left the wire
-    Failed,  // a System Exclusive message at or before the mark failed, or was dropped after
-             // a failure: shown now (once, as the next send would have shown it), and the
-             // sends of that kind stop. An output closed since fails the data when a System
-             // Exclusive failure came back by its close.
+    Failed,  // a System Exclusive message of the data (after `after`, up to the mark) failed,
+             // or was dropped after a failure: shown now (once, as the next send would have
+             // shown it); a refusal stops the sends of that kind. An output closed since fails
+             // the data when a System Exclusive failure came back from it.
 };
 // A short message at or before the mark that failed is shown by the look that finds it too
 // (its sends stop), whatever the fate.

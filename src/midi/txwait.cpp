@@ -46,10 +46,20 @@ TxDataWait::Transfer& TxDataWait::Of(int id)
     return transfers_.back();
 }
 
+void TxDataWait::Starting(int id)
+{
+    Transfer& t = Of(id);
+    t.start = MidiTxLastMark();
+    t.started = true;
+}
+
 bool TxDataWait::Leaving(int id, int status)
 {
     Transfer& t = Of(id);
     t.mark = MidiTxLastMark();
+    if (t.started && t.start.output == t.mark.output)
+        t.mark.after = t.start.ticket;
+    t.started = false;
     t.status = status;
     t.fate = MidiTxFateOf(t.mark);
     t.waiting = StillWaiting(t);

@@ -33,6 +33,12 @@ public:
     // later is shown then too, not at the next send.
     static std::unique_ptr<TxDataWait> SentWatch();
 
+    // Before the first send of transfer `id`: what is queued from now on is the transfer's,
+    // so a failure of data queued before (another window's dump, say, which stopped nothing)
+    // is not the transfer's. A transfer that was not started so counts every failure up to
+    // its last message.
+    void Starting(int id);
+    void Starting() { Starting(0); }
     // After the sends of transfer `id` (a number the window gives each of its commands): the
     // data queued so far is the transfer's. False when its fate is known already (it has all
     // left, or it failed and the failure has been shown): the caller ends its command at
@@ -52,6 +58,8 @@ private:
     struct Transfer {
         int id = 0;
         MidiTxMark mark;
+        MidiTxMark start; // the mark before its first send (Starting), none when not given
+        bool started = false;
         int status = 0;
         bool waiting = false;
         MidiTxFate fate = MidiTxFate::Leaving;

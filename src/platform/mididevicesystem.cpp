@@ -171,10 +171,10 @@ MidiTicket DeviceMidiSystem::outLastTicket(MidiHandle handle)
     return it == openOutputs_.end() ? 0 : it->second.lastTicket;
 }
 
-MidiTicketState DeviceMidiSystem::outTicketState(MidiHandle handle, MidiTicket ticket)
+MidiTicketState DeviceMidiSystem::outTicketState(MidiHandle handle, MidiTicket ticket, MidiTicket after)
 {
     const auto it = openOutputs_.find(handle);
-    return it == openOutputs_.end() ? MidiTicketState{} : it->second.sender->ticketState(ticket);
+    return it == openOutputs_.end() ? MidiTicketState{} : it->second.sender->ticketState(ticket, after);
 }
 
 int DeviceMidiSystem::inOpen(int id, MidiHandle& handle)

@@ -54,7 +54,7 @@ public:
     MidiSendFailures outTakeFailures(MidiHandle handle) override;
     int64_t outPendingMicros(MidiHandle handle) override;
     MidiTicket outLastTicket(MidiHandle handle) override;
-    MidiTicketState outTicketState(MidiHandle handle, MidiTicket ticket) override;
+    MidiTicketState outTicketState(MidiHandle handle, MidiTicket ticket, MidiTicket after = MidiNoTicket) override;
 
     int inOpen(int id, MidiHandle& handle) override;
     int inClose(MidiHandle handle) override;

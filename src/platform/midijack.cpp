@@ -5,6 +5,7 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
+#include <jack/statistics.h>
 
 #include <algorithm>
 #include <array>
@@ -49,19 +50,33 @@ const jack_midi_data_t EndOfExclusive = 0xF7;
 // answering (a stopped process); a busy machine delays a cycle by far less.
 constexpr int64_t StalledServerMicros = 750000;
 
+// How many cycles after a disconnection told before the output's own connection the output
+// looks at its connection: the client's view of the connections has caught up by then.
+constexpr uint64_t RecheckCycles = 3;
+// How many cycles of ours an output just opened waits at most for its connection to show in
+// the server's graph, writing nothing meanwhile: the server takes a connection into its graph
+// at the start of its next cycle. A connection removed sooner is told as a disconnection.
+constexpr uint64_t ConnectionWaitCycles = 8;
 // A record settles once this many cycles of ours have begun after the one that took it, all
 // in order, and this long has passed since (an xrun is told on another thread, a moment after
 // the server met it); on a synchronous server, at the next cycle.
 constexpr int64_t SettleCycles = 2;
 constexpr int64_t SettleMicros = 200000;
 // How much later than two periods after the last one a cycle of ours may begin before it
-// counts as a break in the order (the server was held up).
+// counts as held up.
 constexpr int64_t LateCycleSlackMicros = 10000;
+// How far the start of a cycle on the server's clock may lie from where the cycle before
+// said the next would start before the server counts as having reset its clock (it does
+// after an xrun of its driver).
+constexpr int64_t ClockResetMicros = 1000;
+// How long after a cut the messages that start have an F7 in front of them (see
+// JackSlot::oweEndBeforeNext): longer than a receiver that still runs runs late.
+constexpr int64_t EndBeforeNextMicros = 1000000;
 
 std::atomic<int> callDeadlineMs{JackMidiBackend::DefaultCallDeadlineMs};
-std::atomic<bool> xrunsLoseData{true};
 std::atomic<int> lateLongCycleMs{0};
 std::atomic<int> lateNotificationMs{0};
+std::atomic<bool> connectionNoticeLost{false};
 
 int64_t steadyMicros()
 {
@@ -247,9 +262,6 @@ struct JackSlot {
     // (by the process or the notification thread).
     std::atomic<int> gone{0};
     std::atomic<int> longDamaged{0};
-    // Our bytes may have been lost while a long message was leaving (set by the notification
-    // thread): the process thread ends it on the wire and drops the long records.
-    std::atomic<bool> lossNoticed{false};
     // The sender has started a long message and not written its last piece.
     std::atomic<bool> senderLongOpen{false};
     // Records written (sender thread), taken and settled (process thread); long ones alike.
@@ -271,7 +283,7 @@ struct JackSlot {
     bool wireLongOpen = false;  // a long message has started and its last piece not yet
     bool discarding = false;    // the rest of a long message ended early is dropped
     bool closeNext = false;     // end the long message on the wire in the next cycle
-    bool longStopped = false;   // the long messages failed: their records are dropped
+    bool longStopped = false;   // a stall stopped the long messages: their records are dropped
     bool longSinceEnd = false;  // long records went to the port since we last ended one
     bool placed = false;        // an event was written since the output opened ...
     int64_t lastFrame = 0;      // ... at this frame
@@ -297,11 +309,31 @@ struct JackSlot {
     // Which connection of our port to the destination this output's is, counted from the
     // first (State::connectionsMade).
     uint64_t connectionNumber = 0;
+    // A disconnection of our port from the destination was told before this output's own
+    // connection was: the output looks at its connection when the cycle count reaches
+    // recheckAtCycle (0: no look due).
+    std::atomic<uint64_t> recheckAtCycle{0};
 
     void notify()
     {
         if (listener)
             listener();
+    }
+
+    // Process thread: cycles of ours left in which the output waits for its own connection
+    // to show in the server's graph (set at the open; see ConnectionWaitCycles).
+    uint64_t connectionWaitLeft = 0;
+    // Whether this cycle is still one before the output's connection took effect.
+    bool awaitingConnection(jack_port_t* port)
+    {
+        if (connectionWaitLeft == 0)
+            return false;
+        if (jack_port_connected(port) > 0) {
+            connectionWaitLeft = 0;
+            return false;
+        }
+        --connectionWaitLeft;
+        return true;
     }
 
     // Process thread: one record taken from the ring in cycle `cycle`.
@@ -343,13 +375,32 @@ struct JackSlot {
             --flightCount;
         }
     }
-    // The long messages failed: the one open on the wire is ended in this cycle (so is one
-    // whose last piece, with its own F7, may be what was lost), and the long records still to
-    // come are dropped.
-    void stopLong()
+    // Long records in flight may have been lost: the message open on the wire is ended in
+    // this cycle, before anything else (so is one whose last piece, with its own F7, may be
+    // what was lost, and an F7 of ours not settled yet), and the rest of it is dropped. The
+    // output goes on with the next message.
+    void endDamaged(int64_t nowMicros)
     {
-        if (wireLongOpen || (longSinceEnd && longInFlight()))
+        if (wireLongOpen || endCycle >= 0 || (longSinceEnd && longInFlight()))
             closeNext = true;
+        oweEndBeforeNext(nowMicros);
+    }
+    // The F7 written at once may be lost itself: a receiver that ran late misses every cycle
+    // until it catches up, and the server tells of its xrun only once. So the next message
+    // after a cut has an F7 in front of it too, in the same cycle; so does the next one again
+    // each time the cycle that carried such an F7 settles within a second after the cut, or
+    // meets a doubt or a break before it settles.
+    void oweEndBeforeNext(int64_t nowMicros)
+    {
+        endBeforeNext = true;
+        endBeforeNextCycle = -1;
+        cutMicros = nowMicros;
+    }
+    // The same for a stall, after which the sender sends no more long messages: those still
+    // in the ring are dropped too.
+    void stopLong(int64_t nowMicros)
+    {
+        endDamaged(nowMicros);
         longStopped = true;
     }
     // Process thread: a lone F7 went out at the end of a long message of ours.
@@ -364,6 +415,12 @@ struct JackSlot {
     // output close before it settles, it is written again (a second F7 is harmless).
     int64_t endCycle = -1; // -1 once settled
     int64_t endStartMicros = 0;
+    // An F7 is owed in front of the next message (oweEndBeforeNext); once written, the cycle
+    // that carried it (-1 while none did).
+    bool endBeforeNext = false;
+    int64_t endBeforeNextCycle = -1;
+    int64_t endBeforeNextMicros = 0;
+    int64_t cutMicros = 0; // when the last message was cut
 };
 
 struct JackMidiBackend::State {
@@ -404,10 +461,23 @@ struct JackMidiBackend::State {
     // server unregisters them, the process thread clears their buffers, which the receiver
     // would otherwise read again in every cycle.
     std::array<std::atomic<jack_port_t*>, SlotCount> retiring{};
-    // Rings of outputs closed while a cycle that may still read them did not end in time (the
-    // process thread held up): freed with the backend, once the client's callbacks have
-    // stopped; their slots stay taken until then (guarded by openMutex).
-    std::vector<jack_ringbuffer_t*> parkedRings;
+    // Slots of outputs closed while a cycle that may still read them had not ended (the
+    // process thread held up): the slot and its ring are kept until that cycle has ended
+    // (the cycle count moved past `cycleAtWithdraw`), then taken back by the next open, or
+    // freed with the backend (guarded by openMutex).
+    struct Parked {
+        JackSlot* slot = nullptr;
+        jack_ringbuffer_t* ring = nullptr;
+        uint64_t cycleAtWithdraw = 0;
+    };
+    std::vector<Parked> parked;
+    // Xruns of a client (not of the server's driver) told by the server: each may have lost
+    // bytes of ours (set by the notification thread; the process thread acts on each once).
+    std::atomic<uint64_t> clientXruns{0};
+    uint64_t clientXrunsSeen = 0; // process thread
+    // The delay the server reported for its driver's last xrun (notification thread; read
+    // at the open, before any callback).
+    float driverDelayUsecs = 0;
     // The order of our cycles as the process thread saw them (that thread only): a cycle that
     // does not follow the one before in frame time, or comes far too late, or one that ended
     // after the server had begun the next, breaks it.
@@ -415,6 +485,7 @@ struct JackMidiBackend::State {
     jack_nframes_t prevFrameTime = 0;
     jack_nframes_t prevFrames = 0;
     int64_t prevStartMicros = 0;
+    jack_time_t prevNextUsecs = 0; // where the last cycle said the next starts, server clock
     bool prevLate = false;
     // The frame count of the cycles, without the wrap of JACK's 32 bits (process thread).
     bool framesKnown = false;
@@ -473,26 +544,36 @@ struct JackMidiBackend::State {
     }
 
     // Whether this cycle follows our last one in order: its frame time is the last one's
-    // plus its length, the last one ended before the server began this one, and it comes
-    // no later than a server that keeps time would run it. A server that skipped our
-    // client, ran a cycle twice or was held up (stopped) breaks the order; so may our own
-    // late cycle. Records taken around a break may not have reached the receiver.
-    bool followsInOrder(jack_nframes_t frameTime, jack_nframes_t frames, int64_t startMicros, double rate)
+    // plus its length, and the last one ended before the server began this one. A server
+    // that skipped our client or ran a cycle twice breaks the order; so does our own late
+    // cycle. A cycle that comes far later than a server keeping time would run it breaks it
+    // only when the server also reset its clock meanwhile (the start of this cycle is not
+    // where the last one said): a cycle of ours that the server had begun as it was held up
+    // (stopped), and that we ran only once it went on, is dropped with what we wrote in it.
+    // A late cycle on an unchanged clock is one the server ran late as a whole, every
+    // client alike, and loses nothing (measured in ARCHITECTURE.md). Records taken around a
+    // break may not have reached the receiver.
+    bool followsInOrder(jack_nframes_t frameTime, jack_nframes_t frames, int64_t startMicros, double rate,
+                        jack_time_t currentUsecs, jack_time_t nextUsecs)
     {
         const bool known = orderKnown;
+        const bool heldUp = startMicros - prevStartMicros > LateCycleSlackMicros + 2 * prevFrames * 1e6 / rate;
+        const auto clockMoved = static_cast<int64_t>(currentUsecs - prevNextUsecs);
+        const bool clockReset = clockMoved > ClockResetMicros || clockMoved < -ClockResetMicros;
         const bool inOrder = known && !prevLate && frameTime == static_cast<jack_nframes_t>(prevFrameTime + prevFrames)
-                             && startMicros - prevStartMicros <= LateCycleSlackMicros + 2 * prevFrames * 1e6 / rate;
+                             && !(heldUp && clockReset);
         orderKnown = true;
         prevFrameTime = frameTime;
         prevFrames = frames;
         prevStartMicros = startMicros;
+        prevNextUsecs = nextUsecs;
         return inOrder || !known;
     }
 
     // One output's events of this cycle.
-    // `afterBreak`: the cycle does not follow our last one in order (followsInOrder).
+    // `holdBack`: nothing may go to the port in this cycle (see process).
     static void writeCycle(JackSlot& slot, void* buffer, const CycleFrames& cycle, int64_t cycleNumber, int64_t startMicros,
-                           bool afterBreak)
+                           bool holdBack)
     {
         jack_ringbuffer_t* ring = slot.ring.load();
         jack_nframes_t cursor = 0; // events of a buffer go in time order
@@ -500,16 +581,11 @@ struct JackMidiBackend::State {
         if (const uint64_t stalls = slot.stallCount.load(); stalls != slot.seenStalls) {
             slot.seenStalls = stalls;
             if (slot.longInFlight())
-                slot.stopLong();
+                slot.stopLong(startMicros);
             slot.settle([](const JackSlot::Flight&) { return true; });
         }
-        if (slot.lossNoticed.exchange(false))
-            slot.stopLong();
-        // A cycle that began after a break writes nothing: it may be the one the server lost
-        // (a cycle it had begun when it was held up, run by us only once it went on), while
-        // the next ones reach the receiver. What it would write, an F7 owed first, goes in
-        // the next cycle.
-        if (afterBreak)
+        // What this cycle would write, an F7 owed first, goes in a later one.
+        if (holdBack)
             return;
         if (slot.closeNext) {
             // Our bytes of the long message may be lost: end it here, before anything else,
@@ -540,6 +616,8 @@ struct JackMidiBackend::State {
             // messages failed, or the rest of a long message ended early: dropped.
             const bool stale = slot.taken < staleThrough;
             if (stale && isLong) {
+                if (!slot.longStopped)
+                    slot.oweEndBeforeNext(startMicros);
                 slot.longStopped = true;
                 endOpenLong();
             }
@@ -557,11 +635,17 @@ struct JackMidiBackend::State {
             if (frame >= cycle.start + cycle.length)
                 break; // its spacing after the piece before ends in a later cycle
             const auto offset = static_cast<jack_nframes_t>(std::max<int64_t>(frame - cycle.start, cursor));
-            // A long message the sender stopped part-way is ended before the next one starts.
-            if (slot.wireLongOpen && !continuation) {
+            // A long message the sender stopped part-way is ended before the next one starts;
+            // after a cut, the next message has an F7 in front of it (oweEndBeforeNext).
+            if (!continuation && (slot.wireLongOpen || (slot.endBeforeNext && slot.endBeforeNextCycle < 0))) {
                 if (!endOnWire(buffer, offset))
                     break;
-                slot.ended(cycleNumber, startMicros);
+                if (slot.wireLongOpen)
+                    slot.ended(cycleNumber, startMicros);
+                if (slot.endBeforeNext) {
+                    slot.endBeforeNextCycle = cycleNumber;
+                    slot.endBeforeNextMicros = startMicros;
+                }
             }
             jack_midi_data_t* event = jack_midi_max_event_size(buffer) >= length
                                           ? jack_midi_event_reserve(buffer, offset, length)
@@ -596,42 +680,67 @@ struct JackMidiBackend::State {
     static int process(jack_nframes_t frames, void* arg)
     {
         auto* state = static_cast<State*>(arg);
+        // Sequentially consistent, as the close's withdrawal of a port and its look at this
+        // flag: either the close sees this cycle running, or this cycle sees the port gone.
         state->inProcess.store(true);
         jack_client_t* client = state->activeClient.load();
-        const jack_nframes_t frameTime = jack_last_frame_time(client);
+        jack_nframes_t frameTime = jack_last_frame_time(client);
+        jack_time_t currentUsecs = 0;
+        jack_time_t nextUsecs = 0;
+        float periodUsecs = 0;
+        jack_get_cycle_times(client, &frameTime, &currentUsecs, &nextUsecs, &periodUsecs);
         const int64_t startMicros = steadyMicros();
         const CycleFrames cycle = state->cycleFrames(client, frames, frameTime);
         const auto cycleNumber = static_cast<int64_t>(state->cycles.load(std::memory_order_relaxed));
-        // On a server that drops what a client wrote in a cycle it missed (the default,
-        // asynchronous mode), a break in the order of our cycles may have lost records taken
-        // before it: a long message among them fails, ended on the wire in the next cycle. Records
-        // settle once later cycles ran in order and an xrun told meanwhile had time to come.
-        const bool lossy = xrunsLoseData.load();
-        const bool inOrder = state->followsInOrder(frameTime, frames, startMicros, jack_get_sample_rate(client));
+        // A server in its default, asynchronous mode drops what a client wrote in a cycle it
+        // missed: a break in the order of our cycles, or an xrun of a client (ours, the
+        // receiver's or one it waits for: whose is not told), may have lost records in
+        // flight. A long message among them fails, ended on the wire at once. Records settle
+        // once later cycles ran in order and an xrun told meanwhile had time to come. (A
+        // synchronous server waits for its clients: it breaks no order and tells only xruns
+        // of its driver, so nothing fails there.)
+        const bool inOrder = state->followsInOrder(frameTime, frames, startMicros, jack_get_sample_rate(client), currentUsecs,
+                                                   nextUsecs);
+        const uint64_t clientXruns = state->clientXruns.load(std::memory_order_acquire);
+        const bool xrunTold = clientXruns != state->clientXrunsSeen;
+        state->clientXrunsSeen = clientXruns;
         const auto settled = [&](const JackSlot::Flight& f) {
-            if (!lossy)
-                return cycleNumber > f.cycle;
             return cycleNumber - f.cycle >= SettleCycles && startMicros - f.startMicros >= SettleMicros;
         };
         for (JackSlot& slot : state->outSlots) {
-            jack_port_t* port = slot.port.load(std::memory_order_acquire);
+            jack_port_t* port = slot.port.load();
             if (!port)
                 continue;
-            if (lossy && !inOrder && slot.longInFlight()) {
+            if ((!inOrder || xrunTold) && slot.longInFlight()) {
                 int none = 0;
                 slot.longDamaged.compare_exchange_strong(none, MidiErrGeneral);
-                slot.stopLong();
-            }
-            if (slot.endCycle >= 0) {
-                if (lossy && !inOrder)
+                slot.endDamaged(startMicros);
+            } else if (!inOrder || xrunTold) {
+                // The F7 that ended a message, or the one in front of the next, may be what
+                // was lost.
+                if (slot.endCycle >= 0)
                     slot.closeNext = true;
-                else if (settled(JackSlot::Flight{slot.endCycle, slot.endStartMicros}))
-                    slot.endCycle = -1;
+                if (slot.endBeforeNextCycle >= 0)
+                    slot.oweEndBeforeNext(startMicros);
+            }
+            if (slot.endCycle >= 0 && settled(JackSlot::Flight{slot.endCycle, slot.endStartMicros}))
+                slot.endCycle = -1;
+            if (slot.endBeforeNextCycle >= 0 && settled(JackSlot::Flight{slot.endBeforeNextCycle, slot.endBeforeNextMicros})) {
+                slot.endBeforeNext = slot.endBeforeNextMicros - slot.cutMicros < EndBeforeNextMicros;
+                slot.endBeforeNextCycle = -1;
             }
             slot.settle(settled);
             void* buffer = jack_port_get_buffer(port, frames);
             jack_midi_clear_buffer(buffer);
-            writeCycle(slot, buffer, cycle, cycleNumber, startMicros, lossy && !inOrder);
+            // Nothing goes to the port in a cycle that began after a break: it may be the one
+            // the server lost (a cycle it had begun when it was held up, run by us only once it
+            // went on), while the next ones reach the receiver. Nor before the output's own
+            // connection shows in the graph of the cycle: the server takes a connection just
+            // made into its graph only at the start of a later cycle, and what a cycle before
+            // that writes reaches nobody (the first note after choosing the output was lost so
+            // on a loaded machine). That wait is bounded: a connection removed before it took
+            // effect is told as a disconnection, and the messages are not held for it.
+            writeCycle(slot, buffer, cycle, cycleNumber, startMicros, !inOrder || slot.awaitingConnection(port));
         }
         for (std::atomic<jack_port_t*>& retired : state->retiring) {
             if (jack_port_t* port = retired.load())
@@ -650,7 +759,10 @@ struct JackMidiBackend::State {
     // connected to the port named `other` (the receiving client ended, or someone removed the
     // connection). The notification comes before the client's own view of the connections is
     // updated, so the ports it names are what counts; a disconnection of `own` told before its
-    // own connection was is that of an earlier port with the same number.
+    // own connection was is as a rule that of an earlier port with the same number. Should it
+    // have been the output's own (its connection's notice lost, say), the output looks at its
+    // connection a few cycles on, once the client's view has caught up
+    // (JackSlot::recheckAtCycle).
     void destinationGone(jack_port_t* own, const char* other)
     {
         if (!other)
@@ -659,8 +771,12 @@ struct JackMidiBackend::State {
             std::lock_guard lock(slot.mutex);
             if (!slot.active || slot.gone.load() != 0 || slot.target != other)
                 continue;
-            if (own && (own != slot.own || connectionsToldOf(own, other) < slot.connectionNumber))
+            if (own && own != slot.own)
                 continue;
+            if (own && connectionsToldOf(own, other) < slot.connectionNumber) {
+                slot.recheckAtCycle.store(cycles.load() + RecheckCycles);
+                continue;
+            }
             slot.gone.store(MidiErrNoDevice);
             slot.notify();
         }
@@ -670,6 +786,11 @@ struct JackMidiBackend::State {
         std::lock_guard lock(connectionMutex);
         const auto told = connectionsTold.find({own, other});
         return told == connectionsTold.end() ? 0 : told->second;
+    }
+    void connectionTold(jack_port_t* own, const char* other)
+    {
+        std::lock_guard lock(connectionMutex);
+        ++connectionsTold[{own, other}];
     }
     // The caller thread, about to connect `own` to `target`: the number of that connection.
     uint64_t connectionAboutToBeMade(jack_port_t* own, const std::string& target)
@@ -703,12 +824,12 @@ struct JackMidiBackend::State {
         if (!pa || !pb)
             return;
         if (connect) {
+            if (connectionNoticeLost.exchange(false))
+                return; // the test seam: as if the server's notice never came
             jack_port_t* own = jack_port_is_mine(client, pa) ? pa : jack_port_is_mine(client, pb) ? pb : nullptr;
             const char* other = jack_port_name(own == pa ? pb : pa);
-            if (own && other) {
-                std::lock_guard lock(state->connectionMutex);
-                ++state->connectionsTold[{own, other}];
-            }
+            if (own && other)
+                state->connectionTold(own, other);
             return;
         }
         state->destinationGone(pa, jack_port_name(pb));
@@ -741,28 +862,26 @@ struct JackMidiBackend::State {
         }
     }
 
-    // A client missed its cycle. Which one is not told: it may have been ours (a cycle the
-    // server dropped, or one it ran while stopped), the receiver's, or one the receiver
-    // waits for, and each of those may lose our bytes. So a long message that is leaving
-    // (begun by the sender, or with records not settled) fails, and is ended on the wire.
-    // (A synchronous server waits for its clients and loses nothing.)
+    // An xrun. The server tells every client of every xrun without saying whose; only for
+    // an xrun of its own driver (it ran late as a whole, every client having ended its
+    // cycle) does it first report the driver's delay anew. So a delay that differs from the
+    // last one reported is the driver's: it fails nothing (our own cycle that it may have
+    // dropped breaks the order of our cycles, which the process thread checks). Any other
+    // xrun is a client's, ours, the receiver's, one the receiver waits for or one nobody
+    // waits for: the next cycle fails the long messages in flight. (Two xruns of the driver
+    // with the same delay count as one of a client: the lesser harm.)
     static int xrun(void* arg)
     {
         auto* state = static_cast<State*>(arg);
-        if (!xrunsLoseData.load())
+        jack_client_t* client = state->notifiedClient();
+        if (!client)
             return 0;
-        for (JackSlot& slot : state->outSlots) {
-            std::lock_guard lock(slot.mutex);
-            if (!slot.active)
-                continue;
-            const bool leaving = slot.senderLongOpen.load() || slot.longWritten.load() != slot.longSettled.load();
-            if (!leaving)
-                continue;
-            slot.lossNoticed.store(true);
-            int none = 0;
-            slot.longDamaged.compare_exchange_strong(none, MidiErrGeneral);
-            slot.notify();
+        const float delay = jack_get_xrun_delayed_usecs(client);
+        if (delay != state->driverDelayUsecs) {
+            state->driverDelayUsecs = delay;
+            return 0;
         }
+        state->clientXruns.fetch_add(1, std::memory_order_release);
         return 0;
     }
 
@@ -786,6 +905,28 @@ struct JackMidiBackend::State {
                 return &entry;
         }
         return nullptr;
+    }
+
+    // Waits until the cycle that ran when the cycle count was `count` (if one ran) has ended:
+    // the process thread is out of its callback, or the count moved. Runs on the caller
+    // thread; a server that is gone runs no cycle any more.
+    void waitForCycleAfter(uint64_t count)
+    {
+        while (inProcess.load() && cycles.load() == count && !gone.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // Takes back the slots of closed outputs whose held-up cycle has ended since (window
+    // thread, with openMutex held).
+    void reclaimParked()
+    {
+        std::erase_if(parked, [this](const Parked& p) {
+            if (cycles.load(std::memory_order_acquire) == p.cycleAtWithdraw && inProcess.load())
+                return false;
+            jack_ringbuffer_free(p.ring);
+            p.slot->used = false;
+            return true;
+        });
     }
 
     // Waits for the open started at construction (at most the call deadline from now);
@@ -908,7 +1049,8 @@ public:
         }
         // Withdraw the port from the process thread before the ring goes away: a cycle that
         // began later does not see it, and the one running now has ended once the process
-        // thread is out of its callback or the cycle count moved.
+        // thread is out of its callback or the cycle count moved. (Sequentially consistent on
+        // both sides: the process thread marks itself in its callback, then reads the port.)
         slot_.port.store(nullptr);
         const uint64_t cycleAtWithdraw = state_->cycles.load();
         const bool cycleEnded = waitFor([&] {
@@ -918,22 +1060,29 @@ public:
             waitCycles(2);
         // A long message left open on the wire (the server ran no cycle to end it), or ended
         // in a cycle that may yet prove lost, is ended first by the next output opened on the
-        // same destination, while it is there.
-        if (state_->alive() && goneCode() == 0 && (slot_.wireLongOpen || slot_.closeNext || slot_.endCycle >= 0)) {
+        // same destination, while it is there. What the process thread knows of the wire is
+        // read only once its cycle has ended (the acquire loads above pair with its release at
+        // the end of each cycle); while a held-up cycle may still write to the port, the end is
+        // owed in any case (a second F7 is harmless).
+        const bool endOwed = !cycleEnded || slot_.wireLongOpen || slot_.closeNext || slot_.endCycle >= 0 || slot_.endBeforeNext;
+        if (state_->alive() && goneCode() == 0 && endOwed) {
             std::lock_guard lock(state_->openMutex);
             state_->endsOwed.insert(slot_.target);
         }
         // The port goes when the server gets to it: a server busy with a client that died, or
         // stopped, is not waited for. Until then the process thread clears its buffer, when
-        // the cycles above did not.
+        // the cycles above did not; the port is unregistered only once no cycle that may
+        // still clear it runs.
         if (state_->alive()) {
             jack_client_t* client = state_->client;
             jack_port_t* own = slot_.own;
             std::atomic<jack_port_t*>* retired = running ? nullptr : state_->retire(own);
-            state_->caller.post([state = state_, client, own, retired] {
+            state_->caller.post([state = state_, client, own, retired, cycleEnded, cycleAtWithdraw] {
+                if (!cycleEnded)
+                    state->waitForCycleAfter(cycleAtWithdraw);
                 if (retired) {
                     retired->store(nullptr);
-                    waitFor([&] { return !state->inProcess.load(); }, 100);
+                    state->waitForCycleAfter(state->cycles.load());
                 }
                 jack_port_unregister(client, own);
             });
@@ -945,9 +1094,10 @@ public:
             slot_.used = false;
         } else {
             // The process thread, held up in the middle of a cycle, may still read the ring
-            // and the slot: both stay as they are for the rest of the run.
+            // and the slot: both are kept until that cycle has ended, then the next open takes
+            // them back.
             std::lock_guard lock(state_->openMutex);
-            state_->parkedRings.push_back(ring_);
+            state_->parked.push_back({&slot_, ring_, cycleAtWithdraw});
         }
         ring_ = nullptr;
         return result;
@@ -982,11 +1132,25 @@ private:
         return slot_.stallCount.load() != 0 && state_->lastCycleMicros.load() < slot_.stallToldMicros.load();
     }
 
-    int goneCode() const
+    int goneCode()
     {
         if (state_->gone.load())
             return MidiErrNoDevice;
+        lookAtConnection();
         return slot_.gone.load();
+    }
+
+    // A disconnection told before this output's own connection was (see destinationGone):
+    // once the view of the connections has caught up, a connection no longer there is gone.
+    void lookAtConnection()
+    {
+        uint64_t at = slot_.recheckAtCycle.load();
+        if (at == 0 || state_->cycles.load() < at || !slot_.recheckAtCycle.compare_exchange_strong(at, 0))
+            return;
+        if (!jack_port_connected_to(slot_.own, slot_.target.c_str())) {
+            int none = 0;
+            slot_.gone.compare_exchange_strong(none, MidiErrNoDevice);
+        }
     }
 
     // Waits until `count` process cycles have ended since the call (the first may have begun
@@ -1011,11 +1175,6 @@ void JackMidiBackend::setCallDeadlineMs(int ms)
     callDeadlineMs.store(ms);
 }
 
-void JackMidiBackend::setXrunsLoseData(bool lose)
-{
-    xrunsLoseData.store(lose);
-}
-
 void JackMidiBackend::makeNextLongCycleLate(int ms)
 {
     lateLongCycleMs.store(ms);
@@ -1024,6 +1183,11 @@ void JackMidiBackend::makeNextLongCycleLate(int ms)
 void JackMidiBackend::makeNextConnectionNoticeLate(int ms)
 {
     lateNotificationMs.store(ms);
+}
+
+void JackMidiBackend::loseNextConnectionNotice()
+{
+    connectionNoticeLost.store(true);
 }
 
 JackMidiBackend::JackMidiBackend() : state_(std::make_shared<State>())
@@ -1048,6 +1212,7 @@ JackMidiBackend::JackMidiBackend() : state_(std::make_shared<State>())
         jack_set_port_connect_callback(client, &State::portConnect, state);
         jack_set_port_registration_callback(client, &State::portRegistration, state);
         jack_set_xrun_callback(client, &State::xrun, state);
+        state->driverDelayUsecs = jack_get_xrun_delayed_usecs(client);
         const QString prefix = QString::fromUtf8(jack_get_client_name(client)) + QLatin1Char(':');
         std::unique_lock lock(state->openMutex);
         if (state->abandoned) {
@@ -1106,9 +1271,9 @@ JackMidiBackend::~JackMidiBackend()
     state_->gone.store(true);
     // No callback runs any more: the rings that a held-up cycle might have read go now.
     std::lock_guard lock(state_->openMutex);
-    for (jack_ringbuffer_t* ring : state_->parkedRings)
-        jack_ringbuffer_free(ring);
-    state_->parkedRings.clear();
+    for (const State::Parked& p : state_->parked)
+        jack_ringbuffer_free(p.ring);
+    state_->parked.clear();
 }
 
 bool JackMidiBackend::available() const
@@ -1148,6 +1313,10 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
 {
     if (!state_->joinOpen())
         return MidiErrNoDevice;
+    {
+        std::lock_guard lock(state_->openMutex);
+        state_->reclaimParked();
+    }
     JackSlot* slot = nullptr;
     for (JackSlot& s : state_->outSlots) {
         if (!s.used) {
@@ -1221,7 +1390,8 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     slot->ring.store(ring);
     slot->gone.store(0);
     slot->longDamaged.store(0);
-    slot->lossNoticed.store(false);
+    slot->recheckAtCycle.store(0);
+    slot->connectionWaitLeft = ConnectionWaitCycles;
     slot->senderLongOpen.store(false);
     slot->recordsWritten.store(0);
     slot->recordsTaken.store(0);
@@ -1243,6 +1413,8 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     slot->longStopped = false;
     slot->longSinceEnd = false;
     slot->endCycle = -1;
+    slot->endBeforeNext = false;
+    slot->endBeforeNextCycle = -1;
     slot->placed = false;
     slot->taken = 0;
     slot->longTaken = 0;
@@ -1253,7 +1425,7 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
         std::lock_guard lock(slot->mutex);
         slot->active = true;
     }
-    slot->port.store(opened->own, std::memory_order_release);
+    slot->port.store(opened->own);
     output = std::make_unique<JackMidiOutput>(state_, *slot);
     // The receiver may have gone between the connection and now.
     state_->checkDestinations();

@@ -16,10 +16,14 @@
 // when the receiving client ends or the connection is removed, the output's destination is
 // gone (MidiOutputFault).
 //
-// Each piece is written at the frame of the cycle where its time falls (one period late),
-// so the receiver hears the sender's spacing. A long message whose bytes may have been lost
-// on the way is ended on the wire with F7 at once and reported as damaged; where JACK loses
-// a client's events, and which of those losses this client can see, is in ARCHITECTURE.md.
+// A piece that waits for nothing more than the wire goes at the earliest frame of the first
+// cycle that finds it; one that waits for the piece before it goes that piece's least spacing
+// after it, so the receiver hears the sender's spacing. A long message whose bytes may have
+// been lost on the way (a cycle of ours out of order, or an xrun of a client, told by the
+// server without saying whose) is ended on the wire with F7 at once and reported as damaged:
+// a doubt, which fails that message and not the output. An xrun of the server's own driver,
+// in which every client ran, fails nothing. What JACK loses, and which of it this client can
+// tell apart, is in ARCHITECTURE.md ("What an xrun does to our bytes").
 // A server that runs no cycle for 0.75 s while our data waits has stopped answering: the
 // output fails once (MidiOutputFault::stalled) and drops what waits.
 #include "platform/midibackend.h"
@@ -37,10 +41,6 @@ public:
     // How long a call into the server may take before it is given up on (tests shorten it).
     static constexpr int DefaultCallDeadlineMs = 3000;
     static void setCallDeadlineMs(int ms);
-    // Whether a client that misses its cycle loses the events of that cycle, as on a server in
-    // its default, asynchronous mode (true, the default). A synchronous server (jackd --sync)
-    // delays the cycle for a late client instead; the tests that run one say so.
-    static void setXrunsLoseData(bool lose);
     // For tests: the next cycle of our client that writes a piece of a long message is held
     // up for `ms` right after handing that piece over, in the middle of its work, as a
     // process callback on a loaded machine.
@@ -48,6 +48,9 @@ public:
     // For tests: the next notification of a connection made or removed is heard `ms` late,
     // as by a client whose notification thread is held up on a loaded machine.
     static void makeNextConnectionNoticeLate(int ms);
+    // For tests: the next notification of a connection made is never heard, as one the
+    // server could not deliver to a client whose notification thread was held up.
+    static void loseNextConnectionNotice();
     JackMidiBackend(const JackMidiBackend&) = delete;
     JackMidiBackend& operator=(const JackMidiBackend&) = delete;
 

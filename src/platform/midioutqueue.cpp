@@ -1,6 +1,7 @@
 #include "platform/midioutqueue.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace v40 {
@@ -110,24 +111,31 @@ void MidiOutQueue::close(int64_t nowMicros)
     deadline_ = finishMicros(nowMicros) + MidiDrainGraceMicros;
 }
 
-void MidiOutQueue::fail(MidiMsgKind kind, int result, MidiTicket ticket)
+void MidiOutQueue::fail(MidiMsgKind kind, int result, MidiTicket ticket, bool refused)
 {
     if (kind == MidiMsgKind::Pause)
         return;
     const bool isShort = kind == MidiMsgKind::Short;
-    bool& failed = isShort ? shortFailed_ : longFailed_;
+    bool& stopped = isShort ? shortFailed_ : longFailed_;
+    int& stopResult = isShort ? shortStopResult_ : longStopResult_;
     int& reported = isShort ? failures_.shortResult : failures_.longResult;
-    std::optional<MidiTicket>& first = isShort ? shortFailTicket_ : longFailTicket_;
-    int& firstResult = isShort ? shortFailResult_ : longFailResult_;
-    // Told once: the kind's sends stop with it (a kind stopped by a gone destination with
-    // nothing of it queued is told with the first message of it dropped).
-    if (!failed || !first)
-        reported = result;
-    failed = true;
-    if (!first || ticket < *first) {
-        first = ticket;
-        firstResult = result;
+    bool& reportedRefused = isShort ? failures_.shortRefused : failures_.longRefused;
+    std::map<MidiTicket, int>& failed = isShort ? shortFailedTickets_ : longFailedTickets_;
+    // Told until the kind's sends stop (a kind stopped by a gone destination with nothing of
+    // it queued is told with the first message of it dropped): a doubt once for each message
+    // it fails, the first of those met since the last look; a refusal once, as it stops the
+    // kind.
+    const bool known = failed.count(ticket) != 0;
+    if ((!stopped || failed.empty()) && (refused || !known)) {
+        if (reported == 0 || (refused && !reportedRefused))
+            reported = result;
+        reportedRefused = reportedRefused || refused;
     }
+    if (refused && !stopped) {
+        stopped = true;
+        stopResult = result;
+    }
+    failed.emplace(ticket, result);
 }
 
 void MidiOutQueue::dropLeavingOfFailedKind()
@@ -135,10 +143,16 @@ void MidiOutQueue::dropLeavingOfFailedKind()
     if (messages_.empty() || messages_.front().sent == 0)
         return;
     const MidiMsgKind kind = messages_.front().kind;
-    if ((kind == MidiMsgKind::Short && shortFailed_) || (kind == MidiMsgKind::Long && longFailed_)) {
-        messages_.pop_front();
-        ++dropped_;
-    }
+    if ((kind == MidiMsgKind::Short && shortFailed_) || (kind == MidiMsgKind::Long && longFailed_))
+        dropLeaving(kind);
+}
+
+void MidiOutQueue::dropLeaving(MidiMsgKind kind)
+{
+    if (messages_.empty() || messages_.front().sent == 0 || messages_.front().kind != kind)
+        return;
+    messages_.pop_front();
+    ++dropped_;
 }
 
 void MidiOutQueue::abort(int result)
@@ -147,10 +161,10 @@ void MidiOutQueue::abort(int result)
     // before it went; short messages it took were sent.
     for (const Unsettled& p : unsettled_)
         if (p.kind == MidiMsgKind::Long)
-            fail(p.kind, result, p.ticket);
+            fail(p.kind, result, p.ticket, true);
     unsettled_.clear();
     for (const Message& m : messages_) {
-        fail(m.kind, result, m.ticket);
+        fail(m.kind, result, m.ticket, true);
         ++dropped_;
     }
     messages_.clear();
@@ -161,23 +175,20 @@ void MidiOutQueue::abort(int result)
 
 void MidiOutQueue::failLeaving(MidiMsgKind kind, int result)
 {
-    // From the oldest piece of that kind the output has not settled: every message from
-    // there on may have lost bytes, and so does the one leaving, which is dropped. A message
-    // that took an older ticket may come after one with a newer ticket: the lowest counts.
-    std::optional<MidiTicket> from;
-    const auto lower = [&from](MidiTicket ticket) {
-        if (!from || ticket < *from)
-            from = ticket;
-    };
+    // Every message of that kind with a piece the output has not settled may have lost
+    // bytes, and so does the one leaving, whose rest is dropped. Each fails at its own
+    // ticket; the kind goes on with the next message.
+    std::vector<MidiTicket> damaged;
     for (const Unsettled& p : unsettled_)
         if (p.kind == kind)
-            lower(p.ticket);
+            damaged.push_back(p.ticket);
     if (!messages_.empty() && messages_.front().kind == kind && messages_.front().sent > 0)
-        lower(messages_.front().ticket);
-    if (!from)
-        from = kind == MidiMsgKind::Long ? longTicket_ : startedTicket_;
-    fail(kind, result, *from);
-    dropLeavingOfFailedKind();
+        damaged.push_back(messages_.front().ticket);
+    if (damaged.empty())
+        damaged.push_back(kind == MidiMsgKind::Long ? longTicket_ : startedTicket_);
+    for (const MidiTicket ticket : damaged)
+        fail(kind, result, ticket, false);
+    dropLeaving(kind);
 }
 
 void MidiOutQueue::stall(int result, uint64_t through, uint64_t played)
@@ -191,7 +202,7 @@ void MidiOutQueue::stall(int result, uint64_t through, uint64_t played)
         // A long message is not known to have arrived whole; a short one handed to the port
         // may well have arrived.
         if (p.kind == MidiMsgKind::Long || p.number > played)
-            fail(p.kind, result, p.ticket);
+            fail(p.kind, result, p.ticket, true);
     }
     dropLeavingOfFailedKind();
 }
@@ -289,11 +300,11 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
             // failed); one the deadline leaves out is reported here, so nothing accepted is
             // lost unseen.
             if (failedKind) {
-                const int first = m.kind == MidiMsgKind::Short ? shortFailResult_ : longFailResult_;
-                fail(m.kind, first != 0 ? first : goneResult_, m.ticket);
+                const int stop = m.kind == MidiMsgKind::Short ? shortStopResult_ : longStopResult_;
+                fail(m.kind, stop != 0 ? stop : goneResult_, m.ticket, true);
             } else if (m.kind != MidiMsgKind::Pause) {
                 const int reported = m.kind == MidiMsgKind::Short ? failures_.shortResult : failures_.longResult;
-                fail(m.kind, reported != 0 ? reported : MidiErrNotReady, m.ticket);
+                fail(m.kind, reported != 0 ? reported : MidiErrNotReady, m.ticket, true);
             }
             messages_.pop_front();
             ++dropped_;
@@ -348,7 +359,7 @@ void MidiOutQueue::written(const MidiPiece& piece, int result)
             // A long piece whose kind failed while it was being written (its data found
             // damaged on the way, its destination gone) is not known to arrive either.
             if (piece.kind == MidiMsgKind::Long && longFailed_)
-                fail(piece.kind, longFailResult_ != 0 ? longFailResult_ : goneResult_, startedTicket_);
+                fail(piece.kind, longStopResult_ != 0 ? longStopResult_ : goneResult_, startedTicket_, true);
             // Nothing settles once the destination has gone (as abort(), a short piece taken
             // counts as sent).
             if (goneResult_ == 0)
@@ -360,7 +371,7 @@ void MidiOutQueue::written(const MidiPiece& piece, int result)
             return;
         result = lostResult_;
     }
-    fail(piece.kind, result, startedTicket_);
+    fail(piece.kind, result, startedTicket_, true);
     // The rest of a long message that failed part way is not sent.
     if (!piece.lastOfMessage)
         dropLeavingOfFailedKind();
@@ -373,13 +384,19 @@ MidiSendFailures MidiOutQueue::takeFailures()
     return taken;
 }
 
-MidiTicketState MidiOutQueue::ticketState(MidiTicket ticket, int64_t nowMicros) const
+MidiTicketState MidiOutQueue::ticketState(MidiTicket ticket, int64_t nowMicros, MidiTicket after) const
 {
+    // The failures of the data in (after, ticket]; a last message that took an older ticket
+    // (it made a waiting one useless) brings the data of that ticket.
+    const auto failureIn = [&](const std::map<MidiTicket, int>& failed) {
+        for (auto it = failed.begin(); it != failed.end() && it->first <= ticket; ++it)
+            if (it->first > after || it->first == ticket)
+                return it->second;
+        return 0;
+    };
     MidiTicketState state;
-    if (longFailTicket_ && *longFailTicket_ <= ticket)
-        state.longResult = longFailResult_;
-    if (shortFailTicket_ && *shortFailTicket_ <= ticket)
-        state.shortResult = shortFailResult_;
+    state.longResult = failureIn(longFailedTickets_);
+    state.shortResult = failureIn(shortFailedTickets_);
     // Nothing up to the ticket is queued any more (a message that took the ticket of one it
     // made useless may wait further back) nor waits for its output to settle it, and what
     // started last is past it or off the wire.

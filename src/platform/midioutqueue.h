@@ -55,12 +55,15 @@
 //   sent (MidiErrNotReady, as a failure of their kind): what was accepted is sent or reported.
 // - A failed write drops the rest of its message and every later message of the same kind
 //   (short or long): the device is not to be fed half messages after an error. Each kind is
-//   reported once, with its first failure; the other kind goes on.
+//   reported once, with its first failure; the other kind goes on. Such a failure, the
+//   platform refusing (a failed write, a destination gone, a stall), is a refusal
+//   (MidiSendFailures::longRefused): it stops the kind.
 // - A destination that is gone (abort) drops everything queued, each kind dropped (or, for a
 //   long message, written and not settled) reported once, and every later message; a long message damaged on its way
-//   after its pieces were written (failLeaving) fails from its oldest piece not settled, and
-//   stops the long messages as a failed write does. A long piece the output took while
-//   either happened (its write was under way) fails with them.
+//   after its pieces were written (failLeaving) fails with every message of a piece not
+//   settled, and the rest of it is dropped; that is a doubt (its bytes may have been lost),
+//   reported but stopping nothing: the next message goes. A long piece the output took while
+//   a destination went (its write was under way) fails with it.
 // - An output that took nothing for a while (stall: its server stopped answering) has lost
 //   the pieces written and not settled: each kind among them fails (a short message handed to
 //   the port before the stall may have arrived and does not count), and so does the rest of a
@@ -73,6 +76,7 @@
 #include <QByteArray>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -127,9 +131,9 @@ public:
     // The destination is gone: drops every message (reporting `result` for each kind that had
     // one queued or leaving) and every message queued later.
     void abort(int result);
-    // The message of `kind` that is leaving (or has just left) did not arrive whole: reports
-    // `result` for it, from its oldest piece not settled on, and stops that kind, as a failed
-    // write.
+    // The messages of `kind` that are leaving (or have just left) may not have arrived whole
+    // (a doubt: their bytes may have been lost on the way): reports `result` for each one with
+    // a piece not settled and for the one leaving, whose rest is dropped. The kind goes on.
     void failLeaving(MidiMsgKind kind, int result);
     // The output stalled (MidiOutputFault::stalled): the pieces up to number `through` that
     // have not settled are lost (those up to `played` were handed to the port), and so is a
@@ -172,8 +176,9 @@ public:
     int64_t wireFreeMicros() const { return wireFree_; }
     // The ticket of the message queued last (0 before any).
     MidiTicket lastTicket() const { return lastTicket_; }
-    // Where the messages up to `ticket` stand at `nowMicros` (see MidiTicketState).
-    MidiTicketState ticketState(MidiTicket ticket, int64_t nowMicros) const;
+    // Where the messages up to `ticket` stand at `nowMicros` (see MidiTicketState); the
+    // failures told are those of the messages after ticket `after` (all, by default).
+    MidiTicketState ticketState(MidiTicket ticket, int64_t nowMicros, MidiTicket after = MidiNoTicket) const;
 
 private:
     struct Message {
@@ -213,11 +218,13 @@ private:
     // A dump of a transfer (one that sets no value): the rest is kept between two of them.
     static bool isTransferDump(const Message& m);
     Due dueOf(const Message& m) const;
-    // Records a failure of `kind` at `ticket` and stops that kind; only the kind's first
-    // failure is reported.
-    void fail(MidiMsgKind kind, int result, MidiTicket ticket);
+    // Records a failure of `kind` at `ticket`. A refusal (`refused`) stops that kind and is
+    // reported once; a doubt is reported (the first since the last look) and stops nothing.
+    void fail(MidiMsgKind kind, int result, MidiTicket ticket, bool refused);
     // Drops the rest of the message that is leaving when its kind has failed.
     void dropLeavingOfFailedKind();
+    // Drops the rest of the message that is leaving when it is of `kind`.
+    void dropLeaving(MidiMsgKind kind);
     // The range [first, last] of the unit the message at `index` belongs to.
     std::pair<size_t, size_t> unitAround(size_t index) const;
     // The latest waiting unit before `before` that a newer unit setting `key` makes useless
@@ -243,11 +250,12 @@ private:
     // The ticket of the message that started last, and of the last long one.
     MidiTicket startedTicket_ = 0;
     MidiTicket longTicket_ = 0;
-    // The first failure of each kind by ticket, and its result.
-    std::optional<MidiTicket> longFailTicket_;
-    int longFailResult_ = 0;
-    std::optional<MidiTicket> shortFailTicket_;
-    int shortFailResult_ = 0;
+    // The failures of each kind by ticket, with the first result at each; and the result of
+    // the refusal that stopped the kind.
+    std::map<MidiTicket, int> longFailedTickets_;
+    std::map<MidiTicket, int> shortFailedTickets_;
+    int longStopResult_ = 0;
+    int shortStopResult_ = 0;
     // Start of the last piece written; none before the first.
     std::optional<int64_t> lastPieceStart_;
     // The pieces written that the output has not settled yet, oldest first.

@@ -89,11 +89,11 @@ int64_t MidiSender::pendingMicros()
     return queue_.pendingMicros(MidiClockMicros());
 }
 
-MidiTicketState MidiSender::ticketState(MidiTicket ticket)
+MidiTicketState MidiSender::ticketState(MidiTicket ticket, MidiTicket after)
 {
     std::lock_guard lock(mutex_);
     takeFault();
-    return queue_.ticketState(ticket, MidiClockMicros());
+    return queue_.ticketState(ticket, MidiClockMicros(), after);
 }
 
 int MidiSender::close(MidiSendFailures& failures)
@@ -138,6 +138,8 @@ int MidiSender::close(MidiSendFailures& failures)
         failures.shortResult = met.shortResult;
     if (failures.longResult == 0)
         failures.longResult = met.longResult;
+    failures.shortRefused = failures.shortRefused || met.shortRefused;
+    failures.longRefused = failures.longRefused || met.longRefused;
     return result;
 }
 

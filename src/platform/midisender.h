@@ -36,7 +36,7 @@ public:
     // MidiOutQueue::pendingMicros at the steady clock's now.
     int64_t pendingMicros();
     // MidiOutQueue::ticketState at the steady clock's now.
-    MidiTicketState ticketState(MidiTicket ticket);
+    MidiTicketState ticketState(MidiTicket ticket, MidiTicket after = MidiNoTicket);
 
     // Lets the queue drain within its deadline, stops the thread, waits (within a bound) for
     // the output to settle what was written, then closes the output and destroys it. Returns

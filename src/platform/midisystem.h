@@ -58,6 +58,8 @@ struct MidiValueTag {
 // dropped) takes that one's ticket instead, since it now brings that data. So tickets may
 // decrease along the order.
 using MidiTicket = int64_t;
+// Before every ticket: a range of tickets after it holds them all.
+constexpr MidiTicket MidiNoTicket = 0;
 
 // Where the messages up to a ticket stand.
 struct MidiTicketState {
@@ -70,10 +72,15 @@ struct MidiTicketState {
 
 // Failures met by the output's own sender after the call that queued the message had
 // returned: the result of the first failed short and of the first failed long message, 0 for
-// none.
+// none. A kind's failure is a refusal (`shortRefused`, `longRefused`) when the platform refused
+// the data (a failed write, the destination gone, the server stalled): the kind's sends stop.
+// Otherwise it is a doubt (bytes of the message may have been lost on the way): that message
+// failed, and the sends go on.
 struct MidiSendFailures {
     int shortResult = 0;
     int longResult = 0;
+    bool shortRefused = false;
+    bool longRefused = false;
     bool any() const { return shortResult != 0 || longResult != 0; }
 };
 
@@ -118,12 +125,15 @@ public:
         (void)handle;
         return 0;
     }
-    // Where the messages of the output up to `ticket` stand. A failure found here is also
-    // among those outTakeFailures returns (once).
-    virtual MidiTicketState outTicketState(MidiHandle handle, MidiTicket ticket)
+    // Where the messages of the output up to `ticket` stand; the failures told are those of
+    // the messages queued after ticket `after` (a transfer's own, when `after` is the ticket
+    // queued last before it began). A failure found here is also among those outTakeFailures
+    // returns (once).
+    virtual MidiTicketState outTicketState(MidiHandle handle, MidiTicket ticket, MidiTicket after = MidiNoTicket)
     {
         (void)handle;
         (void)ticket;
+        (void)after;
         return {};
     }
 

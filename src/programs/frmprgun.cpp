@@ -335,6 +335,7 @@ void frmPrgUN::CommLoad_Click()
         TimerLoadPrg->setInterval(LoadPrgPending);
         StatusMsg(StatusLoadingPrg);
         ModeBeforeLoad = InstrMode;
+        TxWait.Starting();
         if (InstrMode != ModeArrPlay)
             TxModeArrPlay();
         WatchSentData();

@@ -146,7 +146,10 @@ TEST_F(JackStall, ADumpCutByAStallFailsInItsWindowAndARowClickSelectsOnceTheServ
     advanceUntil(timers, [&] { return instrument->received().endsWith(select); }, 10000);
     const QByteArray got = instrument->received();
     ASSERT_TRUE(got.endsWith(QByteArray(1, char(0xF7)) + select)) << got.right(16).toHex(' ').toStdString();
-    EXPECT_EQ(got.count(char(0xF7)), 3) << "the two mode changes' and the one that ended the bank";
+    // The two mode changes' F7, the one that ended the bank, and that one again in front of
+    // the select (a receiver that ran late may have missed the first).
+    EXPECT_EQ(got.count(char(0xF7)), 4) << "the two mode changes', and the bank's end twice";
+    EXPECT_TRUE(got.endsWith(QByteArray(2, char(0xF7)) + select)) << got.right(16).toHex(' ').toStdString();
     EXPECT_EQ(boxTexts().size(), 1u) << "shown once";
 }
 

@@ -153,6 +153,31 @@ TEST_F(MidiFixture, FailuresMetAfterTheCallAreShownByTheNextSend)
     EXPECT_EQ(boxes.shown().size(), 1u); // shown once
 }
 
+TEST_F(MidiFixture, ADoubtIsShownOnceAndStopsNothingARefusalStopsItsKind)
+{
+    // Bytes of a dump may have been lost on the way (a doubt): shown by the next send, which
+    // goes, as do the later ones. The platform refusing a short message stops the short ones.
+    openDevices();
+    MidiHdr = Bytes({0xF0, 0x01, 0xF7});
+    ASSERT_EQ(MidiTxSysEx(), 0);
+    midi.doubtLeaving(MidiErrGeneral);
+    MidiHdr = Bytes({0xF0, 0x02, 0xF7});
+    EXPECT_EQ(MidiTxSysEx(), 0);
+    EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 201)"}));
+    EXPECT_TRUE(MidiSysExOk);
+    MidiHdr = Bytes({0xF0, 0x03, 0xF7});
+    EXPECT_TRUE(MidiTxSysExSent());
+    EXPECT_EQ(midi.calls(MidiCall::OutLongMsg).size(), 3u);
+    EXPECT_EQ(boxes.shown().size(), 1u) << "shown once";
+
+    midi.pendingFailures.shortResult = MidiErrNotReady; // the server stalled
+    MidiShortMsg = 0x403C90;
+    MidiTxShort();
+    EXPECT_FALSE(MidiShortOk);
+    EXPECT_TRUE(MidiSysExOk);
+    EXPECT_EQ(boxes.shown().size(), 2u);
+}
+
 TEST_F(MidiFixture, FailuresMetWhileAnOutputClosesAreShownByTheCloseForThatDevice)
 {
     // Data still leaving as the output closes (another device chosen, or the program's exit)

@@ -148,3 +148,40 @@ TEST_F(TxWait, EachTransferEndsOnItsOwnDataAndOnlyItsOwnFailure)
     timers.advance(TxDataWait::PollMs);
     EXPECT_TRUE(wait.LeftWhole(3));
 }
+
+TEST_F(TxWait, ADoubtFailsOnlyTheTransferWhoseDataItHitAndTheNextOneGoesAndEndsWhole)
+{
+    // The output finds that bytes of a dump leaving may have been lost (an xrun of a client,
+    // say): a doubt, not a refusal. That transfer ends failed and the failure shows once; the
+    // window's next transfer, started afterwards, is sent, and ends whole once its data has
+    // left, though the earlier failure lies before its last message.
+    openDevices();
+    midi.pendingMicros = 30000000;
+    wait.Starting(1);
+    Send(1);
+    ASSERT_TRUE(wait.Leaving(1, LoadingArrangement));
+    midi.doubtLeaving(MidiErrGeneral);
+    timers.advance(TxDataWait::PollMs);
+    EXPECT_EQ(ended, std::vector<int>{1});
+    EXPECT_FALSE(wait.LeftWhole(1));
+    EXPECT_EQ(boxTexts(), (std::vector<QString>{"Error accessing MIDI output device (Cod Err: 201)"}));
+    EXPECT_TRUE(MidiSysExOk) << "a doubt stops nothing";
+
+    wait.Starting(1);
+    Send(2);
+    ASSERT_TRUE(wait.Leaving(1, LoadingArrangement));
+    timers.advance(TxDataWait::PollMs);
+    EXPECT_EQ(ended, std::vector<int>{1}) << "still leaving";
+    midi.pendingMicros = 0;
+    timers.advance(TxDataWait::PollMs);
+    EXPECT_EQ(ended, (std::vector<int>{1, 1}));
+    EXPECT_TRUE(wait.LeftWhole(1));
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(midi.calls(test::MidiCall::OutLongMsg).size(), 2u);
+
+    // A transfer not said to start counts every failure up to its last message.
+    Send(3);
+    midi.pendingMicros = 0;
+    EXPECT_FALSE(wait.Leaving(2, LoadingStyle)) << "its fate is known at once";
+    EXPECT_FALSE(wait.LeftWhole(2));
+}

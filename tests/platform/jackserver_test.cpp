@@ -116,6 +116,9 @@ TEST_F(JackServerLeftovers, TheServerOfATestThatDiesEndsWithIt)
     // The dying test runs in a process of its own, started afresh (the test program has threads).
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto anyDeath = [](int) { return true; };
+    // The process started for one case runs this function from the start, the cases before it
+    // skipped: the checks after a case are the test's own.
+    const bool dyingTest = !GTEST_FLAG_GET(internal_run_death_test).empty();
     struct Case {
         const char* name;
         int signal;
@@ -126,17 +129,31 @@ TEST_F(JackServerLeftovers, TheServerOfATestThatDiesEndsWithIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The dying test tells its server's pid in a file of this test's own: the machine-wide
+        // pid file may name another worktree's server by the time it is read, as the lock goes
+        // with the dead test.
+        const QString pidFile = QStringLiteral("/tmp/varudor40-dying-test-%1.pid");
+        QFile::remove(pidFile.arg(::getpid()));
         EXPECT_EXIT(
             {
                 JackServer server;
                 if (!server.start().isEmpty())
                     ::_exit(3);
+                QFile file(pidFile.arg(::getppid()));
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    ::_exit(5);
+                file.write(QByteArray::number(server.process.processId()));
+                file.close();
                 ::raise(c.signal);
                 ::_exit(4);
             },
             anyDeath, "");
-        const qint64 pid = RecordedServerPid();
-        ASSERT_GT(pid, 0) << "the dead test's server was recorded";
+        if (dyingTest)
+            continue;
+        QFile told(pidFile.arg(::getpid()));
+        const qint64 pid = told.open(QIODevice::ReadOnly) ? told.readAll().trimmed().toLongLong() : 0;
+        told.remove();
+        ASSERT_GT(pid, 0) << "the dying test started its server";
         started_.push_back(pid);
         EXPECT_TRUE(Ends(pid));
     }

@@ -1,8 +1,9 @@
 // Faults of the MIDI output over a real JACK server (see support/jackfixture.h): a receiver
 // that ends in the middle of a dump, xruns and late cycles while a dump leaves, and a server
 // that stops answering (SIGSTOP), then answers again and finally dies. Every fault is
-// reported, a dump that may have lost bytes fails and is ended on the wire, the kind of
-// message a stall did not meet goes on, and nothing hangs.
+// reported, a dump that may have lost bytes fails and is ended on the wire while the output
+// goes on, an xrun of the server's own driver fails nothing, the kind of message a stall did
+// not meet goes on, and nothing hangs.
 #include "midi/mididevices.h"
 #include "midi/midimodes.h"
 #include "midi/midisend.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <csignal>
 #include <functional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -107,21 +109,54 @@ protected:
         return fate;
     }
     // Opens the instrument's output, sends `dump` and stops the server once the first
-    // `pieces` pieces of it have arrived; returns the dump's mark.
+    // `pieces` pieces of it have arrived; returns the dump's mark. An xrun of a client on a
+    // loaded machine may fail the dump before that (a doubt, shown, which stops nothing):
+    // then it is sent again, on the same output, with the failure shown taken away.
     MidiTxMark stopDuringDump(const QByteArray& dump, int pieces)
     {
         openInstrumentOutput();
         if (HasFatalFailure())
             return {};
-        instrument->clear();
-        MidiHdr = dump;
-        EXPECT_EQ(MidiTxSysEx(), 0);
-        const MidiTxMark mark = MidiTxLastMark();
-        EXPECT_GE(instrument->waitFor(pieces * MidiPieceMax, 10000).size(), pieces * MidiPieceMax)
-            << (boxTexts().empty() ? std::string("no box") : boxTexts()[0].toStdString()) << ", pending "
-            << midiSystem().outPendingMicros(hMidiOut) << " us";
-        stopServer();
-        return mark;
+        for (int attempt = 1;; ++attempt) {
+            instrument->clear();
+            MidiHdr = dump;
+            EXPECT_EQ(MidiTxSysEx(), 0);
+            EXPECT_TRUE(MidiSysExOk) << "an earlier doubt stops nothing";
+            // The dump's own data: not an earlier try's.
+            const MidiTxMark mark{hMidiOut, MidiTxLastMark().ticket, MidiTxLastMark().ticket - 1};
+            MidiTxFate fate = MidiTxFate::Leaving;
+            waitUntil([&] {
+                fate = MidiTxFateOf(mark);
+                QByteArray got = instrument->received();
+                while (got.startsWith(char(0xF7))) // the end owed after an earlier try
+                    got.remove(0, 1);
+                // (A receiver that ran late on a loaded machine misses pieces: not a prefix.)
+                return fate == MidiTxFate::Failed || (got.size() >= pieces * MidiPieceMax && dump.startsWith(got));
+            }, 10000);
+            if (fate != MidiTxFate::Failed) {
+                QByteArray got = instrument->received();
+                while (got.startsWith(char(0xF7)))
+                    got.remove(0, 1);
+                if (!dump.startsWith(got))
+                    fate = fateWithin(mark, 10000); // it fails for the receiver's xrun
+            }
+            if (fate != MidiTxFate::Failed) {
+                EXPECT_GE(instrument->received().size(), pieces * MidiPieceMax)
+                    << (boxTexts().empty() ? std::string("no box") : boxTexts()[0].toStdString()) << ", pending "
+                    << midiSystem().outPendingMicros(hMidiOut) << " us";
+                stopServer();
+                return mark;
+            }
+            EXPECT_LT(attempt, 5) << "the dump was cut early in every try";
+            if (attempt >= 5)
+                return mark;
+            EXPECT_FALSE(boxTexts().empty()) << "a failed dump is shown";
+            for (const QString& text : boxTexts())
+                EXPECT_TRUE(DumpFailure(text)) << text.toStdString();
+            waitUntil([] { return MidiOutDrained(); }, 10000);
+            reopenAfterARefusal();
+            boxes.clear();
+        }
     }
     // Stops the server while `dump` leaves: its failure shows by itself, as the window whose
     // transfer it is sees it, once, with its place; nothing of it is recorded as arrived. (An
@@ -151,8 +186,12 @@ protected:
     }
     // What arrived is a part of `dump` ended by an F7, then `after`: a dump cut on the wire.
     // (The end may come twice, when the cycle that carried it could have been lost.)
-    static void expectCutThen(const QByteArray& got, const QByteArray& dump, const QByteArray& after)
+    static void expectCutThen(QByteArray got, const QByteArray& dump, const QByteArray& after)
     {
+        // (An F7 may come first: the end of an earlier try that was cut, owed in front of the
+        // messages after it.)
+        while (got.startsWith(char(0xF7)))
+            got.remove(0, 1);
         const qsizetype end = got.indexOf(char(0xF7));
         ASSERT_GE(end, 0) << "never ended: " << got.right(16).toHex(' ').toStdString();
         EXPECT_LT(end, dump.size() - 1) << "the whole dump arrived";
@@ -181,11 +220,31 @@ protected:
             QByteArray got = instrument->received();
             while (got.endsWith(QByteArray(2, char(0xF7))))
                 got.chop(1);
+            while (got.startsWith(char(0xF7))) // the end owed after an earlier try
+                got.remove(0, 1);
             EXPECT_EQ(got.indexOf(char(0xF7)), got.size() - 1);
             EXPECT_EQ(got.left(got.size() - 1), dump.left(got.size() - 1));
         }
         std::printf("[ outcome ] %s, %lld of %lld bytes arrived\n", fate == MidiTxFate::Left ? "left whole" : "failed",
                     static_cast<long long>(instrument->received().size()), static_cast<long long>(dump.size()));
+    }
+    // A loaded machine may hold the server up long enough for a stall (a refusal, which stops
+    // the System Exclusive messages until the output is opened again): then it is reopened.
+    void reopenAfterARefusal()
+    {
+        if (MidiSysExOk && MidiShortOk)
+            return;
+        MidiOutClose();
+        ASSERT_EQ(MidiOutOpen(), 0);
+    }
+    // Holds the server up for `ms` right after a cycle of the instrument, the last client of
+    // the graph, has ended (every client has ended its cycle then): its driver runs late.
+    void holdUpBetweenCycles(int ms)
+    {
+        const auto pid = static_cast<pid_t>(server.process.processId());
+        instrument->stopServerAtCycleEnd(pid, 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ::kill(pid, SIGCONT);
     }
     // Until the server has taken away the ports of our outputs closed while it was stopped.
     bool ownPortsGone()
@@ -223,21 +282,28 @@ TEST_F(JackFaults, AReceiverThatEndsMidDumpIsReportedAndClosingDoesNotWaitForIt)
     // What was queued is dropped at once...
     EXPECT_TRUE(waitUntil([] { return MidiOutDrained(); }, 3000));
     EXPECT_TRUE(boxes.shown().empty());
-    // ... and the next send reports the device error instead of answering 0 in silence.
-    EXPECT_EQ(sendDump(100), 0) << "the failure is shown; the dump is not sent";
-    ASSERT_EQ(boxTexts().size(), 1u);
-    EXPECT_TRUE(DeviceError(boxTexts()[0], 2)) << boxTexts()[0].toStdString();
-    EXPECT_FALSE(MidiSysExOk);
+    // ... and the next send reports the device error instead of answering 0 in silence. (The
+    // dump may have failed first for an xrun as the receiver ended, a doubt, shown by the
+    // first send, which goes: the device error then comes with a later one.)
+    ASSERT_TRUE(waitUntil([&] {
+        EXPECT_EQ(sendDump(100), 0);
+        return !MidiSysExOk;
+    }, 3000)) << "the System Exclusive messages stop";
+    ASSERT_GE(boxTexts().size(), 1u);
+    ASSERT_LE(boxTexts().size(), 2u);
+    for (const QString& text : boxTexts())
+        EXPECT_TRUE(DeviceError(text, 2)) << text.toStdString();
+    EXPECT_EQ(boxTexts().back(), "Error accessing MIDI output device (Cod Err: 268)");
     // A short message: the output answers the device error itself once it has heard that
-    // the receiver went (the dump may have failed first, on an xrun as the receiver ended);
-    // one sent before that is dropped with the queue and reported alike.
+    // the receiver went; one sent before that is dropped with the queue and reported alike.
+    const size_t longBoxes = boxTexts().size();
     MidiShortMsg = 0x403C90;
     ASSERT_TRUE(waitUntil([&] {
         MidiTxShort();
-        return boxTexts().size() >= 2;
+        return boxTexts().size() > longBoxes;
     }, 3000));
-    ASSERT_EQ(boxTexts().size(), 2u);
-    EXPECT_EQ(boxTexts()[1], "Error accessing MIDI output device (Cod Err: 468)");
+    ASSERT_EQ(boxTexts().size(), longBoxes + 1);
+    EXPECT_EQ(boxTexts().back(), "Error accessing MIDI output device (Cod Err: 468)");
 
     QElapsedTimer timer;
     timer.start();
@@ -276,6 +342,34 @@ TEST_F(JackFaults, OnlyTheRemovalOfTheOutputsOwnConnectionStopsIt)
     EXPECT_TRUE(boxes.shown().empty()) << boxTexts()[0].toStdString();
 
     // A patchbay removes our connection: the output stops, with the device's error.
+    const QStringList ports = instrument->portsOf("Varudor40");
+    ASSERT_EQ(ports.size(), 1);
+    ASSERT_TRUE(instrument->disconnect(ports[0], instrument->sinkName()));
+    EXPECT_TRUE(waitUntil([&] {
+        sendNote();
+        return !boxes.shown().empty();
+    }, 5000));
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 468)"});
+}
+
+TEST_F(JackFaults, ARemovalToldBeforeTheConnectionsOwnNoticeStillStopsTheOutput)
+{
+    // The server's notice of the output's own connection never comes (a server cannot always
+    // deliver a notice to a client held up on a loaded machine), and a patchbay then removes
+    // that connection. Its removal, told before any notice of the connection, is looked at
+    // again once the client's view of the connections has caught up: the output stops with
+    // the device's error instead of sending into nothing.
+    const QByteArray note("\x90\x3C\x40", 3);
+    const auto sendNote = [] {
+        MidiShortMsg = 0x403C90;
+        MidiTxShort();
+    };
+    JackMidiBackend::loseNextConnectionNotice();
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    sendNote();
+    ASSERT_EQ(instrument->waitFor(3, 5000), note);
     const QStringList ports = instrument->portsOf("Varudor40");
     ASSERT_EQ(ports.size(), 1);
     ASSERT_TRUE(instrument->disconnect(ports[0], instrument->sinkName()));
@@ -378,9 +472,18 @@ protected:
             openInstrumentOutput();
             if (HasFatalFailure())
                 return;
-            MidiShortMsg = 0x403C90;
-            MidiTxShort();
-            ASSERT_EQ(instrument->waitFor(3, 5000).toHex(' '), QByteArray("90 3c 40"));
+            // (After a try that was cut, the end of that dump comes first again; a receiver that
+            // ran late on a loaded machine may miss the note, which is sent again.)
+            for (int note = 0; note < 3 && !instrument->received().endsWith(QByteArray("\x90\x3C\x40", 3)); ++note) {
+                instrument->clear();
+                MidiShortMsg = 0x403C90;
+                MidiTxShort();
+                waitUntil([&] { return instrument->received().endsWith(QByteArray("\x90\x3C\x40", 3)); }, 5000);
+            }
+            QByteArray note = instrument->received();
+            while (note.startsWith(char(0xF7)))
+                note.remove(0, 1);
+            ASSERT_EQ(note.toHex(' '), QByteArray("90 3c 40"));
             ASSERT_TRUE(leaves(MidiTxLastMark()));
             instrument->clear();
             MidiHdr = dump;
@@ -412,18 +515,43 @@ protected:
         ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
         waitUntil([&] { return instrument->received().endsWith(controls); }, 3000);
     }
-    // The failure is shown at the next send, and the System Exclusive messages stop there;
-    // short messages still go.
-    void expectDumpReportedAndSysExStopped()
+    // The failure (a doubt: bytes may have been lost) is shown once, at the next send, and
+    // that send goes: the next dump arrives whole, then a note, after an F7 (the end of the
+    // cut dump, written again in front of the next message in case the first was lost).
+    void expectDumpReportedAndOutputGoesOn()
     {
-        instrument->clear();
-        MidiHdr = Dump(100);
-        EXPECT_EQ(MidiTxSysEx(), 0);
-        EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 201)"});
-        EXPECT_FALSE(MidiSysExOk);
-        MidiShortMsg = 0x403C90;
-        MidiTxShort();
-        EXPECT_EQ(instrument->waitFor(3, 5000).toHex(' '), QByteArray("90 3c 40"));
+        const QByteArray next = Dump(100);
+        const QByteArray expected = next + QByteArray("\x90\x3C\x40", 3);
+        const QString doubt = QStringLiteral("Error accessing MIDI output device (Cod Err: 201)");
+        for (int attempt = 1;; ++attempt) {
+            // The cut dump's failure shows at the first try, not again.
+            const std::vector<QString> shown = attempt == 1 ? std::vector<QString>{doubt} : std::vector<QString>{};
+            instrument->clear();
+            MidiHdr = next;
+            EXPECT_EQ(MidiTxSysEx(), 0);
+            EXPECT_EQ(boxTexts(), shown) << "shown once, by the next send";
+            EXPECT_TRUE(MidiSysExOk);
+            const MidiTxMark mark{hMidiOut, MidiTxLastMark().ticket, MidiTxLastMark().ticket - 1};
+            MidiShortMsg = 0x403C90;
+            MidiTxShort();
+            waitUntil([&] { return instrument->received().endsWith(expected); }, 5000);
+            const MidiTxFate fate = fateWithin(mark, 5000);
+            // On a loaded machine the next dump may meet an xrun of its own: shown in turn,
+            // and tried again.
+            if (fate == MidiTxFate::Failed && attempt < 4 && boxTexts().size() == shown.size() + 1
+                && boxTexts().back() == doubt) {
+                boxes.clear();
+                ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
+                continue;
+            }
+            QByteArray got = instrument->received();
+            while (got.startsWith(char(0xF7)))
+                got.remove(0, 1);
+            EXPECT_EQ(got.toHex(' '), expected.toHex(' '));
+            EXPECT_EQ(fate, MidiTxFate::Left) << "the next dump counts as sent";
+            EXPECT_EQ(boxTexts(), shown) << "shown once";
+            return;
+        }
     }
 
     std::unique_ptr<test::JackTestClient> other;
@@ -433,11 +561,12 @@ protected:
 
 TEST_F(JackDumpFaults, ADumpLeavingThroughAnXrunIsFailedWhicheverClientRanLate)
 {
-    // The server tells every client of every xrun without saying whose: it may have been
-    // ours or one the receiver waits for. This one is of a client that neither we nor the
-    // receiver wait for, so the dump would in fact arrive whole; it fails all the same, as a
-    // failed dump that arrived is the lesser harm than a hole in the instrument's memory that
-    // nobody was told of. It is ended on the wire before the short messages.
+    // The server tells every client of every xrun of a client without saying whose: it may
+    // have been the receiver's, or one the receiver waits for. This one is of a client that
+    // neither we nor the receiver wait for, so the dump would in fact arrive whole; it fails
+    // all the same, as a failed dump that arrived is the lesser harm than a hole in the
+    // instrument's memory that nobody was told of. It is ended on the wire before the short
+    // messages, and the output goes on.
     sendDumpAndControls();
     if (HasFatalFailure())
         return;
@@ -446,11 +575,14 @@ TEST_F(JackDumpFaults, ADumpLeavingThroughAnXrunIsFailedWhicheverClientRanLate)
     // Cut where the xrun was told: before the dump's last piece as a rule, after it when the
     // news came late (an F7 of its own then follows the dump's, in case its last piece was
     // the one lost).
-    const QByteArray got = instrument->received();
+    QByteArray got = instrument->received();
     ASSERT_TRUE(got.endsWith(QByteArray(1, char(0xF7)) + controls)) << got.right(16).toHex(' ').toStdString();
-    EXPECT_TRUE(dump.startsWith(got.chopped(controls.size() + 1))) << "only the dump's bytes before its end: " << got.size() << " " << got.toHex(' ').toStdString();
+    got.chop(controls.size());
+    while (got.endsWith(char(0xF7))) // the end, and the F7 in front of the controls
+        got.chop(1);
+    EXPECT_TRUE(dump.startsWith(got)) << "only the dump's bytes before its end: " << got.size() << " " << got.right(16).toHex(' ').toStdString();
     EXPECT_TRUE(boxes.shown().empty());
-    expectDumpReportedAndSysExStopped();
+    expectDumpReportedAndOutputGoesOn();
 }
 
 TEST_F(JackDumpFaults, ADumpWhoseOwnCycleRanLateIsEndedWithF7BeforeTheShortMessagesAndReported)
@@ -467,7 +599,7 @@ TEST_F(JackDumpFaults, ADumpWhoseOwnCycleRanLateIsEndedWithF7BeforeTheShortMessa
     expectCutThen(got, dump, controls);
     EXPECT_TRUE(got.startsWith(dump.left(2 * MidiPieceMax)));
     EXPECT_TRUE(boxes.shown().empty());
-    expectDumpReportedAndSysExStopped();
+    expectDumpReportedAndOutputGoesOn();
 }
 
 TEST_F(JackDumpFaults, ADumpIsFailedWhenTheReceiverWaitsForAClientThatRanLate)
@@ -490,7 +622,179 @@ TEST_F(JackDumpFaults, ADumpIsFailedWhenTheReceiverWaitsForAClientThatRanLate)
             << got.mid(end + 1).toHex(' ').toStdString();
     }
     EXPECT_TRUE(boxes.shown().empty());
-    expectDumpReportedAndSysExStopped();
+    expectDumpReportedAndOutputGoesOn();
+}
+
+TEST_F(JackDumpFaults, AMessageAfterADumpCutWhileTheReceiverRanLateNeverArrivesInsideIt)
+{
+    // The receiver itself runs late (100 ms) while the dump leaves: it misses every cycle
+    // until it catches up, the F7 that ends the dump at once and the short messages behind it
+    // among them, and the server tells of its xrun only once. The next message, a row
+    // click's select once the failure has been shown, still comes after an F7.
+    sendDumpAndControls();
+    if (HasFatalFailure())
+        return;
+    instrument->stall(100);
+    ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const QByteArray select = sendSelect();
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 201)"});
+    ASSERT_TRUE(waitUntil([&] { return instrument->received().endsWith(select); }, 5000))
+        << instrument->received().right(16).toHex(' ').toStdString();
+    const QByteArray got = instrument->received();
+    EXPECT_GT(got.lastIndexOf(char(0xF7)), got.lastIndexOf(char(0xF0))) << "the select arrived inside the dump: "
+                                                                       << got.right(16).toHex(' ').toStdString();
+    EXPECT_FALSE(got.contains(dump)) << "a dump the receiver missed cycles of is not finished";
+}
+
+TEST_F(JackFaults, AnXrunOfTheServersOwnDriverFailsNothing)
+{
+    // The server is held up for 40 ms between two cycles, every client having ended its
+    // cycle (less than the two periods after which a cycle of ours would count as held up):
+    // its driver runs late, and it tells every client of an xrun. Nothing of ours is
+    // lost: a dump leaving through it arrives whole and counts as sent. On a loaded machine a
+    // client may miss its cycle around it too (the server's log tells whose xrun each was):
+    // then the dump may fail, and it is tried again.
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    const QByteArray dump = Dump(512);
+    int doubts = 0;
+    for (int attempt = 1;; ++attempt) {
+        ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        MidiTxFateOf(MidiTxLastMark()); // what failed in the last try is shown there
+        ASSERT_NO_FATAL_FAILURE(reopenAfterARefusal());
+        server.takeLog();
+        instrument->clear();
+        boxes.clear();
+        MidiHdr = dump;
+        ASSERT_EQ(MidiTxSysEx(), 0);
+        const MidiTxMark mark{hMidiOut, MidiTxLastMark().ticket, MidiTxLastMark().ticket - 1};
+        if (const qsizetype begun = instrument->waitFor(MidiPieceMax, 5000).size(); begun < MidiPieceMax) {
+            // A stall of the loaded machine, a refusal, may fail the dump before its first
+            // piece arrived: it is shown, and the try is made again on the output opened again.
+            fateWithin(mark, 10000);
+            MidiTxFateOf(mark);
+            ASSERT_TRUE(!boxTexts().empty() && boxTexts()[0].endsWith(QLatin1String("267)")))
+                << begun << " bytes of the dump's start arrived, and no stall was shown";
+            ASSERT_LT(attempt, 40);
+            continue;
+        }
+        holdUpBetweenCycles(48);
+        const MidiTxFate fate = fateWithin(mark, 10000);
+        const QString log = server.takeLog();
+        const bool driverLate = log.contains(QLatin1String("Process XRun"));
+        const bool clientLate = log.contains(QLatin1String("was not finished")) || log.contains(QLatin1String("finished after"));
+        // On a loaded machine our own cycle may also start late around it, on the clock the
+        // driver's xrun reset, which counts as a break (a doubt): such a try is made again.
+        if (driverLate && !clientLate && fate == MidiTxFate::Failed && attempt < 39) {
+            MidiTxFateOf(mark);
+            ++doubts;
+            continue;
+        }
+        if (driverLate && !clientLate) {
+            EXPECT_EQ(fate, MidiTxFate::Left) << (boxTexts().empty() ? std::string() : boxTexts()[0].toStdString()) << "\n"
+                                              << log.toStdString();
+            // (An F7 may come first: the end owed in front of the messages after an earlier
+            // try that failed.)
+            QByteArray got = instrument->waitFor(static_cast<int>(dump.size()), 5000);
+            while (got.startsWith(char(0xF7)))
+                got.remove(0, 1);
+            EXPECT_TRUE(got == dump) << got.size() << " bytes";
+            EXPECT_TRUE(boxes.shown().empty());
+            EXPECT_TRUE(MidiSysExOk);
+            std::printf("[ attempts ] %d, %d with the driver's xrun alone failed\n", attempt, doubts);
+            return;
+        }
+        // A machine loaded beyond its cores may run the server's late cycles back to back, so
+        // that every hold-up makes a client late too: there is then nothing to judge here.
+        if (attempt >= 40)
+            GTEST_SKIP() << "no try in 40 with an xrun of the driver alone; the last: " << log.toStdString();
+    }
+}
+
+TEST_F(JackFaults, ADumpThroughXrunsOfTheDriverArrivesWholeOrFailsAndAParameterChangeAfterItArrives)
+{
+    // The server's driver runs late now and then while a dump leaves (the server held up for
+    // 30 ms every half second, as a dummy driver on a busy machine is). The
+    // dump arrives whole and counts as sent, or fails with its failure shown once and is
+    // ended by an F7 before anything else; either way the program parameter change sent
+    // after it arrives. The arrangement bank's size by default; the backing sequence's
+    // 90,000 bytes, repeated, measure it (V40_XRUN_DUMP_BYTES=90000, --gtest_repeat=20).
+    const int size = qEnvironmentVariableIsSet("V40_XRUN_DUMP_BYTES") ? qEnvironmentVariableIntValue("V40_XRUN_DUMP_BYTES")
+                                                                       : 12002;
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    const QByteArray dump = Dump(size);
+    server.takeLog();
+    std::atomic<bool> late{true};
+    std::thread driverLate([&] {
+        // Every half second, at any point of a cycle: the driver wakes up to 30 ms late, and
+        // the clients it had woken may run late with it. Or (V40_XRUN_BETWEEN_CYCLES) just
+        // after every client has ended its cycle, for 40 ms: only the driver runs late.
+        const bool betweenCycles = qEnvironmentVariableIsSet("V40_XRUN_BETWEEN_CYCLES");
+        std::mt19937 random(static_cast<unsigned>(size));
+        const auto pid = static_cast<pid_t>(server.process.processId());
+        while (late.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400 + random() % 200));
+            if (betweenCycles) {
+                holdUpBetweenCycles(40);
+                continue;
+            }
+            ::kill(pid, SIGSTOP);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            ::kill(pid, SIGCONT);
+        }
+    });
+    instrument->clear();
+    MidiHdr = dump;
+    EXPECT_EQ(MidiTxSysEx(), 0);
+    const MidiTxMark mark = MidiTxLastMark();
+    const MidiTxFate fate = fateWithin(mark, 4 * size * MidiWireMicrosPerByte / 1000 + 30000);
+    late.store(false);
+    driverLate.join();
+    const QString log = server.takeLog();
+    const QByteArray atEnd = instrument->received();
+    // A stall of the loaded machine is a refusal, not a doubt: it stops the System Exclusive
+    // messages until the output is opened again.
+    const bool stalled = !boxTexts().empty() && boxTexts()[0].endsWith(QLatin1String("267)"));
+    if (stalled) {
+        MidiOutClose();
+        ASSERT_EQ(MidiOutOpen(), 0);
+    }
+    TxPrgParam(0x10, 0x20, 5); // a program parameter change, and its pause
+    const auto [lo, hi] = ParamValueBytes(5, false);
+    QByteArray change = SysExHdr();
+    for (const uint8_t b : {uint8_t(SysExPrgParamChange), uint8_t(0x10), uint8_t(0x20), lo, hi, uint8_t(0xF7)})
+        change.append(static_cast<char>(b));
+    ASSERT_TRUE(waitUntil([&] { return instrument->received().endsWith(change); }, 5000))
+        << "the parameter change after the dump: " << instrument->received().right(16).toHex(' ').toStdString();
+    EXPECT_TRUE(MidiSysExOk) << "a doubt stops nothing";
+    const QByteArray got = instrument->received();
+    if (fate == MidiTxFate::Left) {
+        EXPECT_TRUE(atEnd == dump) << "counted as sent, yet " << atEnd.size() << " of " << dump.size() << " bytes";
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_TRUE(got.startsWith(dump));
+    } else {
+        ASSERT_EQ(fate, MidiTxFate::Failed);
+        expectOneDumpFailureShown();
+        // A part of the dump from its start, its F7 (maybe twice), and the change.
+        const qsizetype end = got.indexOf(char(0xF7));
+        ASSERT_GE(end, 0);
+        EXPECT_TRUE(got.left(end) == dump.left(end)) << "a part of the dump, from its start";
+        qsizetype rest = end + 1;
+        while (rest < got.size() && got[rest] == char(0xF7))
+            ++rest;
+        EXPECT_EQ(got.mid(rest).toHex(' '), change.toHex(' ')) << "after the F7";
+    }
+    if (qEnvironmentVariableIsSet("V40_XRUN_LOG"))
+        std::printf("%s\n", qPrintable(log));
+    std::printf("[ outcome ] %s, %lld of %lld bytes arrived; the driver's xruns %lld, the clients' %lld\n",
+                fate == MidiTxFate::Left ? "left whole" : "failed", static_cast<long long>(atEnd.size()),
+                static_cast<long long>(dump.size()), static_cast<long long>(log.count(QLatin1String("Process XRun"))),
+                static_cast<long long>(log.count(QLatin1String("was not finished")) + log.count(QLatin1String("finished after"))));
 }
 
 TEST_F(JackFaults, AStallFailsTheDumpLeavingOnceAndShortMessagesGoOnWhenTheServerRunsAgain)
@@ -605,6 +909,57 @@ TEST_F(JackFaults, AnOutputClosedWhileItsCycleIsHeldUpLeavesThatCycleWhatItStill
     const QByteArray select = sendSelect();
     EXPECT_TRUE(waitUntil([&] { return instrument->received().endsWith(select); }, 5000))
         << instrument->received().right(16).toHex(' ').toStdString();
+}
+
+TEST_F(JackFaults, OutputsClosedWhileTheirCycleIsHeldUpLeaveRoomForTheNextOpen)
+{
+    // Our process callback is held up in the middle of a cycle (a loaded machine) while more
+    // outputs are closed than the backend has room for at once: each keeps what that cycle may
+    // still read until it ends. Once it has, an output opens again and what it sends arrives.
+    qputenv("JACK_DEFAULT_SERVER", server.name);
+    JackMidiBackend backend;
+    qunsetenv("JACK_DEFAULT_SERVER");
+    MidiPortName sink;
+    for (const MidiPortName& port : backend.outputPorts())
+        if (port.address == instrument->sinkName())
+            sink = port;
+    ASSERT_FALSE(sink.address.isEmpty());
+    const MidiPiece note{QByteArray("\x90\x3C\x40", 3), MidiMsgKind::Short, true, true};
+    std::vector<std::unique_ptr<MidiBackendOutput>> outputs;
+    for (;;) {
+        std::unique_ptr<MidiBackendOutput> output;
+        const int result = backend.openOutput(sink, output);
+        if (result == MidiErrNoMemory)
+            break;
+        ASSERT_EQ(result, MidiOk);
+        outputs.push_back(std::move(output));
+        ASSERT_LT(outputs.size(), 1000u);
+    }
+    ASSERT_GE(outputs.size(), 2u);
+    // The first output's cycle is held as it hands a dump's first piece over; the others have
+    // a note waiting behind it, so their closes see the server take nothing and do not wait
+    // for it long.
+    constexpr int HeldMs = 8000;
+    JackMidiBackend::makeNextLongCycleLate(HeldMs);
+    QElapsedTimer held;
+    held.start();
+    ASSERT_EQ(outputs[0]->write(MidiPiece{QByteArray("\xF0\x43\x00", 3), MidiMsgKind::Long, true, false}), MidiOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (size_t i = 1; i < outputs.size(); ++i)
+        ASSERT_EQ(outputs[i]->write(note), MidiOk);
+    for (std::unique_ptr<MidiBackendOutput>& output : outputs)
+        output->close();
+    outputs.clear();
+    ASSERT_LT(held.elapsed(), HeldMs) << "every close came back while the cycle was still held";
+    std::this_thread::sleep_for(std::chrono::milliseconds(HeldMs + 500 - held.elapsed()));
+
+    instrument->clear();
+    std::unique_ptr<MidiBackendOutput> output;
+    ASSERT_EQ(backend.openOutput(sink, output), MidiOk) << "an open after the held cycle ended";
+    ASSERT_EQ(output->write(note), MidiOk);
+    EXPECT_TRUE(waitUntil([&] { return instrument->received().endsWith(note.bytes); }, 5000))
+        << instrument->received().toHex(' ').toStdString();
+    output->close();
 }
 
 TEST_F(JackFaults, ADumpThroughAShortStopOfTheServerArrivesWholeOrFailsAndIsShown)

@@ -516,17 +516,25 @@ TEST(MidiOutQueue, AGoneDestinationDropsEverythingAndReportsEachKindOnce)
     EXPECT_TRUE(racing.queue.ticketState(note, 1000 * Ms).left);
     EXPECT_EQ(racing.queue.ticketState(note, 1000 * Ms).shortResult, 0) << "taken: sent, as the others";
 
-    // A dump damaged on its way after its last piece was written: reported, and the long
-    // messages stop as after a failed write; short ones go on.
+    // A dump damaged on its way after its last piece was written (a doubt: its bytes may
+    // have been lost): reported once, as no refusal, and the next dump goes, as do short
+    // messages; the failure stays with the damaged dump's ticket.
     FakeWire late;
-    late.push(0, MidiMsgKind::Long, sysEx(600, 'A'));
+    late.settles = false;
+    const MidiTicket damaged = late.push(0, MidiMsgKind::Long, sysEx(600, 'A'));
     late.run();
     late.queue.failLeaving(MidiMsgKind::Long, MidiErrGeneral);
-    late.queue.push(late.now, MidiMsgKind::Long, sysEx(10, 'B'));
+    const MidiTicket next = late.queue.push(late.now, MidiMsgKind::Long, sysEx(10, 'B'));
     late.queue.push(late.now, MidiMsgKind::Short, QByteArray("\xC0\x01", 2));
     late.run();
-    EXPECT_EQ(late.joined(), sysEx(600, 'A') + QByteArray("\xC0\x01", 2));
-    EXPECT_EQ(late.queue.takeFailures().longResult, MidiErrGeneral);
+    late.queue.settled(late.queue.writtenPieces());
+    EXPECT_EQ(late.joined(), sysEx(600, 'A') + sysEx(10, 'B') + QByteArray("\xC0\x01", 2));
+    const MidiSendFailures lateFailures = late.queue.takeFailures();
+    EXPECT_EQ(lateFailures.longResult, MidiErrGeneral);
+    EXPECT_FALSE(lateFailures.longRefused);
+    EXPECT_EQ(late.queue.ticketState(damaged, late.now).longResult, MidiErrGeneral);
+    EXPECT_EQ(late.queue.ticketState(next, late.now, damaged).longResult, 0) << "the next dump's own data";
+    EXPECT_EQ(late.queue.ticketState(next, late.now).longResult, MidiErrGeneral) << "everything up to it";
 }
 
 TEST(MidiOutQueue, FailedShortMessagesStopOnlyShortMessages)
@@ -982,7 +990,8 @@ TEST(MidiOutQueue, WhatAStallLosesIsWhatTheOutputHadNotSettled)
 TEST(MidiOutQueue, ADamagedDumpFailsFromItsOldestPieceNotSettled)
 {
     // Dump A has been written whole and dump B has begun, when the output finds that bytes in
-    // its last cycles may be lost: A, not settled yet, fails with B; what settled before stands.
+    // its last cycles may be lost: A, not settled yet, fails with B; what settled before stands,
+    // and so does the dump C after them: a doubt stops nothing.
     FakeWire wire;
     wire.settles = false;
     const MidiTicket before = wire.push(0, MidiMsgKind::Long, sysEx(10, 'Z'));
@@ -1000,6 +1009,14 @@ TEST(MidiOutQueue, ADamagedDumpFailsFromItsOldestPieceNotSettled)
     wire.run();
     EXPECT_EQ(wire.written.size(), written) << "the rest of B is not sent";
     EXPECT_EQ(wire.queue.takeFailures().longResult, MidiErrGeneral);
+    const MidiTicket c = wire.queue.push(wire.now, MidiMsgKind::Long, sysEx(10, 'C'));
+    wire.run();
+    wire.queue.settled(wire.queue.writtenPieces());
+    EXPECT_EQ(fills(wire.joined()), "ZABC");
+    EXPECT_TRUE(wire.queue.ticketState(c, wire.now + 1000 * Ms, b).left);
+    EXPECT_EQ(wire.queue.ticketState(c, wire.now, b).longResult, 0);
+    EXPECT_EQ(wire.queue.ticketState(c, wire.now, before).longResult, MidiErrGeneral) << "A and B among its data";
+    EXPECT_FALSE(wire.queue.takeFailures().any()) << "told once";
 }
 
 TEST(MidiOutQueue, AValueThatTookAnOlderTicketFailsWhenWhatLeftBeforeItFails)
@@ -1053,8 +1070,10 @@ TEST(MidiOutQueue, ALongPieceWrittenWhileItsKindFailedFailsToo)
         std::function<void(MidiOutQueue&)> fault;
         int result;
     };
+    // (Bytes in flight damaged are a doubt about what the output had taken: C, taken after,
+    // goes whole, and so its value arrives.)
     const Case cases[] = {
-        {"damaged", [](MidiOutQueue& q) { q.failLeaving(MidiMsgKind::Long, MidiErrGeneral); }, MidiErrGeneral},
+        {"damaged", [](MidiOutQueue& q) { q.failLeaving(MidiMsgKind::Long, MidiErrGeneral); }, 0},
         {"destination gone", [](MidiOutQueue& q) { q.abort(MidiErrNoDevice); }, MidiErrNoDevice},
     };
     for (const Case& c : cases) {

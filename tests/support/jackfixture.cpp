@@ -230,6 +230,12 @@ QString JackServer::start()
     return QStringLiteral("jackd was not ready within %1 s: ").arg(ReadyTimeoutMs / 1000) + QString::fromLocal8Bit(process.readAll());
 }
 
+QString JackServer::takeLog()
+{
+    process.waitForReadyRead(100);
+    return QString::fromLocal8Bit(process.readAll());
+}
+
 JackServer::~JackServer()
 {
     if (process.state() != QProcess::NotRunning) {
@@ -371,7 +377,29 @@ int JackTestClient::process(jack_nframes_t frames, void* arg)
                               static_cast<size_t>(self->toSend_.size()));
         self->toSend_.clear();
     }
+    self->cycles_.fetch_add(1);
+    if (const qint64 pid = self->stopPid_.exchange(0)) {
+        ::kill(static_cast<pid_t>(pid), SIGSTOP);
+        self->stoppedServer_.store(true);
+    }
     return 0;
+}
+
+bool JackTestClient::stopServerAtCycleEnd(qint64 pid, int ms)
+{
+    stoppedServer_.store(false);
+    stopPid_.store(pid);
+    QElapsedTimer timer;
+    timer.start();
+    while (!stoppedServer_.load() && timer.elapsed() < ms)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    // Not taken in time: the request is withdrawn, unless a cycle has just taken it (then the
+    // server is stopped a moment later, and the caller's SIGCONT must come after that).
+    qint64 request = pid;
+    if (!stopPid_.compare_exchange_strong(request, 0))
+        while (!stoppedServer_.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return stoppedServer_.load();
 }
 
 void JackFixture::SetUp()
@@ -384,8 +412,6 @@ void JackFixture::SetUp()
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     instrument = std::make_unique<JackTestClient>(server.name);
     ASSERT_TRUE(instrument->ok());
-    // A synchronous server reports cycles it ran late, but loses no events in them.
-    JackMidiBackend::setXrunsLoseData(!server.sync);
     qputenv("JACK_DEFAULT_SERVER", server.name);
     system = DeviceMidiSystem::createDefault();
     qunsetenv("JACK_DEFAULT_SERVER");
@@ -401,7 +427,6 @@ void JackFixture::TearDown()
     MidiInClose();
     setMidiSystem(&midi);
     system.reset();
-    JackMidiBackend::setXrunsLoseData(true);
     instrument.reset();
     MidiFixture::TearDown();
 }

@@ -53,6 +53,10 @@ public:
 
     // Empty when the server runs; "skip" when jackd is not installed; otherwise why not.
     QString start();
+    // What the server has written to its log since the last call (it tells there whose xrun
+    // each was: "JackTimedDriver::Process XRun" for its driver's, "client = ... was not
+    // finished" for a client's).
+    QString takeLog();
     ~JackServer();
 
 private:
@@ -90,6 +94,12 @@ public:
     // Makes the next cycle of this client last `ms` milliseconds, as a client that misses
     // its cycle on a loaded machine.
     void stall(int ms) { stallMs_.store(ms); }
+    // The cycles this client has ended.
+    uint64_t cycles() const { return cycles_.load(); }
+    // Stops the server's process `pid` (SIGSTOP) at the end of this client's next cycle, from
+    // within it: a test thread woken by that cycle's end may come only once the server has
+    // begun the next one on a loaded machine. Waits up to `ms` for it; true once stopped.
+    bool stopServerAtCycleEnd(qint64 pid, int ms);
     bool connected(const QString& from, const QString& to);
     // The ports of the server's client `client`, by full name.
     QStringList portsOf(const QString& client);
@@ -112,6 +122,9 @@ private:
     std::vector<Event> events_;
     QByteArray toSend_;
     std::atomic<int> stallMs_{0};
+    std::atomic<uint64_t> cycles_{0};
+    std::atomic<qint64> stopPid_{0};
+    std::atomic<bool> stoppedServer_{false};
 };
 
 // A MidiFixture whose MIDI layer is the program's own (DeviceMidiSystem) on a fresh JACK

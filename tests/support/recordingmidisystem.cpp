@@ -69,7 +69,7 @@ int RecordingMidiSystem::recordSend(MidiCallRecord rec, bool handlesOpen)
 
 void RecordingMidiSystem::placeFailure()
 {
-    if (pendingFailures.longResult != 0 && failTicket_ == 0) {
+    if (pendingFailures.longResult != 0 && failTicket_ == 0 && !failIsDoubt_) {
         failTicket_ = std::max<MidiTicket>(lastTicket_, 1);
         failResult_ = pendingFailures.longResult;
     }
@@ -84,6 +84,15 @@ void RecordingMidiSystem::failLeaving(int longResult)
     if (pendingFailures.longResult == 0)
         pendingFailures.longResult = longResult;
     placeFailure();
+}
+
+void RecordingMidiSystem::doubtLeaving(int longResult)
+{
+    if (pendingFailures.longResult == 0) {
+        pendingFailures.longResult = longResult;
+        failIsDoubt_ = true;
+    }
+    doubtTickets_.emplace(std::max<MidiTicket>(lastTicket_, 1), longResult);
 }
 
 std::vector<MidiCallRecord> RecordingMidiSystem::calls(MidiCall call) const
@@ -146,6 +155,7 @@ int RecordingMidiSystem::outOpen(int id, MidiHandle& handle)
         log_.back().handle = handle;
         failTicket_ = 0; // a new output: nothing of it failed yet
         shortFailTicket_ = 0;
+        doubtTickets_.clear();
     }
     return result;
 }
@@ -159,6 +169,8 @@ int RecordingMidiSystem::outClose(MidiHandle handle, MidiSendFailures& failures)
         failures.shortResult = drainFailures.shortResult;
     if (failures.longResult == 0)
         failures.longResult = drainFailures.longResult;
+    failures.shortRefused = failures.shortRefused || drainFailures.shortResult != 0;
+    failures.longRefused = failures.longRefused || drainFailures.longResult != 0;
     drainFailures = {};
     return result;
 }
@@ -183,8 +195,11 @@ MidiSendFailures RecordingMidiSystem::outTakeFailures(MidiHandle handle)
 {
     record(callOf(MidiCall::OutTakeFailures, -1, handle));
     placeFailure();
-    const MidiSendFailures taken = pendingFailures;
+    MidiSendFailures taken = pendingFailures;
+    taken.shortRefused = taken.shortRefused || taken.shortResult != 0;
+    taken.longRefused = taken.longRefused || (taken.longResult != 0 && !failIsDoubt_);
     pendingFailures = {};
+    failIsDoubt_ = false;
     return taken;
 }
 
@@ -198,7 +213,7 @@ MidiTicket RecordingMidiSystem::outLastTicket(MidiHandle handle)
     return openOutputs_.count(handle) != 0 ? lastTicket_ : 0;
 }
 
-MidiTicketState RecordingMidiSystem::outTicketState(MidiHandle handle, MidiTicket ticket)
+MidiTicketState RecordingMidiSystem::outTicketState(MidiHandle handle, MidiTicket ticket, MidiTicket after)
 {
     if (openOutputs_.count(handle) == 0)
         return {};
@@ -209,6 +224,9 @@ MidiTicketState RecordingMidiSystem::outTicketState(MidiHandle handle, MidiTicke
         state.longResult = failResult_;
     if (shortFailTicket_ != 0 && shortFailTicket_ <= ticket)
         state.shortResult = shortFailResult_;
+    for (const auto& [doubt, result] : doubtTickets_)
+        if (state.longResult == 0 && doubt <= ticket && (doubt > after || doubt == ticket))
+            state.longResult = result;
     return state;
 }
 

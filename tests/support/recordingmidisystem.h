@@ -48,9 +48,11 @@ public:
     // (0 unless set).
     void queueResults(MidiCall call, std::initializer_list<int> results);
     void setDefaultResult(MidiCall call, int result) { defaults_[call] = result; }
-    // Failures the next outTakeFailures returns once (an output's sender that failed).
+    // Failures the next outTakeFailures returns once (an output's sender that failed): the
+    // platform refused the data (MidiSendFailures::longRefused, shortRefused are set), unless
+    // doubtLeaving placed them.
     MidiSendFailures pendingFailures;
-    // Failures the next outClose reports as met while draining.
+    // Failures the next outClose reports as met while draining (refusals).
     MidiSendFailures drainFailures;
     // What outPendingMicros answers for an open output (not logged): above 0 the queued
     // messages have not all left yet. Closing the output drains it back to 0. While it is
@@ -61,6 +63,9 @@ public:
     // outTakeFailures returns it once. A failure put into pendingFailures by hand (a short one
     // too) counts as one of the message queued last when it is first seen.
     void failLeaving(int longResult);
+    // The same for a doubt: bytes of the message queued last may have been lost on the way
+    // (its ticket fails, later ones do not); the sends go on.
+    void doubtLeaving(int longResult);
 
     const std::vector<MidiCallRecord>& log() const { return log_; }
     void clearLog() { log_.clear(); }
@@ -81,7 +86,7 @@ public:
     MidiSendFailures outTakeFailures(MidiHandle handle) override;
     int64_t outPendingMicros(MidiHandle handle) override;
     MidiTicket outLastTicket(MidiHandle handle) override;
-    MidiTicketState outTicketState(MidiHandle handle, MidiTicket ticket) override;
+    MidiTicketState outTicketState(MidiHandle handle, MidiTicket ticket, MidiTicket after = MidiNoTicket) override;
     int inOpen(int id, MidiHandle& handle) override;
     int inClose(MidiHandle handle) override;
     int inStart(MidiHandle handle) override;
@@ -110,6 +115,8 @@ private:
     int failResult_ = 0;
     MidiTicket shortFailTicket_ = 0; // 0: no short message's failure placed
     int shortFailResult_ = 0;
+    bool failIsDoubt_ = false;  // that failure stops nothing, and only its ticket failed
+    std::map<MidiTicket, int> doubtTickets_; // the doubts placed on the output
 };
 
 } // namespace v40::test
