@@ -108,7 +108,7 @@ int MidiOutClose()
         MidiShortOk = false;
     if (failures.longResult != 0)
         MidiSysExOk = false;
-    MidiClosedOutput = {closed, failures.longResult != 0 || !MidiSysExOk};
+    MidiClosedOutput = {closed, !MidiSysExOk};
     if (failures.shortResult != 0)
         MidiErrShow(MidiPlaceShortMsg, failures.shortResult);
     if (failures.longResult != 0)

@@ -25,36 +25,28 @@ void noteQueued()
     ++txCount;
 }
 
-// Failures of earlier messages: those the output's sender met since the last call, and those
-// left by a closed output. Each is shown once. A refusal of the platform stops the sends of
-// its kind (cleared before the box shows, so a timer cannot send again behind it); a doubt
-// (bytes of a message may have been lost on the way) fails that message only, and the sends
-// go on. True when a System Exclusive message was among them.
+// Failures of earlier messages that the output's sender met since the last call. Each is
+// shown once. A refusal of the platform stops the sends of its kind (cleared before the box
+// shows, so a timer cannot send again behind it); a doubt (bytes of a message may have been
+// lost on the way) fails that message only, and the sends go on. True when a System
+// Exclusive message was among them.
 bool reportEarlierFailures()
 {
-    if (MidiOutIsOpen) {
-        const MidiSendFailures met = midiSystem().outTakeFailures(hMidiOut);
-        if (met.shortResult != 0) {
-            if (met.shortRefused)
-                MidiShortOk = false;
-            if (MidiFailuresToReport.shortResult == 0)
-                MidiFailuresToReport.shortResult = met.shortResult;
-        }
-        if (met.longResult != 0) {
-            if (met.longRefused)
-                MidiSysExOk = false;
-            longFailedOutput = hMidiOut;
-            if (MidiFailuresToReport.longResult == 0)
-                MidiFailuresToReport.longResult = met.longResult;
-        }
+    if (!MidiOutIsOpen)
+        return false;
+    const MidiSendFailures met = midiSystem().outTakeFailures(hMidiOut);
+    if (met.shortRefused && met.shortResult != 0)
+        MidiShortOk = false;
+    if (met.longResult != 0) {
+        if (met.longRefused)
+            MidiSysExOk = false;
+        longFailedOutput = hMidiOut;
     }
-    const MidiSendFailures shown = MidiFailuresToReport;
-    MidiFailuresToReport = {};
-    if (shown.shortResult != 0)
-        MidiErrShow(MidiPlaceShortMsg, shown.shortResult);
-    if (shown.longResult != 0)
-        MidiErrShow(MidiPlaceLongMsg, shown.longResult);
-    return shown.longResult != 0;
+    if (met.shortResult != 0)
+        MidiErrShow(MidiPlaceShortMsg, met.shortResult);
+    if (met.longResult != 0)
+        MidiErrShow(MidiPlaceLongMsg, met.longResult);
+    return met.longResult != 0;
 }
 
 // MidiTxSysEx; `wasTaken` tells whether the message went to the output and the layer took it.

@@ -29,8 +29,8 @@ void MidiTxShort();
 // Sends the bytes of MidiHdr when MidiSysExOk and MidiOutIsOpen; otherwise does nothing. With
 // MidiLogOn the monitor is cleared and shows the message once it is queued. A failure clears MidiSysExOk
 // and shows the error text with place 2. Returns the layer's result (0 when skipped).
-// Both senders first show the failures of earlier messages that came back since (see
-// MidiFailuresToReport): a refusal of the platform (a failed write, the destination gone,
+// Both senders first show the failures of earlier messages that came back since (met by the
+// output's sender after the call had returned): a refusal of the platform (a failed write, the destination gone,
 // the server stalled) clears the kind's permission as a failed send does; a doubt (bytes may
 // have been lost on the way, MidiSendFailures) is shown and stops nothing.
 int MidiTxSysEx();

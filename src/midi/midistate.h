@@ -90,9 +90,6 @@ inline bool MidiSysExOk = true;
 inline int MidiResult = 0;
 // The last MIDI error text shown.
 inline QString MidiErrText;
-// Failures of sends met after their call had returned (by the output's sender), taken and
-// about to be shown.
-inline MidiSendFailures MidiFailuresToReport;
 // The output closed last, and whether System Exclusive data sent to it failed (at its close
 // or before): the fate of a transfer's data on that output once it has closed.
 struct MidiClosedOut {

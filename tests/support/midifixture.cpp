@@ -29,7 +29,6 @@ void ResetMidiState()
     MidiSysExOk = true;
     MidiResult = 0;
     MidiErrText.clear();
-    MidiFailuresToReport = {};
     MidiClosedOutput = {};
     MidiThruAvail = false;
     MidiShortMsg = 0;
