@@ -907,12 +907,16 @@ struct JackMidiBackend::State {
         return nullptr;
     }
 
-    // Waits until the cycle that ran when the cycle count was `count` (if one ran) has ended:
-    // the process thread is out of its callback, or the count moved. Runs on the caller
-    // thread; a server that is gone runs no cycle any more.
+    // Whether the cycle that ran when the cycle count was `count` (if one ran) has ended: the
+    // process thread is out of its callback, or the count moved. (Sequentially consistent,
+    // as the process thread marks itself in its callback and then reads the ports.)
+    bool cycleEndedSince(uint64_t count) const { return !inProcess.load() || cycles.load() != count; }
+
+    // Waits until cycleEndedSince(count). Runs on the caller thread; a server that is gone
+    // runs no cycle any more.
     void waitForCycleAfter(uint64_t count)
     {
-        while (inProcess.load() && cycles.load() == count && !gone.load())
+        while (!cycleEndedSince(count) && !gone.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
@@ -921,7 +925,7 @@ struct JackMidiBackend::State {
     void reclaimParked()
     {
         std::erase_if(parked, [this](const Parked& p) {
-            if (cycles.load(std::memory_order_acquire) == p.cycleAtWithdraw && inProcess.load())
+            if (!cycleEndedSince(p.cycleAtWithdraw))
                 return false;
             jack_ringbuffer_free(p.ring);
             p.slot->used = false;
@@ -1053,9 +1057,7 @@ public:
         // both sides: the process thread marks itself in its callback, then reads the port.)
         slot_.port.store(nullptr);
         const uint64_t cycleAtWithdraw = state_->cycles.load();
-        const bool cycleEnded = waitFor([&] {
-            return !state_->inProcess.load() || state_->cycles.load() != cycleAtWithdraw;
-        }, 100);
+        const bool cycleEnded = waitFor([&] { return state_->cycleEndedSince(cycleAtWithdraw); }, 100);
         if (running && state_->alive())
             waitCycles(2);
         // A long message left open on the wire (the server ran no cycle to end it), or ended

@@ -140,7 +140,7 @@ void MidiOutQueue::fail(MidiMsgKind kind, int result, MidiTicket ticket, bool re
 
 void MidiOutQueue::dropLeavingOfFailedKind()
 {
-    if (messages_.empty() || messages_.front().sent == 0)
+    if (messages_.empty())
         return;
     const MidiMsgKind kind = messages_.front().kind;
     if ((kind == MidiMsgKind::Short && shortFailed_) || (kind == MidiMsgKind::Long && longFailed_))
