@@ -190,7 +190,6 @@ void KbdModel::Key_MouseDown(int i)
                 break;
             }
         }
-        HeldNotesClear();
         KbdReset();
         if (root == KbdNoNote)
             return;
