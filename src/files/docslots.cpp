@@ -56,6 +56,11 @@ bool ArrRowAwaitsReopen(int n)
     return ArrRowsAwaitReopen && n >= 1 && n <= DocSlotCount && ArrSlotUsed[n] == 0 && DocRowOpen(ArrDocTab[n].State);
 }
 
+int ArrSlotUnheld()
+{
+    return FirstFree(ArrSlotUsed);
+}
+
 int ArrUSlotFree()
 {
     for (int n = 1; n <= DocSlotCount; ++n)

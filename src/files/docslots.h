@@ -17,6 +17,9 @@ namespace v40 {
 // window never takes the number of a row still waiting for the start to reopen it
 // (ArrRowAwaitsReopen).
 int ArrUSlotFree();
+// The lowest number no arrangement file window holds, whether a row waiting to be reopened
+// is marked there or not (for the reopening itself), else 0.
+int ArrSlotUnheld();
 int StyUNSlotFree();
 int PrgUNSlotFree();
 // True while row n of ArrDocTab waits for the start's reopening (ArrRowsAwaitReopen): marked

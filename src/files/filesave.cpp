@@ -52,6 +52,11 @@ const QString ExtGbl = QStringLiteral("gbl");
 // messages of Save As and of the close save, titled AppTitle.
 enum class Reporter { FileErr, SaveAs };
 
+QString TitleOf(Reporter reporter)
+{
+    return reporter == Reporter::FileErr ? MsgTitle : AppTitle;
+}
+
 // Reports err; true when the step is to be tried again.
 bool ReportRetry(Reporter reporter, int err)
 {
@@ -230,7 +235,7 @@ bool RefusedBesideUnreadableCompanion(const QByteArray& doc, const QString& styF
 {
     if (!ChangedOwnStyles(doc) || !IsKept(styFile, files))
         return false;
-    ErrMsg(BadFormatMsg, reporter == Reporter::FileErr ? MsgTitle : AppTitle, FileNameOnly(styFile));
+    ErrMsg(BadFormatMsg, TitleOf(reporter), FileNameOnly(styFile));
     return true;
 }
 
@@ -330,7 +335,7 @@ constexpr qint64 FileBeforeMax = 16 * 1024 * 1024;
 // reported (a disk that is not ready is tried again) and gives nothing.
 std::optional<FileBefore> FileBeforeOf(const QString& path, Reporter reporter)
 {
-    const QString title = reporter == Reporter::FileErr ? MsgTitle : AppTitle;
+    const QString title = TitleOf(reporter);
     for (int attempt = 0;; ++attempt) {
         if (!PathTargetExists(path))
             return FileBefore{};

@@ -280,16 +280,10 @@ void ReopenArrWindows()
     // holds; a number below a waiting row that is free then holds no waiting row any more
     // (those before it have been reopened or closed). A row whose number a window holds is
     // that window's: a file the user opened before the reopening, never taken for one waiting.
-    const auto lowestUnheld = [] {
-        for (int s = 1; s <= DocSlotCount; ++s)
-            if (ArrSlotUsed[s] == 0)
-                return s;
-        return 0;
-    };
     for (int n = 1; n <= DocSlotCount; ++n) {
         if (!ArrRowAwaitsReopen(n))
             continue;
-        const int s = lowestUnheld();
+        const int s = ArrSlotUnheld();
         ArrSlot = s;
         if (n > s) {
             ArrDocTab[s] = ArrDocTab[n];
