@@ -1253,6 +1253,18 @@ JackMidiBackend::JackMidiBackend() : state_(std::make_shared<State>())
     });
 }
 
+// The state of a client whose close the server did not answer in time: the client's
+// callbacks may still run (until the close ends, or the process does), so what they use is
+// kept, reachable, for the rest of the process. The list is never destroyed, not even when
+// the process exits, since a callback may run until then.
+void JackMidiBackend::keepToTheEnd(std::shared_ptr<State> state)
+{
+    static std::mutex keptMutex;
+    static auto* const kept = new std::vector<std::shared_ptr<State>>;
+    std::lock_guard lock(keptMutex);
+    kept->push_back(std::move(state));
+}
+
 JackMidiBackend::~JackMidiBackend()
 {
     jack_client_t* client = nullptr;
@@ -1265,7 +1277,7 @@ JackMidiBackend::~JackMidiBackend()
         // The callbacks stop with the close; a server that does not answer keeps the client,
         // so its callbacks' state must stay.
         if (!state_->caller.run([client] { jack_client_close(client); })) {
-            new std::shared_ptr<State>(state_); // left to the end of the process, on purpose
+            keepToTheEnd(state_);
             return;
         }
     }

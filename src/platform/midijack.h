@@ -68,6 +68,7 @@ public:
 
 private:
     std::vector<MidiPortName> ports(unsigned long flags);
+    static void keepToTheEnd(std::shared_ptr<State> state);
     std::shared_ptr<State> state_;
 };
 

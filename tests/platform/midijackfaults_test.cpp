@@ -443,6 +443,34 @@ TEST_F(JackFaults, AStoppedServerNeverHangsTheProgramAndADeadOneIsReported)
     EXPECT_LT(timer.elapsed(), 2000);
 }
 
+// The program ends while the server is stopped: it does not wait for the server, and what
+// its client's callbacks use stays while they may still run (once the server runs again,
+// until the close asked for has ended). Freed, the callbacks would read freed memory; lost,
+// it would show as a leak when the test process ends.
+TEST_F(JackFaults, EndingWhileTheServerIsStoppedNeitherWaitsNorFreesWhatTheCallbacksUse)
+{
+    JackMidiBackend::setCallDeadlineMs(DeadlineMs);
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    MidiShortMsg = 0x403C90;
+    MidiTxShort();
+    ASSERT_EQ(instrument->waitFor(3, 5000), QByteArray("\x90\x3C\x40", 3));
+
+    stopServer();
+    QElapsedTimer timer;
+    timer.start();
+    MidiOutClose();
+    setMidiSystem(&midi);
+    system.reset();
+    EXPECT_LT(timer.elapsed(), 3 * DeadlineMs + 1000);
+
+    resumeServer();
+    ASSERT_TRUE(ownPortsGone()) << "the client's close ran once the server did";
+    // A few more of the server's cycles, in which the client's callbacks may still run.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
 // The instrument, a client of ours that has nothing to do with it, and a 3000-byte dump
 // (about 1 s on the wire) with three short messages queued behind it, sent once the server
 // has settled after the new connections.
