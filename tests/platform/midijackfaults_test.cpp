@@ -82,6 +82,18 @@ protected:
         JackFixture::TearDown();
         JackMidiBackend::setCallDeadlineMs(JackMidiBackend::DefaultCallDeadlineMs);
     }
+    // With calls into the server given DeadlineMs: the instrument's output opened and a
+    // note heard through it (MidiShortMsg stays that note).
+    void openWithShortDeadlineAndPlayANote()
+    {
+        JackMidiBackend::setCallDeadlineMs(DeadlineMs);
+        openInstrumentOutput();
+        if (HasFatalFailure())
+            return;
+        MidiShortMsg = 0x403C90;
+        MidiTxShort();
+        ASSERT_EQ(instrument->waitFor(3, 5000), QByteArray("\x90\x3C\x40", 3));
+    }
     // Counts the devices again and opens the output named `name`.
     bool openOutputNamed(const QString& name)
     {
@@ -101,6 +113,12 @@ protected:
         MidiTxFate fate = MidiTxFate::Leaving;
         waitUntil([&] { return (fate = MidiTxFateOf(mark)) != MidiTxFate::Leaving; }, ms);
         return fate == MidiTxFate::Left;
+    }
+    // Every message box shown, in one line.
+    std::string shownTexts() const
+    {
+        const std::vector<QString> texts = boxTexts();
+        return QStringList(texts.begin(), texts.end()).join(QStringLiteral(" | ")).toStdString();
     }
     static MidiTxFate fateWithin(const MidiTxMark& mark, int ms)
     {
@@ -382,13 +400,9 @@ TEST_F(JackFaults, ARemovalToldBeforeTheConnectionsOwnNoticeStillStopsTheOutput)
 
 TEST_F(JackFaults, AStoppedServerNeverHangsTheProgramAndADeadOneIsReported)
 {
-    JackMidiBackend::setCallDeadlineMs(DeadlineMs);
-    openInstrumentOutput();
+    openWithShortDeadlineAndPlayANote();
     if (HasFatalFailure())
         return;
-    MidiShortMsg = 0x403C90;
-    MidiTxShort();
-    ASSERT_EQ(instrument->waitFor(3, 5000), QByteArray("\x90\x3C\x40", 3));
 
     // Stopped (not dead): sends are queued; closing finds, while the dump should be leaving,
     // that the server takes nothing, drops the dump and closes without waiting for it. The
@@ -449,13 +463,9 @@ TEST_F(JackFaults, AStoppedServerNeverHangsTheProgramAndADeadOneIsReported)
 // it would show as a leak when the test process ends.
 TEST_F(JackFaults, EndingWhileTheServerIsStoppedNeitherWaitsNorFreesWhatTheCallbacksUse)
 {
-    JackMidiBackend::setCallDeadlineMs(DeadlineMs);
-    openInstrumentOutput();
+    openWithShortDeadlineAndPlayANote();
     if (HasFatalFailure())
         return;
-    MidiShortMsg = 0x403C90;
-    MidiTxShort();
-    ASSERT_EQ(instrument->waitFor(3, 5000), QByteArray("\x90\x3C\x40", 3));
 
     stopServer();
     QElapsedTimer timer;
@@ -798,7 +808,10 @@ TEST_F(JackFaults, ADumpThroughXrunsOfTheDriverArrivesWholeOrFailsAndAParameterC
     for (const uint8_t b : {uint8_t(SysExPrgParamChange), uint8_t(0x10), uint8_t(0x20), lo, hi, uint8_t(0xF7)})
         change.append(static_cast<char>(b));
     ASSERT_TRUE(waitUntil([&] { return instrument->received().endsWith(change); }, 5000))
-        << "the parameter change after the dump: " << instrument->received().right(16).toHex(' ').toStdString();
+        << "the parameter change after the dump: " << instrument->received().right(16).toHex(' ').toStdString()
+        << "; the dump " << (fate == MidiTxFate::Left ? "left" : fate == MidiTxFate::Failed ? "failed" : "still leaving")
+        << ", shown: " << shownTexts() << ", System Exclusive "
+        << (MidiSysExOk ? "on" : "off") << "; the server's log: " << (log + server.takeLog()).toStdString();
     EXPECT_TRUE(MidiSysExOk) << "a doubt stops nothing";
     const QByteArray got = instrument->received();
     if (fate == MidiTxFate::Left) {
