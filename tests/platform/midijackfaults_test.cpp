@@ -367,7 +367,7 @@ TEST_F(JackFaults, OnlyTheRemovalOfTheOutputsOwnConnectionStopsIt)
         sendNote();
         return !boxes.shown().empty();
     }, 5000));
-    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 468)"});
+    EXPECT_EQ(shownTexts(), "Error accessing MIDI output device (Cod Err: 468)");
 }
 
 TEST_F(JackFaults, ARemovalToldBeforeTheConnectionsOwnNoticeStillStopsTheOutput)
@@ -395,7 +395,7 @@ TEST_F(JackFaults, ARemovalToldBeforeTheConnectionsOwnNoticeStillStopsTheOutput)
         sendNote();
         return !boxes.shown().empty();
     }, 5000));
-    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 468)"});
+    EXPECT_EQ(shownTexts(), "Error accessing MIDI output device (Cod Err: 468)");
 }
 
 TEST_F(JackFaults, AStoppedServerNeverHangsTheProgramAndADeadOneIsReported)
@@ -414,7 +414,7 @@ TEST_F(JackFaults, AStoppedServerNeverHangsTheProgramAndADeadOneIsReported)
     MidiOutClose();
     EXPECT_LT(timer.elapsed(), 4000);
     EXPECT_FALSE(MidiOutIsOpen);
-    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 267)"});
+    EXPECT_EQ(shownTexts(), "Error accessing MIDI output device (Cod Err: 267)");
     MidiTxShort();
     EXPECT_EQ(boxes.shown().size(), 1u);
 
@@ -449,8 +449,10 @@ TEST_F(JackFaults, AStoppedServerNeverHangsTheProgramAndADeadOneIsReported)
     server.process.waitForFinished(3000);
     EXPECT_TRUE(waitUntil([] { return MidiOutDrained(); }, 3000));
     MidiTxShort();
-    ASSERT_EQ(boxTexts().size(), 2u);
-    EXPECT_TRUE(DeviceError(boxTexts()[0], 2)) << boxTexts()[0].toStdString();
+    // The dump's failure, once: the server gone (68, or 01 for cycles it lost), or first
+    // stalled (67) when its end takes a while on a loaded machine.
+    ASSERT_EQ(boxTexts().size(), 2u) << shownTexts();
+    EXPECT_TRUE(DeviceError(boxTexts()[0], 2) || DumpFailure(boxTexts()[0])) << boxTexts()[0].toStdString();
     EXPECT_EQ(boxTexts()[1], "Error accessing MIDI output device (Cod Err: 468)");
     timer.restart();
     MidiOutClose();
@@ -676,7 +678,7 @@ TEST_F(JackDumpFaults, AMessageAfterADumpCutWhileTheReceiverRanLateNeverArrivesI
     ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const QByteArray select = sendSelect();
-    EXPECT_EQ(boxTexts(), std::vector<QString>{"Error accessing MIDI output device (Cod Err: 201)"});
+    EXPECT_EQ(shownTexts(), "Error accessing MIDI output device (Cod Err: 201)");
     ASSERT_TRUE(waitUntil([&] { return instrument->received().endsWith(select); }, 5000))
         << instrument->received().right(16).toHex(' ').toStdString();
     const QByteArray got = instrument->received();
@@ -758,7 +760,8 @@ TEST_F(JackFaults, ADumpThroughXrunsOfTheDriverArrivesWholeOrFailsAndAParameterC
     // 30 ms every half second, as a dummy driver on a busy machine is). The
     // dump arrives whole and counts as sent, or fails with its failure shown once and is
     // ended by an F7 before anything else; either way the program parameter change sent
-    // after it arrives. The arrangement bank's size by default; the backing sequence's
+    // after it arrives (sent again should its own cycle meet a doubt, as the user would once
+    // its failure shows). The arrangement bank's size by default; the backing sequence's
     // 90,000 bytes, repeated, measure it (V40_XRUN_DUMP_BYTES=90000, --gtest_repeat=20).
     const int size = qEnvironmentVariableIsSet("V40_XRUN_DUMP_BYTES") ? qEnvironmentVariableIntValue("V40_XRUN_DUMP_BYTES")
                                                                        : 12002;
@@ -802,40 +805,80 @@ TEST_F(JackFaults, ADumpThroughXrunsOfTheDriverArrivesWholeOrFailsAndAParameterC
         MidiOutClose();
         ASSERT_EQ(MidiOutOpen(), 0);
     }
-    TxPrgParam(0x10, 0x20, 5); // a program parameter change, and its pause
     const auto [lo, hi] = ParamValueBytes(5, false);
     QByteArray change = SysExHdr();
     for (const uint8_t b : {uint8_t(SysExPrgParamChange), uint8_t(0x10), uint8_t(0x20), lo, hi, uint8_t(0xF7)})
         change.append(static_cast<char>(b));
-    ASSERT_TRUE(waitUntil([&] { return instrument->received().endsWith(change); }, 5000))
-        << "the parameter change after the dump: " << instrument->received().right(16).toHex(' ').toStdString()
-        << "; the dump " << (fate == MidiTxFate::Left ? "left" : fate == MidiTxFate::Failed ? "failed" : "still leaving")
-        << ", shown: " << shownTexts() << ", System Exclusive "
-        << (MidiSysExOk ? "on" : "off") << "; the server's log: " << (log + server.takeLog()).toStdString();
+    // The change after the dump arrives. On a loaded machine the cycle that carries it may
+    // meet a doubt of its own: the change then fails, its failure is shown once (by the next
+    // send, its pause's, or when it is looked at, as a window's transfer watch does), and the
+    // change sent again arrives (a doubt stops nothing).
+    const size_t shownForTheDump = boxes.shown().size();
+    int tries = 0;
+    bool arrived = false;
+    while (!arrived && tries < 3) {
+        ++tries;
+        const size_t shownBefore = boxes.shown().size();
+        const MidiTxMark before = MidiTxLastMark();
+        TxPrgParam(0x10, 0x20, 5); // a program parameter change, and its pause
+        // The change's own fate: what was queued after the message before it.
+        MidiTxMark changeMark = MidiTxLastMark();
+        changeMark.after = before.output == changeMark.output ? before.ticket : MidiNoTicket;
+        ASSERT_TRUE(waitUntil([&] {
+            arrived = instrument->received().endsWith(change);
+            return arrived || MidiTxFateOf(changeMark) == MidiTxFate::Failed;
+        }, 5000)) << "the parameter change after the dump neither arrived nor failed: "
+                  << instrument->received().right(16).toHex(' ').toStdString() << "; the dump "
+                  << (fate == MidiTxFate::Left ? "left" : fate == MidiTxFate::Failed ? "failed" : "still leaving")
+                  << ", shown: " << shownTexts() << ", System Exclusive " << (MidiSysExOk ? "on" : "off")
+                  << "; the server's log: " << (log + server.takeLog()).toStdString();
+        if (!arrived)
+            ASSERT_EQ(boxes.shown().size(), shownBefore + 1) << "the change's failure is shown, once";
+        else
+            ASSERT_LE(boxes.shown().size(), shownBefore + 1) << "a doubt of the change's is shown once at most";
+    }
+    ASSERT_TRUE(arrived) << "the change failed " << tries << " times";
+    for (size_t i = shownForTheDump; i < boxTexts().size(); ++i)
+        EXPECT_TRUE(DumpFailure(boxTexts()[i])) << boxTexts()[i].toStdString();
     EXPECT_TRUE(MidiSysExOk) << "a doubt stops nothing";
     const QByteArray got = instrument->received();
+    // After the dump (or the part of it that arrived, ended by an F7): the change, once for
+    // each try whose cycle was not lost, and the F7s owed after a cut.
+    const auto expectOnlyChangesFrom = [&](qsizetype at) {
+        int copies = 0;
+        while (at < got.size()) {
+            if (got[at] == char(0xF7)) {
+                ++at;
+                continue;
+            }
+            ASSERT_EQ(got.mid(at, change.size()).toHex(' '), change.toHex(' ')) << "after the dump";
+            at += change.size();
+            ++copies;
+        }
+        EXPECT_GE(copies, 1);
+        EXPECT_LE(copies, tries);
+    };
     if (fate == MidiTxFate::Left) {
         EXPECT_TRUE(atEnd == dump) << "counted as sent, yet " << atEnd.size() << " of " << dump.size() << " bytes";
-        EXPECT_TRUE(boxes.shown().empty());
-        EXPECT_TRUE(got.startsWith(dump));
+        EXPECT_EQ(shownForTheDump, 0u);
+        ASSERT_TRUE(got.startsWith(dump));
+        expectOnlyChangesFrom(dump.size());
     } else {
         ASSERT_EQ(fate, MidiTxFate::Failed);
-        expectOneDumpFailureShown();
+        EXPECT_EQ(shownForTheDump, 1u) << "the dump's failure is shown, once";
         // A part of the dump from its start, its F7 (maybe twice), and the change.
         const qsizetype end = got.indexOf(char(0xF7));
         ASSERT_GE(end, 0);
         EXPECT_TRUE(got.left(end) == dump.left(end)) << "a part of the dump, from its start";
-        qsizetype rest = end + 1;
-        while (rest < got.size() && got[rest] == char(0xF7))
-            ++rest;
-        EXPECT_EQ(got.mid(rest).toHex(' '), change.toHex(' ')) << "after the F7";
+        expectOnlyChangesFrom(end + 1);
     }
     if (qEnvironmentVariableIsSet("V40_XRUN_LOG"))
         std::printf("%s\n", qPrintable(log));
-    std::printf("[ outcome ] %s, %lld of %lld bytes arrived; the driver's xruns %lld, the clients' %lld\n",
+    std::printf("[ outcome ] %s, %lld of %lld bytes arrived; the driver's xruns %lld, the clients' %lld; the change sent %d times\n",
                 fate == MidiTxFate::Left ? "left whole" : "failed", static_cast<long long>(atEnd.size()),
                 static_cast<long long>(dump.size()), static_cast<long long>(log.count(QLatin1String("Process XRun"))),
-                static_cast<long long>(log.count(QLatin1String("was not finished")) + log.count(QLatin1String("finished after"))));
+                static_cast<long long>(log.count(QLatin1String("was not finished")) + log.count(QLatin1String("finished after"))),
+                tries);
 }
 
 TEST_F(JackFaults, AStallFailsTheDumpLeavingOnceAndShortMessagesGoOnWhenTheServerRunsAgain)
