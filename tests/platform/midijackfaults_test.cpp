@@ -114,12 +114,6 @@ protected:
         waitUntil([&] { return (fate = MidiTxFateOf(mark)) != MidiTxFate::Leaving; }, ms);
         return fate == MidiTxFate::Left;
     }
-    // Every message box shown, in one line.
-    std::string shownTexts() const
-    {
-        const std::vector<QString> texts = boxTexts();
-        return QStringList(texts.begin(), texts.end()).join(QStringLiteral(" | ")).toStdString();
-    }
     static MidiTxFate fateWithin(const MidiTxMark& mark, int ms)
     {
         MidiTxFate fate = MidiTxFate::Leaving;

@@ -7,6 +7,8 @@
 #include "midi/midimodes.h"
 #include "midi/midistate.h"
 
+#include <QStringList>
+
 namespace v40::test {
 
 void ResetMidiState()
@@ -81,6 +83,14 @@ std::vector<QString> MidiFixture::boxTexts() const
     for (const ShownBox& box : boxes.shown())
         texts.push_back(box.text);
     return texts;
+}
+
+std::string MidiFixture::shownTexts() const
+{
+    QStringList texts;
+    for (const ShownBox& box : boxes.shown())
+        texts << box.text;
+    return texts.join(QStringLiteral(" | ")).toStdString();
 }
 
 QByteArray Bytes(std::initializer_list<int> values)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace v40::test {
@@ -28,6 +29,8 @@ struct MidiFixture : ::testing::Test {
     void openDevices(int out = 0, int in = -1);
     // Texts of the boxes shown so far.
     std::vector<QString> boxTexts() const;
+    // The same in one line, for a failure's message.
+    std::string shownTexts() const;
 };
 
 // A byte string from a list of byte values.
