@@ -1,7 +1,9 @@
 // Paste and Cut on the arrangement file window (frmArrU), the new arrangement window
 // (frmArrNew) and the style windows (frmStyUN): each runs the pure paste or cut of
-// arrangements/arrclip.h on its document and list and shows the result.
+// arrangements/arrclip.h on its document and list and shows the result. The arrangement
+// windows show a style block a save changed the same way.
 #include "arrangements/arrclip.h"
+#include "arrangements/arredit.h"
 #include "arrangements/arrlist.h"
 #include "arrangements/frmarrnew.h"
 #include "arrangements/frmarru.h"
@@ -98,17 +100,32 @@ void frmArrU::ClipCut()
     MenusRefresh();
 }
 
-void frmArrU::StyWindowRenew()
+void frmArrU::StyWindowRenew(bool reopen)
 {
     // A style window that Show Styles opened on this block shows it again: it closes now,
-    // and Show Styles opens it anew on the next tick.
+    // and Show Styles opens it anew on the next tick. Whatever it changed is in this block.
     const int s = OpenWindowOf(StyDocTab, FrmStyUNInst, DocPathOf(Tag));
     if (s > 0 && StyDocTab[s].ArrLinked == 1) {
         ChildWindow* w = FrmStyUNInst[s];
         w->Tag = w->Tag.left(StyDocBlockPos - 1) + Tag.mid(ArrDocStyPos - 1);
         w->UnloadNow();
-        TimerShowSty->setEnabled(true);
+        if (reopen)
+            TimerShowSty->setEnabled(true);
     }
+}
+
+void frmArrU::StyBlockTaken(const std::vector<StyMove>& moved)
+{
+    StyComboFill(Tag);
+    const bool styles = DocByte(Tag, HdrStyLinked) == 2;
+    SetCommand(CommLoadSty, "mnuLoadSty", styles);
+    if (styles)
+        SetCommand(CommShowSty, "mnuShowSty", true);
+    ArrEditStyMoved(winNo_, moved);
+    // A style window still showing the old block would put it back over the file at its next
+    // save; once this window closes there is no block left to show in it.
+    StyWindowRenew(!closeSaving_);
+    MenusRefresh();
 }
 
 // ---- frmArrNew ----
@@ -135,6 +152,13 @@ void frmArrNew::ClipCut()
     if (r.loadSty >= 0)
         CommLoadSty->setEnabled(r.loadSty == 1);
     Tag = r.doc;
+    MenusRefresh();
+}
+
+void frmArrNew::StyBlockTaken(const std::vector<StyMove>& /*moved*/)
+{
+    StyComboFillBox(Combo1, *this, Tag);
+    CommLoadSty->setEnabled(DocByte(Tag, HdrStyLinked) == 2);
     MenusRefresh();
 }
 

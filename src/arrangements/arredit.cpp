@@ -80,6 +80,23 @@ bool ArrEditBufIsFrom(int winNo)
     return DocByte(ArrEditBuf, ArrEditBufKindPos) == WinArrFile && DocByte(ArrEditBuf, ArrEditBufWinNoPos) == winNo;
 }
 
+void ArrEditStyMoved(int winNo, const std::vector<StyMove>& moved)
+{
+    if (!ArrEditBufIsFrom(winNo))
+        return;
+    ArrRecord r(ArrEditBuf.left(ArrRecord::Size));
+    const int u = r.userStyle();
+    for (const StyMove& m : moved) {
+        if (u < 0 || m.from != u)
+            continue;
+        r.setStyleNumber(m.to);
+        put(1, r.bytes(), ArrRecord::Size);
+        if (ArrEditOpen && ArrEditor.styleLabel)
+            ArrEditor.styleLabel(QStringLiteral("Style (U") + UserStyleLabel(m.to) + QLatin1Char(')'));
+        return;
+    }
+}
+
 void ArrEditShow()
 {
     if (ArrEditor.show)

@@ -5,9 +5,12 @@
 //
 // The editor window registers its operations in ArrEditor while it exists; without an
 // editor they do nothing: ArrEditStore answers 1 (nothing stored) and ArrEditClose true.
+#include "files/stymerge.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace v40 {
 
@@ -44,6 +47,11 @@ inline bool ArrEditFilling = false;
 void ArrEditBufBuild(const QByteArray& doc, int n);
 // True when the buffer was built from arrangement file window number winNo.
 bool ArrEditBufIsFrom(int winNo);
+
+// A save of arrangement file window winNo put styles of its block into other entries of its
+// style file (files/stymerge.h), and pointed the window's arrangements at them: an arrangement
+// the buffer holds from that window follows its style there, its style label with it.
+void ArrEditStyMoved(int winNo, const std::vector<StyMove>& moved);
 
 // The editor window's operations, registered by the editor while it is open.
 struct ArrEditorOps {

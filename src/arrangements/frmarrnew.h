@@ -52,6 +52,9 @@ public:
     // Edit > Paste and Cut on this window's list (arrangements/arrclipwindows.cpp).
     void ClipPaste() override;
     void ClipCut() override;
+    // A save took styles saved into the style file meanwhile: the style box and Load Styles
+    // follow.
+    void StyBlockTaken(const std::vector<StyMove>& moved) override;
 
     // ---- Commands ----
     void CommLoadArr_Click();

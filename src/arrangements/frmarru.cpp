@@ -322,6 +322,7 @@ void frmArrU::Form_Load()
         if (c.styUnreadable)
             Files.styKept = FilePath;    // never written over nor deleted by this window
         Files.styContent = c.styContent; // what its saves compare the file on disk with
+        Files.styBlock = c.styBlock;     // and the styles they take its changes from
         Tag = WinDocArrFile(parts);
     }
     const bool styles = companions && DocByte(Tag, HdrStyLinked) == 2;
@@ -409,7 +410,10 @@ bool frmArrU::Form_QueryUnload()
         // An imported document is saved through Save As. Anything but "written" (a cancelled
         // dialog, a refused or failed write) keeps the window open with its changes.
         const bool imported = DocByte(Tag, HdrDocConverted) >= 1;
-        if ((imported ? DocSaveAs(*this) : ArrSaveOnClose(*this)) == 0) {
+        closeSaving_ = true;
+        const int saved = imported ? DocSaveAs(*this) : ArrSaveOnClose(*this);
+        closeSaving_ = false;
+        if (saved == 0) {
             RecentFileAdd(DocPathOf(Tag) + QStringLiteral(".arr"), DocByte(Tag, HdrReadOnly));
             return true;
         }

@@ -90,8 +90,11 @@ public:
     void ClipPaste() override;
     void ClipCut() override;
     // After a paste or cut changed the style block: the style window Show Styles opened on
-    // it closes and opens again with the new block.
-    void StyWindowRenew();
+    // it closes and opens again with the new block (only closes, with `reopen` false).
+    void StyWindowRenew(bool reopen = true);
+    // A save took styles saved into the style file meanwhile: the style box, Load Styles and
+    // Show Styles, the style window Show Styles opened and the editor's arrangement follow.
+    void StyBlockTaken(const std::vector<StyMove>& moved) override;
 
     // ---- Commands ----
     void CommClose_Click();
@@ -158,6 +161,7 @@ private:
     bool styTxFailed_ = false; // a group of the running Load Styles could not go
     bool listClickResumed_ = false; // List1_Click runs from TimerList1's tick
     bool closeAfterTx_ = false; // a close asked for while data was leaving
+    bool closeSaving_ = false;  // the save of the close question runs
     QPointer<ChildWindow> prgWindow_; // Load Prog: the open program window found
     QByteArray prgDoc_;        // Load Prog: the program file read, as a program document
     QString prgExt_;           // Load Prog: "prg" or "pgg"

@@ -10,6 +10,7 @@
 #include "files/readers.h"
 #include "files/safewrite.h"
 #include "files/stylefile.h"
+#include "files/stymerge.h"
 #include "files/windoc.h"
 #include "platform/bytes.h"
 #include "platform/filedialogs.h"
@@ -47,6 +48,16 @@ const QString ExtSty = QStringLiteral("sty");
 const QString ExtPrg = QStringLiteral("prg");
 const QString ExtPgg = QStringLiteral("pgg");
 const QString ExtGbl = QStringLiteral("gbl");
+
+// A save's result, the document and file state as they were.
+SaveOutcome Outcome(int result, const QByteArray& doc, const DocFileState& files)
+{
+    SaveOutcome out;
+    out.result = result;
+    out.doc = doc;
+    out.files = files;
+    return out;
+}
 
 // How a failed step is reported: by FileErrReport titled MsgTitle (Save), or with the
 // messages of Save As and of the close save, titled AppTitle.
@@ -100,21 +111,26 @@ int Write(Reporter reporter, const QString& path, const QByteArray& data)
     return RunStep(reporter, [&] { return SafeWriteBytes(path, data); });
 }
 
-// Deletes path when something is there. A write-protected file is refused as "Read only
-// file", as a write over it would be: the user has marked it to be kept.
+// Deletes path, showing nothing: 0 done (or nothing there), else the errno. A
+// write-protected file is refused as "Read only file", as a write over it would be: the user
+// has marked it to be kept.
+int DeleteStep(const QString& path)
+{
+    if (const int fault = FileFault(path))
+        return fault;
+    if (IsReadOnlyFile(path))
+        return EACCES;
+    if (::unlink(PathToNative(path).constData()) != 0 && errno != ENOENT)
+        return errno;
+    return 0;
+}
+
+// Deletes path when something is there; a failure is reported as `reporter` reports.
 int Delete(Reporter reporter, const QString& path)
 {
     if (!PathExists(path))
         return 0;
-    return RunStep(reporter, [&] {
-        if (const int fault = FileFault(path))
-            return fault;
-        if (IsReadOnlyFile(path))
-            return EACCES;
-        if (::unlink(PathToNative(path).constData()) != 0 && errno != ENOENT)
-            return errno;
-        return 0;
-    });
+    return RunStep(reporter, [&] { return DeleteStep(path); });
 }
 
 // True when a and b name the same file (the same file on disk, or, where either is
@@ -190,37 +206,27 @@ QByteArray TemplateStyImage()
     return StyFileImage(doc);
 }
 
-// True when the style file holds exactly the template's block as a save writes it.
-bool HoldsJustTemplate(const QString& file)
+// True when a style file's bytes are exactly the template's block as a save writes it.
+bool HoldsJustTemplate(const QByteArray& fileBytes)
 {
     const QByteArray expected = TemplateStyImage();
-    if (expected.isEmpty())
-        return false;
-    const RawFile raw = ReadFileHead(file, expected.size() + 1, MsgTitle, true);
-    return raw.status == ReadStatus::Read && raw.bytes == expected;
+    return !expected.isEmpty() && fileBytes == expected;
 }
 
-// True when the companion style file changed on disk since the window last read or wrote it
-// (at its open, or in a save that wrote or deleted it): it holds other bytes (a style saved
-// there from a style window, a file copied in), or it appeared where the window found none.
-// It is no longer what the window holds a copy of. No file there counts as unchanged: there
-// is nothing to lose.
-bool CompanionChanged(const QString& file, const DocFileState& files)
-{
-    const FileContent now = FileContentOf(file);
-    return now.exists && !SameContent(files.styContent, now);
-}
-
-// What a save does with the companion style file after the .arr.
+// What a save's rules ask of the companion style file, beside the .arr.
 enum class StyStep {
     Leave,          // not touched
-    Write,          // the window's block written to it
-    Delete,         // deleted when there
+    Write,          // the window's styles go into it: its whole block over a file that is as
+                    // the window last read or wrote it (or none), only the styles it changed
+                    // into one that changed on disk since (files/stymerge.h)
+    Replace,        // the window's block replaces it (Save As under another name)
+    Delete,         // deleted; one that changed on disk since takes the styles the window
+                    // changed as Write brings them in, and stays
     DeleteTemplate, // deleted when it holds just the template
 };
 
 // True when the window holds a block of the file's own (StyLinked 2) whose styles it changed
-// (StyModified): the one block a save writes over a companion that changed on disk since.
+// (StyModified).
 bool ChangedOwnStyles(const QByteArray& doc)
 {
     return DocByte(doc, HdrStyLinked) == 2 && DocByte(doc, HdrStyModified) != 0;
@@ -239,44 +245,32 @@ bool RefusedBesideUnreadableCompanion(const QByteArray& doc, const QString& styF
     return true;
 }
 
-// The window's block written to its companion, unless that could not be read at the open,
-// or it changed on disk since the window last read or wrote it and the block is not styles of
-// the file's own that the window changed: any other block (one the window did not change,
-// the template after its last styles were cut) would put the window's old copy, or nothing,
-// over what was saved there.
-StyStep WriteUnlessChangedSince(const QByteArray& doc, const QString& file, const DocFileState& files)
-{
-    if (IsKept(file, files))
-        return StyStep::Leave;
-    return ChangedOwnStyles(doc) || !CompanionChanged(file, files) ? StyStep::Write : StyStep::Leave;
-}
-
 // File > Save. An arrangement file window writes its block whenever it has one (the
 // template's too: a block whose styles were all cut is written, so they do not come back from
 // the old file); a new arrangement window writes a block of its own and otherwise deletes a
-// template companion. Neither writes over a companion that changed on disk since, but styles
-// of the file's own that the window changed.
+// template companion. A companion that could not be read at the open is left alone.
 StyStep SaveStyStep(const QByteArray& doc, const QString& file, const DocFileState& files)
 {
+    if (IsKept(file, files))
+        return StyStep::Leave;
     const int styLinked = DocByte(doc, HdrStyLinked);
     if (styLinked == 2 || (styLinked == 1 && DocKind(doc) == WinArrFile))
-        return WriteUnlessChangedSince(doc, file, files);
-    return DocKind(doc) == WinArrNew && !IsKept(file, files) ? StyStep::DeleteTemplate : StyStep::Leave;
+        return StyStep::Write;
+    return DocKind(doc) == WinArrNew ? StyStep::DeleteTemplate : StyStep::Leave;
 }
 
 // The close save. With the template block (StyLinked 1, as after the last named style was
 // cut with its last arrangement) the companion is deleted, so the cut styles do not come back
-// on reopening, but never one that changed on disk since the window last read or wrote it;
-// with a block of the file's own (2) it is written only when the window changed its styles;
-// otherwise it is not touched, so a read-only companion does not stop a close that changed
-// arrangements only. A companion that could not be read at the open is left alone.
+// on reopening; with a block of the file's own (2) it is written only when the window changed
+// its styles; otherwise it is not touched. A companion that could not be read at the open is
+// left alone.
 StyStep CloseStyStep(const QByteArray& doc, const QString& file, const DocFileState& files)
 {
     if (IsKept(file, files))
         return StyStep::Leave;
     switch (DocByte(doc, HdrStyLinked)) {
     case 1:
-        return CompanionChanged(file, files) ? StyStep::Leave : StyStep::Delete;
+        return StyStep::Delete;
     case 2:
         return ChangedOwnStyles(doc) ? StyStep::Write : StyStep::Leave;
     default:
@@ -284,40 +278,168 @@ StyStep CloseStyStep(const QByteArray& doc, const QString& file, const DocFileSt
     }
 }
 
-// Runs the companion step on `file`, the companion style file of out.doc's path. A written
-// block is the window's, trimmed as the style writer trims it (stylefile.h), and the document
-// keeps the trimmed block; File > Save titles a failure as that writer does. StyModified is
-// cleared after a write or a delete, and what the window has seen of the companion follows
-// what the step left. 0 done, 1 failed (reported; out unchanged).
-int CompanionStep(SaveOutcome& out, const QString& file, StyStep step, Reporter reporter)
+// What a save does to the companion style file, worked out from the file as it is now before
+// anything is written, so that nothing is read or asked between the .arr's write and the
+// companion's.
+struct StyPlan {
+    enum class Act { None, Write, Delete };
+    Act act = Act::None;
+    bool refused = false; // told to the user: the save writes nothing
+    // Once done, the companion holds the window's styles: StyModified is cleared, and what
+    // the window has seen of the file is `seen` and `seenBlock`.
+    bool takes = false;
+    QByteArray doc;       // the document the window keeps once saved
+    QByteArray image;     // Act::Write: the bytes
+    FileContent seen;
+    QByteArray seenBlock;
+    bool taken = false;         // the window's block took styles saved into the file since,
+    std::vector<StyMove> moved; // or styles of the window's went to other entries
+};
+
+// The companion style file as a save finds it before writing anything, read without a
+// message.
+struct CompanionNow {
+    FileContent content; // as FileContentOf tells it
+    bool read = false;   // its bytes were read whole (none when there is no file)
+    int error = 0;       // the read's errno when it failed
+    QByteArray bytes;
+};
+
+CompanionNow CompanionLook(const QString& file)
 {
-    QByteArray doc = out.doc; // trimmed by the write; out keeps its own until the step is done
-    switch (step) {
-    case StyStep::Leave:
-        return 0;
-    case StyStep::Write: {
-        const QByteArray image = StyFileImage(doc);
+    CompanionNow now;
+    if (!PathTargetExists(file)) {
+        now.read = true;
+        return now;
+    }
+    // One byte more than any style file: a larger file is no style file.
+    const RawFile raw = ReadFileHead(file, StyFileMaxSize + 1, QString(), true);
+    switch (raw.status) {
+    case ReadStatus::Missing: // an empty file (or one gone since the look above)
+        now.read = true;
+        now.content = FileContentOfBytes({});
+        break;
+    case ReadStatus::Read:
+        now.read = raw.bytes.size() == raw.size;
+        now.bytes = raw.bytes;
+        now.content = now.read ? FileContentOfBytes(raw.bytes) : FileContent{true, {}};
+        break;
+    case ReadStatus::Failed:
+        now.error = FileLastError;
+        now.content = FileContent{true, {}};
+        break;
+    }
+    return now;
+}
+
+// The companion is to hold `image`: it is written, unless it holds those styles already (its
+// bytes are the image, or read back they give it, as a file the instrument wrote with groups
+// of empty styles after its last style does). A file left that way is not written at all, so
+// its read-only flag stops nothing.
+void PlanWrite(StyPlan& plan, const QByteArray& image, const CompanionNow& now)
+{
+    plan.takes = true;
+    plan.seenBlock = image;
+    if (now.content.exists && now.read && (now.bytes == image || StyBlkImage(StyFileBlockOf(now.bytes)) == image)) {
+        plan.seen = now.content;
+        return;
+    }
+    plan.act = StyPlan::Act::Write;
+    plan.image = image;
+    plan.seen = FileContentOfBytes(image);
+}
+
+StyPlan PlanCompanion(const QByteArray& doc, const QString& file, const DocFileState& files, StyStep step,
+                      Reporter reporter)
+{
+    StyPlan plan;
+    plan.doc = doc;
+    if (step == StyStep::Leave)
+        return plan;
+    const CompanionNow now = CompanionLook(file);
+    if (step == StyStep::DeleteTemplate) {
+        if (now.content.exists && HoldsJustTemplate(now.bytes)) {
+            plan.act = StyPlan::Act::Delete;
+            plan.takes = true;
+            plan.seenBlock = StyDocBlock(doc);
+        }
+        return plan;
+    }
+    // No file there counts as unchanged: there is nothing to lose.
+    const bool changedSince = now.content.exists && !SameContent(files.styContent, now.content);
+    if (!changedSince || step == StyStep::Replace) {
+        if (step == StyStep::Delete) {
+            if (PathExists(file))
+                plan.act = StyPlan::Act::Delete;
+            plan.takes = true;
+            plan.seenBlock = StyDocBlock(doc);
+            return plan;
+        }
+        PlanWrite(plan, StyFileImage(plan.doc), now); // the document keeps the trimmed block
+        return plan;
+    }
+
+    // The file changed on disk since the window last read or wrote it: only the styles the
+    // window changed go into it. Without any, file and window stay as they are.
+    const QByteArray seen = StyBlkImage(files.styBlock);
+    const QByteArray window = StyBlkImage(StyDocBlock(doc));
+    const std::vector<int> changed =
+        DocByte(doc, HdrStyModified) != 0 ? StyBlkChangedEntries(window, seen) : std::vector<int>{};
+    if (changed.empty())
+        return plan;
+    const QByteArray disk = now.read ? StyBlkImage(StyFileBlockOf(now.bytes)) : QByteArray();
+    if (disk.isEmpty()) {
+        // A file that cannot be read now, or that no style reader takes: styles the window
+        // only emptied need not go there (no arrangement of the .arr plays them), so it stays
+        // as it is; styles the window put in have no file to go into, and the .arr must not
+        // point at styles its companion lacks: the save is refused.
+        bool onlyEmptied = true;
+        for (const int k : changed)
+            onlyEmptied = onlyEmptied && StyBlkEntryFree(k, window);
+        if (onlyEmptied)
+            return plan;
+        if (now.error != 0)
+            FileErrReport(TitleOf(reporter), now.error);
+        else
+            ErrMsg(BadFormatMsg, TitleOf(reporter), FileNameOnly(file));
+        plan.refused = true;
+        return plan;
+    }
+    const StyMergeResult merge = ArrDocStyMerge(doc, changed, seen, disk);
+    if (merge.result != 0) {
+        ErrMsg(merge.result, TitleOf(reporter));
+        plan.refused = true;
+        return plan;
+    }
+    plan.doc = merge.doc;
+    plan.moved = merge.moved;
+    PlanWrite(plan, StyFileImage(plan.doc), now);
+    // The window shows the file's block from now on where that is not the one it holds.
+    plan.taken = plan.seenBlock != window || !plan.moved.empty();
+    return plan;
+}
+
+// Runs the planned companion step, showing nothing: 0 done, else the errno of the failure.
+int CompanionDo(const QString& file, const StyPlan& plan)
+{
+    switch (plan.act) {
+    case StyPlan::Act::Write:
         FilePath = file;
-        if (reporter == Reporter::FileErr)
-            MsgTitle = OpeningTitle(file);
-        if (Write(reporter, file, image) != 0)
-            return 1;
-        out.files.styContent = FileContentOfBytes(image);
+        return SafeWriteBytes(file, plan.image);
+    case StyPlan::Act::Delete:
+        return PathExists(file) ? DeleteStep(file) : 0;
+    case StyPlan::Act::None:
         break;
     }
-    case StyStep::DeleteTemplate:
-        if (!PathExists(file) || !HoldsJustTemplate(file))
-            return 0;
-        [[fallthrough]];
-    case StyStep::Delete:
-        if (Delete(reporter, file) != 0)
-            return 1;
-        out.files.styContent = {};
-        break;
-    }
-    DocSetByte(doc, HdrStyModified, 0);
-    out.doc = doc;
     return 0;
+}
+
+// Reports the companion step's failure err; true when the step is to be tried again. File >
+// Save titles a failed write as the style writer does, anything else as the save's .arr.
+bool CompanionRetry(Reporter reporter, const QString& file, const StyPlan& plan, const QString& arrTitle, int err)
+{
+    MsgTitle = reporter == Reporter::FileErr && plan.act == StyPlan::Act::Write ? OpeningTitle(file) : arrTitle;
+    return ReportRetry(reporter, err);
 }
 
 // A file as it was before a save replaced it, so that a save that fails half-way can put it
@@ -366,26 +488,52 @@ void PutBack(const QString& path, const FileBefore& before, Reporter reporter)
 }
 
 // Writes out.doc's arrangement image to arrFile, then runs the companion step on styFile,
-// the companion style file of out.doc's path. When the step fails, the .arr is put back as it
-// was (removed when there was none): a failed save leaves both files as they were, so the .arr
-// on disk never points at styles that its companion does not hold, and the window keeps its
-// document and marks. An .arr that could not be put back is not written: the save is refused
-// (reported) before anything is written. 0 saved, 1 not saved (reported).
+// the companion style file of out.doc's path, as planned from the file as it is now
+// (PlanCompanion). A companion that must be changed but may not be is refused before the .arr
+// is written. When the step fails, the .arr is put back as it was (removed when there was
+// none) before the failure is shown: whenever a box waits on the user the two files on disk
+// are the pair they were, so the .arr never points at styles that its companion does not
+// hold, and the window keeps its document and marks. A failure the user asks to try again
+// runs the pair again. An .arr that could not be put back is not written: the save is refused
+// (reported) before anything is written. 0 saved (out takes the document and file state the
+// window keeps), 1 not saved (reported; out unchanged).
 int ArrPairWrite(SaveOutcome& out, const QString& arrFile, const QString& styFile, StyStep step, Reporter reporter)
 {
+    const StyPlan plan = PlanCompanion(out.doc, styFile, out.files, step, reporter);
+    if (plan.refused)
+        return 1;
+    const QString arrTitle = MsgTitle;
     std::optional<FileBefore> before;
-    if (step != StyStep::Leave) {
+    if (plan.act != StyPlan::Act::None) {
+        if (IsReadOnlyFile(styFile)) {
+            CompanionRetry(reporter, styFile, plan, arrTitle, EACCES);
+            return 1;
+        }
         before = FileBeforeOf(arrFile, reporter);
         if (!before)
             return 1;
     }
-    ArrFileBuf = bytes::mid(out.doc, DocBodyPos, ArrDocImageLen);
-    if (Write(reporter, arrFile, ArrFileBuf) != 0)
-        return 1;
-    if (CompanionStep(out, styFile, step, reporter) == 0)
-        return 0;
-    PutBack(arrFile, *before, reporter);
-    return 1;
+    ArrFileBuf = bytes::mid(plan.doc, DocBodyPos, ArrDocImageLen);
+    for (int attempt = 0;; ++attempt) {
+        MsgTitle = arrTitle;
+        if (Write(reporter, arrFile, ArrFileBuf) != 0)
+            return 1;
+        const int err = CompanionDo(styFile, plan);
+        if (err == 0)
+            break;
+        PutBack(arrFile, *before, reporter);
+        if (!CompanionRetry(reporter, styFile, plan, arrTitle, err) || attempt >= FileRetryLimit)
+            return 1;
+    }
+    out.doc = plan.doc;
+    if (plan.takes) {
+        DocSetByte(out.doc, HdrStyModified, 0);
+        out.files.styContent = plan.seen;
+        out.files.styBlock = plan.seenBlock;
+    }
+    out.styTaken = plan.taken;
+    out.styMoved = plan.moved;
+    return 0;
 }
 
 // A program file's twin: the file of the same path with the other program extension.
@@ -529,19 +677,19 @@ bool IsOwnArrFile(const QByteArray& doc, const QString& file, const DocFileState
 
 // Save As of an arrangement window writes a block of the file's own (StyLinked 2) as the
 // companion of the chosen name. Onto the window's own .arr that is the companion the window
-// has read or written, kept as File > Save keeps it (an unchanged block is not written over
-// one changed on disk since); under another name the block is written, so the two files are
-// a pair. A companion that could not be read at the open is left alone.
+// has read or written, kept as File > Save keeps it (into one changed on disk since only the
+// styles the window changed go); under another name the block replaces what is there, so the
+// two files are a pair. A companion that could not be read at the open is left alone.
 StyStep SaveAsStyStep(const QByteArray& doc, const QString& file, const DocFileState& files, bool ownFile)
 {
     if (DocByte(doc, HdrStyLinked) != 2 || IsKept(file, files))
         return StyStep::Leave;
-    return ownFile ? WriteUnlessChangedSince(doc, file, files) : StyStep::Write;
+    return ownFile ? StyStep::Write : StyStep::Replace;
 }
 
 SaveOutcome SaveAsArr(const QByteArray& doc, const DocFileState& files, const QString& name)
 {
-    SaveOutcome out{1, doc, files, false};
+    SaveOutcome out = Outcome(1, doc, files);
     const QString file = SaveAsFile(name, ExtArr);
     if (!PathCheck(WithoutExt(file), MsgTitle) || !ReplaceAgreed(name, {file}))
         return out;
@@ -563,12 +711,15 @@ SaveOutcome SaveAsArr(const QByteArray& doc, const DocFileState& files, const QS
     const bool ownFile = IsOwnArrFile(doc, file, files);
     const StyStep step = SaveAsStyStep(doc, styFile, files, ownFile);
     // A style file of the new name is one of the user's that the dialog did not ask about.
-    if (step == StyStep::Write && !ownFile && !ReplaceAgreed(name, {styFile}))
+    if (step == StyStep::Replace && !ReplaceAgreed(name, {styFile}))
         return out;
     SaveOutcome saved = out;
     TakeNewPath(saved, file);
-    if (!ownFile)
-        saved.files.styContent = {}; // a style file there is one the window has not seen
+    if (!ownFile) {
+        // A style file there is one the window has not seen; its styles now are its own.
+        saved.files.styContent = {};
+        saved.files.styBlock = StyDocBlock(doc);
+    }
     if (ArrPairWrite(saved, file, styFile, step, Reporter::SaveAs) != 0)
         return out;
     FilePath = PathOnly(file);
@@ -581,7 +732,7 @@ SaveOutcome SaveAsArr(const QByteArray& doc, const DocFileState& files, const QS
 
 SaveOutcome SaveAsSty(const QByteArray& doc, const DocFileState& files, const QString& name)
 {
-    SaveOutcome out{1, doc, files, false};
+    SaveOutcome out = Outcome(1, doc, files);
     const QString stem = WithoutExt(NameWithExt(name, ExtSty));
     if (!PathCheck(stem, MsgTitle))
         return out;
@@ -605,6 +756,7 @@ SaveOutcome SaveAsSty(const QByteArray& doc, const DocFileState& files, const QS
     DocSetByte(out.doc, HdrStyModified, 0);
     TakeNewPath(out, file);
     out.files.styContent = FileContentOfBytes(written.image);
+    out.files.styBlock = written.image;
     // An arrangement window has written only its style block: changed arrangements are still
     // unsaved, and a close question that asked for a save keeps the window open on them.
     out.result = IsArrWindow(DocKind(doc)) && DocByte(out.doc, HdrDocModified) != 0 ? 1 : 0;
@@ -613,7 +765,7 @@ SaveOutcome SaveAsSty(const QByteArray& doc, const DocFileState& files, const QS
 
 SaveOutcome SaveAsPrg(const QByteArray& doc, const DocFileState& files, const QString& name)
 {
-    SaveOutcome out{1, doc, files, false};
+    SaveOutcome out = Outcome(1, doc, files);
     // The document keeps its own format whichever program filter was chosen.
     const bool pgg = DocByte(doc, HdrPrgIsPgg) != 0;
     LastPrgDir = PathOnly(name);
@@ -634,7 +786,7 @@ SaveOutcome SaveAsPrg(const QByteArray& doc, const DocFileState& files, const QS
 
 SaveOutcome SaveAsGbl(const QByteArray& doc, const DocFileState& files, const QString& name)
 {
-    SaveOutcome out{1, doc, files, false};
+    SaveOutcome out = Outcome(1, doc, files);
     const QString file = SaveAsFile(name, ExtGbl);
     if (!PathCheck(WithoutExt(file), MsgTitle) || !ReplaceAgreed(name, {file}))
         return out;
@@ -659,7 +811,7 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files)
     if (DocByte(doc, HdrDocUntitled) == 1)
         return DocSaveAs(doc, files);
 
-    SaveOutcome out{0, doc, files, false};
+    SaveOutcome out = Outcome(0, doc, files);
     const QString stem = DocPathOf(doc);
     FilePath = stem;
     int kind = DocKind(doc);
@@ -677,7 +829,7 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files)
         MsgTitle = SavingTitle(file);
         if (RefusedBesideUnreadableCompanion(doc, styFile, files, Reporter::FileErr)
             || ArrPairWrite(out, file, styFile, SaveStyStep(doc, styFile, files), Reporter::FileErr) != 0)
-            return {1, doc, files, false};
+            return Outcome(1, doc, files);
         out.files.file = file;
         DocSetByte(out.doc, HdrDocModified, 0);
         if (kind == WinArrFile)
@@ -691,7 +843,7 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files)
         MsgTitle = SavingTitle(file);
         const PrgWrite w = WritePrgFiles(doc, file, pgg ? ExtPrg : ExtPgg, Reporter::FileErr);
         if (!w.written)
-            return {1, doc, files, false};
+            return Outcome(1, doc, files);
         out.result = w.result;
         out.files.file = file;
         DocSetByte(out.doc, HdrPrgModified, 0);
@@ -700,7 +852,7 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files)
     case WinStyFile: {
         const StySaveOutcome written = StyFileSave(doc);
         if (written.result != 0)
-            return {1, doc, files, false};
+            return Outcome(1, doc, files);
         out.doc = written.doc;
         DocSetByte(out.doc, HdrStyModified, 0);
         return out;
@@ -710,7 +862,7 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files)
         MsgTitle = SavingTitle(file);
         GblFileBuf = bytes::mid(doc, DocBodyPos, GblDocImageLen);
         if (Write(Reporter::FileErr, file, GblFileBuf) != 0)
-            return {1, doc, files, false};
+            return Outcome(1, doc, files);
         out.files.file = file;
         DocSetByte(out.doc, HdrDocModified, 0);
         return out;
@@ -726,13 +878,13 @@ SaveOutcome DocSaveAs(const QByteArray& doc, const DocFileState& files)
     FileExt = pgg ? ExtPgg : ExtPrg;
     const SaveAsProposal proposal = ProposalFor(doc, pgg);
     if (!proposal.offered)
-        return {1, doc, files, false};
+        return Outcome(1, doc, files);
 
     const FileDialogResult chosen = fileDialogs().save(proposal.request);
     // Cancel, no name, "All files" and a format the document cannot be written as are all
     // "not saved": a window that asked to close stays open with its changes.
     if (!chosen.accepted || FileNameOnly(chosen.path).isEmpty() || !FilterFits(doc, chosen.filterIndex))
-        return {1, doc, files, false};
+        return Outcome(1, doc, files);
     MsgTitle = SavingTitle(chosen.path);
 
     switch (chosen.filterIndex) {
@@ -753,7 +905,7 @@ SaveOutcome ArrSaveOnClose(const QByteArray& doc, const DocFileState& files)
     if (DocByte(doc, HdrDocUntitled) == 1)
         return DocSaveAs(doc, files);
 
-    SaveOutcome out{0, doc, files, false};
+    SaveOutcome out = Outcome(0, doc, files);
     const QString stem = DocPathOf(doc);
     const QString file = DocFileFor(stem, ExtArr, files);
     FilePath = file;
@@ -761,7 +913,7 @@ SaveOutcome ArrSaveOnClose(const QByteArray& doc, const DocFileState& files)
     MsgTitle = SavingTitle(file);
     if (RefusedBesideUnreadableCompanion(doc, styFile, files, Reporter::SaveAs)
         || ArrPairWrite(out, file, styFile, CloseStyStep(doc, styFile, files), Reporter::SaveAs) != 0)
-        return {1, doc, files, false};
+        return Outcome(1, doc, files);
     out.files.file = file;
     DocSetByte(out.doc, HdrDocModified, 0);
     return out;

@@ -12,9 +12,11 @@
 // goes through the safe write (files/safewrite.h): a failed write leaves the old file whole,
 // and the document keeps its modified flags.
 #include "files/fileio.h"
+#include "files/stymerge.h"
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 namespace v40 {
 
@@ -31,9 +33,15 @@ struct DocFileState {
     // wrote it: taken when the window read it at its open (or found none there), and again by
     // every save that wrote or deleted it. A file there that holds anything else now has
     // changed on disk since (a style saved into it from a style window, a file copied in, one
-    // that appeared where none was): no save deletes it, and none writes a block the window
-    // did not change over it. As it starts (no file seen), every file there counts as changed.
+    // that appeared where none was): no save deletes it, and a save brings into it only the
+    // styles the window changed (files/stymerge.h). As it starts (no file seen), every file
+    // there counts as changed.
     FileContent styContent;
+    // The window's style block as it stood then (the file read, the template where none was,
+    // the block written): the entries of the window's block that differ from it are the
+    // styles the window changed. Empty when unknown: every named style of the window's
+    // counts as changed.
+    QByteArray styBlock;
 };
 
 // The result of a save.
@@ -44,6 +52,13 @@ struct SaveOutcome {
     DocFileState files;       // the window's file state from now on
     bool pathChanged = false; // a Save As gave the document a new path: the window's caption,
                               // its open-document row and the main menus follow it
+    // An arrangement window's save brought its style changes into a companion that changed
+    // on disk since: the window's block is now the file's (styles saved there meanwhile
+    // included), and its style box and a style window showing the block follow it. Its
+    // arrangements that play a style the save put into another entry point at that entry
+    // (styMoved), and so must an arrangement the editor holds.
+    bool styTaken = false;
+    std::vector<StyMove> styMoved;
 };
 
 // The filters of the Save As dialog, indexes 1..6.
@@ -62,21 +77,30 @@ enum SaveKind : int {
 // once saved) the .sty, 25 the .gbl; any other kind writes nothing (result 0). An arrangement
 // file window (19) writes its style block whenever it has one (StyLinked 1 or 2); a new
 // arrangement window (20) a block of its own (2), and otherwise deletes a companion that
-// holds just the template. Neither writes over a companion that changed on disk since the
-// window last read or wrote it (its bytes differ, or it appeared where none was) any block but
-// styles of the file's own that the window changed (StyLinked 2, StyModified); such a
-// companion stays as it is, as the close leaves it. A document never saved
-// (DocUntitled 1) goes through DocSaveAs. Errors are shown through FileErrReport (a read-only
+// holds just the template. Into a companion that changed on disk since the window last read
+// or wrote it (its bytes differ, or it appeared where none was) go only the styles the window
+// changed (with StyModified, the entries of its block that differ from the block it last read
+// or wrote), every other style staying as on disk; the window then holds the file's block and
+// its arrangements play the styles the file holds (files/stymerge.h). Without such styles the
+// companion stays as it is. A companion that holds the styles a save would write already is
+// not written, so a read-only one stops nothing. A document never saved (DocUntitled 1) goes
+// through DocSaveAs. Errors are shown through FileErrReport (a read-only
 // file: ErrMsg 17), titled "Saving " and the file name; a write-protected file is neither
 // written over nor deleted (17 too), in every save here.
 //
-// An arrangement window's .arr and companion are saved as a pair, in every save here: the
-// .arr first, then the companion; when the companion's step fails, the .arr is put back as
-// it was (none where there was none; through a link, the file it points to). So a failed save
-// leaves both files as they were, the .arr on disk never points at styles its companion does
-// not hold, and the window keeps its modified marks (result 1). An .arr that is there but
-// cannot be read whole could not be put back: such a save is refused before anything is
-// written, with the message of the read error (FileErrReport).
+// An arrangement window's .arr and companion are saved as a pair, in every save here: what
+// the companion takes is worked out from the file as it is before anything is written; a
+// companion that must be changed but is write-protected refuses the save then (17, once).
+// The .arr is written first, then the companion; when the companion's step fails, the .arr
+// is put back as it was (none where there was none; through a link, the file it points to)
+// before the failure is shown, and a failure tried again writes both again. So whenever a
+// box waits on the user the two files on disk are a pair, a failed save leaves both as they
+// were, the .arr on disk never points at styles its companion does not hold, and the window
+// keeps its modified marks (result 1). An .arr that is there but cannot be read whole could
+// not be put back: such a save is refused before anything is written, with the message of
+// the read error (FileErrReport). A companion that changed on disk into a file no style
+// reader takes cannot take the window's changed styles: the save is refused (ErrMsg 4 naming
+// it), as it is when a style of the window's does not fit into a group of the file (36).
 // Styles the window changed cannot be saved beside a companion that could not be read
 // (DocFileState::styKept): the save is refused with ErrMsg 4 naming that file.
 SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files = {});
@@ -95,18 +119,19 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files = {});
 // An arrangement window's .arr goes with its block of the file's own (StyLinked 2) as the
 // companion of the new name, the two saved as a pair as in DocSave (a failed companion leaves
 // no new .arr and the window as it was). Onto the window's own .arr the companion is kept as
-// DocSave keeps it: a block the window did not change is not written over one that changed on
-// disk since. Errors are shown titled AppTitle: a read-only file 17, a full disk 19 and a disk
+// DocSave keeps it: into one that changed on disk since go only the styles the window
+// changed. Errors are shown titled AppTitle: a read-only file 17, a full disk 19 and a disk
 // that is not ready 28 (each tried again), any other 29.
 SaveOutcome DocSaveAs(const QByteArray& doc, const DocFileState& files = {});
 
 // The close save of an arrangement file window (its close question answered Yes): the .arr
 // is written; with the template block (StyLinked 1, as after the last named style was cut
 // with its last arrangement) the companion style file is deleted, so the cut styles do not
-// come back on reopening, unless it changed on disk since the window saw it; with a block of
-// the file's own (2) the companion is written only when the window changed its styles
-// (StyModified); otherwise it is not touched (a read-only companion does not stop a close
-// that changed arrangements only). The pair as DocSave; messages as DocSaveAs.
+// come back on reopening, unless it changed on disk since the window saw it: then the
+// window's changes go into it as DocSave brings them; with a block of the file's own (2) the
+// companion is written only when the window changed its styles (StyModified), as DocSave
+// writes it; otherwise it is not touched (a read-only companion does not stop a close that
+// changed arrangements only). The pair as DocSave; messages as DocSaveAs.
 SaveOutcome ArrSaveOnClose(const QByteArray& doc, const DocFileState& files = {});
 
 } // namespace v40

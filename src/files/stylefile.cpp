@@ -29,6 +29,24 @@ int refuse()
     return StyBsqReadFailed;
 }
 
+// A header at least and every style the length table lists: otherwise a later copy or dump
+// would take bytes that do not belong to it.
+bool holdsItsStyles(const QByteArray& head, qint64 size)
+{
+    return size >= StyBlockHeaderSize && StyBlkUsedLen(head) <= head.size();
+}
+
+// The image a style file of `size` bytes whose first bytes are `head` (at most StyReadMax)
+// gives: the file's length, bytes past the 289800 read zero. Empty when it is refused.
+QByteArray styImageOf(const QByteArray& head, qint64 size)
+{
+    if (!MagicMatches(head, StyMagic, FileMagicSize) || !holdsItsStyles(head, size) || size > StyFileMaxSize)
+        return {};
+    QByteArray image(size, '\0');
+    image.replace(0, head.size(), head);
+    return image;
+}
+
 // The path of the document's style file, "" when the document has no path.
 QString styPathOf(const QByteArray& doc)
 {
@@ -58,30 +76,27 @@ int StyFileRead(const QString& path)
         return StyBsqReadFailed;
 
     const QByteArray& head = raw.bytes;
-    const int headerBytes = isTemplate ? 7 : FileMagicSize;
-    if (!MagicMatches(head, StyMagic, headerBytes) || raw.size < StyBlockHeaderSize)
-        return refuse();
-    // Every style the length table lists must be there, or a later copy or dump would
-    // take bytes that do not belong to it.
-    if (StyBlkUsedLen(head) > head.size())
-        return refuse();
-
-    if (isTemplate) {
-        QByteArray buf = head;
-        for (const int off : TemplateNameOffsets)
-            if (off + StyEmptyName.size() <= buf.size())
-                buf.replace(off, StyEmptyName.size(), StyEmptyName);
-        StyBuiltinBuf = buf;
-        StyData = buf;
+    if (!isTemplate) {
+        const QByteArray image = styImageOf(head, raw.size);
+        if (image.isEmpty())
+            return refuse();
+        StyData = image;
         return StyBsqReadOk;
     }
-    if (raw.size > StyFileMaxSize)
+    if (!MagicMatches(head, StyMagic, 7) || !holdsItsStyles(head, raw.size))
         return refuse();
-    // The image keeps the file's length; bytes past the 289800 read stay zero.
-    QByteArray image(raw.size, '\0');
-    image.replace(0, head.size(), head);
-    StyData = image;
+    QByteArray buf = head;
+    for (const int off : TemplateNameOffsets)
+        if (off + StyEmptyName.size() <= buf.size())
+            buf.replace(off, StyEmptyName.size(), StyEmptyName);
+    StyBuiltinBuf = buf;
+    StyData = buf;
     return StyBsqReadOk;
+}
+
+QByteArray StyFileBlockOf(const QByteArray& file)
+{
+    return styImageOf(file.left(StyReadMax), file.size());
 }
 
 StySaveOutcome StyFileSave(const QByteArray& doc)

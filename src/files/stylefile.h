@@ -17,6 +17,10 @@ namespace v40 {
 // 0 read, 1 bad file (reported) or file error (reported), 2 missing (nothing shown).
 int StyFileRead(const QString& path);
 
+// The image StyFileRead gives for a style file of these bytes (not the template), read
+// without a message; empty when the reader would refuse them.
+QByteArray StyFileBlockOf(const QByteArray& file);
+
 struct StySaveOutcome {
     int result;       // 0 written, 1 not written (reported)
     QByteArray doc;   // the document as the save trimmed it (StyDocGrpTrim)

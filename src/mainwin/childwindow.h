@@ -143,6 +143,13 @@ public:
     virtual void ClipPaste() {}
     virtual void ClipCut() {}
 
+    // ---- After a save ----
+    // An arrangement window's save brought its style changes into a companion style file that
+    // changed on disk since (SaveOutcome::styTaken): Tag holds the file's block now, and the
+    // styles of the window's that went to other entries are `moved`. The window shows what
+    // changed; the default does nothing.
+    virtual void StyBlockTaken(const std::vector<StyMove>& /*moved*/) {}
+
     // ---- Placement ----
     // The natural size of the window in twips, measured from its controls.
     virtual QSize NaturalSizeTwips() const;

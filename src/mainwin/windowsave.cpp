@@ -53,6 +53,8 @@ int TakeBack(ChildWindow& window, const SaveOutcome& saved)
 {
     window.Tag = saved.doc;
     window.Files = saved.files;
+    if (saved.styTaken)
+        window.StyBlockTaken(saved.styMoved);
     if (saved.pathChanged) {
         window.setWindowTitle(WinCaptionMake(window.Tag));
         RowFollows(window.Tag);

@@ -9,14 +9,18 @@
 #include "files/fileerrors.h"
 #include "files/filesave.h"
 #include "files/styblock.h"
+#include "files/stylefile.h"
 #include "files/windoc.h"
 #include "support/mouseclicks.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
 
 using namespace v40;
 using test::Rec;
@@ -60,6 +64,11 @@ protected:
     {
         dialogs.queueChoice(stem(name + ".sty"));
         item("mnuApriSty")->trigger();
+        return StyWindow(name);
+    }
+    // The style window open on name.sty, nullptr when none is.
+    static frmStyUN* StyWindow(const QString& name)
+    {
         for (int n = 1; n <= DocSlotCount; ++n)
             if (ChildOpen(FrmStyUNInst[n]) && FrmStyUNInst[n]->windowTitle().contains(name + ".sty"))
                 return qobject_cast<frmStyUN*>(FrmStyUNInst[n].data());
@@ -97,6 +106,70 @@ protected:
         return texts;
     }
     ArrRecord FileRow(const QString& arr, int n) const { return ArrRecordOf(folder.read(arr), n); }
+    // The user copies row `from` of `src` and pastes it into row `to` of `dst`.
+    void CopyPaste(frmArrU* src, int from, frmArrU* dst, int to)
+    {
+        src->Show();
+        Click(src, from);
+        main->MainMenuAgg(); // as after the user's click
+        item("mnuCopia")->trigger();
+        dst->Show();
+        Click(dst, to);
+        main->MainMenuAgg();
+        item("mnuIncolla")->trigger();
+    }
+    // name.arr plays "Solo" (user style 1) in row 0 and name.sty holds "Solo". The user opens
+    // name.arr, and name.sty in a style window (by File > Open, or by Show Styles), pastes
+    // "Funk" from F<name>.sty into its row 12 and saves it there. Then the user pastes into
+    // row 16 of name.arr an arrangement of B<name>.arr that plays its "Disco": the window's
+    // block takes "Disco" into its first free entry, the one "Funk" went to in a style window
+    // opened by File > Open. The window of name.arr, or nullptr.
+    frmArrU* FunkSavedThenDiscoPasted(const QString& name, bool showStyles)
+    {
+        file(name + ".arr", test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}}));
+        file(name + ".sty", StyFile({"Solo"}));
+        file("B" + name + ".arr", test::ArrFile({{0, Rec("Uno", 1, 0)}}));
+        file("B" + name + ".sty", StyFile({"Disco"}));
+        file("F" + name + ".sty", StyFile({"Funk"}));
+        frmArrU* song = Open(name);
+        frmArrU* b = Open("B" + name);
+        if (!song || !b)
+            return nullptr;
+        if (showStyles)
+            song->CommShowSty->click();
+        frmStyUN* styles = showStyles ? StyWindow(name) : OpenSty(name);
+        frmStyUN* funk = OpenSty("F" + name);
+        if (!styles || !funk)
+            return nullptr;
+        funk->Show();
+        ClickRow(funk->List1, 0);
+        main->MainMenuAgg();
+        item("mnuCopia")->trigger();
+        styles->Show();
+        ClickRow(styles->List1, 1);
+        main->MainMenuAgg();
+        item("mnuIncolla")->trigger();
+        FileMenu(styles, "mnuSalva");
+        EXPECT_EQ(StyNames(folder.read(name + ".sty")), (std::vector<QByteArray>{"Solo", "Funk", "- empty -", "- empty -"}));
+        CopyPaste(b, 0, song, 16);
+        EXPECT_EQ(StyDocEntryName(ArrDocRecord(song->Tag, 16).userStyle(), song->Tag).trimmed(), "Disco");
+        return song;
+    }
+    // The arrangement file window open on name.arr, nullptr when none is.
+    static frmArrU* OpenWindow(const QString& name)
+    {
+        for (int n = 1; n <= DocSlotCount; ++n)
+            if (ChildOpen(FrmArrUInst[n]) && FrmArrUInst[n]->windowTitle().contains(name + ".arr"))
+                return qobject_cast<frmArrU*>(FrmArrUInst[n].data());
+        return nullptr;
+    }
+    // The style the style box shows for `row` once the user clicks it.
+    QString StyleShown(frmArrU* w, int row)
+    {
+        w->Show();
+        Click(w, row);
+        return w->Combo1->currentText();
+    }
 
     // Song.arr plays "Solo" (user style 1) in row 0 and a factory style in row 1; Song.sty holds
     // "Solo". The user opens Song.arr, then Song.sty in a style window, pastes "Funk" from
@@ -160,17 +233,80 @@ TEST_F(ArrSave, TheStyleWindowsSaveSurvivesTheExit)
 
 TEST_F(ArrSave, TheStyleWindowsSaveSurvivesFileSaveAfterTheLastStyleWasCut)
 {
-    // The window holds just the template now; the style file changed on disk since the window
-    // read it. File > Save writes the .arr and leaves the style file, as the close does.
+    // The window holds no named style now; the style file changed on disk since the window
+    // read it. File > Save writes the .arr and brings only the window's change into the style
+    // file: "Solo" is emptied, "Funk" saved there stays, and the window holds it from now on.
     Start();
     QPointer<frmArrU> song = StyleWindowSavedIntoTheCompanion(0);
     ASSERT_TRUE(song);
     ASSERT_EQ(DocByte(song->Tag, HdrStyLinked), 1);
     FileMenu(song, "mnuSalva");
     EXPECT_TRUE(FileRow("Song.arr", 0).isEmpty());
-    EXPECT_EQ(StyNames(folder.read("Song.sty")), (std::vector<QByteArray>{"Solo", "Funk", "- empty -", "- empty -"}));
+    EXPECT_EQ(StyNames(folder.read("Song.sty")), (std::vector<QByteArray>{"- empty -", "Funk", "- empty -", "- empty -"}));
     EXPECT_EQ(DocByte(song->Tag, HdrDocModified), 0);
+    EXPECT_EQ(DocByte(song->Tag, HdrStyModified), 0);
+    EXPECT_EQ(DocByte(song->Tag, HdrStyLinked), 2);
+    EXPECT_EQ(song->Tag.mid(ArrDocStyPos - 1), folder.read("Song.sty"));
+    EXPECT_TRUE(song->CommLoadSty->isEnabled());
     EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ArrSave, AStyleSavedFromAStyleWindowSurvivesTheWindowsOwnStyleChanges)
+{
+    // Each save of the window keeps "Funk", saved from the style window, and brings "Disco"
+    // in beside it, with the pasted row pointed at it.
+    Start();
+    struct Case {
+        const char* what;
+        bool showStyles;
+        std::function<void(frmArrU*, const QString&)> save;
+    };
+    const auto closeYes = [this](frmArrU* w, const QString&) {
+        boxes.queueAnswers({AnswerYes});
+        FileMenu(w, "mnuChiudi");
+    };
+    const auto fileSave = [this](frmArrU* w, const QString&) { FileMenu(w, "mnuSalva"); };
+    const Case cases[] = {
+        {"close with Yes", false, closeYes},
+        {"File > Save", false, fileSave},
+        {"Save As onto its own name", false, [this](frmArrU* w, const QString& name) {
+             dialogs.queueChoice(stem(name + ".arr"), SaveArr);
+             FileMenu(w, "mnuSalvaAs");
+         }},
+        {"close with Yes, styles shown by Show Styles", true, closeYes},
+        {"File > Save, styles shown by Show Styles", true, fileSave},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("S%1").arg(n++);
+        QPointer<frmArrU> song = FunkSavedThenDiscoPasted(name, c.showStyles);
+        ASSERT_TRUE(song);
+
+        c.save(song, name);
+        EXPECT_EQ(StyNames(folder.read(name + ".sty")), (std::vector<QByteArray>{"Solo", "Funk", "Disco", "- empty -"}));
+        EXPECT_EQ(FileRow(name + ".arr", 0).userStyle(), 0);
+        EXPECT_EQ(FileRow(name + ".arr", 16).userStyle(), 2);
+        EXPECT_TRUE(Messages().empty()) << Messages().front().toStdString();
+        // The rows play what the style box shows, in the window kept open and once opened again.
+        if (song) {
+            EXPECT_EQ(DocByte(song->Tag, HdrDocModified) + DocByte(song->Tag, HdrStyModified), 0);
+            EXPECT_EQ(StyleShown(song, 16), "Disco (U13)");
+            EXPECT_EQ(StyleShown(song, 0), "Solo (U11)");
+            song->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(song) << "saved: nothing to ask";
+        }
+        frmArrU* again = Open(name);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(StyleShown(again, 16), "Disco (U13)");
+        for (ChildWindow* w : std::initializer_list<ChildWindow*>{again, OpenWindow("B" + name), StyWindow(name),
+                                                                  StyWindow("F" + name)})
+            if (w)
+                w->UnloadNow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        boxes.clear();
+    }
 }
 
 TEST_F(ArrSave, TheStyleWindowsSaveSurvivesSaveAsOntoTheSameName)
@@ -241,11 +377,83 @@ TEST_F(ArrSave, NoTemplateStyleFileAppearsWhereNoneWas)
     EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(ArrSave, AStyleFileCopiedInSurvivesAndTheShownStylesFollow)
+{
+    // C.arr is open with its styles shown (Show Styles). A C.sty holding "Funk" besides
+    // "Solo" is copied in; the user pastes an arrangement that plays "Disco" into row 16 and
+    // saves: "Funk" stays, "Disco" goes beside it, and the style window shows the file's
+    // styles. Another copy brings "Jazz"; an arrangement that plays "Soul" is pasted into
+    // row 17 and the window closed with Yes: the same, and the style window closes with it.
+    Start();
+    file("C.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}}));
+    file("C.sty", StyFile({"Solo"}));
+    file("BC.arr", test::ArrFile({{0, Rec("Uno", 1, 0)}, {1, Rec("Due", 1, 1)}}));
+    file("BC.sty", StyFile({"Disco", "Soul"}));
+    QPointer<frmArrU> c = Open("C");
+    frmArrU* b = Open("BC");
+    ASSERT_TRUE(c && b);
+    c->CommShowSty->click();
+    ASSERT_TRUE(StyWindow("C"));
+    const auto styleRows = [] {
+        QStringList rows;
+        if (frmStyUN* w = StyWindow("C"))
+            for (int r = 0; r < 4; ++r)
+                rows << w->List1->item(r)->text().mid(4).trimmed();
+        return rows;
+    };
+
+    file("C.sty", StyFile({"Solo", "Funk"}));
+    CopyPaste(b, 0, c, 16);
+    timers.runUntilIdle(100);
+    FileMenu(c, "mnuSalva");
+    timers.runUntilIdle(100);
+    EXPECT_EQ(StyNames(folder.read("C.sty")), (std::vector<QByteArray>{"Solo", "Funk", "Disco", "- empty -"}));
+    EXPECT_EQ(FileRow("C.arr", 16).userStyle(), 2);
+    EXPECT_EQ(styleRows(), (QStringList{"Solo", "Funk", "Disco", "- empty -"}));
+
+    file("C.sty", StyFile({"Solo", "Funk", "Disco", "Jazz"}));
+    CopyPaste(b, 1, c, 17);
+    timers.runUntilIdle(100);
+    boxes.queueAnswers({AnswerYes});
+    FileMenu(c, "mnuChiudi");
+    timers.runUntilIdle(100);
+    EXPECT_FALSE(c);
+    EXPECT_FALSE(StyWindow("C"));
+    EXPECT_EQ(StyNames(folder.read("C.sty")), (std::vector<QByteArray>{"Solo", "Funk", "Disco", "Jazz", "Soul"}));
+    EXPECT_EQ(FileRow("C.arr", 16).userStyle(), 2);
+    EXPECT_EQ(FileRow("C.arr", 17).userStyle(), 4);
+    frmArrU* again = Open("C");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(StyleShown(again, 17), "Soul (U15)");
+    EXPECT_TRUE(Messages().empty()) << Messages().front().toStdString();
+}
+
+TEST_F(ArrSave, TheEditorsArrangementFollowsItsStyleToItsNewEntry)
+{
+    // The editor holds the pasted row when File > Save puts its style beside the one saved
+    // from the style window: the arrangement it stores back plays the style there.
+    Start();
+    QPointer<frmArrU> song = FunkSavedThenDiscoPasted("E", false);
+    ASSERT_TRUE(song);
+    Click(song, 16);
+    song->CommEdit->click();
+    auto* editor = qobject_cast<frmEditArr*>(FrmEditArrInst.data());
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->StyleLabel->text(), "Style (U12)");
+    FileMenu(song, "mnuSalva");
+    EXPECT_EQ(FileRow("E.arr", 16).userStyle(), 2);
+    EXPECT_EQ(editor->StyleLabel->text(), "Style (U13)");
+    EXPECT_EQ(ArrRecord(ArrEditBuf.left(ArrRecord::Size)).userStyle(), 2);
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(ArrSave, AFailedCompanionWriteLeavesTheWindowChangedAndTheFilesAPair)
 {
     // A.sty holds four styles; three arrangements of B.arr that play B's user styles are
     // pasted into A.arr, their styles going to entries 4-6 of A's block. The write of A.sty
-    // fails (an I/O error), by File > Save and by the close answered Yes.
+    // fails, by File > Save and by the close answered Yes. Whenever a box waits for the user
+    // (the close question, each failure's message), A.arr and A.sty on disk are the old pair:
+    // a program ended there leaves no .arr that plays styles its .sty lacks.
     Start();
     const QByteArray aArr = test::ArrFile({{0, Rec("Pop", 1, 0)}});
     const QByteArray aSty = StyFile({"Solo", "Jazz", "Beat", "Swing"});
@@ -267,30 +475,130 @@ TEST_F(ArrSave, AFailedCompanionWriteLeavesTheWindowChangedAndTheFilesAPair)
     ASSERT_EQ(ArrDocRecord(a->Tag, 12).userStyle(), 6);
     ASSERT_EQ(StyDocEntryName(6, a->Tag).trimmed(), "Disco");
 
-    FileFaultHook = [this](const QString& path) { return path == stem("A.sty") ? EIO : 0; };
+    // What is on disk while each box is up.
+    std::vector<std::pair<QByteArray, QByteArray>> atBoxes;
+    std::function<void()> watch = [&] {
+        atBoxes.emplace_back(folder.read("A.arr"), folder.read("A.sty"));
+        boxes.whileNextShown(watch);
+    };
+    const std::vector<std::pair<QByteArray, QByteArray>> oldPair = {{aArr, aSty}};
+    // The write of A.sty fails once the save has written A.arr (the look at A.sty before it
+    // does not).
+    int fails = 1000;
+    int err = EIO;
+    FileFaultHook = [&](const QString& path) {
+        return path == stem("A.sty") && folder.read("A.arr") != aArr && fails-- > 0 ? err : 0;
+    };
+
     // File > Save: the message; nothing written, the window still changed.
+    boxes.whileNextShown(watch);
     FileMenu(a, "mnuSalva");
     EXPECT_EQ(Messages(), std::vector<QString>{"Error I/O device"});
+    EXPECT_EQ(atBoxes, oldPair);
     EXPECT_EQ(folder.read("A.arr"), aArr);
     EXPECT_EQ(folder.read("A.sty"), aSty);
     EXPECT_EQ(DocByte(a->Tag, HdrDocModified), 1);
     // The close answered Yes: the message, the window stays, the files as they were.
     boxes.clear();
+    atBoxes.clear();
     boxes.queueAnswers({AnswerYes});
     FileMenu(a, "mnuChiudi");
     ASSERT_TRUE(a);
     EXPECT_EQ(Questions(), 1);
     EXPECT_EQ(Messages(), std::vector<QString>{"Disk writing error"});
+    EXPECT_EQ(atBoxes, (std::vector<std::pair<QByteArray, QByteArray>>(2, {aArr, aSty})));
     EXPECT_EQ(folder.read("A.arr"), aArr);
     EXPECT_EQ(folder.read("A.sty"), aSty);
-    // So the next close asks again, and once the disk works both files are written.
-    FileFaultHook = nullptr;
+    // A full disk: "Disk full" waits with the old pair on disk, then the save runs again and,
+    // with room on the disk now, writes both; the window closes.
     boxes.clear();
+    atBoxes.clear();
+    fails = 1;
+    err = ENOSPC;
     boxes.queueAnswers({AnswerYes});
     FileMenu(a, "mnuChiudi");
     EXPECT_FALSE(a);
-    EXPECT_EQ(Questions(), 1);
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Messages(), std::vector<QString>{"Disk full"});
+    EXPECT_EQ(atBoxes, (std::vector<std::pair<QByteArray, QByteArray>>(2, {aArr, aSty})));
+    boxes.whileNextShown({});
     EXPECT_EQ(FileRow("A.arr", 12).userStyle(), 6);
     EXPECT_EQ(StyNames(folder.read("A.sty"))[6], "Disco");
+}
+
+TEST_F(ArrSave, AFailedDeleteOfTheCompanionShowsItsBoxWithTheOldPairOnDisk)
+{
+    // The last arrangement that played a user style of C.arr is cut: the close deletes C.sty
+    // (so the cut style does not come back), and the delete fails. While the close question
+    // and the failure's message are up, C.arr and C.sty on disk are the old pair; the window
+    // stays, still changed.
+    Start();
+    const QByteArray cArr = test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}});
+    const QByteArray cSty = StyFile({"Solo"});
+    file("C.arr", cArr);
+    file("C.sty", cSty);
+    QPointer<frmArrU> c = Open("C");
+    ASSERT_TRUE(c);
+    CutRow(c, 0);
+    ASSERT_EQ(DocByte(c->Tag, HdrStyLinked), 1);
+    FileFaultHook = [this, cArr](const QString& path) {
+        return path == stem("C.sty") && folder.read("C.arr") != cArr ? EIO : 0;
+    };
+    std::vector<std::pair<QByteArray, QByteArray>> atBoxes;
+    std::function<void()> watch = [&] {
+        atBoxes.emplace_back(folder.read("C.arr"), folder.read("C.sty"));
+        boxes.whileNextShown(watch);
+    };
+    boxes.whileNextShown(watch);
+    boxes.queueAnswers({AnswerYes});
+    FileMenu(c, "mnuChiudi");
+    boxes.whileNextShown({});
+    ASSERT_TRUE(c);
+    EXPECT_EQ(Messages(), std::vector<QString>{"Disk writing error"});
+    EXPECT_EQ(atBoxes, (std::vector<std::pair<QByteArray, QByteArray>>(2, {cArr, cSty})));
+    EXPECT_EQ(folder.read("C.arr"), cArr);
+    EXPECT_EQ(folder.read("C.sty"), cSty);
+    EXPECT_EQ(DocByte(c->Tag, HdrDocModified), 1);
+}
+
+TEST_F(ArrSave, AReadOnlyCompanionTheSaveNeedNotChangeStopsNoSave)
+{
+    // A.sty is write-protected. Only arrangements changed: File > Save and Save As onto the
+    // window's own name save A.arr and leave A.sty, with no message. Styles changed in the
+    // window (an arrangement pasted with its style) must go into A.sty: each save is refused
+    // with "Read only file", told once, and A.arr stays as it was, the window changed.
+    Start();
+    const QByteArray aArr = test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}, {2, Rec("Jive")}});
+    file("A.arr", aArr);
+    MakeReadOnly(file("A.sty", StyFile({"Solo"})));
+    file("B.arr", test::ArrFile({{0, Rec("Uno", 1, 0)}}));
+    file("B.sty", StyFile({"Soul"}));
+    QPointer<frmArrU> a = Open("A");
+    frmArrU* b = Open("B");
+    ASSERT_TRUE(a && b);
+
+    CutRow(a, 1);
+    FileMenu(a, "mnuSalva");
+    EXPECT_TRUE(FileRow("A.arr", 1).isEmpty());
+    EXPECT_EQ(DocByte(a->Tag, HdrDocModified), 0);
+    CutRow(a, 2);
+    dialogs.queueChoice(stem("A.arr"), SaveArr);
+    FileMenu(a, "mnuSalvaAs");
+    EXPECT_TRUE(FileRow("A.arr", 2).isEmpty());
+    EXPECT_EQ(DocByte(a->Tag, HdrDocModified), 0);
+    EXPECT_EQ(folder.read("A.sty"), StyFile({"Solo"}));
+    EXPECT_TRUE(Messages().empty()) << Messages().front().toStdString();
+
+    const QByteArray before = folder.read("A.arr");
+    CopyPaste(b, 0, a, 5);
+    ASSERT_EQ(DocByte(a->Tag, HdrStyModified), 1);
+    FileMenu(a, "mnuSalva");
+    EXPECT_EQ(Messages(), std::vector<QString>{"Read only file"});
+    boxes.clear();
+    boxes.queueAnswers({AnswerYes});
+    FileMenu(a, "mnuChiudi");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(Messages(), std::vector<QString>{"Read only file"});
+    EXPECT_EQ(folder.read("A.arr"), before);
+    EXPECT_EQ(folder.read("A.sty"), StyFile({"Solo"}));
+    EXPECT_EQ(DocByte(a->Tag, HdrDocModified), 1);
 }

@@ -1,5 +1,6 @@
 #include "base/messages.h"
 #include "base/winstate.h"
+#include "files/arrrecord.h"
 #include "files/filesave.h"
 #include "files/filestate.h"
 #include "files/safewrite.h"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -205,7 +207,9 @@ TEST_F(Save, AFailedCompanionLeavesTheArrangementFileAsItWasInEverySave)
         f.styContent = FileContentOf(dir.path("Song.sty"));
         return f;
     }();
-    FileFaultHook = [](const QString& path) { return path.endsWith(".sty") ? EIO : 0; };
+    // The companion's write fails: the save's look at it before the .arr is written does not.
+    const auto arrWritten = [&] { return dir.read("Song.arr") != "old" || dir.exists("Copy.arr"); };
+    FileFaultHook = [&](const QString& path) { return path.endsWith(".sty") && arrWritten() ? EIO : 0; };
     struct Case {
         const char* what;
         std::function<SaveOutcome()> save;
@@ -224,7 +228,11 @@ TEST_F(Save, AFailedCompanionLeavesTheArrangementFileAsItWasInEverySave)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.clear();
+        // While the failure's box waits for the user, the old .arr is on disk already.
+        std::optional<QByteArray> arrAtBox;
+        boxes.whileNextShown([&] { arrAtBox = dir.exists(c.arrFile) ? dir.read(c.arrFile) : QByteArray(); });
         const SaveOutcome out = c.save();
+        EXPECT_EQ(arrAtBox, c.arrBefore);
         EXPECT_EQ(out.result, 1);
         EXPECT_EQ(out.doc, doc);
         EXPECT_FALSE(out.pathChanged);
@@ -284,6 +292,7 @@ TEST_F(Save, AnArrangementFileThatCannotBeKeptToPutBackIsNotWritten)
     // back: File > Save and the close write nothing, say why, and the window stays modified.
     const QByteArray doc = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified, HdrStyModified});
     const QByteArray huge(16 * 1024 * 1024 + 1, 'x');
+    DocFileState seen;
     struct Case {
         const char* what;
         QByteArray old;
@@ -291,15 +300,19 @@ TEST_F(Save, AnArrangementFileThatCannotBeKeptToPutBackIsNotWritten)
         QString message;
     };
     const Case cases[] = {
-        {"a read error, File > Save", "old", [&] { return DocSave(doc); }, "Error I/O device"},
-        {"a read error, close", "old", [&] { return ArrSaveOnClose(doc); }, "Error I/O device"},
-        {"larger than is kept, File > Save", huge, [&] { return DocSave(doc); }, "Disk reading error"},
+        {"a read error, File > Save", "old", [&] { return DocSave(doc, seen); }, "Error I/O device"},
+        {"a read error, close", "old", [&] { return ArrSaveOnClose(doc, seen); }, "Error I/O device"},
+        {"larger than is kept, File > Save", huge, [&] { return DocSave(doc, seen); }, "Disk reading error"},
     };
+    // The window read Song.sty as it is; its styles changed since, so both saves write it.
+    const QByteArray soloBlock = test::styBlock({test::style("Solo", 100)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.clear();
         dir.write("Song.arr", c.old);
-        dir.write("Song.sty", UserBlock);
+        dir.write("Song.sty", soloBlock);
+        seen.styContent = FileContentOf(dir.path("Song.sty"));
+        seen.styBlock = soloBlock;
         // The first look at Song.arr is the read of the file as it was.
         int arrSteps = 0;
         FileFaultHook = [&](const QString& path) {
@@ -309,7 +322,7 @@ TEST_F(Save, AnArrangementFileThatCannotBeKeptToPutBackIsNotWritten)
         EXPECT_EQ(out.result, 1);
         EXPECT_EQ(out.doc, doc);
         EXPECT_TRUE(dir.read("Song.arr") == c.old);
-        EXPECT_EQ(dir.read("Song.sty"), UserBlock);
+        EXPECT_EQ(dir.read("Song.sty"), soloBlock);
         EXPECT_EQ(texts(), std::vector<QString>{c.message});
     }
 }
@@ -584,18 +597,23 @@ TEST_F(Save, NewWindowsSavedUnderANameSaveAsFileWindowsAfterwards)
 
 TEST_F(Save, SaveAsOntoTheWindowsOwnNameKeepsTheStyleFileAsSaveDoes)
 {
-    // The window read Song.sty; a style window saved "Funk" into it since. Save As onto
-    // Song.arr itself saves the window's own files: the style file is kept as File > Save
-    // keeps it, so only styles the window changed go over the style window's save.
-    const QByteArray funkFile = test::styBlock({test::style("Rock", 100), test::style("Funk", 100)});
+    // The window read Song.sty ("Rock", "Pop"); a style window saved "Funk" into its entry 2
+    // since. Save As onto Song.arr itself saves the window's own files: the style file is kept
+    // as File > Save keeps it, so only styles the window changed go into it, beside "Funk".
+    const QByteArray funkFile =
+        test::styBlock({test::style("Rock", 100), test::style("Pop", 60), test::style("Funk", 100)});
+    const QByteArray soulBlock = test::styBlock({test::style("Rock", 100), test::style("Soul", 80)});
+    const QByteArray soulFunkFile =
+        test::styBlock({test::style("Rock", 100), test::style("Soul", 80), test::style("Funk", 100)});
     struct Case {
         const char* what;
+        QByteArray block;
         bool styModified;
         QByteArray styAfter;
     };
     const Case cases[] = {
-        {"only arrangements changed", false, funkFile},
-        {"styles changed in the window", true, UserBlock},
+        {"only arrangements changed", UserBlock, false, funkFile},
+        {"a style changed in the window", soulBlock, true, soulFunkFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -603,20 +621,26 @@ TEST_F(Save, SaveAsOntoTheWindowsOwnNameKeepsTheStyleFileAsSaveDoes)
         const QString sty = dir.write("Song.sty", UserBlock);
         DocFileState seen;
         seen.styContent = FileContentOf(sty);
+        seen.styBlock = UserBlock;
         QFile::remove(sty);
         dir.write("Song.sty", funkFile);
-        QByteArray doc = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified});
+        QByteArray doc = modified(arrDoc("Song", 2, c.block), {HdrDocModified});
         DocSetByte(doc, HdrStyModified, c.styModified ? 1 : 0);
 
         dialogs.queueChoice(dir.path("Song.arr"), SaveArr);
         const SaveOutcome out = DocSaveAs(doc, seen);
         EXPECT_EQ(out.result, 0);
         EXPECT_EQ(dir.read("Song.arr"), test::arrImage());
-        EXPECT_EQ(dir.read("Song.sty").left(c.styAfter.size()), c.styAfter);
+        EXPECT_EQ(dir.read("Song.sty"), c.styAfter);
         EXPECT_EQ(DocByte(out.doc, HdrDocModified), 0);
         // What the window has seen of its companion stays true: a style file it left is
-        // still one changed since.
+        // still one changed since; one it wrote is its block now.
         EXPECT_EQ(SameContent(out.files.styContent, FileContentOf(sty)), c.styModified);
+        EXPECT_EQ(out.styTaken, c.styModified);
+        if (c.styModified) {
+            EXPECT_EQ(StyDocBlock(out.doc), soulFunkFile);
+            EXPECT_EQ(DocByte(out.doc, HdrStyModified), 0);
+        }
     }
     EXPECT_TRUE(boxes.shown().empty());
 }
@@ -786,9 +810,10 @@ TEST_F(Save, TheCloseSaveWritesWhatTheWindowChangedAndSaveWritesTheBlock)
     // Each state is saved twice from the same files: by File > Save into "S", by the close
     // save into "C". The window read the style file found at its open (or found none); the
     // file may have changed on disk since. File > Save writes the block whenever there is one,
-    // but over a file changed since only styles of the file's own that the window changed;
-    // the close deletes the companion of the template block (not one changed since) and
-    // writes a block of the file's own only when the window changed its styles.
+    // but into a file changed since only the styles that the window changed; the close deletes
+    // the companion of the template block (into one changed since it brings the window's
+    // changes too) and writes a block of the file's own only when the window changed its
+    // styles.
     const QByteArray soloFile = test::styBlock({test::style("Solo", 100), test::style("- empty -", 1176)});
     const QByteArray funkFile = test::styBlock({test::style("Solo", 100), test::style("Funk", 100)});
     const QByteArray cutBlock = test::styBlock({test::style("- empty -", 1176), test::style("- empty -", 1176)});
@@ -797,6 +822,13 @@ TEST_F(Save, TheCloseSaveWritesWhatTheWindowChangedAndSaveWritesTheBlock)
         return StyFileImage(d);
     }();
     const QByteArray none;
+    // "Solo" cut in the window (the template's empty style in its place), "Funk" saved beside it
+    // meanwhile.
+    const QByteArray funkLeft = test::styBlock({test::style("- empty -", 1176, 'a'), test::style("Funk", 100)});
+    // "Rock" and "Pop" put over "Solo" and the empty style in the window, "Funk" saved over the
+    // empty style meanwhile: "Pop" goes beside it.
+    const QByteArray popBeside =
+        test::styBlock({test::style("Rock", 100), test::style("Funk", 100), test::style("Pop", 60)});
     struct Case {
         const char* what;
         int styLinked;
@@ -811,8 +843,9 @@ TEST_F(Save, TheCloseSaveWritesWhatTheWindowChangedAndSaveWritesTheBlock)
         // The window's only named style cut with its last arrangement: the close deletes the
         // file, so "Solo" does not come back on reopening; Save writes the emptied block.
         {"last style cut", 1, cutBlock, true, soloFile, {}, cutBlock, none},
-        // ... but a style saved into the file since (from a style window) keeps it.
-        {"last style cut, file saved since", 1, cutBlock, true, soloFile, funkFile, funkFile, funkFile},
+        // ... but into a file a style was saved into since (from a style window) only the cut
+        // goes: the style saved there stays.
+        {"last style cut, file saved since", 1, cutBlock, true, soloFile, funkFile, funkLeft, funkLeft},
         {"template, no file", 1, StyBuiltinBuf, false, none, {}, StyBuiltinBuf, none},
         {"template, written by an earlier Save", 1, StyBuiltinBuf, false, templFile, {}, StyBuiltinBuf, none},
         // A style file of the user's that appeared after the window found none stays.
@@ -821,8 +854,9 @@ TEST_F(Save, TheCloseSaveWritesWhatTheWindowChangedAndSaveWritesTheBlock)
         // A style window saved into the file since: the window's unchanged copy goes nowhere.
         {"own block, unchanged, file saved since", 2, UserBlock, false, soloFile, funkFile, funkFile, funkFile},
         {"own block, changed", 2, UserBlock, true, "as read", {}, UserBlock, UserBlock},
-        // The user changed styles in this window too: the window's styles are written.
-        {"own block, changed, file saved since", 2, UserBlock, true, soloFile, funkFile, UserBlock, UserBlock},
+        // The user changed styles in this window too: they go into the file beside the one
+        // saved there.
+        {"own block, changed, file saved since", 2, UserBlock, true, soloFile, funkFile, popBeside, popBeside},
         {"no block", 0, {}, false, none, {}, none, none},
     };
     for (const Case& c : cases) {
@@ -834,6 +868,7 @@ TEST_F(Save, TheCloseSaveWritesWhatTheWindowChangedAndSaveWritesTheBlock)
                 dir.write(name + ".sty", c.styRead);
             DocFileState seen;
             seen.styContent = FileContentOf(dir.path(name + ".sty"));
+            seen.styBlock = c.styRead;
             if (!c.styNow.isEmpty()) {
                 QFile::remove(dir.path(name + ".sty"));
                 dir.write(name + ".sty", c.styNow);
@@ -864,6 +899,100 @@ TEST_F(Save, TheCloseSaveWritesWhatTheWindowChangedAndSaveWritesTheBlock)
     EXPECT_EQ(out.doc, doc);
     EXPECT_EQ(dir.read("E.arr"), "old");
     EXPECT_EQ(texts(), std::vector<QString>{"Disk writing error"});
+}
+
+TEST_F(Save, IntoACompanionChangedSinceGoOnlyTheStylesTheWindowChanged)
+{
+    // The window read Song.sty (`read`) and changed its styles (`block`): row 0 plays user
+    // style `plays`, row 1 user style `alsoPlays` (-1: none). The file changed on disk since
+    // (`now`; empty: gone). File > Save and the close bring only the window's changes into the
+    // file as it is now; the window then holds the file's block, and row 0 plays the entry
+    // of the file that holds its style.
+    const auto st = [](const QByteArray& name, int len = 100, char fill = 'x') { return test::style(name, len, fill); };
+    const QByteArray empty = st("- empty -", 1176);
+    const QByteArray cut = st("- empty -", 1176, 'a'); // the template's empty style
+    const QByteArray solo = st("Solo"), disco = st("Disco", 60), funk = st("Funk", 80), jazz = st("Jazz");
+    std::vector<QByteArray> full = {solo, funk};
+    for (int k = 2; k < 16; ++k)
+        full.push_back(st("Style" + QByteArray::number(k), 20));
+    std::vector<QByteArray> fullWithDisco = full;
+    fullWithDisco[1] = disco;
+    using Block = std::vector<QByteArray>;
+    struct Case {
+        const char* what;
+        Block read, block;
+        int plays, alsoPlays;
+        QByteArray now;    // "damaged": a file no style reader takes
+        QByteArray after;  // the file after the save; empty: refused (as `now`)
+        int playsAfter;
+    };
+    const QByteArray none;
+    const Case cases[] = {
+        {"another entry saved since", {solo, empty, empty}, {solo, disco, empty}, 1, -1,
+         test::styBlock({solo, empty, funk}), test::styBlock({solo, disco, funk}), 1},
+        {"the same entry saved since: beside it", {solo, empty}, {solo, disco}, 1, -1,
+         test::styBlock({solo, funk}), test::styBlock({solo, funk, disco}), 2},
+        {"the same entry saved since, the style there by name", {solo, empty}, {solo, disco}, 1, -1,
+         test::styBlock({solo, funk, st("Disco", 40, 'y')}), test::styBlock({solo, funk, st("Disco", 40, 'y')}), 2},
+        {"a free entry an arrangement plays is passed over", {solo, empty, empty}, {solo, disco, empty}, 1, 2,
+         test::styBlock({solo, funk, empty}), test::styBlock({solo, funk, empty, disco}), 3},
+        {"emptied in the window, filled since: the style saved stays", {solo, jazz}, {solo, cut}, 0, -1,
+         test::styBlock({solo, funk}), test::styBlock({solo, funk}), 0},
+        {"emptied in the window, untouched since", {solo, jazz}, {solo, cut}, 0, -1,
+         test::styBlock({solo, jazz, funk}), test::styBlock({solo, cut, funk}), 0},
+        {"no free entry left: the window's style takes its own", {solo, empty}, {solo, disco}, 1, -1,
+         test::styBlock(full), test::styBlock(fullWithDisco), 1},
+        {"the style file gone since: the window's block", {solo, empty}, {solo, disco}, 1, -1,
+         none, test::styBlock({solo, disco}), 1},
+        {"a file no reader takes now: refused", {solo, empty}, {solo, disco}, 1, -1, "damaged", none, 1},
+        {"a file no reader takes now, styles only emptied", {solo, jazz}, {solo, cut}, 0, -1, "damaged", "damaged", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool closing : {false, true}) {
+            SCOPED_TRACE(closing ? "close" : "File > Save");
+            boxes.clear();
+            dir.write("Song.arr", "old");
+            QFile::remove(dir.path("Song.sty"));
+            const QString sty = dir.write("Song.sty", test::styBlock(c.read));
+            DocFileState seen;
+            seen.styContent = FileContentOf(sty);
+            seen.styBlock = test::styBlock(c.read);
+            QFile::remove(sty);
+            if (!c.now.isEmpty())
+                dir.write("Song.sty", c.now);
+            QByteArray doc = modified(arrDoc("Song", 2, test::styBlock(c.block)), {HdrDocModified, HdrStyModified});
+            for (const auto& [row, entry] : {std::pair{0, c.plays}, std::pair{1, c.alsoPlays}}) {
+                ArrRecord r;
+                r.setName("Row" + QByteArray::number(row));
+                r.setStyleBank(entry >= 0 ? 1 : 0);
+                r.setStyleNumber(std::max(entry, 0));
+                ArrRecordStore(doc, row, r, DocBodyPos);
+            }
+
+            const SaveOutcome out = closing ? ArrSaveOnClose(doc, seen) : DocSave(doc, seen);
+            if (c.after.isEmpty()) {
+                EXPECT_EQ(out.result, 1);
+                EXPECT_EQ(out.doc, doc);
+                EXPECT_EQ(dir.read("Song.arr"), "old");
+                EXPECT_EQ(dir.read("Song.sty"), c.now);
+                EXPECT_EQ(texts(), std::vector<QString>{ErrMsgText(4, "Song.sty")});
+                continue;
+            }
+            EXPECT_EQ(out.result, 0);
+            EXPECT_TRUE(boxes.shown().empty());
+            EXPECT_EQ(dir.read("Song.sty"), c.after);
+            EXPECT_EQ(ArrRecordOf(dir.read("Song.arr"), 0).userStyle(), c.playsAfter);
+            EXPECT_EQ(ArrRecordOf(out.doc, 0, DocBodyPos).userStyle(), c.playsAfter);
+            EXPECT_EQ(ArrRecordOf(out.doc, 1, DocBodyPos).userStyle(), c.alsoPlays);
+            if (c.now != "damaged") {
+                EXPECT_EQ(StyDocBlock(out.doc), c.after);
+                EXPECT_EQ(DocByte(out.doc, HdrStyModified), 0);
+                EXPECT_EQ(out.files.styContent, FileContentOf(sty));
+                EXPECT_EQ(out.styMoved.empty(), c.playsAfter == c.plays);
+            }
+        }
+    }
 }
 
 TEST_F(Save, TheCloseJudgesTheCompanionByItsBytesNotItsFileNumberOrTimes)
@@ -920,31 +1049,57 @@ TEST_F(Save, TheCloseJudgesTheCompanionByItsBytesNotItsFileNumberOrTimes)
 
 TEST_F(Save, AReadOnlyCompanionStopsOnlyTheSavesThatWriteIt)
 {
-    // Only arrangements changed, beside a write-protected style file of the window's own:
-    // the close leaves the file alone and writes the .arr; File > Save writes the block, as
-    // it always does, and is refused as a whole.
-    const QString sty = dir.write("Song.sty", UserBlock);
-    QFile::setPermissions(sty, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    dir.write("Song.arr", "old");
-    DocFileState seen;
-    seen.styContent = FileContentOf(sty);
-    const QByteArray doc = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified});
-
-    const SaveOutcome saved = DocSave(doc, seen);
-    EXPECT_EQ(saved.result, 1);
-    EXPECT_EQ(saved.doc, doc);
-    EXPECT_EQ(dir.read("Song.arr"), "old");
-    EXPECT_EQ(texts(), std::vector<QString>{"Read only file"});
-
-    boxes.clear();
-    const SaveOutcome closed = ArrSaveOnClose(doc, seen);
-    EXPECT_EQ(closed.result, 0);
-    EXPECT_EQ(dir.read("Song.arr"), test::arrImage());
-    EXPECT_EQ(dir.read("Song.sty"), UserBlock);
-    EXPECT_TRUE(boxes.shown().empty());
-
-    // Styles changed in the window must go into the file: the close is refused too.
-    const SaveOutcome changed = ArrSaveOnClose(modified(doc, {HdrStyModified}), seen);
-    EXPECT_EQ(changed.result, 1);
-    EXPECT_EQ(texts(), std::vector<QString>{"Read only file"});
+    // A write-protected style file of the window's own, as the window read it. A save that
+    // would write what it holds already writes nothing there, so the flag stops neither File >
+    // Save nor the close: only the .arr is written. A save that must change it (styles changed
+    // in the window) is refused before anything is written, told once, and the window stays
+    // modified.
+    std::vector<QByteArray> sixteen = {test::style("Rock", 100), test::style("Pop", 60)};
+    while (sixteen.size() < 16)
+        sixteen.push_back(test::style("- empty -", 1176));
+    // As the instrument writes a style file: every group, empty ones after the last style.
+    const QByteArray instrumentFile = test::styBlock(sixteen);
+    const QByteArray changedBlock = test::styBlock({test::style("Rock", 100), test::style("Soul", 80)});
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QByteArray block;
+        bool styModified;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"only arrangements changed", UserBlock, UserBlock, false, false},
+        {"only arrangements changed, a file of the instrument's", instrumentFile, instrumentFile, false, false},
+        // Styles changed in the window and back: the file holds them already.
+        {"the file holds the window's styles", UserBlock, UserBlock, true, false},
+        {"styles changed in the window", UserBlock, changedBlock, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dir.path("Song.sty"));
+        const QString sty = dir.write("Song.sty", c.file);
+        QFile::setPermissions(sty, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        DocFileState seen;
+        seen.styContent = FileContentOf(sty);
+        seen.styBlock = c.file;
+        QByteArray doc = modified(arrDoc("Song", 2, c.block), {HdrDocModified});
+        DocSetByte(doc, HdrStyModified, c.styModified ? 1 : 0);
+        for (const bool closing : {false, true}) {
+            SCOPED_TRACE(closing ? "close" : "File > Save");
+            boxes.clear();
+            dir.write("Song.arr", "old");
+            const SaveOutcome out = closing ? ArrSaveOnClose(doc, seen) : DocSave(doc, seen);
+            EXPECT_EQ(out.result, c.refused ? 1 : 0);
+            EXPECT_EQ(dir.read("Song.sty"), c.file);
+            if (c.refused) {
+                EXPECT_EQ(out.doc, doc);
+                EXPECT_EQ(dir.read("Song.arr"), "old");
+                EXPECT_EQ(texts(), std::vector<QString>{"Read only file"});
+            } else {
+                EXPECT_EQ(DocByte(out.doc, HdrDocModified) + DocByte(out.doc, HdrStyModified), 0);
+                EXPECT_EQ(dir.read("Song.arr"), test::arrImage());
+                EXPECT_TRUE(boxes.shown().empty());
+            }
+        }
+    }
 }
