@@ -365,8 +365,10 @@ StyPlan PlanCompanion(const QByteArray& doc, const QString& file, const DocFileS
         }
         return plan;
     }
-    // No file there counts as unchanged: there is nothing to lose.
-    const bool changedSince = now.content.exists && !SameContent(files.styContent, now.content);
+    // No file there counts as unchanged: there is nothing to lose. Nor is there in an empty
+    // file, which the style reader takes for none.
+    const bool nothingToLose = now.read && now.bytes.isEmpty();
+    const bool changedSince = !nothingToLose && !SameContent(files.styContent, now.content);
     if (!changedSince || step == StyStep::Replace) {
         if (step == StyStep::Delete) {
             if (PathExists(file))

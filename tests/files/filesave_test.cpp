@@ -922,7 +922,7 @@ TEST_F(Save, IntoACompanionChangedSinceGoOnlyTheStylesTheWindowChanged)
         const char* what;
         Block read, block;
         int plays, alsoPlays;
-        QByteArray now;    // "damaged": a file no style reader takes
+        QByteArray now;    // "damaged": a file no style reader takes; "emptied": an empty file
         QByteArray after;  // the file after the save; empty: refused (as `now`)
         int playsAfter;
     };
@@ -944,6 +944,9 @@ TEST_F(Save, IntoACompanionChangedSinceGoOnlyTheStylesTheWindowChanged)
          test::styBlock(full), test::styBlock(fullWithDisco), 1},
         {"the style file gone since: the window's block", {solo, empty}, {solo, disco}, 1, -1,
          none, test::styBlock({solo, disco}), 1},
+        // An empty file holds nothing to lose; the style reader takes it for none.
+        {"the style file emptied since: the window's block", {solo, empty}, {solo, disco}, 1, -1,
+         "emptied", test::styBlock({solo, disco}), 1},
         {"a file no reader takes now: refused", {solo, empty}, {solo, disco}, 1, -1, "damaged", none, 1},
         {"a file no reader takes now, styles only emptied", {solo, jazz}, {solo, cut}, 0, -1, "damaged", "damaged", 0},
     };
@@ -960,7 +963,7 @@ TEST_F(Save, IntoACompanionChangedSinceGoOnlyTheStylesTheWindowChanged)
             seen.styBlock = test::styBlock(c.read);
             QFile::remove(sty);
             if (!c.now.isEmpty())
-                dir.write("Song.sty", c.now);
+                dir.write("Song.sty", c.now == "emptied" ? QByteArray() : c.now);
             QByteArray doc = modified(arrDoc("Song", 2, test::styBlock(c.block)), {HdrDocModified, HdrStyModified});
             for (const auto& [row, entry] : {std::pair{0, c.plays}, std::pair{1, c.alsoPlays}}) {
                 ArrRecord r;
