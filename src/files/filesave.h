@@ -35,7 +35,8 @@ struct DocFileState {
     // changed on disk since (a style saved into it from a style window, a file copied in, one
     // that appeared where none was): no save deletes it, and a save brings into it only the
     // styles the window changed (files/stymerge.h). As it starts (no file seen), every file
-    // there counts as changed.
+    // there counts as changed. An empty file holds nothing to lose: like no file, it never
+    // counts as changed (the style reader takes it for none).
     FileContent styContent;
     // The window's style block as it stood then (the file read, the template where none was,
     // the block written): the entries of the window's block that differ from it are the
