@@ -86,13 +86,15 @@ void ArrEditStyMoved(int winNo, const std::vector<StyMove>& moved)
         return;
     ArrRecord r(ArrEditBuf.left(ArrRecord::Size));
     const int u = r.userStyle();
+    if (u < 0)
+        return;
     for (const StyMove& m : moved) {
-        if (u < 0 || m.from != u)
+        if (m.from != u)
             continue;
         r.setStyleNumber(m.to);
         put(1, r.bytes(), ArrRecord::Size);
         if (ArrEditOpen && ArrEditor.styleLabel)
-            ArrEditor.styleLabel(QStringLiteral("Style (U") + UserStyleLabel(m.to) + QLatin1Char(')'));
+            ArrEditor.styleLabel(ArrEditStyleLabel(r));
         return;
     }
 }

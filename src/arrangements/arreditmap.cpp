@@ -344,6 +344,15 @@ QString ArrEditCaptionOf(const QByteArray& buf, const QString& name)
            + name;
 }
 
+QString ArrEditStyleLabel(const ArrRecord& r)
+{
+    if (const int s = r.factoryStyle(); s >= 0)
+        return QStringLiteral("Style (") + ArrSlotName(s).text + QLatin1Char(')');
+    if (const int u = r.userStyle(); u >= 0)
+        return QStringLiteral("Style (U") + UserStyleLabel(u) + QLatin1Char(')');
+    return QStringLiteral("Style");
+}
+
 ArrEditView ArrEditFillView(const QByteArray& buf)
 {
     ArrEditView v;
@@ -351,12 +360,7 @@ ArrEditView ArrEditFillView(const QByteArray& buf)
     v.caption = ArrEditCaptionOf(buf, QString::fromLatin1(bytes::untilZero(buf.left(10))));
     v.name = ArrEditNameText(buf);
     v.style = QString::fromLatin1(bytes::rtrim(buf.mid(ArrEditBufStyleNamePos - 1, NameLen)));
-    if (const int s = r.factoryStyle(); s >= 0)
-        v.styleLabel = QStringLiteral("Style (") + ArrSlotName(s).text + QLatin1Char(')');
-    else if (const int u = r.userStyle(); u >= 0)
-        v.styleLabel = QStringLiteral("Style (U") + UserStyleLabel(u) + QLatin1Char(')');
-    else
-        v.styleLabel = QStringLiteral("Style");
+    v.styleLabel = ArrEditStyleLabel(r);
 
     // A byte out of its field's range shows the value given in its place (Fill entry 0,
     // transpose " +11", manual drum kit entry 0, tempo 40, split 60, effect Off); the fields

@@ -5,6 +5,7 @@
 // style or program pick writes, and the store-back into an arrangement document. The window
 // (frmEditArr) only applies what these return.
 #include "arrangements/arredit.h"
+#include "files/arrrecord.h"
 
 #include <QByteArray>
 #include <QString>
@@ -83,6 +84,10 @@ struct ArrEditView {
 // no entry, and the drum map's slider stands at its nearest end while its label shows the
 // byte. Showing never writes: the buffer keeps the byte until the user edits the field.
 ArrEditView ArrEditFillView(const QByteArray& buf);
+
+// The editor's style label for the record's style: "Style (A11)" .. "Style (B88)" for a
+// factory style, "Style (U11)" .. "Style (U28)" for a user style, else "Style".
+QString ArrEditStyleLabel(const ArrRecord& r);
 
 // "Edit Arrangement  " & the source file name (24 characters at most) & ".arr / " & `name`.
 QString ArrEditCaptionOf(const QByteArray& buf, const QString& name);

@@ -285,9 +285,10 @@ struct StyPlan {
     enum class Act { None, Write, Delete };
     Act act = Act::None;
     bool refused = false; // told to the user: the save writes nothing
-    // Once done, the companion holds the window's styles: StyModified is cleared, and what
-    // the window has seen of the file is `seen` and `seenBlock`.
-    bool takes = false;
+    // Once done, the companion and the window's block are in step (the file holds the
+    // window's styles, or is gone with them): StyModified is cleared, and what the window has
+    // seen of the file is `seen` and `seenBlock`.
+    bool inStep = false;
     QByteArray doc;       // the document the window keeps once saved
     QByteArray image;     // Act::Write: the bytes
     FileContent seen;
@@ -338,7 +339,7 @@ CompanionNow CompanionLook(const QString& file)
 // its read-only flag stops nothing.
 void PlanWrite(StyPlan& plan, const QByteArray& image, const CompanionNow& now)
 {
-    plan.takes = true;
+    plan.inStep = true;
     plan.seenBlock = image;
     if (now.content.exists && now.read && (now.bytes == image || StyBlkImage(StyFileBlockOf(now.bytes)) == image)) {
         plan.seen = now.content;
@@ -360,18 +361,20 @@ StyPlan PlanCompanion(const QByteArray& doc, const QString& file, const DocFileS
     if (step == StyStep::DeleteTemplate) {
         if (now.content.exists && HoldsJustTemplate(now.bytes)) {
             plan.act = StyPlan::Act::Delete;
-            plan.takes = true;
+            plan.inStep = true;
             plan.seenBlock = StyDocBlock(doc);
         }
         return plan;
     }
-    // No file there counts as unchanged: there is nothing to lose.
-    const bool changedSince = now.content.exists && !SameContent(files.styContent, now.content);
+    // No file there counts as unchanged: there is nothing to lose. Nor is there in an empty
+    // file, which the style reader takes for none.
+    const bool nothingToLose = now.read && now.bytes.isEmpty();
+    const bool changedSince = !nothingToLose && !SameContent(files.styContent, now.content);
     if (!changedSince || step == StyStep::Replace) {
         if (step == StyStep::Delete) {
             if (PathExists(file))
                 plan.act = StyPlan::Act::Delete;
-            plan.takes = true;
+            plan.inStep = true;
             plan.seenBlock = StyDocBlock(doc);
             return plan;
         }
@@ -526,7 +529,7 @@ int ArrPairWrite(SaveOutcome& out, const QString& arrFile, const QString& styFil
             return 1;
     }
     out.doc = plan.doc;
-    if (plan.takes) {
+    if (plan.inStep) {
         DocSetByte(out.doc, HdrStyModified, 0);
         out.files.styContent = plan.seen;
         out.files.styBlock = plan.seenBlock;

@@ -35,7 +35,8 @@ struct DocFileState {
     // changed on disk since (a style saved into it from a style window, a file copied in, one
     // that appeared where none was): no save deletes it, and a save brings into it only the
     // styles the window changed (files/stymerge.h). As it starts (no file seen), every file
-    // there counts as changed.
+    // there counts as changed. An empty file holds nothing to lose: like no file, it never
+    // counts as changed (the style reader takes it for none).
     FileContent styContent;
     // The window's style block as it stood then (the file read, the template where none was,
     // the block written): the entries of the window's block that differ from it are the
@@ -100,7 +101,8 @@ enum SaveKind : int {
 // not be put back: such a save is refused before anything is written, with the message of
 // the read error (FileErrReport). A companion that changed on disk into a file no style
 // reader takes cannot take the window's changed styles: the save is refused (ErrMsg 4 naming
-// it), as it is when a style of the window's does not fit into a group of the file (36).
+// it), as it is when a style of the window's finds no place in the file beside the styles
+// saved there (no free entry: 3; none whose group has room: 36).
 // Styles the window changed cannot be saved beside a companion that could not be read
 // (DocFileState::styKept): the save is refused with ErrMsg 4 naming that file.
 SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files = {});

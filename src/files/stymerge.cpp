@@ -13,6 +13,7 @@ namespace v40 {
 
 namespace {
 
+constexpr int StylesPerFileMsg = 3;
 constexpr int GroupTooLongMsg = 36;
 constexpr int StyLinkedTemplate = 1;
 constexpr int StyLinkedFile = 2;
@@ -40,15 +41,17 @@ std::array<bool, StyEntryCount> playedEntries(const QByteArray& doc)
     return played;
 }
 
-// The entry of `merged` that takes entry k of `window` beside the styles there: the style of
-// the same name, else the first free entry none of the window's arrangements plays. -1 when
-// there is none (no free entry, or none whose group has room).
-int placeBeside(int k, const QByteArray& window, QByteArray& merged, std::array<bool, StyEntryCount>& played)
+// Places entry k of `window` in `merged` beside the styles there: at the style of the same
+// name, else into the first free entry none of the window's arrangements plays. StyPutDone
+// with the entry as mode; else StyPutNoFreeEntry (no such entry) or StyPutGroupTooLong (none
+// whose group has room), and `merged` is as it was.
+StyPutOutcome placeBeside(int k, const QByteArray& window, QByteArray& merged, std::array<bool, StyEntryCount>& played)
 {
     const QByteArray name = StyBlkEntryName(k, window);
     for (int j = 0; j < StyEntryCount; ++j)
         if (!StyBlkEntryFree(j, merged) && StyBlkEntryName(j, merged) == name)
-            return j;
+            return {StyPutDone, j};
+    int failure = StyPutNoFreeEntry;
     for (int j = 0; j < StyEntryCount; ++j) {
         if (!StyBlkEntryFree(j, merged))
             continue;
@@ -58,13 +61,15 @@ int placeBeside(int k, const QByteArray& window, QByteArray& merged, std::array<
             const StyPutOutcome out = StyBlkPut(0, k, window, j, merged);
             if (out.result == StyPutDone) {
                 played[out.mode] = true;
-                return out.mode;
+                return out;
             }
+            if (out.result == StyPutGroupTooLong)
+                failure = StyPutGroupTooLong;
         }
         if (last)
             break;
     }
-    return -1;
+    return {failure, k};
 }
 
 } // namespace
@@ -141,17 +146,14 @@ StyMergeResult ArrDocStyMerge(const QByteArray& doc, const std::vector<int>& cha
     }
 
     // Then the styles of the window whose entry holds another style now (or whose group has
-    // no room there): beside it, else over it.
+    // no room there): beside it. The other style is never given up for the window's: where no
+    // entry takes the window's style, nothing is merged and the user is told, as a paste into
+    // the file would tell.
     std::array<bool, StyEntryCount> played = playedEntries(doc);
     for (const int k : beside) {
-        const int to = placeBeside(k, window, merged, played);
-        if (to >= 0) {
-            moveTo(k, to);
-            continue;
-        }
-        const StyPutOutcome out = StyBlkPut(0, k, window, k, merged);
+        const StyPutOutcome out = placeBeside(k, window, merged, played);
         if (out.result != StyPutDone) {
-            res.result = GroupTooLongMsg;
+            res.result = out.result == StyPutGroupTooLong ? GroupTooLongMsg : StylesPerFileMsg;
             return res;
         }
         moveTo(k, out.mode);

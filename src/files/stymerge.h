@@ -12,9 +12,10 @@
 //   another style: that style stays too, and the window's goes to the style of the same name
 //   in the file, else to the first free entry (absent, unnamed or "- empty -") that none of
 //   the window's arrangements plays. The window's arrangements that play it are pointed at
-//   its new entry, so the written .arr and .sty stay a pair. Only in a file without a free
-//   entry does the window's style take its own entry over the other one (the window's change
-//   wins there).
+//   its new entry, so the written .arr and .sty stay a pair. Where no entry can take it
+//   (none is free, or none whose group has room), neither style is given up for the other:
+//   nothing is merged, and the save is refused with the message a paste into that file
+//   gives.
 #include <QByteArray>
 #include <vector>
 
@@ -42,8 +43,9 @@ bool StyBlkSameEntry(int k, const QByteArray& a, const QByteArray& b);
 std::vector<int> StyBlkChangedEntries(const QByteArray& block, const QByteArray& seen);
 
 struct StyMergeResult {
-    int result = 0;   // 0 merged; 36 a style of the window's does not fit into the file's
-                      // group (ErrMsg 36); nothing merged then
+    int result = 0;   // 0 merged; else the ErrMsg code of why a style of the window's finds
+                      // no place in the file, nothing merged then: 3 no free entry, 36 none
+                      // whose group has room
     QByteArray doc;   // the arrangement document with the merged block, its arrangements
                       // pointed at their styles there (StyLinked 2 when it holds a named
                       // style, else 1)

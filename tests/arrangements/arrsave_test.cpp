@@ -66,14 +66,19 @@ protected:
         item("mnuApriSty")->trigger();
         return StyWindow(name);
     }
-    // The style window open on name.sty, nullptr when none is.
-    static frmStyUN* StyWindow(const QString& name)
+    // The window of `windows` open on `file`, nullptr when none is.
+    template <typename Window, typename Windows>
+    static Window* WindowOn(const Windows& windows, const QString& file)
     {
         for (int n = 1; n <= DocSlotCount; ++n)
-            if (ChildOpen(FrmStyUNInst[n]) && FrmStyUNInst[n]->windowTitle().contains(name + ".sty"))
-                return qobject_cast<frmStyUN*>(FrmStyUNInst[n].data());
+            if (ChildOpen(windows[n]) && windows[n]->windowTitle().contains(file))
+                return qobject_cast<Window*>(windows[n].data());
         return nullptr;
     }
+    // The style window open on name.sty, nullptr when none is.
+    static frmStyUN* StyWindow(const QString& name) { return WindowOn<frmStyUN>(FrmStyUNInst, name + ".sty"); }
+    // The arrangement file window open on name.arr, nullptr when none is.
+    static frmArrU* OpenWindow(const QString& name) { return WindowOn<frmArrU>(FrmArrUInst, name + ".arr"); }
     // The user activates the window, clicks `row` and presses Delete (Edit > Cut).
     void CutRow(frmArrU* w, int row)
     {
@@ -106,6 +111,20 @@ protected:
         return texts;
     }
     ArrRecord FileRow(const QString& arr, int n) const { return ArrRecordOf(folder.read(arr), n); }
+    // The user copies row `from` of style window `src`, pastes it into row `to` of `dst` and
+    // saves `dst` with File > Save.
+    void StyleCopiedAndSaved(frmStyUN* src, int from, frmStyUN* dst, int to)
+    {
+        src->Show();
+        ClickRow(src->List1, from);
+        main->MainMenuAgg(); // as after the user's click
+        item("mnuCopia")->trigger();
+        dst->Show();
+        ClickRow(dst->List1, to);
+        main->MainMenuAgg();
+        item("mnuIncolla")->trigger();
+        FileMenu(dst, "mnuSalva");
+    }
     // The user copies row `from` of `src` and pastes it into row `to` of `dst`.
     void CopyPaste(frmArrU* src, int from, frmArrU* dst, int to)
     {
@@ -141,27 +160,11 @@ protected:
         frmStyUN* funk = OpenSty("F" + name);
         if (!styles || !funk)
             return nullptr;
-        funk->Show();
-        ClickRow(funk->List1, 0);
-        main->MainMenuAgg();
-        item("mnuCopia")->trigger();
-        styles->Show();
-        ClickRow(styles->List1, 1);
-        main->MainMenuAgg();
-        item("mnuIncolla")->trigger();
-        FileMenu(styles, "mnuSalva");
+        StyleCopiedAndSaved(funk, 0, styles, 1);
         EXPECT_EQ(StyNames(folder.read(name + ".sty")), (std::vector<QByteArray>{"Solo", "Funk", "- empty -", "- empty -"}));
         CopyPaste(b, 0, song, 16);
         EXPECT_EQ(StyDocEntryName(ArrDocRecord(song->Tag, 16).userStyle(), song->Tag).trimmed(), "Disco");
         return song;
-    }
-    // The arrangement file window open on name.arr, nullptr when none is.
-    static frmArrU* OpenWindow(const QString& name)
-    {
-        for (int n = 1; n <= DocSlotCount; ++n)
-            if (ChildOpen(FrmArrUInst[n]) && FrmArrUInst[n]->windowTitle().contains(name + ".arr"))
-                return qobject_cast<frmArrU*>(FrmArrUInst[n].data());
-        return nullptr;
     }
     // The style the style box shows for `row` once the user clicks it.
     QString StyleShown(frmArrU* w, int row)
@@ -186,15 +189,7 @@ protected:
         EXPECT_TRUE(song && styles && other);
         if (!song || !styles || !other)
             return nullptr;
-        other->Show();
-        ClickRow(other->List1, 0);
-        main->MainMenuAgg(); // as after the user's click
-        item("mnuCopia")->trigger();
-        styles->Show();
-        ClickRow(styles->List1, 1);
-        main->MainMenuAgg();
-        item("mnuIncolla")->trigger();
-        FileMenu(styles, "mnuSalva");
+        StyleCopiedAndSaved(other, 0, styles, 1);
         EXPECT_EQ(StyNames(folder.read("Song.sty")), (std::vector<QByteArray>{"Solo", "Funk", "- empty -", "- empty -"}));
         CutRow(song, row);
         EXPECT_EQ(DocByte(song->Tag, HdrDocModified), 1);

@@ -915,16 +915,19 @@ TEST_F(Save, IntoACompanionChangedSinceGoOnlyTheStylesTheWindowChanged)
     std::vector<QByteArray> full = {solo, funk};
     for (int k = 2; k < 16; ++k)
         full.push_back(st("Style" + QByteArray::number(k), 20));
-    std::vector<QByteArray> fullWithDisco = full;
-    fullWithDisco[1] = disco;
+    // Its only free entry (7) lies in a group with no room for "Disco".
+    std::vector<QByteArray> noRoom = {solo, funk, st("Two"), st("Three")};
+    for (int k = 4; k < 7; ++k)
+        noRoom.push_back(st("Big" + QByteArray::number(k), 21816));
     using Block = std::vector<QByteArray>;
     struct Case {
         const char* what;
         Block read, block;
         int plays, alsoPlays;
-        QByteArray now;    // "damaged": a file no style reader takes
+        QByteArray now;    // "damaged": a file no style reader takes; "emptied": an empty file
         QByteArray after;  // the file after the save; empty: refused (as `now`)
         int playsAfter;
+        QString refusal = ErrMsgText(4, "Song.sty");
     };
     const QByteArray none;
     const Case cases[] = {
@@ -940,10 +943,17 @@ TEST_F(Save, IntoACompanionChangedSinceGoOnlyTheStylesTheWindowChanged)
          test::styBlock({solo, funk}), test::styBlock({solo, funk}), 0},
         {"emptied in the window, untouched since", {solo, jazz}, {solo, cut}, 0, -1,
          test::styBlock({solo, jazz, funk}), test::styBlock({solo, cut, funk}), 0},
-        {"no free entry left: the window's style takes its own", {solo, empty}, {solo, disco}, 1, -1,
-         test::styBlock(full), test::styBlock(fullWithDisco), 1},
+        // "Funk" took the window's entry, and no entry is left for "Disco" beside it: neither
+        // style is given up for the other, the save is refused as a paste into the file is.
+        {"no free entry left: refused", {solo, empty}, {solo, disco}, 1, -1, test::styBlock(full), none, 1,
+         ErrMsgText(3, {})},
+        {"no free entry with room left: refused", {solo, empty}, {solo, disco}, 1, -1, test::styBlock(noRoom), none,
+         1, ErrMsgText(36, {})},
         {"the style file gone since: the window's block", {solo, empty}, {solo, disco}, 1, -1,
          none, test::styBlock({solo, disco}), 1},
+        // An empty file holds nothing to lose; the style reader takes it for none.
+        {"the style file emptied since: the window's block", {solo, empty}, {solo, disco}, 1, -1,
+         "emptied", test::styBlock({solo, disco}), 1},
         {"a file no reader takes now: refused", {solo, empty}, {solo, disco}, 1, -1, "damaged", none, 1},
         {"a file no reader takes now, styles only emptied", {solo, jazz}, {solo, cut}, 0, -1, "damaged", "damaged", 0},
     };
@@ -960,7 +970,7 @@ TEST_F(Save, IntoACompanionChangedSinceGoOnlyTheStylesTheWindowChanged)
             seen.styBlock = test::styBlock(c.read);
             QFile::remove(sty);
             if (!c.now.isEmpty())
-                dir.write("Song.sty", c.now);
+                dir.write("Song.sty", c.now == "emptied" ? QByteArray() : c.now);
             QByteArray doc = modified(arrDoc("Song", 2, test::styBlock(c.block)), {HdrDocModified, HdrStyModified});
             for (const auto& [row, entry] : {std::pair{0, c.plays}, std::pair{1, c.alsoPlays}}) {
                 ArrRecord r;
@@ -976,7 +986,7 @@ TEST_F(Save, IntoACompanionChangedSinceGoOnlyTheStylesTheWindowChanged)
                 EXPECT_EQ(out.doc, doc);
                 EXPECT_EQ(dir.read("Song.arr"), "old");
                 EXPECT_EQ(dir.read("Song.sty"), c.now);
-                EXPECT_EQ(texts(), std::vector<QString>{ErrMsgText(4, "Song.sty")});
+                EXPECT_EQ(texts(), std::vector<QString>{c.refusal});
                 continue;
             }
             EXPECT_EQ(out.result, 0);
