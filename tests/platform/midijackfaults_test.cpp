@@ -63,6 +63,16 @@ bool DeviceError(const QString& text, int place)
     return text == head + QStringLiteral("68)") || text == head + QStringLiteral("01)");
 }
 
+// The bytes of TxPrgParam(0x10, 0x20, 5): a program parameter change.
+QByteArray ProgramParameterChange()
+{
+    const auto [lo, hi] = ParamValueBytes(5, false);
+    QByteArray change = SysExHdr();
+    for (const uint8_t b : {uint8_t(SysExPrgParamChange), uint8_t(0x10), uint8_t(0x20), lo, hi, uint8_t(0xF7)})
+        change.append(static_cast<char>(b));
+    return change;
+}
+
 // A dump's failure over a server that stalled (67) or lost cycles of ours (01).
 bool DumpFailure(const QString& text)
 {
@@ -221,7 +231,13 @@ protected:
         const MidiTxFate fate = fateWithin(mark, 30000);
         ASSERT_NE(fate, MidiTxFate::Leaving);
         if (fate == MidiTxFate::Left) {
-            EXPECT_TRUE(instrument->waitFor(static_cast<int>(dump.size()), 5000) == dump) << "left whole, yet short";
+            // (An F7 may come first: the end owed in front of the messages after an earlier
+            // try that failed.)
+            waitUntil([&] { return instrument->received().endsWith(dump); }, 5000);
+            QByteArray got = instrument->received();
+            while (got.startsWith(char(0xF7)))
+                got.remove(0, 1);
+            EXPECT_TRUE(got == dump) << "left whole, yet " << got.size() << " bytes";
             EXPECT_TRUE(boxes.shown().empty());
         } else {
             expectOneDumpFailureShown();
@@ -570,12 +586,15 @@ protected:
             MidiTxShort();
             waitUntil([&] { return instrument->received().endsWith(expected); }, 5000);
             const MidiTxFate fate = fateWithin(mark, 5000);
-            // On a loaded machine the next dump may meet an xrun of its own: shown in turn,
-            // and tried again.
+            // Handed over while the client told late might still have been missing our cycles
+            // (the server says no more of it until its client timeout has passed), the next
+            // dump fails too, shown in turn; so it does should it meet an xrun of its own on a
+            // loaded machine. Tried again once that doubt is over.
             if (fate == MidiTxFate::Failed && attempt < 4 && boxTexts().size() == shown.size() + 1
                 && boxTexts().back() == doubt) {
                 boxes.clear();
                 ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
                 continue;
             }
             QByteArray got = instrument->received();
@@ -681,22 +700,118 @@ TEST_F(JackDumpFaults, AMessageAfterADumpCutWhileTheReceiverRanLateNeverArrivesI
     EXPECT_FALSE(got.contains(dump)) << "a dump the receiver missed cycles of is not finished";
 }
 
-TEST_F(JackFaults, AnXrunOfTheServersOwnDriverFailsNothing)
+TEST_F(JackFaults, WhatIsHandedOverWhileTheReceiverStaysLateArrivesWholeOrFailsShownAndEnded)
 {
-    // The server is held up for 40 ms between two cycles, every client having ended its
-    // cycle (less than the two periods after which a cycle of ours would count as held up):
-    // its driver runs late, and it tells every client of an xrun. Nothing of ours is
-    // lost: a dump leaving through it arrives whole and counts as sent. On a loaded machine a
-    // client may miss its cycle around it too (the server's log tells whose xrun each was):
-    // then the dump may fail, and it is tried again.
+    // The receiver misses its cycles for a while (held up in its own process callback). The
+    // server tells of that client's xrun at the first cycle it misses, and then says nothing
+    // more until its client timeout has passed (half a second on a server that does not run
+    // realtime, as here). A program parameter change handed over after that word, while the
+    // receiver is still late, and a dump behind it: each counts as sent only if it arrived
+    // whole; otherwise it fails, is shown, and is ended by an F7 before anything else, and a
+    // row click's select once the receiver has caught up arrives after that F7.
+    struct Case {
+        int heldMs;
+        int handedAtMs;
+    };
+    const Case cases[] = {{150, 60}, {400, 100}};
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    const QByteArray change = ProgramParameterChange();
+    const QByteArray dump = Dump(3000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heldMs);
+        // Past any doubt left by what came before.
+        ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        MidiTxFateOf(MidiTxLastMark());
+        ASSERT_NO_FATAL_FAILURE(reopenAfterARefusal());
+        boxes.clear();
+        instrument->clear();
+        server.takeLog();
+        QElapsedTimer held;
+        held.start();
+        const uint64_t cyclesBefore = instrument->cycles();
+        instrument->stall(c.heldMs);
+        QString log;
+        waitUntil([&] {
+            log += server.takeLog();
+            return log.contains(QLatin1String("client = v40test was not finished"));
+        }, c.heldMs);
+        const bool told = log.contains(QLatin1String("client = v40test was not finished"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(0, c.handedAtMs - held.elapsed())));
+        const qint64 handedAt = held.elapsed();
+        const MidiTxMark before = MidiTxLastMark();
+        TxPrgParam(0x10, 0x20, 5); // the change, and its pause
+        MidiTxMark changeMark = MidiTxLastMark();
+        changeMark.after = before.ticket;
+        MidiHdr = dump;
+        ASSERT_EQ(MidiTxSysEx(), 0);
+        MidiTxMark dumpMark = MidiTxLastMark();
+        dumpMark.after = changeMark.ticket;
+        const MidiTxFate changeFate = fateWithin(changeMark, 10000);
+        const MidiTxFate dumpFate = fateWithin(dumpMark, 10000);
+        ASSERT_NE(changeFate, MidiTxFate::Leaving);
+        ASSERT_NE(dumpFate, MidiTxFate::Leaving);
+        // Caught up (the held cycle and the next have ended): the select arrives, after an F7
+        // that ends whatever was cut.
+        ASSERT_TRUE(waitUntil([&] { return held.elapsed() >= c.heldMs && instrument->cycles() >= cyclesBefore + 3; }, 10000));
+        const QByteArray select = sendSelect();
+        ASSERT_TRUE(waitUntil([&] { return instrument->received().endsWith(select); }, 5000))
+            << instrument->received().right(16).toHex(' ').toStdString();
+        const QByteArray got = instrument->received();
+        if (changeFate == MidiTxFate::Left) {
+            EXPECT_TRUE(got.contains(change)) << "the change counts as sent, yet never arrived; the server's log: "
+                                              << (log + server.takeLog()).toStdString();
+        }
+        if (dumpFate == MidiTxFate::Left) {
+            EXPECT_TRUE(got.contains(dump)) << "the dump counts as sent, yet arrived short; the server's log: "
+                                            << (log + server.takeLog()).toStdString();
+        }
+        if (changeFate == MidiTxFate::Failed || dumpFate == MidiTxFate::Failed) {
+            EXPECT_FALSE(boxTexts().empty()) << "a failure is shown";
+            const QByteArray beforeSelect = got.left(got.size() - select.size());
+            EXPECT_GT(beforeSelect.lastIndexOf(char(0xF7)), beforeSelect.lastIndexOf(char(0xF0)))
+                << "a message cut is ended before the select: " << got.right(24).toHex(' ').toStdString();
+        } else {
+            EXPECT_TRUE(boxes.shown().empty()) << shownTexts();
+        }
+        for (const QString& text : boxTexts())
+            EXPECT_TRUE(DumpFailure(text)) << text.toStdString();
+        std::printf("[ outcome ] held %d ms, handed over at %lld ms%s: the change %s and %s, the dump %s and %s, %zu boxes\n",
+                    c.heldMs, static_cast<long long>(handedAt), told ? " after the word of its xrun" : " (no word yet)",
+                    changeFate == MidiTxFate::Left ? "left" : "failed", got.contains(change) ? "arrived" : "did not arrive",
+                    dumpFate == MidiTxFate::Left ? "left" : "failed", got.contains(dump) ? "arrived whole" : "did not arrive whole",
+                    boxTexts().size());
+    }
+}
+
+TEST_F(JackFaults, AnXrunOfTheDriverAloneFailsNothingOneThatLeftClientsLateFailsWhatWasInFlight)
+{
+    // The server is held up for 30 ms between two cycles, every client having ended its
+    // cycle: its driver wakes late, tells of its own xrun, and runs the next cycle at once
+    // after the late one. That next cycle tells of every client the late one woke that has
+    // not ended yet, as of any client's xrun (the server says neither whose nor why): a dump
+    // in flight then fails, shown and ended by an F7, as a receiver may really have missed a
+    // cycle so. When the server tells of its driver's xrun alone and our cycles kept their
+    // spacing, nothing of ours was lost: the dump arrives whole and counts as sent. Each try
+    // is judged on what the server told in it; one whose cycles a loaded machine held up
+    // longer is judged only on arriving whole or failing shown.
+    constexpr int Tries = 6;
+    constexpr int HeldMs = 30;
+    // Longer than this between two cycles of the receiver (ours run just before its own), and
+    // our cycles may count as held up (two periods and 10 ms): not a driver's xrun alone.
+    constexpr int64_t SpacingKeptMicros = 45000;
     openInstrumentOutput();
     if (HasFatalFailure())
         return;
     const QByteArray dump = Dump(512);
-    int doubts = 0;
-    for (int attempt = 1;; ++attempt) {
+    int alone = 0;
+    int withClients = 0;
+    for (int t = 1; t <= Tries; ++t) {
+        SCOPED_TRACE(t);
         ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700)); // past any doubt
         MidiTxFateOf(MidiTxLastMark()); // what failed in the last try is shown there
         ASSERT_NO_FATAL_FAILURE(reopenAfterARefusal());
         server.takeLog();
@@ -705,47 +820,30 @@ TEST_F(JackFaults, AnXrunOfTheServersOwnDriverFailsNothing)
         MidiHdr = dump;
         ASSERT_EQ(MidiTxSysEx(), 0);
         const MidiTxMark mark{hMidiOut, MidiTxLastMark().ticket, MidiTxLastMark().ticket - 1};
-        if (const qsizetype begun = instrument->waitFor(MidiPieceMax, 5000).size(); begun < MidiPieceMax) {
-            // A stall of the loaded machine, a refusal, may fail the dump before its first
-            // piece arrived: it is shown, and the try is made again on the output opened again.
-            fateWithin(mark, 10000);
-            MidiTxFateOf(mark);
-            ASSERT_TRUE(!boxTexts().empty() && boxTexts()[0].endsWith(QLatin1String("267)")))
-                << begun << " bytes of the dump's start arrived, and no stall was shown";
-            ASSERT_LT(attempt, 40);
-            continue;
-        }
-        holdUpBetweenCycles(48);
-        const MidiTxFate fate = fateWithin(mark, 10000);
+        instrument->waitFor(MidiPieceMax, 5000);
+        // (On a loaded machine the dump may have failed, or even settled, before the hold-up.)
+        const bool inFlight = MidiTxFateOf(mark) == MidiTxFate::Leaving;
+        holdUpBetweenCycles(HeldMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the word of what it did
         const QString log = server.takeLog();
         const bool driverLate = log.contains(QLatin1String("Process XRun"));
-        const bool clientLate = log.contains(QLatin1String("was not finished")) || log.contains(QLatin1String("finished after"));
-        // On a loaded machine our own cycle may also start late around it, on the clock the
-        // driver's xrun reset, which counts as a break (a doubt): such a try is made again.
-        if (driverLate && !clientLate && fate == MidiTxFate::Failed && attempt < 39) {
-            MidiTxFateOf(mark);
-            ++doubts;
-            continue;
+        const bool clientsLate = log.contains(QLatin1String("was not finished")) || log.contains(QLatin1String("finished after"));
+        const std::vector<int64_t> starts = instrument->cycleStarts();
+        int64_t widest = 0;
+        for (size_t i = 1; i < starts.size(); ++i)
+            widest = std::max(widest, starts[i] - starts[i - 1]);
+        const MidiTxFate fate = fateWithin(mark, 10000);
+        ASSERT_NO_FATAL_FAILURE(expectWholeOrShownFailure(mark, dump));
+        if (inFlight && clientsLate) {
+            ++withClients;
+            EXPECT_EQ(fate, MidiTxFate::Failed) << "a client told late while the dump was in flight\n" << log.toStdString();
+        } else if (inFlight && driverLate && widest <= SpacingKeptMicros) {
+            ++alone;
+            EXPECT_EQ(fate, MidiTxFate::Left) << "the driver's xrun alone, cycles " << widest << " us apart at most\n"
+                                              << shownTexts() << "\n" << log.toStdString();
         }
-        if (driverLate && !clientLate) {
-            EXPECT_EQ(fate, MidiTxFate::Left) << (boxTexts().empty() ? std::string() : boxTexts()[0].toStdString()) << "\n"
-                                              << log.toStdString();
-            // (An F7 may come first: the end owed in front of the messages after an earlier
-            // try that failed.)
-            QByteArray got = instrument->waitFor(static_cast<int>(dump.size()), 5000);
-            while (got.startsWith(char(0xF7)))
-                got.remove(0, 1);
-            EXPECT_TRUE(got == dump) << got.size() << " bytes";
-            EXPECT_TRUE(boxes.shown().empty());
-            EXPECT_TRUE(MidiSysExOk);
-            std::printf("[ attempts ] %d, %d with the driver's xrun alone failed\n", attempt, doubts);
-            return;
-        }
-        // A machine loaded beyond its cores may run the server's late cycles back to back, so
-        // that every hold-up makes a client late too: there is then nothing to judge here.
-        if (attempt >= 40)
-            GTEST_SKIP() << "no try in 40 with an xrun of the driver alone; the last: " << log.toStdString();
     }
+    std::printf("[ outcome ] %d tries: the driver's xrun alone %d, with clients told late %d\n", Tries, alone, withClients);
 }
 
 TEST_F(JackFaults, ADumpThroughXrunsOfTheDriverArrivesWholeOrFailsAndAParameterChangeAfterItArrives)
@@ -799,10 +897,7 @@ TEST_F(JackFaults, ADumpThroughXrunsOfTheDriverArrivesWholeOrFailsAndAParameterC
         MidiOutClose();
         ASSERT_EQ(MidiOutOpen(), 0);
     }
-    const auto [lo, hi] = ParamValueBytes(5, false);
-    QByteArray change = SysExHdr();
-    for (const uint8_t b : {uint8_t(SysExPrgParamChange), uint8_t(0x10), uint8_t(0x20), lo, hi, uint8_t(0xF7)})
-        change.append(static_cast<char>(b));
+    const QByteArray change = ProgramParameterChange();
     // The change after the dump arrives. On a loaded machine the cycle that carries it may
     // meet a doubt of its own: the change then fails, its failure is shown once (by the next
     // send, its pause's, or when it is looked at, as a window's transfer watch does), and the
