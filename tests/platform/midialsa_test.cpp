@@ -551,7 +551,9 @@ TEST_F(AlsaBackend, OutputsOpenAndCloseMoreOftenThanTheSequencerHasClientNumbers
         MidiSendFailures failures;
         ASSERT_EQ(system.outClose(out, failures), 0);
     }
-    EXPECT_EQ(seq.openHandles(), 1);
+    // A close returns once its subscription is removed; its client's own close ends on its
+    // thread right after (a loaded machine may run that thread later).
+    EXPECT_TRUE(WaitFor([&] { return seq.openHandles() == 1; }, 5000)) << seq.openHandles();
 }
 
 TEST_F(AlsaBackend, ADumpCutPartWayIsEndedWithF7BeforeAnythingElseEvenAcrossAReopen)
