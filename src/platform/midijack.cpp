@@ -725,16 +725,17 @@ struct JackMidiBackend::State {
         const bool xrunTold = clientXruns != state->clientXrunsSeen;
         state->clientXrunsSeen = clientXruns;
         // The client told late may stay late, and the server silent about it, until its client
-        // timeout has passed (it tells again only then): until that, and the cycles the server
-        // needs to tell again, have passed, every long message we hand to the port may be lost
-        // and fails. The F7s written meanwhile are written again once the doubt is over.
+        // timeout has passed (it tells again only then, and our records in flight meet that
+        // word): until that, and a period more for the cycles' jitter, have passed, every long
+        // message we hand to the port may be lost and fails. The F7s written meanwhile are
+        // written again once the doubt is over.
         if (xrunTold) {
             const auto periodMicros = static_cast<int64_t>(frames * 1e6 / jack_get_sample_rate(client));
             const int64_t timeout = state->realtimeServer ? 2 * periodMicros
                                                           : std::max(NonRealtimeClientTimeoutMicros, 2 * periodMicros);
             if (!state->inDoubt)
                 state->doubtSince = startMicros;
-            state->doubtUntil = startMicros + timeout + 2 * periodMicros;
+            state->doubtUntil = startMicros + timeout + periodMicros;
         }
         const bool inDoubt = startMicros < state->doubtUntil;
         const bool doubtEnded = state->inDoubt && !inDoubt;
