@@ -788,20 +788,23 @@ TEST_F(JackFaults, WhatIsHandedOverWhileTheReceiverStaysLateArrivesWholeOrFailsS
 
 TEST_F(JackFaults, AnXrunOfTheDriverAloneFailsNothingOneThatLeftClientsLateFailsWhatWasInFlight)
 {
-    // The server is held up for 30 ms between two cycles, every client having ended its
-    // cycle: its driver wakes late, tells of its own xrun, and runs the next cycle at once
-    // after the late one. That next cycle tells of every client the late one woke that has
-    // not ended yet, as of any client's xrun (the server says neither whose nor why): a dump
-    // in flight then fails, shown and ended by an F7, as a receiver may really have missed a
-    // cycle so. When the server tells of its driver's xrun alone and our cycles kept their
-    // spacing, nothing of ours was lost: the dump arrives whole and counts as sent. Each try
-    // is judged on what the server told in it; one whose cycles a loaded machine held up
-    // longer is judged only on arriving whole or failing shown.
+    // The server is held up between two cycles, every client having ended its cycle, for
+    // longer than it takes its driver to fall a whole period behind and shorter than it takes
+    // our cycles to count as held up (two periods and 10 ms apart): its driver wakes late,
+    // tells of its own xrun, and runs the next cycle at once after the late one. That next
+    // cycle tells of every client the late one woke that has not ended yet, as of any
+    // client's xrun (the server says neither whose nor why): a dump in flight then fails,
+    // shown and ended by an F7, as a receiver may really have missed a cycle so. When the
+    // server tells of its driver's xrun alone and our cycles kept their spacing, nothing of
+    // ours was lost: the dump arrives whole and counts as sent. Each try is judged on what
+    // the server told in it; one whose cycles a loaded machine held up longer is judged only
+    // on arriving whole or failing shown.
     constexpr int Tries = 6;
-    constexpr int HeldMs = 30;
-    // Longer than this between two cycles of the receiver (ours run just before its own), and
-    // our cycles may count as held up (two periods and 10 ms): not a driver's xrun alone.
-    constexpr int64_t SpacingKeptMicros = 45000;
+    constexpr int HeldMs = 46;
+    // The spacing of the receiver's cycles (ours run just before its own) that keeps ours
+    // from counting as held up, with 2 ms to spare.
+    constexpr int64_t PeriodMicros = 1024 * 1000000LL / 48000;
+    constexpr int64_t SpacingKeptMicros = 2 * PeriodMicros + 8000;
     openInstrumentOutput();
     if (HasFatalFailure())
         return;
@@ -866,7 +869,9 @@ TEST_F(JackFaults, ADumpThroughXrunsOfTheDriverArrivesWholeOrFailsAndAParameterC
     std::thread driverLate([&] {
         // Every half second, at any point of a cycle: the driver wakes up to 30 ms late, and
         // the clients it had woken may run late with it. Or (V40_XRUN_BETWEEN_CYCLES) just
-        // after every client has ended its cycle, for 40 ms: only the driver runs late.
+        // after every client has ended its cycle, for 40 ms: the driver now and then falls a
+        // period behind, and the cycle it then runs at once may name the clients of the late
+        // one as late.
         const bool betweenCycles = qEnvironmentVariableIsSet("V40_XRUN_BETWEEN_CYCLES");
         std::mt19937 random(static_cast<unsigned>(size));
         const auto pid = static_cast<pid_t>(server.process.processId());
