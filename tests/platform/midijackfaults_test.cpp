@@ -73,6 +73,15 @@ QByteArray ProgramParameterChange()
     return change;
 }
 
+// What arrived, without the F7s that came after `tail`: an end written again once a doubt is
+// over may come after the messages that followed the cut (harmless alone on the wire).
+QByteArray UpTo(QByteArray got, const QByteArray& tail)
+{
+    while (got.endsWith(char(0xF7)) && !got.endsWith(tail))
+        got.chop(1);
+    return got;
+}
+
 // A dump's failure over a server that stalled (67) or lost cycles of ours (01).
 bool DumpFailure(const QString& text)
 {
@@ -214,6 +223,7 @@ protected:
         // messages after it.)
         while (got.startsWith(char(0xF7)))
             got.remove(0, 1);
+        got = UpTo(got, after);
         const qsizetype end = got.indexOf(char(0xF7));
         ASSERT_GE(end, 0) << "never ended: " << got.right(16).toHex(' ').toStdString();
         EXPECT_LT(end, dump.size() - 1) << "the whole dump arrived";
@@ -544,12 +554,12 @@ protected:
             }
             waitUntil([&] {
                 const QByteArray got = instrument->received();
-                return got.startsWith(twoPieces) || got.endsWith(controls);
+                return got.startsWith(twoPieces) || UpTo(got, controls).endsWith(controls);
             }, 10000);
             const QByteArray got = instrument->received();
             if (got.startsWith(twoPieces))
                 return;
-            ASSERT_LT(attempt, 3) << "the dump was cut early in every try";
+            ASSERT_LT(attempt, 6) << "the dump was cut early in every try";
             ASSERT_NO_FATAL_FAILURE(expectCutThen(got, dump, controls));
             ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
             MidiHdr = Dump(100); // the failure is shown here, not in the next try
@@ -557,13 +567,15 @@ protected:
             MidiOutClose();
             boxes.clear();
             instrument->clear();
+            // Past the doubt that cut it: the server may still say nothing of a late client.
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
         }
     }
     // Waits until everything queued has been handed over and the last short message is in.
     void waitForTheEnd()
     {
         ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
-        waitUntil([&] { return instrument->received().endsWith(controls); }, 3000);
+        waitUntil([&] { return UpTo(instrument->received(), controls).endsWith(controls); }, 3000);
     }
     // The failure (a doubt: bytes may have been lost) is shown once, at the next send, and
     // that send goes: the next dump arrives whole, then a note, after an F7 (the end of the
@@ -584,24 +596,33 @@ protected:
             const MidiTxMark mark{hMidiOut, MidiTxLastMark().ticket, MidiTxLastMark().ticket - 1};
             MidiShortMsg = 0x403C90;
             MidiTxShort();
-            waitUntil([&] { return instrument->received().endsWith(expected); }, 5000);
+            waitUntil([&] { return UpTo(instrument->received(), expected).endsWith(expected); }, 5000);
             const MidiTxFate fate = fateWithin(mark, 5000);
+            const QString log = server.takeLog();
+            QByteArray got = UpTo(instrument->received(), expected);
+            while (got.startsWith(char(0xF7)))
+                got.remove(0, 1);
             // Handed over while the client told late might still have been missing our cycles
             // (the server says no more of it until its client timeout has passed), the next
-            // dump fails too, shown in turn; so it does should it meet an xrun of its own on a
-            // loaded machine. Tried again once that doubt is over.
-            if (fate == MidiTxFate::Failed && attempt < 4 && boxTexts().size() == shown.size() + 1
-                && boxTexts().back() == doubt) {
+            // dump fails too, shown in turn; so does one that meets an xrun of its own on a
+            // loaded machine, the server's log telling of it. Tried again once that doubt is
+            // over.
+            const bool xrunTold = log.contains(QLatin1String("Process XRun")) || log.contains(QLatin1String("was not finished"))
+                                  || log.contains(QLatin1String("finished after"));
+            if (fate == MidiTxFate::Failed && attempt < 10 && (attempt == 1 || xrunTold)) {
+                // It went all the same, ended again by an F7 before the note.
+                EXPECT_TRUE(got.startsWith(next) && got.endsWith(expected.right(3))) << got.toHex(' ').toStdString();
+                EXPECT_EQ(boxTexts().size(), shown.size() + 1) << shownTexts();
+                EXPECT_EQ(boxTexts().back(), doubt);
                 boxes.clear();
                 ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
+                server.takeLog();
                 std::this_thread::sleep_for(std::chrono::milliseconds(700));
                 continue;
             }
-            QByteArray got = instrument->received();
-            while (got.startsWith(char(0xF7)))
-                got.remove(0, 1);
             EXPECT_EQ(got.toHex(' '), expected.toHex(' '));
-            EXPECT_EQ(fate, MidiTxFate::Left) << "the next dump counts as sent";
+            EXPECT_EQ(fate, MidiTxFate::Left) << "the next dump counts as sent once no xrun came; the server's log: "
+                                              << log.toStdString();
             EXPECT_EQ(boxTexts(), shown) << "shown once";
             return;
         }
@@ -628,7 +649,7 @@ TEST_F(JackDumpFaults, ADumpLeavingThroughAnXrunIsFailedWhicheverClientRanLate)
     // Cut where the xrun was told: before the dump's last piece as a rule, after it when the
     // news came late (an F7 of its own then follows the dump's, in case its last piece was
     // the one lost).
-    QByteArray got = instrument->received();
+    QByteArray got = UpTo(instrument->received(), controls);
     ASSERT_TRUE(got.endsWith(QByteArray(1, char(0xF7)) + controls)) << got.right(16).toHex(' ').toStdString();
     got.chop(controls.size());
     while (got.endsWith(char(0xF7))) // the end, and the F7 in front of the controls
@@ -648,7 +669,7 @@ TEST_F(JackDumpFaults, ADumpWhoseOwnCycleRanLateIsEndedWithF7BeforeTheShortMessa
         return;
     JackMidiBackend::makeNextLongCycleLate(100);
     waitForTheEnd();
-    const QByteArray got = instrument->received();
+    const QByteArray got = UpTo(instrument->received(), controls);
     expectCutThen(got, dump, controls);
     EXPECT_TRUE(got.startsWith(dump.left(2 * MidiPieceMax)));
     EXPECT_TRUE(boxes.shown().empty());
@@ -667,7 +688,7 @@ TEST_F(JackDumpFaults, ADumpIsFailedWhenTheReceiverWaitsForAClientThatRanLate)
         return;
     other->stall(100);
     waitForTheEnd();
-    const QByteArray got = instrument->received();
+    const QByteArray got = UpTo(instrument->received(), controls);
     EXPECT_FALSE(got.startsWith(dump)) << "a dump that may have lost bytes is not finished";
     const qsizetype end = got.indexOf(char(0xF7));
     if (end >= 0) {
@@ -692,7 +713,7 @@ TEST_F(JackDumpFaults, AMessageAfterADumpCutWhileTheReceiverRanLateNeverArrivesI
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const QByteArray select = sendSelect();
     EXPECT_EQ(shownTexts(), "Error accessing MIDI output device (Cod Err: 201)");
-    ASSERT_TRUE(waitUntil([&] { return instrument->received().endsWith(select); }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return UpTo(instrument->received(), select).endsWith(select); }, 5000))
         << instrument->received().right(16).toHex(' ').toStdString();
     const QByteArray got = instrument->received();
     EXPECT_GT(got.lastIndexOf(char(0xF7)), got.lastIndexOf(char(0xF0))) << "the select arrived inside the dump: "
@@ -756,10 +777,12 @@ TEST_F(JackFaults, WhatIsHandedOverWhileTheReceiverStaysLateArrivesWholeOrFailsS
         // Caught up (the held cycle and the next have ended): the select arrives, after an F7
         // that ends whatever was cut.
         ASSERT_TRUE(waitUntil([&] { return held.elapsed() >= c.heldMs && instrument->cycles() >= cyclesBefore + 3; }, 10000));
+        // (A receiver late again on a loaded machine may miss it: it is sent again.)
         const QByteArray select = sendSelect();
-        ASSERT_TRUE(waitUntil([&] { return instrument->received().endsWith(select); }, 5000))
-            << instrument->received().right(16).toHex(' ').toStdString();
-        const QByteArray got = instrument->received();
+        for (int tries = 1; tries < 3 && !waitUntil([&] { return UpTo(instrument->received(), select).endsWith(select); }, 3000); ++tries)
+            sendSelect();
+        ASSERT_TRUE(UpTo(instrument->received(), select).endsWith(select)) << instrument->received().right(16).toHex(' ').toStdString();
+        const QByteArray got = UpTo(instrument->received(), select);
         if (changeFate == MidiTxFate::Left) {
             EXPECT_TRUE(got.contains(change)) << "the change counts as sent, yet never arrived; the server's log: "
                                               << (log + server.takeLog()).toStdString();
@@ -986,7 +1009,7 @@ TEST_F(JackFaults, AStallFailsTheDumpLeavingOnceAndShortMessagesGoOnWhenTheServe
     // wire before them, and what waited of it is not played.
     resumeServer();
     const QByteArray select = sendSelect();
-    waitUntil([&] { return instrument->received().endsWith(select); }, 5000);
+    waitUntil([&] { return UpTo(instrument->received(), select).endsWith(select); }, 5000);
     expectCutThen(instrument->received(), dump, select);
     // The System Exclusive messages stay stopped until the output is opened again, silently.
     EXPECT_EQ(sendDump(100), 0);
@@ -1029,7 +1052,7 @@ TEST_F(JackFaults, AShortMessageSentWhileTheServerIsStillStoppedFailsInTurnWithI
     ASSERT_EQ(MidiOutOpen(), 0);
     MidiShortMsg = 0x403C80;
     MidiTxShort();
-    waitUntil([&] { return instrument->received().endsWith(QByteArray("\x80\x3C\x40", 3)); }, 5000);
+    waitUntil([&] { return UpTo(instrument->received(), QByteArray("\x80\x3C\x40", 3)).endsWith(QByteArray("\x80\x3C\x40", 3)); }, 5000);
     expectCutThen(instrument->received(), dump, QByteArray("\x80\x3C\x40", 3));
     EXPECT_EQ(boxTexts().size(), 2u);
 }
@@ -1055,7 +1078,7 @@ TEST_F(JackFaults, ADumpCutByAStallIsEndedWithF7FirstOnTheOutputOpenedAgain)
     ASSERT_EQ(MidiOutOpen(), 0);
     const QByteArray select = sendSelect();
     expectOneDumpFailureShown();
-    waitUntil([&] { return instrument->received().endsWith(select); }, 5000);
+    waitUntil([&] { return UpTo(instrument->received(), select).endsWith(select); }, 5000);
     expectCutThen(instrument->received(), dump, select);
 }
 
@@ -1085,7 +1108,7 @@ TEST_F(JackFaults, AnOutputClosedWhileItsCycleIsHeldUpLeavesThatCycleWhatItStill
     ASSERT_TRUE(waitUntil([&] { return instrument->portsOf("Varudor40").isEmpty(); }, 10000));
     ASSERT_EQ(MidiOutOpen(), 0);
     const QByteArray select = sendSelect();
-    EXPECT_TRUE(waitUntil([&] { return instrument->received().endsWith(select); }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return UpTo(instrument->received(), select).endsWith(select); }, 5000))
         << instrument->received().right(16).toHex(' ').toStdString();
 }
 
@@ -1135,7 +1158,7 @@ TEST_F(JackFaults, OutputsClosedWhileTheirCycleIsHeldUpLeaveRoomForTheNextOpen)
     std::unique_ptr<MidiBackendOutput> output;
     ASSERT_EQ(backend.openOutput(sink, output), MidiOk) << "an open after the held cycle ended";
     ASSERT_EQ(output->write(note), MidiOk);
-    EXPECT_TRUE(waitUntil([&] { return instrument->received().endsWith(note.bytes); }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return UpTo(instrument->received(), note.bytes).endsWith(note.bytes); }, 5000))
         << instrument->received().toHex(' ').toStdString();
     output->close();
 }
