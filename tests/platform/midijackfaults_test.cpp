@@ -584,7 +584,9 @@ protected:
             const QByteArray got = instrument->received();
             if (got.startsWith(twoPieces))
                 return;
-            ASSERT_LT(attempt, 6) << "the dump was cut early in every try";
+            // (A server without realtime on a machine at twice its cores' load tells of a client's
+            // xrun about twice a second, and each doubt lasts half a second.)
+            ASSERT_LT(attempt, 15) << "the dump was cut early in every try";
             ASSERT_NO_FATAL_FAILURE(expectCutThen(got, dump, controls));
             ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
             MidiHdr = Dump(100); // the failure is shown here, not in the next try
