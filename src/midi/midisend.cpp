@@ -12,9 +12,6 @@ namespace {
 constexpr int SysExPauseBytes = 20;
 
 MidiTxMark lastMark;
-// The last output a System Exclusive failure came back from: the fate of its data asked once
-// it has closed.
-MidiHandle longFailedOutput = 0;
 uint64_t unitCount = 0;
 uint64_t txCount = 0;
 
@@ -40,7 +37,7 @@ bool reportEarlierFailures()
     if (met.longResult != 0) {
         if (met.longRefused)
             MidiSysExOk = false;
-        longFailedOutput = hMidiOut;
+        MidiLongFailedOutput = hMidiOut;
     }
     if (met.shortResult != 0)
         MidiErrShow(MidiPlaceShortMsg, met.shortResult);
@@ -142,7 +139,7 @@ MidiTxFate MidiTxFateOf(const MidiTxMark& mark)
         // the close showed; another output opened since does not make them undone. A failure
         // that came back from it before (a doubt, which stopped nothing) fails its data too.
         reportEarlierFailures();
-        if (longFailedOutput == mark.output)
+        if (MidiLongFailedOutput == mark.output)
             return MidiTxFate::Failed;
         if (mark.output == MidiClosedOutput.handle)
             return MidiClosedOutput.longFailed ? MidiTxFate::Failed : MidiTxFate::Left;
@@ -151,7 +148,7 @@ MidiTxFate MidiTxFateOf(const MidiTxMark& mark)
     const MidiTicketState state = midiSystem().outTicketState(hMidiOut, mark.ticket, mark.after);
     if (state.longResult != 0) {
         reportEarlierFailures();
-        longFailedOutput = mark.output;
+        MidiLongFailedOutput = mark.output;
         return MidiTxFate::Failed;
     }
     // A short message up to the mark failed: shown now too, as the next send would show it.

@@ -97,6 +97,9 @@ struct MidiClosedOut {
     bool longFailed = false;
 };
 inline MidiClosedOut MidiClosedOutput;
+// The last output a System Exclusive failure came back from (midisend.h): the data of a
+// transfer on it counts as failed once it has closed.
+inline MidiHandle MidiLongFailedOutput = 0;
 // Enabled state that the MIDI Thru menu entry takes when the main window loads.
 inline bool MidiThruAvail = false;
 

@@ -58,10 +58,16 @@ constexpr uint64_t RecheckCycles = 3;
 // at the start of its next cycle. A connection removed sooner is told as a disconnection.
 constexpr uint64_t ConnectionWaitCycles = 8;
 // A record settles once this many cycles of ours have begun after the one that took it, all
-// in order, and this long has passed since (an xrun is told on another thread, a moment after
-// the server met it); on a synchronous server, at the next cycle.
+// in order, and this long has passed since: an xrun is told on the server's notification
+// thread, a moment after the server met it, and must still find the records it may have hit.
 constexpr int64_t SettleCycles = 2;
 constexpr int64_t SettleMicros = 200000;
+// The server tells of a client's xrun only in the first cycles after its graph last moved on,
+// and moves on without a client that stays late only once its client timeout has passed: this
+// long on a server that does not run realtime, two periods on one that does (the server's
+// own defaults; a timeout set by hand, jackd -t, is not told to clients). Until then that
+// client may miss every cycle of ours without another word.
+constexpr int64_t NonRealtimeClientTimeoutMicros = 500000;
 // How much later than two periods after the last one a cycle of ours may begin before it
 // counts as held up.
 constexpr int64_t LateCycleSlackMicros = 10000;
@@ -285,6 +291,8 @@ struct JackSlot {
     bool closeNext = false;     // end the long message on the wire in the next cycle
     bool longStopped = false;   // a stall stopped the long messages: their records are dropped
     bool longSinceEnd = false;  // long records went to the port since we last ended one
+    bool longInDoubt = false;   // a long record went to the port while a client told late
+                                // may still have been missing our cycles (see State::doubtUntil)
     bool placed = false;        // an event was written since the output opened ...
     int64_t lastFrame = 0;      // ... at this frame
     uint64_t taken = 0;         // records taken, and long ones
@@ -475,9 +483,19 @@ struct JackMidiBackend::State {
     // bytes of ours (set by the notification thread; the process thread acts on each once).
     std::atomic<uint64_t> clientXruns{0};
     uint64_t clientXrunsSeen = 0; // process thread
-    // The delay the server reported for its driver's last xrun (notification thread; read
-    // at the open, before any callback).
-    float driverDelayUsecs = 0;
+    // Whether the server runs realtime (read before the activation): it tells how long it may
+    // stay silent about a client that is still late (NonRealtimeClientTimeoutMicros).
+    bool realtimeServer = false;
+    // A doubt (process thread): after a client's xrun was told, that client may go on missing
+    // our cycles, unseen, until the server's client timeout has passed; a long message handed
+    // to the port until then may be lost. It lasts until `doubtUntil` (steady clock), from
+    // the cycle `doubtSince` began; each xrun told meanwhile makes it longer.
+    int64_t doubtSince = 0;
+    int64_t doubtUntil = 0;
+    bool inDoubt = false;
+    // The delay the server reported for its driver's last xrun that we heard of (the
+    // notification thread's, and the activation's).
+    std::atomic<float> driverDelayUsecs{0};
     // The order of our cycles as the process thread saw them (that thread only): a cycle that
     // does not follow the one before in frame time, or comes far too late, or one that ended
     // after the server had begun the next, breaks it.
@@ -571,9 +589,10 @@ struct JackMidiBackend::State {
     }
 
     // One output's events of this cycle.
-    // `holdBack`: nothing may go to the port in this cycle (see process).
+    // `holdBack`: nothing may go to the port in this cycle (see process). `inDoubt`: a client
+    // told late may still miss this cycle (see doubtUntil).
     static void writeCycle(JackSlot& slot, void* buffer, const CycleFrames& cycle, int64_t cycleNumber, int64_t startMicros,
-                           bool holdBack)
+                           bool holdBack, bool inDoubt)
     {
         jack_ringbuffer_t* ring = slot.ring.load();
         jack_nframes_t cursor = 0; // events of a buffer go in time order
@@ -660,6 +679,7 @@ struct JackMidiBackend::State {
             if (isLong) {
                 slot.wireLongOpen = !last;
                 slot.longSinceEnd = true;
+                slot.longInDoubt = slot.longInDoubt || inDoubt;
             }
             slot.take(isLong, true, cycleNumber, startMicros);
             // The test seam: a cycle held up on a loaded machine, in the middle of its work. It
@@ -704,18 +724,40 @@ struct JackMidiBackend::State {
         const uint64_t clientXruns = state->clientXruns.load(std::memory_order_acquire);
         const bool xrunTold = clientXruns != state->clientXrunsSeen;
         state->clientXrunsSeen = clientXruns;
+        // The client told late may stay late, and the server silent about it, until its client
+        // timeout has passed (it tells again only then, and our records in flight meet that
+        // word): until that, and a period more for the cycles' jitter, have passed, every long
+        // message we hand to the port may be lost and fails. The F7s written meanwhile are
+        // written again once the doubt is over.
+        if (xrunTold) {
+            const auto periodMicros = static_cast<int64_t>(frames * 1e6 / jack_get_sample_rate(client));
+            const int64_t timeout = state->realtimeServer ? 2 * periodMicros
+                                                          : std::max(NonRealtimeClientTimeoutMicros, 2 * periodMicros);
+            if (!state->inDoubt)
+                state->doubtSince = startMicros;
+            state->doubtUntil = startMicros + timeout + periodMicros;
+        }
+        const bool inDoubt = startMicros < state->doubtUntil;
+        const bool doubtEnded = state->inDoubt && !inDoubt;
+        state->inDoubt = inDoubt;
         const auto settled = [&](const JackSlot::Flight& f) {
             return cycleNumber - f.cycle >= SettleCycles && startMicros - f.startMicros >= SettleMicros;
+        };
+        // An F7 written during the doubt is not known to have arrived before the doubt is over.
+        const auto endSettled = [&](int64_t cycle, int64_t cycleStartMicros) {
+            return settled(JackSlot::Flight{cycle, cycleStartMicros}) && !(inDoubt && cycleStartMicros >= state->doubtSince);
         };
         for (JackSlot& slot : state->outSlots) {
             jack_port_t* port = slot.port.load();
             if (!port)
                 continue;
-            if ((!inOrder || xrunTold) && slot.longInFlight()) {
+            const bool doubtMet = !inOrder || xrunTold;
+            if ((doubtMet && slot.longInFlight()) || slot.longInDoubt) {
                 int none = 0;
                 slot.longDamaged.compare_exchange_strong(none, MidiErrGeneral);
                 slot.endDamaged(startMicros);
-            } else if (!inOrder || xrunTold) {
+                slot.longInDoubt = false;
+            } else if (doubtMet || doubtEnded) {
                 // The F7 that ended a message, or the one in front of the next, may be what
                 // was lost.
                 if (slot.endCycle >= 0)
@@ -723,9 +765,9 @@ struct JackMidiBackend::State {
                 if (slot.endBeforeNextCycle >= 0)
                     slot.oweEndBeforeNext(startMicros);
             }
-            if (slot.endCycle >= 0 && settled(JackSlot::Flight{slot.endCycle, slot.endStartMicros}))
+            if (slot.endCycle >= 0 && endSettled(slot.endCycle, slot.endStartMicros))
                 slot.endCycle = -1;
-            if (slot.endBeforeNextCycle >= 0 && settled(JackSlot::Flight{slot.endBeforeNextCycle, slot.endBeforeNextMicros})) {
+            if (slot.endBeforeNextCycle >= 0 && endSettled(slot.endBeforeNextCycle, slot.endBeforeNextMicros)) {
                 slot.endBeforeNext = slot.endBeforeNextMicros - slot.cutMicros < EndBeforeNextMicros;
                 slot.endBeforeNextCycle = -1;
             }
@@ -740,7 +782,7 @@ struct JackMidiBackend::State {
             // that writes reaches nobody (the first note after choosing the output was lost so
             // on a loaded machine). That wait is bounded: a connection removed before it took
             // effect is told as a disconnection, and the messages are not held for it.
-            writeCycle(slot, buffer, cycle, cycleNumber, startMicros, !inOrder || slot.awaitingConnection(port));
+            writeCycle(slot, buffer, cycle, cycleNumber, startMicros, !inOrder || slot.awaitingConnection(port), inDoubt);
         }
         for (std::atomic<jack_port_t*>& retired : state->retiring) {
             if (jack_port_t* port = retired.load())
@@ -863,13 +905,16 @@ struct JackMidiBackend::State {
     }
 
     // An xrun. The server tells every client of every xrun without saying whose; only for
-    // an xrun of its own driver (it ran late as a whole, every client having ended its
-    // cycle) does it first report the driver's delay anew. So a delay that differs from the
-    // last one reported is the driver's: it fails nothing (our own cycle that it may have
-    // dropped breaks the order of our cycles, which the process thread checks). Any other
-    // xrun is a client's, ours, the receiver's, one the receiver waits for or one nobody
-    // waits for: the next cycle fails the long messages in flight. (Two xruns of the driver
-    // with the same delay count as one of a client: the lesser harm.)
+    // an xrun of its own driver does it first report the driver's delay anew (the time its
+    // late cycle took). So a delay that differs from the last one read here is the driver's:
+    // it fails nothing by itself (our own cycle that it may have dropped breaks the order of
+    // our cycles, which the process thread checks; the clients that late cycle woke, told
+    // late by the next one, count as clients). Any other xrun is a client's, ours, the
+    // receiver's, one the receiver waits for or one nobody waits for: the next cycle fails
+    // the long messages in flight, and those handed over while that client may still be late
+    // (State::doubtUntil). The delay is read when this runs, not when the xrun happened, and
+    // a late cycle may take as long as the one before: an xrun of the driver then counts as
+    // a client's, the lesser harm.
     static int xrun(void* arg)
     {
         auto* state = static_cast<State*>(arg);
@@ -877,8 +922,7 @@ struct JackMidiBackend::State {
         if (!client)
             return 0;
         const float delay = jack_get_xrun_delayed_usecs(client);
-        if (delay != state->driverDelayUsecs) {
-            state->driverDelayUsecs = delay;
+        if (delay != state->driverDelayUsecs.exchange(delay)) {
             return 0;
         }
         state->clientXruns.fetch_add(1, std::memory_order_release);
@@ -1214,7 +1258,7 @@ JackMidiBackend::JackMidiBackend() : state_(std::make_shared<State>())
         jack_set_port_connect_callback(client, &State::portConnect, state);
         jack_set_port_registration_callback(client, &State::portRegistration, state);
         jack_set_xrun_callback(client, &State::xrun, state);
-        state->driverDelayUsecs = jack_get_xrun_delayed_usecs(client);
+        state->realtimeServer = jack_is_realtime(client) != 0;
         const QString prefix = QString::fromUtf8(jack_get_client_name(client)) + QLatin1Char(':');
         std::unique_lock lock(state->openMutex);
         if (state->abandoned) {
@@ -1250,6 +1294,10 @@ JackMidiBackend::JackMidiBackend() : state_(std::make_shared<State>())
         state->lastCycleMicros.store(steadyMicros());
         if (jack_activate(client) != 0)
             state->gone.store(true); // a client that cannot run is no use
+        // Only an active client is told of xruns: the delay of a driver's xrun met before
+        // (the activations of clients bring some) is taken now, or the next xrun of a client
+        // would look like the driver's.
+        state->driverDelayUsecs.store(jack_get_xrun_delayed_usecs(client));
     });
 }
 
@@ -1426,6 +1474,7 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     }
     slot->longStopped = false;
     slot->longSinceEnd = false;
+    slot->longInDoubt = false;
     slot->endCycle = -1;
     slot->endBeforeNext = false;
     slot->endBeforeNextCycle = -1;

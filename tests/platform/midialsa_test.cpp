@@ -551,7 +551,9 @@ TEST_F(AlsaBackend, OutputsOpenAndCloseMoreOftenThanTheSequencerHasClientNumbers
         MidiSendFailures failures;
         ASSERT_EQ(system.outClose(out, failures), 0);
     }
-    EXPECT_EQ(seq.openHandles(), 1);
+    // A close returns once its subscription is removed; its client's own close ends on its
+    // thread right after (a loaded machine may run that thread later).
+    EXPECT_TRUE(WaitFor([&] { return seq.openHandles() == 1; }, 5000)) << seq.openHandles();
 }
 
 TEST_F(AlsaBackend, ADumpCutPartWayIsEndedWithF7BeforeAnythingElseEvenAcrossAReopen)
@@ -564,14 +566,13 @@ TEST_F(AlsaBackend, ADumpCutPartWayIsEndedWithF7BeforeAnythingElseEvenAcrossAReo
         bool program;          // the destination is another program, not the interface
         bool freeBeforeClose;  // the destination takes data again before the close
         bool unplugged;        // the interface was pulled out (and is put back before the reopen)
-        QByteArray atClose;    // what the destination has once the output closed
+        bool endedAtClose;     // the close ends the dump there with an F7
     };
-    const QByteArray piece = Dump(600).left(MidiPieceMax);
     const QByteArray f7("\xF7", 1);
     const std::vector<Case> cases = {
-        {"the destination takes data again before the close", true, true, false, piece + f7},
-        {"the destination is still full at the close", true, false, false, piece},
-        {"the interface was pulled out", false, false, true, piece},
+        {"the destination takes data again before the close", true, true, false, true},
+        {"the destination is still full at the close", true, false, false, false},
+        {"the interface was pulled out", false, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -590,13 +591,17 @@ TEST_F(AlsaBackend, ADumpCutPartWayIsEndedWithF7BeforeAnythingElseEvenAcrossAReo
             s.setReading(dest, false);
             s.fillInput(dest);
         }
+        // What arrived before the fault: the first piece, or more when the test looked only
+        // after the next had gone (a loaded machine).
+        const QByteArray cut = s.received(dest);
+        EXPECT_TRUE(Dump(600).startsWith(cut) && cut.size() < 600) << cut.size();
         MidiSendFailures failures;
         ASSERT_TRUE(WaitFor([&] { return (failures = fresh.system->outTakeFailures(out)).any(); }, 5000));
         EXPECT_EQ(failures.longResult, c.unplugged ? MidiErrNoDevice : MidiErrNotReady);
         if (c.freeBeforeClose)
             s.setReading(dest, true);
         fresh.system->outClose(out, failures);
-        EXPECT_EQ(s.received(dest).toHex(' '), c.atClose.toHex(' '));
+        EXPECT_EQ(s.received(dest).toHex(' ').toStdString(), (c.endedAtClose ? cut + f7 : cut).toHex(' ').toStdString());
 
         // The destination is back: the next output on it ends the message first.
         if (c.unplugged)
@@ -608,7 +613,7 @@ TEST_F(AlsaBackend, ADumpCutPartWayIsEndedWithF7BeforeAnythingElseEvenAcrossAReo
         ASSERT_EQ(fresh.system->outShortMsg(out, 0x403C90), 0);
         EXPECT_EQ(fresh.system->outClose(out, failures), 0);
         const QByteArray note("\x90\x3C\x40", 3);
-        EXPECT_EQ(s.received(dest).toHex(' '), (c.atClose.endsWith(f7) ? note : f7 + note).toHex(' '));
+        EXPECT_EQ(s.received(dest).toHex(' '), (c.endedAtClose ? note : f7 + note).toHex(' '));
     }
 }
 

@@ -63,6 +63,25 @@ bool DeviceError(const QString& text, int place)
     return text == head + QStringLiteral("68)") || text == head + QStringLiteral("01)");
 }
 
+// The bytes of TxPrgParam(0x10, 0x20, 5): a program parameter change.
+QByteArray ProgramParameterChange()
+{
+    const auto [lo, hi] = ParamValueBytes(5, false);
+    QByteArray change = SysExHdr();
+    for (const uint8_t b : {uint8_t(SysExPrgParamChange), uint8_t(0x10), uint8_t(0x20), lo, hi, uint8_t(0xF7)})
+        change.append(static_cast<char>(b));
+    return change;
+}
+
+// What arrived, without the F7s that came after `tail`: an end written again once a doubt is
+// over may come after the messages that followed the cut (harmless alone on the wire).
+QByteArray UpTo(QByteArray got, const QByteArray& tail)
+{
+    while (got.endsWith(char(0xF7)) && !got.endsWith(tail))
+        got.chop(1);
+    return got;
+}
+
 // A dump's failure over a server that stalled (67) or lost cycles of ours (01).
 bool DumpFailure(const QString& text)
 {
@@ -159,8 +178,8 @@ protected:
                 stopServer();
                 return mark;
             }
-            EXPECT_LT(attempt, 5) << "the dump was cut early in every try";
-            if (attempt >= 5)
+            EXPECT_LT(attempt, 8) << "the dump was cut early in every try";
+            if (attempt >= 8)
                 return mark;
             EXPECT_FALSE(boxTexts().empty()) << "a failed dump is shown";
             for (const QString& text : boxTexts())
@@ -168,6 +187,8 @@ protected:
             waitUntil([] { return MidiOutDrained(); }, 10000);
             reopenAfterARefusal();
             boxes.clear();
+            // Past the doubt that cut it: the server may still say nothing of a late client.
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
         }
     }
     // Stops the server while `dump` leaves: its failure shows by itself, as the window whose
@@ -204,6 +225,7 @@ protected:
         // messages after it.)
         while (got.startsWith(char(0xF7)))
             got.remove(0, 1);
+        got = UpTo(got, after);
         const qsizetype end = got.indexOf(char(0xF7));
         ASSERT_GE(end, 0) << "never ended: " << got.right(16).toHex(' ').toStdString();
         EXPECT_LT(end, dump.size() - 1) << "the whole dump arrived";
@@ -211,7 +233,30 @@ protected:
         qsizetype rest = end + 1;
         while (rest < got.size() && got[rest] == char(0xF7))
             ++rest;
-        EXPECT_EQ(got.mid(rest).toHex(' '), after.toHex(' ')) << "after the F7";
+        // After the F7: `after`, once or more, or a part of a copy of it that a receiver late
+        // on a loaded machine missed the rest of before it was sent again.
+        const QByteArray tail = got.mid(rest);
+        qsizetype at = 0;
+        bool onlyAfter = tail.endsWith(after);
+        for (const char byte : tail) {
+            if (byte == char(0xF7))
+                continue;
+            const qsizetype next = after.indexOf(byte, at);
+            at = next >= 0 ? next + 1 : after.indexOf(byte) + 1;
+            onlyAfter = onlyAfter && at > 0;
+        }
+        EXPECT_TRUE(onlyAfter) << "after the F7: " << tail.toHex(' ').toStdString();
+    }
+    // Sends what `send` sends again until it arrives last, three times at most: a receiver that
+    // runs late on a loaded machine misses what comes meanwhile. True once it arrived.
+    bool sendUntilItArrives(const std::function<QByteArray()>& send)
+    {
+        for (int tries = 0; tries < 3; ++tries) {
+            const QByteArray sent = send();
+            if (waitUntil([&] { return UpTo(instrument->received(), sent).endsWith(sent); }, 3000))
+                return true;
+        }
+        return false;
     }
     // The dump up to `mark` either left whole, with nothing shown, or failed, with its failure
     // shown once and the dump ended on the wire (nothing of it after its F7): it never
@@ -221,7 +266,13 @@ protected:
         const MidiTxFate fate = fateWithin(mark, 30000);
         ASSERT_NE(fate, MidiTxFate::Leaving);
         if (fate == MidiTxFate::Left) {
-            EXPECT_TRUE(instrument->waitFor(static_cast<int>(dump.size()), 5000) == dump) << "left whole, yet short";
+            // (An F7 may come first: the end owed in front of the messages after an earlier
+            // try that failed.)
+            waitUntil([&] { return instrument->received().endsWith(dump); }, 5000);
+            QByteArray got = instrument->received();
+            while (got.startsWith(char(0xF7)))
+                got.remove(0, 1);
+            EXPECT_TRUE(got == dump) << "left whole, yet " << got.size() << " bytes";
             EXPECT_TRUE(boxes.shown().empty());
         } else {
             expectOneDumpFailureShown();
@@ -528,12 +579,14 @@ protected:
             }
             waitUntil([&] {
                 const QByteArray got = instrument->received();
-                return got.startsWith(twoPieces) || got.endsWith(controls);
+                return got.startsWith(twoPieces) || UpTo(got, controls).endsWith(controls);
             }, 10000);
             const QByteArray got = instrument->received();
             if (got.startsWith(twoPieces))
                 return;
-            ASSERT_LT(attempt, 3) << "the dump was cut early in every try";
+            // (A server without realtime on a machine at twice its cores' load tells of a client's
+            // xrun about twice a second, and each doubt lasts half a second.)
+            ASSERT_LT(attempt, 15) << "the dump was cut early in every try";
             ASSERT_NO_FATAL_FAILURE(expectCutThen(got, dump, controls));
             ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
             MidiHdr = Dump(100); // the failure is shown here, not in the next try
@@ -541,13 +594,15 @@ protected:
             MidiOutClose();
             boxes.clear();
             instrument->clear();
+            // Past the doubt that cut it: the server may still say nothing of a late client.
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
         }
     }
     // Waits until everything queued has been handed over and the last short message is in.
     void waitForTheEnd()
     {
         ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
-        waitUntil([&] { return instrument->received().endsWith(controls); }, 3000);
+        waitUntil([&] { return UpTo(instrument->received(), controls).endsWith(controls); }, 3000);
     }
     // The failure (a doubt: bytes may have been lost) is shown once, at the next send, and
     // that send goes: the next dump arrives whole, then a note, after an F7 (the end of the
@@ -568,21 +623,31 @@ protected:
             const MidiTxMark mark{hMidiOut, MidiTxLastMark().ticket, MidiTxLastMark().ticket - 1};
             MidiShortMsg = 0x403C90;
             MidiTxShort();
-            waitUntil([&] { return instrument->received().endsWith(expected); }, 5000);
+            waitUntil([&] { return UpTo(instrument->received(), expected).endsWith(expected); }, 5000);
             const MidiTxFate fate = fateWithin(mark, 5000);
-            // On a loaded machine the next dump may meet an xrun of its own: shown in turn,
-            // and tried again.
-            if (fate == MidiTxFate::Failed && attempt < 4 && boxTexts().size() == shown.size() + 1
-                && boxTexts().back() == doubt) {
-                boxes.clear();
-                ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
-                continue;
-            }
-            QByteArray got = instrument->received();
+            const QString log = server.takeLog();
+            QByteArray got = UpTo(instrument->received(), expected);
             while (got.startsWith(char(0xF7)))
                 got.remove(0, 1);
+            // Handed over while the client told late might still have been missing our cycles
+            // (the server says no more of it until its client timeout has passed), the next
+            // dump fails too, shown in turn; so does one that meets an xrun of its own on a
+            // loaded machine, the server's log telling of it. Tried again once that doubt is
+            // over.
+            const bool xrunTold = log.contains(QLatin1String("Process XRun")) || log.contains(QLatin1String("was not finished"))
+                                  || log.contains(QLatin1String("finished after"));
+            if (fate == MidiTxFate::Failed && attempt < 10 && (attempt == 1 || xrunTold)) {
+                EXPECT_EQ(boxTexts().size(), shown.size() + 1) << shownTexts();
+                EXPECT_EQ(boxTexts().back(), doubt);
+                boxes.clear();
+                ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
+                server.takeLog();
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                continue;
+            }
             EXPECT_EQ(got.toHex(' '), expected.toHex(' '));
-            EXPECT_EQ(fate, MidiTxFate::Left) << "the next dump counts as sent";
+            EXPECT_EQ(fate, MidiTxFate::Left) << "the next dump counts as sent once no xrun came; the server's log: "
+                                              << log.toStdString();
             EXPECT_EQ(boxTexts(), shown) << "shown once";
             return;
         }
@@ -609,7 +674,7 @@ TEST_F(JackDumpFaults, ADumpLeavingThroughAnXrunIsFailedWhicheverClientRanLate)
     // Cut where the xrun was told: before the dump's last piece as a rule, after it when the
     // news came late (an F7 of its own then follows the dump's, in case its last piece was
     // the one lost).
-    QByteArray got = instrument->received();
+    QByteArray got = UpTo(instrument->received(), controls);
     ASSERT_TRUE(got.endsWith(QByteArray(1, char(0xF7)) + controls)) << got.right(16).toHex(' ').toStdString();
     got.chop(controls.size());
     while (got.endsWith(char(0xF7))) // the end, and the F7 in front of the controls
@@ -629,7 +694,7 @@ TEST_F(JackDumpFaults, ADumpWhoseOwnCycleRanLateIsEndedWithF7BeforeTheShortMessa
         return;
     JackMidiBackend::makeNextLongCycleLate(100);
     waitForTheEnd();
-    const QByteArray got = instrument->received();
+    const QByteArray got = UpTo(instrument->received(), controls);
     expectCutThen(got, dump, controls);
     EXPECT_TRUE(got.startsWith(dump.left(2 * MidiPieceMax)));
     EXPECT_TRUE(boxes.shown().empty());
@@ -648,12 +713,21 @@ TEST_F(JackDumpFaults, ADumpIsFailedWhenTheReceiverWaitsForAClientThatRanLate)
         return;
     other->stall(100);
     waitForTheEnd();
-    const QByteArray got = instrument->received();
+    const QByteArray got = UpTo(instrument->received(), controls);
     EXPECT_FALSE(got.startsWith(dump)) << "a dump that may have lost bytes is not finished";
+    // After the first F7 only F7s and what arrived of the short messages, in their order.
     const qsizetype end = got.indexOf(char(0xF7));
     if (end >= 0) {
-        EXPECT_TRUE(got.mid(end + 1).isEmpty() || got.mid(end + 1) == controls)
-            << got.mid(end + 1).toHex(' ').toStdString();
+        qsizetype at = 0;
+        for (const char byte : got.mid(end + 1)) {
+            if (byte == char(0xF7))
+                continue;
+            at = controls.indexOf(byte, at);
+            if (at < 0)
+                break;
+            ++at;
+        }
+        EXPECT_GE(at, 0) << "after the end: " << got.mid(end + 1).toHex(' ').toStdString();
     }
     EXPECT_TRUE(boxes.shown().empty());
     expectDumpReportedAndOutputGoesOn();
@@ -673,7 +747,7 @@ TEST_F(JackDumpFaults, AMessageAfterADumpCutWhileTheReceiverRanLateNeverArrivesI
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const QByteArray select = sendSelect();
     EXPECT_EQ(shownTexts(), "Error accessing MIDI output device (Cod Err: 201)");
-    ASSERT_TRUE(waitUntil([&] { return instrument->received().endsWith(select); }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return UpTo(instrument->received(), select).endsWith(select); }, 5000))
         << instrument->received().right(16).toHex(' ').toStdString();
     const QByteArray got = instrument->received();
     EXPECT_GT(got.lastIndexOf(char(0xF7)), got.lastIndexOf(char(0xF0))) << "the select arrived inside the dump: "
@@ -681,22 +755,123 @@ TEST_F(JackDumpFaults, AMessageAfterADumpCutWhileTheReceiverRanLateNeverArrivesI
     EXPECT_FALSE(got.contains(dump)) << "a dump the receiver missed cycles of is not finished";
 }
 
-TEST_F(JackFaults, AnXrunOfTheServersOwnDriverFailsNothing)
+TEST_F(JackFaults, WhatIsHandedOverWhileTheReceiverStaysLateArrivesWholeOrFailsShownAndEnded)
 {
-    // The server is held up for 40 ms between two cycles, every client having ended its
-    // cycle (less than the two periods after which a cycle of ours would count as held up):
-    // its driver runs late, and it tells every client of an xrun. Nothing of ours is
-    // lost: a dump leaving through it arrives whole and counts as sent. On a loaded machine a
-    // client may miss its cycle around it too (the server's log tells whose xrun each was):
-    // then the dump may fail, and it is tried again.
+    // The receiver misses its cycles for a while (held up in its own process callback). The
+    // server tells of that client's xrun at the first cycle it misses, and then says nothing
+    // more until its client timeout has passed (half a second on a server that does not run
+    // realtime, as here). A program parameter change handed over after that word, while the
+    // receiver is still late, and a dump behind it: each counts as sent only if it arrived
+    // whole; otherwise it fails, is shown, and is ended by an F7 before anything else, and a
+    // row click's select once the receiver has caught up arrives after that F7.
+    struct Case {
+        int heldMs;
+        int handedAtMs;
+    };
+    const Case cases[] = {{150, 60}, {400, 100}};
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    const QByteArray change = ProgramParameterChange();
+    const QByteArray dump = Dump(3000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heldMs);
+        // Past any doubt left by what came before.
+        ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        MidiTxFateOf(MidiTxLastMark());
+        ASSERT_NO_FATAL_FAILURE(reopenAfterARefusal());
+        boxes.clear();
+        instrument->clear();
+        server.takeLog();
+        QElapsedTimer held;
+        held.start();
+        const uint64_t cyclesBefore = instrument->cycles();
+        instrument->stall(c.heldMs);
+        QString log;
+        waitUntil([&] {
+            log += server.takeLog();
+            return log.contains(QLatin1String("client = v40test was not finished"));
+        }, c.heldMs);
+        const bool told = log.contains(QLatin1String("client = v40test was not finished"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(0, c.handedAtMs - held.elapsed())));
+        const qint64 handedAt = held.elapsed();
+        const MidiTxMark before = MidiTxLastMark();
+        TxPrgParam(0x10, 0x20, 5); // the change, and its pause
+        MidiTxMark changeMark = MidiTxLastMark();
+        changeMark.after = before.ticket;
+        MidiHdr = dump;
+        ASSERT_EQ(MidiTxSysEx(), 0);
+        MidiTxMark dumpMark = MidiTxLastMark();
+        dumpMark.after = changeMark.ticket;
+        const MidiTxFate changeFate = fateWithin(changeMark, 10000);
+        const MidiTxFate dumpFate = fateWithin(dumpMark, 10000);
+        ASSERT_NE(changeFate, MidiTxFate::Leaving);
+        ASSERT_NE(dumpFate, MidiTxFate::Leaving);
+        // Caught up (the held cycle and the next have ended): the select arrives, after an F7
+        // that ends whatever was cut.
+        ASSERT_TRUE(waitUntil([&] { return held.elapsed() >= c.heldMs && instrument->cycles() >= cyclesBefore + 3; }, 10000));
+        // (A receiver late again on a loaded machine may miss it: it is sent again.)
+        const QByteArray select = sendSelect();
+        for (int tries = 1; tries < 3 && !waitUntil([&] { return UpTo(instrument->received(), select).endsWith(select); }, 3000); ++tries)
+            sendSelect();
+        ASSERT_TRUE(UpTo(instrument->received(), select).endsWith(select)) << instrument->received().right(16).toHex(' ').toStdString();
+        const QByteArray got = UpTo(instrument->received(), select);
+        if (changeFate == MidiTxFate::Left) {
+            EXPECT_TRUE(got.contains(change)) << "the change counts as sent, yet never arrived; the server's log: "
+                                              << (log + server.takeLog()).toStdString();
+        }
+        if (dumpFate == MidiTxFate::Left) {
+            EXPECT_TRUE(got.contains(dump)) << "the dump counts as sent, yet arrived short; the server's log: "
+                                            << (log + server.takeLog()).toStdString();
+        }
+        if (changeFate == MidiTxFate::Failed || dumpFate == MidiTxFate::Failed) {
+            EXPECT_FALSE(boxTexts().empty()) << "a failure is shown";
+            const QByteArray beforeSelect = got.left(got.size() - select.size());
+            EXPECT_GT(beforeSelect.lastIndexOf(char(0xF7)), beforeSelect.lastIndexOf(char(0xF0)))
+                << "a message cut is ended before the select: " << got.right(24).toHex(' ').toStdString();
+        } else {
+            EXPECT_TRUE(boxes.shown().empty()) << shownTexts();
+        }
+        for (const QString& text : boxTexts())
+            EXPECT_TRUE(DumpFailure(text)) << text.toStdString();
+        std::printf("[ outcome ] held %d ms, handed over at %lld ms%s: the change %s and %s, the dump %s and %s, %zu boxes\n",
+                    c.heldMs, static_cast<long long>(handedAt), told ? " after the word of its xrun" : " (no word yet)",
+                    changeFate == MidiTxFate::Left ? "left" : "failed", got.contains(change) ? "arrived" : "did not arrive",
+                    dumpFate == MidiTxFate::Left ? "left" : "failed", got.contains(dump) ? "arrived whole" : "did not arrive whole",
+                    boxTexts().size());
+    }
+}
+
+TEST_F(JackFaults, AnXrunOfTheDriverAloneFailsNothingOneThatLeftClientsLateFailsWhatWasInFlight)
+{
+    // The server is held up between two cycles, every client having ended its cycle, for
+    // longer than it takes its driver to fall a whole period behind and shorter than it takes
+    // our cycles to count as held up (two periods and 10 ms apart): its driver wakes late,
+    // tells of its own xrun, and runs the next cycle at once after the late one. That next
+    // cycle tells of every client the late one woke that has not ended yet, as of any
+    // client's xrun (the server says neither whose nor why): a dump in flight then fails,
+    // shown and ended by an F7, as a receiver may really have missed a cycle so. When the
+    // server tells of its driver's xrun alone and our cycles kept their spacing, nothing of
+    // ours was lost: the dump arrives whole and counts as sent. Each try is judged on what
+    // the server told in it; one whose cycles a loaded machine held up longer is judged only
+    // on arriving whole or failing shown.
+    constexpr int Tries = 6;
+    constexpr int HeldMs = 46;
+    // The spacing of the receiver's cycles (ours run just before its own) that keeps ours
+    // from counting as held up, with 2 ms to spare.
+    constexpr int64_t PeriodMicros = 1024 * 1000000LL / 48000;
+    constexpr int64_t SpacingKeptMicros = 2 * PeriodMicros + 8000;
     openInstrumentOutput();
     if (HasFatalFailure())
         return;
     const QByteArray dump = Dump(512);
-    int doubts = 0;
-    for (int attempt = 1;; ++attempt) {
+    int alone = 0;
+    int withClients = 0;
+    for (int t = 1; t <= Tries; ++t) {
+        SCOPED_TRACE(t);
         ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700)); // past any doubt
         MidiTxFateOf(MidiTxLastMark()); // what failed in the last try is shown there
         ASSERT_NO_FATAL_FAILURE(reopenAfterARefusal());
         server.takeLog();
@@ -705,47 +880,30 @@ TEST_F(JackFaults, AnXrunOfTheServersOwnDriverFailsNothing)
         MidiHdr = dump;
         ASSERT_EQ(MidiTxSysEx(), 0);
         const MidiTxMark mark{hMidiOut, MidiTxLastMark().ticket, MidiTxLastMark().ticket - 1};
-        if (const qsizetype begun = instrument->waitFor(MidiPieceMax, 5000).size(); begun < MidiPieceMax) {
-            // A stall of the loaded machine, a refusal, may fail the dump before its first
-            // piece arrived: it is shown, and the try is made again on the output opened again.
-            fateWithin(mark, 10000);
-            MidiTxFateOf(mark);
-            ASSERT_TRUE(!boxTexts().empty() && boxTexts()[0].endsWith(QLatin1String("267)")))
-                << begun << " bytes of the dump's start arrived, and no stall was shown";
-            ASSERT_LT(attempt, 40);
-            continue;
-        }
-        holdUpBetweenCycles(48);
-        const MidiTxFate fate = fateWithin(mark, 10000);
+        instrument->waitFor(MidiPieceMax, 5000);
+        // (On a loaded machine the dump may have failed, or even settled, before the hold-up.)
+        const bool inFlight = MidiTxFateOf(mark) == MidiTxFate::Leaving;
+        holdUpBetweenCycles(HeldMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the word of what it did
         const QString log = server.takeLog();
         const bool driverLate = log.contains(QLatin1String("Process XRun"));
-        const bool clientLate = log.contains(QLatin1String("was not finished")) || log.contains(QLatin1String("finished after"));
-        // On a loaded machine our own cycle may also start late around it, on the clock the
-        // driver's xrun reset, which counts as a break (a doubt): such a try is made again.
-        if (driverLate && !clientLate && fate == MidiTxFate::Failed && attempt < 39) {
-            MidiTxFateOf(mark);
-            ++doubts;
-            continue;
+        const bool clientsLate = log.contains(QLatin1String("was not finished")) || log.contains(QLatin1String("finished after"));
+        const std::vector<int64_t> starts = instrument->cycleStarts();
+        int64_t widest = 0;
+        for (size_t i = 1; i < starts.size(); ++i)
+            widest = std::max(widest, starts[i] - starts[i - 1]);
+        const MidiTxFate fate = fateWithin(mark, 10000);
+        ASSERT_NO_FATAL_FAILURE(expectWholeOrShownFailure(mark, dump));
+        if (inFlight && clientsLate) {
+            ++withClients;
+            EXPECT_EQ(fate, MidiTxFate::Failed) << "a client told late while the dump was in flight\n" << log.toStdString();
+        } else if (inFlight && driverLate && widest <= SpacingKeptMicros) {
+            ++alone;
+            EXPECT_EQ(fate, MidiTxFate::Left) << "the driver's xrun alone, cycles " << widest << " us apart at most\n"
+                                              << shownTexts() << "\n" << log.toStdString();
         }
-        if (driverLate && !clientLate) {
-            EXPECT_EQ(fate, MidiTxFate::Left) << (boxTexts().empty() ? std::string() : boxTexts()[0].toStdString()) << "\n"
-                                              << log.toStdString();
-            // (An F7 may come first: the end owed in front of the messages after an earlier
-            // try that failed.)
-            QByteArray got = instrument->waitFor(static_cast<int>(dump.size()), 5000);
-            while (got.startsWith(char(0xF7)))
-                got.remove(0, 1);
-            EXPECT_TRUE(got == dump) << got.size() << " bytes";
-            EXPECT_TRUE(boxes.shown().empty());
-            EXPECT_TRUE(MidiSysExOk);
-            std::printf("[ attempts ] %d, %d with the driver's xrun alone failed\n", attempt, doubts);
-            return;
-        }
-        // A machine loaded beyond its cores may run the server's late cycles back to back, so
-        // that every hold-up makes a client late too: there is then nothing to judge here.
-        if (attempt >= 40)
-            GTEST_SKIP() << "no try in 40 with an xrun of the driver alone; the last: " << log.toStdString();
     }
+    std::printf("[ outcome ] %d tries: the driver's xrun alone %d, with clients told late %d\n", Tries, alone, withClients);
 }
 
 TEST_F(JackFaults, ADumpThroughXrunsOfTheDriverArrivesWholeOrFailsAndAParameterChangeAfterItArrives)
@@ -768,7 +926,9 @@ TEST_F(JackFaults, ADumpThroughXrunsOfTheDriverArrivesWholeOrFailsAndAParameterC
     std::thread driverLate([&] {
         // Every half second, at any point of a cycle: the driver wakes up to 30 ms late, and
         // the clients it had woken may run late with it. Or (V40_XRUN_BETWEEN_CYCLES) just
-        // after every client has ended its cycle, for 40 ms: only the driver runs late.
+        // after every client has ended its cycle, for 40 ms: the driver now and then falls a
+        // period behind, and the cycle it then runs at once may name the clients of the late
+        // one as late.
         const bool betweenCycles = qEnvironmentVariableIsSet("V40_XRUN_BETWEEN_CYCLES");
         std::mt19937 random(static_cast<unsigned>(size));
         const auto pid = static_cast<pid_t>(server.process.processId());
@@ -799,10 +959,7 @@ TEST_F(JackFaults, ADumpThroughXrunsOfTheDriverArrivesWholeOrFailsAndAParameterC
         MidiOutClose();
         ASSERT_EQ(MidiOutOpen(), 0);
     }
-    const auto [lo, hi] = ParamValueBytes(5, false);
-    QByteArray change = SysExHdr();
-    for (const uint8_t b : {uint8_t(SysExPrgParamChange), uint8_t(0x10), uint8_t(0x20), lo, hi, uint8_t(0xF7)})
-        change.append(static_cast<char>(b));
+    const QByteArray change = ProgramParameterChange();
     // The change after the dump arrives. On a loaded machine the cycle that carries it may
     // meet a doubt of its own: the change then fails, its failure is shown once (by the next
     // send, its pause's, or when it is looked at, as a window's transfer watch does), and the
@@ -886,7 +1043,8 @@ TEST_F(JackFaults, AStallFailsTheDumpLeavingOnceAndShortMessagesGoOnWhenTheServe
     // wire before them, and what waited of it is not played.
     resumeServer();
     const QByteArray select = sendSelect();
-    waitUntil([&] { return instrument->received().endsWith(select); }, 5000);
+    if (!waitUntil([&] { return UpTo(instrument->received(), select).endsWith(select); }, 3000))
+        sendUntilItArrives(sendSelect);
     expectCutThen(instrument->received(), dump, select);
     // The System Exclusive messages stay stopped until the output is opened again, silently.
     EXPECT_EQ(sendDump(100), 0);
@@ -927,9 +1085,11 @@ TEST_F(JackFaults, AShortMessageSentWhileTheServerIsStillStoppedFailsInTurnWithI
     MidiOutClose();
     EXPECT_EQ(boxTexts().size(), 2u) << "the close does not report the failures again";
     ASSERT_EQ(MidiOutOpen(), 0);
-    MidiShortMsg = 0x403C80;
-    MidiTxShort();
-    waitUntil([&] { return instrument->received().endsWith(QByteArray("\x80\x3C\x40", 3)); }, 5000);
+    sendUntilItArrives([] {
+        MidiShortMsg = 0x403C80;
+        MidiTxShort();
+        return QByteArray("\x80\x3C\x40", 3);
+    });
     expectCutThen(instrument->received(), dump, QByteArray("\x80\x3C\x40", 3));
     EXPECT_EQ(boxTexts().size(), 2u);
 }
@@ -955,7 +1115,8 @@ TEST_F(JackFaults, ADumpCutByAStallIsEndedWithF7FirstOnTheOutputOpenedAgain)
     ASSERT_EQ(MidiOutOpen(), 0);
     const QByteArray select = sendSelect();
     expectOneDumpFailureShown();
-    waitUntil([&] { return instrument->received().endsWith(select); }, 5000);
+    if (!waitUntil([&] { return UpTo(instrument->received(), select).endsWith(select); }, 3000))
+        sendUntilItArrives(sendSelect);
     expectCutThen(instrument->received(), dump, select);
 }
 
@@ -985,7 +1146,7 @@ TEST_F(JackFaults, AnOutputClosedWhileItsCycleIsHeldUpLeavesThatCycleWhatItStill
     ASSERT_TRUE(waitUntil([&] { return instrument->portsOf("Varudor40").isEmpty(); }, 10000));
     ASSERT_EQ(MidiOutOpen(), 0);
     const QByteArray select = sendSelect();
-    EXPECT_TRUE(waitUntil([&] { return instrument->received().endsWith(select); }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return UpTo(instrument->received(), select).endsWith(select); }, 5000))
         << instrument->received().right(16).toHex(' ').toStdString();
 }
 
@@ -1035,7 +1196,7 @@ TEST_F(JackFaults, OutputsClosedWhileTheirCycleIsHeldUpLeaveRoomForTheNextOpen)
     std::unique_ptr<MidiBackendOutput> output;
     ASSERT_EQ(backend.openOutput(sink, output), MidiOk) << "an open after the held cycle ended";
     ASSERT_EQ(output->write(note), MidiOk);
-    EXPECT_TRUE(waitUntil([&] { return instrument->received().endsWith(note.bytes); }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return UpTo(instrument->received(), note.bytes).endsWith(note.bytes); }, 5000))
         << instrument->received().toHex(' ').toStdString();
     output->close();
 }

@@ -191,7 +191,10 @@ QString JackServer::start()
         if (::getppid() != parent)
             ::_exit(1); // the test died before the request took hold
     });
-    QStringList args{QStringLiteral("-n"), QString::fromLatin1(name), QStringLiteral("--no-realtime")};
+    // Without realtime scheduling, which a test machine may not grant; V40_JACK_REALTIME runs
+    // the tests on a realtime server instead, to measure what its kind tells.
+    const QString kind = qEnvironmentVariableIsSet("V40_JACK_REALTIME") ? QStringLiteral("--realtime") : QStringLiteral("--no-realtime");
+    QStringList args{QStringLiteral("-n"), QString::fromLatin1(name), kind};
     if (sync)
         args << QStringLiteral("--sync") << QStringLiteral("-t") << QStringLiteral("5000");
     args << QStringLiteral("-d") << QStringLiteral("dummy") << QStringLiteral("-r") << QStringLiteral("48000")
@@ -288,6 +291,13 @@ void JackTestClient::clear()
     std::lock_guard lock(mutex_);
     received_.clear();
     events_.clear();
+    cycleStarts_.clear();
+}
+
+std::vector<int64_t> JackTestClient::cycleStarts()
+{
+    std::lock_guard lock(mutex_);
+    return cycleStarts_;
 }
 
 std::vector<JackTestClient::Event> JackTestClient::events()
@@ -356,6 +366,8 @@ bool JackTestClient::becomes(bool wanted, const QString& from, const QString& to
 int JackTestClient::process(jack_nframes_t frames, void* arg)
 {
     auto* self = static_cast<JackTestClient*>(arg);
+    const int64_t start =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (const int ms = self->stallMs_.exchange(0))
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     void* in = jack_port_get_buffer(self->sink_, frames);
@@ -363,6 +375,8 @@ int JackTestClient::process(jack_nframes_t frames, void* arg)
     jack_midi_clear_buffer(out);
     const jack_nframes_t cycleFrame = jack_last_frame_time(self->client_);
     std::lock_guard lock(self->mutex_); // a test client: a lock here is fine
+    if (self->cycleStarts_.size() < 100000)
+        self->cycleStarts_.push_back(start);
     const uint32_t count = jack_midi_get_event_count(in);
     for (uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;

@@ -40,7 +40,8 @@ inline constexpr char JackServerPidFile[] = "/tmp/varudor40-jackd-test.pid";
 // True while `pid` is a jackd serving the test server's name ("v40server").
 bool JackServerRuns(qint64 pid);
 
-// A jackd with the dummy driver; stopped when destroyed.
+// A jackd with the dummy driver, not realtime (realtime with V40_JACK_REALTIME set, for
+// measurements); stopped when destroyed.
 class JackServer {
 public:
     QByteArray name;
@@ -96,6 +97,8 @@ public:
     void stall(int ms) { stallMs_.store(ms); }
     // The cycles this client has ended.
     uint64_t cycles() const { return cycles_.load(); }
+    // When its cycles since the last clear() began, in microseconds of the steady clock.
+    std::vector<int64_t> cycleStarts();
     // Stops the server's process `pid` (SIGSTOP) at the end of this client's next cycle, from
     // within it: a test thread woken by that cycle's end may come only once the server has
     // begun the next one on a loaded machine. Waits up to `ms` for it; true once stopped.
@@ -120,6 +123,7 @@ private:
     std::mutex mutex_;
     QByteArray received_;
     std::vector<Event> events_;
+    std::vector<int64_t> cycleStarts_;
     QByteArray toSend_;
     std::atomic<int> stallMs_{0};
     std::atomic<uint64_t> cycles_{0};

@@ -32,6 +32,7 @@ void ResetMidiState()
     MidiResult = 0;
     MidiErrText.clear();
     MidiClosedOutput = {};
+    MidiLongFailedOutput = 0;
     MidiThruAvail = false;
     MidiShortMsg = 0;
     MidiHdr.clear();
