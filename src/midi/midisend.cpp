@@ -16,6 +16,7 @@ MidiTxMark lastMark;
 // it has closed.
 MidiHandle longFailedOutput = 0;
 uint64_t unitCount = 0;
+uint64_t transferCount = 0;
 uint64_t txCount = 0;
 
 // A message the layer took: it is the last one queued now.
@@ -170,6 +171,11 @@ bool MidiTxLeftOf(const MidiTxMark& mark)
 uint64_t MidiValueUnitNew()
 {
     return ++unitCount;
+}
+
+uint64_t MidiTransferNew()
+{
+    return ++transferCount;
 }
 
 uint64_t MidiTxCount()

@@ -12,7 +12,7 @@ MidiTicket MidiOutQueue::push(int64_t nowMicros, MidiMsgKind kind, const QByteAr
         return lastTicket_;
     if (kind == MidiMsgKind::Long && IsWirePause(bytes))
         kind = MidiMsgKind::Pause;
-    Message m{kind, bytes, nowMicros, nowMicros, tag};
+    Message m{kind, bytes, nowMicros, tag};
     if (m.tag.key != 0 && m.tag.unit == 0)
         m.tag.unit = ++ownUnits_ | (uint64_t(1) << 63); // never one of the senders' numbers
     lastTicket_ = place(std::move(m));
@@ -77,7 +77,6 @@ MidiTicket MidiOutQueue::place(Message m)
             unitKnown = unitKnown || messages_[i].tag.key != 0;
         }
         m.ticket = messages_[own->second].ticket;
-        m.handedMicros = messages_[own->second].handedMicros;
     } else {
         m.ticket = ++maxTicket_;
     }
@@ -86,20 +85,17 @@ MidiTicket MidiOutQueue::place(Message m)
     if (placed.tag.key == 0 || unitKnown || started)
         return placed.ticket;
     // The unit's value is known with this message: a waiting unit of the same value that it
-    // makes useless is dropped, and the unit carries that one's ticket and is paced from its
-    // hand-over, as if it had taken its place.
+    // makes useless is dropped, and the unit carries that one's ticket, as it brings that
+    // one's data now.
     const size_t unitFirst = own ? own->first : messages_.size() - 1;
     const auto older = mergeable(unitFirst, placed.tag.key);
     if (!older)
         return placed.ticket;
     const MidiTicket ticket = std::min(messages_[older->first].ticket, placed.ticket);
-    const int64_t handed = std::min(messages_[older->first].handedMicros, placed.handedMicros);
     messages_.erase(messages_.begin() + static_cast<std::ptrdiff_t>(older->first),
                     messages_.begin() + static_cast<std::ptrdiff_t>(older->second + 1));
-    for (size_t i = messages_.size(); i-- > 0 && messages_[i].tag.unit == unit;) {
+    for (size_t i = messages_.size(); i-- > 0 && messages_[i].tag.unit == unit;)
         messages_[i].ticket = ticket;
-        messages_[i].handedMicros = handed;
-    }
     return ticket;
 }
 
@@ -213,84 +209,93 @@ void MidiOutQueue::settled(uint64_t count)
         unsettled_.pop_front();
 }
 
-bool MidiOutQueue::isDump(const Message& m)
+MidiOutQueue::Due MidiOutQueue::dueAfter(const Message& m, int64_t wireFree, const LastDumps& lastDumps)
 {
-    return m.kind == MidiMsgKind::Long && m.bytes.size() >= MidiPieceMax;
-}
-
-bool MidiOutQueue::isTransferDump(const Message& m)
-{
-    return isDump(m) && m.tag.key == 0;
-}
-
-MidiOutQueue::Due MidiOutQueue::dueAfter(const Message& m, const std::optional<Started>& previous, int64_t wireFree,
-                                         const std::optional<LastDump>& lastDump)
-{
-    if (m.sent > 0)
-        return {wireFree, wireFree, wireFree}; // the rest of a message that is leaving
-    Due due;
-    if (!previous) {
-        due = {m.handedMicros, 0, m.handedMicros};
-    } else if (m.handedMicros >= wireFree || previous->dump) {
-        // Handed over on an idle wire: at once; the model's chain starts anew. Behind a dump
-        // only the wire is waited for: no rhythm is kept to a dump.
-        due.waitsFor = wireFree;
-        due.at = std::max(m.handedMicros, wireFree);
-        due.modelAt = due.at;
-    } else {
-        // It waits for the smaller message before it: the gap between their hand-overs, or
-        // that one's wire time, from that one's start in the model; and never before the wire
-        // is free.
-        const int64_t gap = std::max<int64_t>(0, m.handedMicros - previous->lastHandedMicros);
-        due.modelAt = std::max({m.handedMicros, previous->modelMicros + gap, previous->modelFreeMicros});
-        due.waitsFor = std::max(due.modelAt, wireFree);
-        due.at = due.waitsFor;
-    }
-    if (isTransferDump(m) && lastDump) {
-        // The time between the two dumps' hand-overs is kept as a rest once the one before
-        // has left (up to MidiKeptPauseMax), as if its send had returned only then; later
-        // than that, it starts at its hand-over, so the rest has no step.
-        const int64_t gap = std::max<int64_t>(0, m.handedMicros - lastDump->handedMicros);
-        const int64_t restEnd = lastDump->freeMicros + std::min(gap, MidiKeptPauseMax);
-        due.waitsFor = std::max(due.waitsFor, restEnd);
-        due.at = std::max(due.at, restEnd);
-        due.modelAt = std::max(due.modelAt, restEnd);
-    }
+    // The rest of a message that is leaving, or a message that waits for the wire alone:
+    // once everything before it has left, and never before its hand-over.
+    Due due{std::max(m.handedMicros, wireFree), wireFree};
+    if (m.sent > 0 || m.tag.transfer == 0)
+        return due;
+    const auto before = lastDumps.find(m.tag.transfer);
+    if (before == lastDumps.end())
+        return due; // the transfer's first dump
+    // The time between the two dumps' hand-overs is kept as a rest once the one before has
+    // left (up to MidiKeptPauseMax), as if its send had returned only then; later than that,
+    // it starts at its hand-over, so the rest has no step.
+    const LastDump& last = before->second;
+    const int64_t gap = std::max<int64_t>(0, m.handedMicros - last.handedMicros);
+    const int64_t restEnd = last.freeMicros + std::min(gap, MidiKeptPauseMax);
+    due.waitsFor = std::max(due.waitsFor, restEnd);
+    due.at = std::max(due.at, restEnd);
     return due;
+}
+
+bool MidiOutQueue::goesAheadOfRest(const Message& m)
+{
+    // Note On and Note Off: they set nothing that stays, so what a dump sets or reads is the
+    // same whichever leaves first.
+    if (m.kind != MidiMsgKind::Short || m.bytes.isEmpty())
+        return false;
+    const auto status = static_cast<uint8_t>(m.bytes[0]) & 0xF0;
+    return status == 0x80 || status == 0x90;
 }
 
 MidiOutQueue::Due MidiOutQueue::dueOf(const Message& m) const
 {
-    return dueAfter(m, started_, wireFree_, lastDump_);
+    return dueAfter(m, wireFree_, lastDumps_);
+}
+
+size_t MidiOutQueue::nextIndex(int64_t nowMicros) const
+{
+    // The first message rests when it is a dump of a transfer that has not started and waits
+    // for more than the wire: for its rest.
+    const Message& first = messages_.front();
+    if (first.sent > 0 || first.tag.transfer == 0)
+        return 0;
+    const Due due = dueOf(first);
+    if (due.at <= nowMicros || due.at <= std::max(first.handedMicros, wireFree_))
+        return 0;
+    // A note goes ahead of the transfer dumps in front of it (they all wait behind the one
+    // resting); anything else before it keeps it behind.
+    size_t i = 1;
+    while (i < messages_.size() && messages_[i].tag.transfer != 0)
+        ++i;
+    return i < messages_.size() && goesAheadOfRest(messages_[i]) ? i : 0;
+}
+
+void MidiOutQueue::forgetPastRests(int64_t nowMicros)
+{
+    // A rest ends at most MidiKeptPauseMax after its dump has left: later it holds nothing.
+    for (auto it = lastDumps_.begin(); it != lastDumps_.end();)
+        it = it->second.freeMicros + MidiKeptPauseMax <= nowMicros ? lastDumps_.erase(it) : std::next(it);
 }
 
 int64_t MidiOutQueue::finishMicros(int64_t nowMicros) const
 {
-    std::optional<Started> previous = started_;
-    std::optional<LastDump> lastDump = lastDump_;
+    LastDumps lastDumps = lastDumps_;
     int64_t wireFree = wireFree_;
     for (const Message& m : messages_) {
-        const Due due = dueAfter(m, previous, wireFree, lastDump);
+        const Due due = dueAfter(m, wireFree, lastDumps);
         const int64_t start = std::max(nowMicros, due.at);
-        const int64_t wire = (m.bytes.size() - m.sent) * MidiWireMicrosPerByte;
-        if (m.sent == 0)
-            previous = Started{due.modelAt, due.modelAt + wire, m.lastHandedMicros, isDump(m)};
-        wireFree = start + wire;
-        if (isTransferDump(m))
-            lastDump = LastDump{m.lastHandedMicros, wireFree};
+        wireFree = start + (m.bytes.size() - m.sent) * MidiWireMicrosPerByte;
+        if (m.tag.transfer != 0)
+            lastDumps[m.tag.transfer] = LastDump{m.handedMicros, wireFree};
     }
     return std::max(nowMicros, wireFree);
 }
 
 MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
 {
+    forgetPastRests(nowMicros);
     for (;;) {
         if (messages_.empty()) {
             MidiQueueStep step;
             step.kind = closing_ ? MidiQueueStep::Finished : MidiQueueStep::Idle;
             return step;
         }
-        Message& m = messages_.front();
+        const size_t index = nextIndex(nowMicros);
+        const auto at = messages_.begin() + static_cast<std::ptrdiff_t>(index);
+        Message& m = *at;
         const bool failedKind = (m.kind == MidiMsgKind::Short && shortFailed_)
                                 || (m.kind == MidiMsgKind::Long && longFailed_);
         const Due due = dueOf(m);
@@ -306,7 +311,7 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
                 const int reported = m.kind == MidiMsgKind::Short ? failures_.shortResult : failures_.longResult;
                 fail(m.kind, reported != 0 ? reported : MidiErrNotReady, m.ticket, true);
             }
-            messages_.pop_front();
+            messages_.erase(at);
             ++dropped_;
             continue;
         }
@@ -316,15 +321,12 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
             step.untilMicros = due.at;
             return step;
         }
-        if (m.sent == 0) {
-            const int64_t wire = m.bytes.size() * MidiWireMicrosPerByte;
-            started_ = Started{due.modelAt, due.modelAt + wire, m.lastHandedMicros, isDump(m)};
+        if (m.sent == 0)
             startedUnit_ = m.tag.unit;
-        }
         startedTicket_ = m.ticket;
         if (m.kind == MidiMsgKind::Pause) {
             wireFree_ = nowMicros + m.bytes.size() * MidiWireMicrosPerByte;
-            messages_.pop_front();
+            messages_.erase(at);
             continue;
         }
         if (m.kind == MidiMsgKind::Long)
@@ -343,10 +345,10 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
         m.sent += length;
         step.piece.lastOfMessage = m.sent >= m.bytes.size();
         wireFree_ = nowMicros + length * MidiWireMicrosPerByte;
-        if (isTransferDump(m))
-            lastDump_ = LastDump{m.lastHandedMicros, wireFree_};
+        if (m.tag.transfer != 0)
+            lastDumps_[m.tag.transfer] = LastDump{m.handedMicros, wireFree_};
         if (step.piece.lastOfMessage)
-            messages_.pop_front();
+            messages_.erase(at);
         return step;
     }
 }

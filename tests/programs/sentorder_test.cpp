@@ -45,7 +45,9 @@ struct Handed {
 // writes a cell named by what the parameter means at that moment (the mode, the selects,
 // the oscillator selected and the oscillator mode for an oscillator's parameter, an
 // effect's type for its values, the placement for the I/O rows); a dump overwrites its
-// block; mode changes and selects set the state the later messages are read in.
+// block; mode changes and selects set the state the later messages are read in. A style
+// group is taken in the mode of its time and changes what every later select, controller
+// and parameter change reads (an arrangement reads its user style).
 class Instrument {
 public:
     void apply(const QByteArray& m)
@@ -56,10 +58,11 @@ public:
         const uint8_t status = byte(0);
         if (status != 0xF0) {
             if ((status & 0xF0) == 0xB0 || (status & 0xF0) == 0xC0)
-                selects_[status & 0x0F] += m.toHex() + ' ';
+                selects_[status & 0x0F] += QByteArray::number(styleGroups_) + ':' + m.toHex() + ' ';
             return; // notes leave nothing behind
         }
-        const std::string context = "mode " + std::to_string(mode_) + " selects " + selectsText();
+        const std::string context = "mode " + std::to_string(mode_) + " styles " + std::to_string(styleGroups_)
+                                    + " selects " + selectsText();
         switch (byte(4)) {
         case SysExModeChange:
             mode_ = byte(5);
@@ -95,6 +98,10 @@ public:
         }
         case SysExGblDump:
             cells_["global block"] = m.toHex().toStdString();
+            break;
+        case SysExStyGrpDump:
+            ++styleGroups_;
+            cells_["style group " + std::to_string(styleGroups_)] = context + " " + m.toHex().toStdString();
             break;
         default:
             // A program bank: the programs and what was edited of them.
@@ -137,6 +144,7 @@ private:
 
     int mode_ = -1;
     int oscSelected_ = -1;
+    int styleGroups_ = 0;
     std::map<int, QByteArray> selects_;
     std::map<std::string, std::string> cells_;
 };
@@ -227,6 +235,13 @@ struct SentOrder : test::MidiFixture {
     static void bankDump(int seed)
     {
         MidiHdr = SysExFrame(SysExPrgBankDump, SysExPacked(test::Pattern(600, seed)));
+        MidiTxSysEx();
+    }
+    // A style group of a Load Styles run, as TxSty sends it with the run's number.
+    static void styleGroup(uint64_t transfer, int seed)
+    {
+        MidiHdr = SysExFrame(SysExStyGrpDump, SysExPacked(test::Pattern(700, seed)));
+        MidiHdrTag.transfer = transfer;
         MidiTxSysEx();
     }
 };
@@ -423,6 +438,94 @@ TEST_F(SentOrder, RandomEditsBehindABacklogEndAsSentInOrder)
     }
     // The queue did merge (pauses count on neither side: they leave nothing on the wire).
     EXPECT_LT(leftCount, handedCount * 9 / 10) << leftCount << " of " << handedCount;
+}
+
+TEST_F(SentOrder, WhatIsPlayedAndClickedDuringLoadStylesEndsAsSentInOrder)
+{
+    // Runs of Load Styles (a group every second, now and then a second run at once), and
+    // meanwhile the user's taps, selects, keyboard controllers, mode changes and edits at
+    // random moments. Notes go ahead of a group that rests; the instrument must end as if
+    // every message had been sent in order.
+    const std::vector<int> arrParams = {0, 2, 6, 7, 15};
+    int runsWithNotesAhead = 0;
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        std::vector<Handed> messages;
+        std::vector<int64_t> times;
+        const auto handedAt = [&](int64_t t) {
+            for (const Handed& m : handed()) {
+                messages.push_back(m);
+                times.push_back(t);
+            }
+        };
+        // The runs under way: their numbers and when each sends its next group.
+        struct Run {
+            uint64_t transfer;
+            int64_t next;
+            int left;
+        };
+        std::vector<Run> runs;
+        int64_t t = 0;
+        for (int action = 0; action < 60; ++action) {
+            t += pick(4) == 0 ? pick(1200) * Ms : pick(40) * Ms;
+            for (Run& run : runs)
+                for (; run.left > 0 && run.next <= t; --run.left, run.next += 1000 * Ms) {
+                    styleGroup(run.transfer, pick(1000));
+                    handedAt(run.next);
+                }
+            const int what = pick(100);
+            if (what < 8) {
+                runs.push_back({MidiTransferNew(), t, 2 + pick(3)});
+            } else if (what < 60) {
+                const int note = 48 + pick(24);
+                TxNoteOn(0, note, 100);
+                handedAt(t);
+                t += pick(60) * Ms;
+                TxNoteOff(0, note, 0);
+            } else if (what < 70) {
+                TxArrSelect(pick(3), 19);
+            } else if (what < 78) {
+                MidiShortMsg = 0xB0 | 0x07 << 8 | static_cast<uint32_t>(pick(128)) << 16;
+                MidiTxShort();
+            } else if (what < 82) {
+                pick(2) == 0 ? TxModeArrPlay() : TxModeSongPlay();
+            } else if (what < 92) {
+                TxArrParam(arrParams[pick(static_cast<int>(arrParams.size()))], pick(3), 0);
+            } else if (what < 96) {
+                programField(fieldOf(PrgCtl::OscHScroll, pick(2) == 0 ? 0 : 40 + 9), pick(4));
+            } else {
+                globalDump(1, pick(4));
+            }
+            handedAt(t);
+        }
+        for (Run& run : runs)
+            for (; run.left > 0; --run.left, run.next += 1000 * Ms) {
+                styleGroup(run.transfer, pick(1000));
+                handedAt(std::max(run.next, t));
+            }
+        // Hand-over times in order: a group due before the action handed just before it
+        // goes with that action.
+        for (size_t i = 1; i < times.size(); ++i)
+            times[i] = std::max(times[i], times[i - 1]);
+        const std::vector<QByteArray> left = throughQueue(messages, times);
+        ASSERT_EQ(stateAfter(left), stateAfter(inOrder(messages))) << "handed:\n"
+                                                                   << listed(inOrder(messages)) << "left:\n"
+                                                                   << listed(left);
+        // Whether a note left ahead of a group handed before it.
+        const auto notesAndGroups = [](const std::vector<QByteArray>& all) {
+            std::vector<QByteArray> out;
+            for (const QByteArray& m : all) {
+                const auto status = m.isEmpty() ? 0 : static_cast<uint8_t>(m[0]) & 0xF0;
+                if (status == 0x80 || status == 0x90 || (m.size() > 4 && uint8_t(m[4]) == SysExStyGrpDump))
+                    out.push_back(m);
+            }
+            return out;
+        };
+        runsWithNotesAhead += notesAndGroups(left) != notesAndGroups(inOrder(messages)) ? 1 : 0;
+    }
+    EXPECT_GT(runsWithNotesAhead, 30) << "notes went ahead of resting groups";
 }
 
 TEST_F(SentOrder, APerformanceRowInDoubleModeMergesTheStepsOfBothOscillators)
