@@ -12,9 +12,14 @@ MidiTicket MidiOutQueue::push(int64_t nowMicros, MidiMsgKind kind, const QByteAr
         return lastTicket_;
     if (kind == MidiMsgKind::Long && IsWirePause(bytes))
         kind = MidiMsgKind::Pause;
-    Message m{kind, bytes, nowMicros, tag};
+    Message m{kind, bytes, nowMicros, nowMicros, tag};
     if (m.tag.key != 0 && m.tag.unit == 0)
         m.tag.unit = ++ownUnits_ | (uint64_t(1) << 63); // never one of the senders' numbers
+    // A unit is handed over at once by its sender: its messages keep the place of its first.
+    if (m.tag.unit != 0 && m.tag.unit == handedUnit_)
+        m.unitHandedMicros = handedUnitMicros_;
+    handedUnit_ = m.tag.unit;
+    handedUnitMicros_ = m.unitHandedMicros;
     lastTicket_ = place(std::move(m));
     return lastTicket_;
 }
@@ -31,12 +36,40 @@ std::pair<size_t, size_t> MidiOutQueue::unitAround(size_t index) const
     return {first, last};
 }
 
-std::optional<std::pair<size_t, size_t>> MidiOutQueue::mergeable(size_t before, uint64_t key) const
+std::vector<size_t> MidiOutQueue::leavingBefore(size_t end, int64_t place) const
 {
+    std::vector<std::pair<int64_t, size_t>> placed;
+    std::vector<uint64_t> transfers; // the transfers met: a later dump of one rests after it
+    for (size_t i = 0; i < end; ++i) {
+        const Message& m = messages_[i];
+        if (m.tag.transfer != 0) {
+            if (std::find(transfers.begin(), transfers.end(), m.tag.transfer) != transfers.end())
+                continue; // its rest ends after the dump before it has left, after everything queued
+            transfers.push_back(m.tag.transfer);
+        }
+        // The message leaving goes before everything.
+        const int64_t at = m.sent > 0 ? INT64_MIN : placeOf(m, lastDumps_);
+        if (at <= place)
+            placed.push_back({at, i});
+    }
+    std::sort(placed.begin(), placed.end());
+    std::vector<size_t> out;
+    out.reserve(placed.size());
+    for (const auto& p : placed)
+        out.push_back(p.second);
+    return out;
+}
+
+std::optional<std::pair<size_t, size_t>> MidiOutQueue::mergeable(size_t newer, int64_t place, uint64_t key) const
+{
+    // The units that leave before the newer one, looked at from the latest back: the order
+    // the instrument gets them in, where a dump that rests goes after what was handed over
+    // during its rest.
+    const std::vector<size_t> before = leavingBefore(newer, place);
     bool adjacent = true; // nothing stands between the unit looked at and the newer one
-    size_t end = before;  // the units looked at lie before `end`
+    size_t end = before.size(); // the units looked at lie before `end` in that order
     while (end > 0) {
-        const auto [first, last] = unitAround(end - 1);
+        const auto [first, last] = unitAround(before[end - 1]);
         uint64_t unitKey = 0;
         bool setsMeaning = false;
         for (size_t i = first; i <= last; ++i) {
@@ -56,7 +89,12 @@ std::optional<std::pair<size_t, size_t>> MidiOutQueue::mergeable(size_t before, 
         if (unitKey == 0 || setsMeaning)
             return std::nullopt;
         adjacent = false;
-        end = first;
+        // A unit's messages have one place and stand together in the queue, so they leave
+        // together: the ones before it in that order.
+        const size_t count = last - first + 1;
+        if (count > end)
+            return std::nullopt;
+        end -= count;
     }
     return std::nullopt;
 }
@@ -88,7 +126,7 @@ MidiTicket MidiOutQueue::place(Message m)
     // makes useless is dropped, and the unit carries that one's ticket, as it brings that
     // one's data now.
     const size_t unitFirst = own ? own->first : messages_.size() - 1;
-    const auto older = mergeable(unitFirst, placed.tag.key);
+    const auto older = mergeable(unitFirst, placed.unitHandedMicros, placed.tag.key);
     if (!older)
         return placed.ticket;
     const MidiTicket ticket = std::min(messages_[older->first].ticket, placed.ticket);
@@ -134,20 +172,30 @@ void MidiOutQueue::fail(MidiMsgKind kind, int result, MidiTicket ticket, bool re
     failed.emplace(ticket, result);
 }
 
+std::optional<size_t> MidiOutQueue::leavingIndex() const
+{
+    for (size_t i = 0; i < messages_.size(); ++i)
+        if (messages_[i].sent > 0)
+            return i;
+    return std::nullopt;
+}
+
 void MidiOutQueue::dropLeavingOfFailedKind()
 {
-    if (messages_.empty())
+    const std::optional<size_t> leaving = leavingIndex();
+    if (!leaving)
         return;
-    const MidiMsgKind kind = messages_.front().kind;
+    const MidiMsgKind kind = messages_[*leaving].kind;
     if ((kind == MidiMsgKind::Short && shortFailed_) || (kind == MidiMsgKind::Long && longFailed_))
         dropLeaving(kind);
 }
 
 void MidiOutQueue::dropLeaving(MidiMsgKind kind)
 {
-    if (messages_.empty() || messages_.front().sent == 0 || messages_.front().kind != kind)
+    const std::optional<size_t> leaving = leavingIndex();
+    if (!leaving || messages_[*leaving].kind != kind)
         return;
-    messages_.pop_front();
+    messages_.erase(messages_.begin() + static_cast<std::ptrdiff_t>(*leaving));
     ++dropped_;
 }
 
@@ -178,8 +226,8 @@ void MidiOutQueue::failLeaving(MidiMsgKind kind, int result)
     for (const Unsettled& p : unsettled_)
         if (p.kind == kind)
             damaged.push_back(p.ticket);
-    if (!messages_.empty() && messages_.front().kind == kind && messages_.front().sent > 0)
-        damaged.push_back(messages_.front().ticket);
+    if (const std::optional<size_t> leaving = leavingIndex(); leaving && messages_[*leaving].kind == kind)
+        damaged.push_back(messages_[*leaving].ticket);
     if (damaged.empty())
         damaged.push_back(kind == MidiMsgKind::Long ? longTicket_ : startedTicket_);
     for (const MidiTicket ticket : damaged)
@@ -209,35 +257,60 @@ void MidiOutQueue::settled(uint64_t count)
         unsettled_.pop_front();
 }
 
-MidiOutQueue::Due MidiOutQueue::dueAfter(const Message& m, int64_t wireFree, const LastDumps& lastDumps)
+std::optional<int64_t> MidiOutQueue::restEndOf(const Message& m, const LastDumps& lastDumps)
 {
-    // The rest of a message that is leaving, or a message that waits for the wire alone:
-    // once everything before it has left, and never before its hand-over.
-    Due due{std::max(m.handedMicros, wireFree), wireFree};
     if (m.sent > 0 || m.tag.transfer == 0)
-        return due;
+        return std::nullopt;
     const auto before = lastDumps.find(m.tag.transfer);
     if (before == lastDumps.end())
-        return due; // the transfer's first dump
+        return std::nullopt; // the transfer's first dump
     // The time between the two dumps' hand-overs is kept as a rest once the one before has
     // left (up to MidiKeptPauseMax), as if its send had returned only then; later than that,
     // it starts at its hand-over, so the rest has no step.
     const LastDump& last = before->second;
     const int64_t gap = std::max<int64_t>(0, m.handedMicros - last.handedMicros);
-    const int64_t restEnd = last.freeMicros + std::min(gap, MidiKeptPauseMax);
-    due.waitsFor = std::max(due.waitsFor, restEnd);
-    due.at = std::max(due.at, restEnd);
+    return last.freeMicros + std::min(gap, MidiKeptPauseMax);
+}
+
+int64_t MidiOutQueue::placeOf(const Message& m, const LastDumps& lastDumps)
+{
+    const std::optional<int64_t> restEnd = restEndOf(m, lastDumps);
+    return restEnd ? std::max(m.unitHandedMicros, *restEnd) : m.unitHandedMicros;
+}
+
+MidiOutQueue::Due MidiOutQueue::dueAfter(const Message& m, int64_t wireFree, const LastDumps& lastDumps)
+{
+    // The rest of a message that is leaving, or a message that waits for the wire alone:
+    // once everything before it has left, and never before its hand-over.
+    Due due{std::max(m.handedMicros, wireFree), wireFree};
+    if (const std::optional<int64_t> restEnd = restEndOf(m, lastDumps)) {
+        due.waitsFor = std::max(due.waitsFor, *restEnd);
+        due.at = std::max(due.at, *restEnd);
+    }
     return due;
 }
 
-bool MidiOutQueue::goesAheadOfRest(const Message& m)
+size_t MidiOutQueue::nextIn(const std::deque<Message>& messages, const LastDumps& lastDumps)
 {
-    // Note On and Note Off: they set nothing that stays, so what a dump sets or reads is the
-    // same whichever leaves first.
-    if (m.kind != MidiMsgKind::Short || m.bytes.isEmpty())
-        return false;
-    const auto status = static_cast<uint8_t>(m.bytes[0]) & 0xF0;
-    return status == 0x80 || status == 0x90;
+    size_t next = 0;
+    int64_t nextPlace = INT64_MAX;
+    std::vector<uint64_t> transfers; // the transfers met: a later dump of one waits for it
+    for (size_t i = 0; i < messages.size(); ++i) {
+        const Message& m = messages[i];
+        if (m.sent > 0)
+            return i; // a message is never cut by another
+        if (m.tag.transfer != 0) {
+            if (std::find(transfers.begin(), transfers.end(), m.tag.transfer) != transfers.end())
+                continue;
+            transfers.push_back(m.tag.transfer);
+        }
+        const int64_t place = placeOf(m, lastDumps);
+        if (place < nextPlace) {
+            next = i;
+            nextPlace = place;
+        }
+    }
+    return next;
 }
 
 MidiOutQueue::Due MidiOutQueue::dueOf(const Message& m) const
@@ -245,41 +318,33 @@ MidiOutQueue::Due MidiOutQueue::dueOf(const Message& m) const
     return dueAfter(m, wireFree_, lastDumps_);
 }
 
-size_t MidiOutQueue::nextIndex(int64_t nowMicros) const
-{
-    // The first message rests when it is a dump of a transfer that has not started and waits
-    // for more than the wire: for its rest.
-    const Message& first = messages_.front();
-    if (first.sent > 0 || first.tag.transfer == 0)
-        return 0;
-    const Due due = dueOf(first);
-    if (due.at <= nowMicros || due.at <= std::max(first.handedMicros, wireFree_))
-        return 0;
-    // A note goes ahead of the transfer dumps in front of it (they all wait behind the one
-    // resting); anything else before it keeps it behind.
-    size_t i = 1;
-    while (i < messages_.size() && messages_[i].tag.transfer != 0)
-        ++i;
-    return i < messages_.size() && goesAheadOfRest(messages_[i]) ? i : 0;
-}
-
 void MidiOutQueue::forgetPastRests(int64_t nowMicros)
 {
-    // A rest ends at most MidiKeptPauseMax after its dump has left: later it holds nothing.
-    for (auto it = lastDumps_.begin(); it != lastDumps_.end();)
-        it = it->second.freeMicros + MidiKeptPauseMax <= nowMicros ? lastDumps_.erase(it) : std::next(it);
+    // A rest ends at most MidiKeptPauseMax after its dump has left: later it holds nothing,
+    // but the place of a dump of the transfer still queued counts from it.
+    for (auto it = lastDumps_.begin(); it != lastDumps_.end();) {
+        const uint64_t transfer = it->first;
+        const bool queued = std::any_of(messages_.begin(), messages_.end(),
+                                        [transfer](const Message& m) { return m.tag.transfer == transfer; });
+        it = !queued && it->second.freeMicros + MidiKeptPauseMax <= nowMicros ? lastDumps_.erase(it) : std::next(it);
+    }
 }
 
 int64_t MidiOutQueue::finishMicros(int64_t nowMicros) const
 {
+    // The queue run ahead in its own order, every piece written at once when it is due.
+    std::deque<Message> left = messages_;
     LastDumps lastDumps = lastDumps_;
     int64_t wireFree = wireFree_;
-    for (const Message& m : messages_) {
+    while (!left.empty()) {
+        const size_t index = nextIn(left, lastDumps);
+        const Message& m = left[index];
         const Due due = dueAfter(m, wireFree, lastDumps);
         const int64_t start = std::max(nowMicros, due.at);
         wireFree = start + (m.bytes.size() - m.sent) * MidiWireMicrosPerByte;
         if (m.tag.transfer != 0)
             lastDumps[m.tag.transfer] = LastDump{m.handedMicros, wireFree};
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(index));
     }
     return std::max(nowMicros, wireFree);
 }
@@ -293,7 +358,7 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
             step.kind = closing_ ? MidiQueueStep::Finished : MidiQueueStep::Idle;
             return step;
         }
-        const size_t index = nextIndex(nowMicros);
+        const size_t index = nextIndex();
         const auto at = messages_.begin() + static_cast<std::ptrdiff_t>(index);
         Message& m = *at;
         const bool failedKind = (m.kind == MidiMsgKind::Short && shortFailed_)
@@ -413,7 +478,7 @@ int64_t MidiOutQueue::pendingMicros(int64_t nowMicros) const
 {
     if (messages_.empty())
         return std::max<int64_t>(0, wireFree_ - nowMicros);
-    const int64_t start = std::max(nowMicros, std::max(wireFree_, dueOf(messages_.front()).at));
+    const int64_t start = std::max(nowMicros, std::max(wireFree_, dueOf(messages_[nextIndex()]).at));
     return start - nowMicros + queuedBytes() * MidiWireMicrosPerByte;
 }
 

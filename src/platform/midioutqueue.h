@@ -4,8 +4,8 @@
 // clock. MidiSender runs it on its own thread with the real clock.
 //
 // Rules:
-// - Short and long messages leave in the order they were queued; only a note goes ahead of
-//   the dumps of a transfer that wait for their rest (below).
+// - Short and long messages leave in the order they were handed over, where a dump of a
+//   transfer that waits for its rest counts as handed over at the end of that rest (below).
 // - A long message is cut into pieces of at most MidiPieceMax bytes; a short message is one
 //   piece.
 // - The wire model: a piece of n bytes occupies the wire for n * 320 us (3125 bytes a second);
@@ -32,22 +32,27 @@
 //   of one dump (a bank, a sequence, a group sent alone) and everything else start as the
 //   pacing above says, so a transfer the user starts shortly after another one's dump has left
 //   starts at once.
-// - A rest is idle wire for what the user plays: a Note On or Note Off behind transfer dumps
-//   that have not started, the first of which waits for its rest, leaves ahead of them as the
-//   pacing above says (waiting only for a message actually on the wire), in the order the
-//   notes were handed over; the dump starts at the end of its rest, or once such a note has
-//   left. Only notes go ahead, as they leave nothing behind on the instrument that a dump
-//   sets or reads: the instrument ends as if every message had been sent in order. Everything
-//   else keeps its place behind the dump and waits for its rest: a select (it reads the
-//   arrangement with its style, which the group may be replacing), a controller (a select or
-//   a new style may reset it), a mode change (it decides how the instrument takes the dump), a
-//   parameter change (it may set what the dump sets), another dump; and a note handed over
-//   behind such a message stays behind it.
+// - A rest is idle wire for everything else. The program hands a transfer's next dump over
+//   only once the one before it has left and its timer has run, so in the order the program
+//   means, a dump that waits for its rest is handed over at the end of that rest (restEnd
+//   above, or its own hand-over if that is later). Whatever is handed over before that
+//   moment leaves ahead of the dump, whatever it is (a note, a controller, a select, a mode
+//   change, a parameter change, the global block, a dump of another transfer such as a
+//   bank), in the order handed over and waiting only for the wire: what the user plays or
+//   clicks during a rest leaves at once, or once the message on the wire has left. What is
+//   handed over at or after the end of the rest stays behind the dump. A message handed over
+//   during the rest that still waits for the wire when the rest ends (behind a bank that went
+//   ahead) still goes before the dump. The dumps of one transfer never pass each other, and
+//   the messages of one unit (MidiValueTag::unit) count as handed over with its first one,
+//   so a dump never lands between them. The instrument ends as if every message had been
+//   sent in that order.
 // - Merging: whatever is merged, the instrument ends as if every message had been sent in
-//   the order handed over. A message tagged with the value it sets (MidiValueTag) makes a
-//   waiting unit of the same value useless when nothing between the two changes what that
-//   value means: the older unit is dropped and the newer one stays where it was handed
-//   over, at the end. Nothing is merged across a message that sets nothing replaceable (key
+//   the order above. A message tagged with the value it sets (MidiValueTag) makes a waiting
+//   unit of the same value useless when nothing between the two in that order changes what
+//   that value means: the older unit is dropped and the newer one stays where it was handed
+//   over. So a change handed over during a rest may replace one waiting before the resting
+//   dump (the dump goes after both), but not one from before a dump whose rest ended between
+//   the two. Nothing is merged across a message that sets nothing replaceable (key
 //   0: a mode change, a select, a dump, a note) or one that sets what other values mean
 //   (setsMeaning: an effect's placement or type, the oscillator mode, the global block);
 //   such a value itself is replaced only by a newer change right behind it. A unit
@@ -91,6 +96,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace v40 {
 
@@ -180,8 +186,7 @@ public:
     // plus the bytes still queued at the wire rate; later kept rests are not counted.
     int64_t pendingMicros(int64_t nowMicros) const;
     // When everything queued will have left the wire if nothing fails: the bytes and every
-    // rest kept between the messages (notes that go ahead of a resting dump only make it
-    // sooner).
+    // rest kept between the messages, in the order they leave.
     int64_t finishMicros(int64_t nowMicros) const;
     int droppedMessages() const { return dropped_; }
     // When the wire is free again after the last piece written.
@@ -198,6 +203,8 @@ private:
         QByteArray bytes;
         int64_t handedMicros; // when it was handed over: it never starts before, and the rest
                               // before a transfer's next dump counts from it
+        int64_t unitHandedMicros; // when the first message of its unit was handed over (its
+                                  // own hand-over without a unit): its place in the order
         MidiValueTag tag;
         MidiTicket ticket = 0;
         int sent = 0; // bytes already started on the wire
@@ -216,16 +223,26 @@ private:
         int64_t waitsFor = 0; // what the messages before it need (the wire, a rest kept): at
                               // most `at`
     };
+    // When the rest m waits for ends, with `lastDumps` the dumps of the transfers that started
+    // last: for a dump of a transfer that has not started and follows a dump of its transfer;
+    // none for any other message. Only known once the dump before it has left the queue.
+    static std::optional<int64_t> restEndOf(const Message& m, const LastDumps& lastDumps);
+    // When m counts as handed over in the order the messages leave: when its unit was handed
+    // over, or the end of its rest when that is later.
+    static int64_t placeOf(const Message& m, const LastDumps& lastDumps);
     // When m may start with the wire free at `wireFree` and `lastDumps` the dumps of the
     // transfers that started last.
     static Due dueAfter(const Message& m, int64_t wireFree, const LastDumps& lastDumps);
-    // A message that may leave ahead of transfer dumps resting before it: a Note On or Off.
-    static bool goesAheadOfRest(const Message& m);
+    // The message of `messages` that leaves next: the one leaving, else the first by its
+    // place (placeOf; the earlier queued of two with the same place). A dump of a transfer
+    // behind another one of its transfer is never next.
+    static size_t nextIn(const std::deque<Message>& messages, const LastDumps& lastDumps);
     Due dueOf(const Message& m) const;
-    // The message to look at next at `nowMicros`: the first one, or a note that goes ahead of
-    // the transfer dumps in front of it while the first of them rests (see the rules above).
-    size_t nextIndex(int64_t nowMicros) const;
-    // Forgets the dumps of transfers whose rest has passed at `nowMicros` whatever follows.
+    size_t nextIndex() const { return nextIn(messages_, lastDumps_); }
+    // The message leaving (one has started and not yet all of it), if any.
+    std::optional<size_t> leavingIndex() const;
+    // Forgets the dumps of transfers whose rest has passed at `nowMicros` whatever follows and
+    // that have nothing queued.
     void forgetPastRests(int64_t nowMicros);
     // Records a failure of `kind` at `ticket`. A refusal (`refused`) stops that kind and is
     // reported once; a doubt is reported (the first since the last look) and stops nothing.
@@ -236,9 +253,13 @@ private:
     void dropLeaving(MidiMsgKind kind);
     // The range [first, last] of the unit the message at `index` belongs to.
     std::pair<size_t, size_t> unitAround(size_t index) const;
-    // The latest waiting unit before `before` that a newer unit setting `key` makes useless
-    // (see the merging rule above), or none.
-    std::optional<std::pair<size_t, size_t>> mergeable(size_t before, uint64_t key) const;
+    // The messages queued before index `end` that leave before a message placed at `place`
+    // (placeOf), in the order they leave.
+    std::vector<size_t> leavingBefore(size_t end, int64_t place) const;
+    // The latest waiting unit that leaves before the newer unit starting at index `newer`, set
+    // to `key` and placed at `place`, and that the newer one makes useless (see the merging
+    // rule above), or none.
+    std::optional<std::pair<size_t, size_t>> mergeable(size_t newer, int64_t place, uint64_t key) const;
     // Queues m at the end (after its unit's messages, which are there); a waiting unit that
     // it makes useless is dropped.
     MidiTicket place(Message m);
@@ -251,6 +272,9 @@ private:
     // The unit of the message that started last (0 for none): its messages still queued may
     // not move any more.
     uint64_t startedUnit_ = 0;
+    // The unit of the message handed over last and when its first message was.
+    uint64_t handedUnit_ = 0;
+    int64_t handedUnitMicros_ = 0;
     // Units of one message the queue numbers itself (a key given without a unit).
     uint64_t ownUnits_ = 0;
     MidiTicket lastTicket_ = 0;

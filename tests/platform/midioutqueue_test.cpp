@@ -462,8 +462,9 @@ TEST(MidiOutQueue, ClosingSendsWhatWasQueuedWithItsKeptRests)
     // A 90 KB dump, then handed during it: the next dump of its transfer half a second later,
     // a Note On a second later and a short SysEx two seconds later; then the output closes.
     // The deadline counts the rest kept between the two dumps, so everything still leaves:
-    // the note as soon as the first dump has left (ahead of the second, which rests), the
-    // second dump half a second after the first has left, the SysEx right after it.
+    // the note and the SysEx as soon as the first dump has left (handed before the second
+    // dump's rest ends, they go ahead of it), the second dump half a second after the first
+    // has left.
     const MidiValueTag transfer{0, 0, false, 3};
     FakeWire wire;
     wire.push(0, MidiMsgKind::Long, sysEx(90000, 'A'), transfer); // 28.8 s on the wire
@@ -476,13 +477,12 @@ TEST(MidiOutQueue, ClosingSendsWhatWasQueuedWithItsKeptRests)
     wire.queue.close(2000 * Ms);
     const int64_t left = 90000 * MidiWireMicrosPerByte;
     const int64_t group = left + 500 * Ms;
-    // Counted in the order handed over: the note after the second dump.
-    EXPECT_EQ(wire.queue.finishMicros(2000 * Ms), group + (300 + 3 + 10) * MidiWireMicrosPerByte);
+    EXPECT_EQ(wire.queue.finishMicros(2000 * Ms), group + 300 * MidiWireMicrosPerByte);
     EXPECT_EQ(wire.run().kind, MidiQueueStep::Finished);
-    EXPECT_EQ(wire.joined(), sysEx(90000, 'A') + QByteArray("\x90\x3C\x40", 3) + sysEx(300, 'C') + sysEx(10, 'B'));
+    EXPECT_EQ(wire.joined(), sysEx(90000, 'A') + QByteArray("\x90\x3C\x40", 3) + sysEx(10, 'B') + sysEx(300, 'C'));
     EXPECT_EQ(wire.startOf(char(0x90)), left);
+    EXPECT_EQ(wire.startOfSysEx('B'), left + 3 * MidiWireMicrosPerByte);
     EXPECT_EQ(wire.startOfSysEx('C'), group);
-    EXPECT_EQ(wire.startOfSysEx('B'), group + 300 * MidiWireMicrosPerByte);
     EXPECT_EQ(wire.queue.droppedMessages(), 0);
     EXPECT_FALSE(wire.queue.takeFailures().any());
 }
@@ -811,13 +811,15 @@ TEST(MidiOutQueue, TapsDuringLoadStylesLeaveInTheRestsAndWaitOnlyForTheGroupOnTh
     EXPECT_GT(ahead, 0) << "taps went ahead of a group handed before them";
 }
 
-TEST(MidiOutQueue, OnlyNotesGoAheadOfAGroupThatRests)
+TEST(MidiOutQueue, WhatIsHandedOverBeforeARestEndsGoesAheadOfTheGroupAndWhatComesAfterStaysBehind)
 {
-    // Group A of a transfer has left at 96 ms; group B, handed at 800 ms, rests until 800 ms
-    // after that. What is handed over during the rest: notes leave at once, ahead of B; the
-    // rest keeps its place behind B, and a note handed behind such a message stays behind it,
-    // so the instrument ends as if everything had been sent in order.
-    const MidiValueTag transfer{0, 0, false, 4};
+    // Group A of a transfer has left at 96 ms; group B, handed over at 800 ms, rests until
+    // 896 ms, and counts as handed over then. Whatever is handed over before that leaves ahead
+    // of B, whatever it is, waiting only for the wire; what is handed over at or after it
+    // stays behind B, and so do the transfer's later groups. Each message starts when it is
+    // due (its hand-over; for a group, the end of its rest) or once the message before it has
+    // left, never later.
+    constexpr uint64_t Transfer = 4;
     struct Message {
         char name;
         MidiMsgKind kind;
@@ -834,54 +836,158 @@ TEST(MidiOutQueue, OnlyNotesGoAheadOfAGroupThatRests)
     const Message bend{'e', MidiMsgKind::Short, chars({char(0xE1), 0x00, 0x50})};
     const Message mode{'m', MidiMsgKind::Long, chars({char(0xF0), 0x42, 0x30, 0x4D, 0x4E, 0x0A, char(0xF7)})};
     const Message param{'a', MidiMsgKind::Long, sysEx(9, 'a'), {0x410007, 0, false}};
+    const Message global{'g', MidiMsgKind::Long, sysEx(481, 'g'), {0x510000, 0, true}};
     const Message bank{'k', MidiMsgKind::Long, sysEx(12002, 'k')};
     const Message otherGroup{'x', MidiMsgKind::Long, sysEx(300, 'x'), {0, 0, false, 9}};
+    const Message nextGroup{'C', MidiMsgKind::Long, sysEx(300, 'C'), {0, 0, false, Transfer}};
+    // An oscillator's select and a change of it: one unit, handed over together.
+    const Message oscSelect{'s', MidiMsgKind::Long, sysEx(10, 's'), {0, 77, false}};
+    const Message oscChange{'o', MidiMsgKind::Long, sysEx(10, 'o'), {0x600107, 77, false}};
+    struct Handing {
+        int64_t at;
+        Message message;
+    };
     struct Row {
         const char* name;
-        std::vector<Message> sent;
+        std::vector<Handing> handed;
         const char* order; // the names as they left, B the resting group
     };
     const std::vector<Row> rows = {
-        {"a tap", {note, noteOff}, "nfB"},
-        {"a select", {bankMsb, bankLsb, program}, "Bblp"},
-        {"a controller", {volume}, "Bc"},
-        {"a pitch bend", {bend}, "Be"},
-        {"a mode change", {mode}, "Bm"},
-        {"an arrangement parameter", {param}, "Ba"},
-        {"a bank", {bank}, "Bk"},
-        {"another transfer's group", {otherGroup}, "Bx"},
-        {"a select, then a note", {bankMsb, bankLsb, program, note}, "Bblpn"},
-        {"a note, a select, another note", {note, bankMsb, bankLsb, program, otherNote}, "nBblpN"},
-        {"another transfer's group, then a note", {otherGroup, note}, "nBx"},
+        {"a tap", {{850 * Ms, note}, {851 * Ms, noteOff}}, "nfB"},
+        {"a select", {{850 * Ms, bankMsb}, {850 * Ms, bankLsb}, {850 * Ms, program}}, "blpB"},
+        {"a controller", {{850 * Ms, volume}}, "cB"},
+        {"a pitch bend", {{850 * Ms, bend}}, "eB"},
+        {"a mode change", {{850 * Ms, mode}}, "mB"},
+        {"an arrangement parameter", {{850 * Ms, param}}, "aB"},
+        {"the global block", {{850 * Ms, global}}, "gB"},
+        {"a bank: the group after it", {{850 * Ms, bank}}, "kB"},
+        {"another transfer's group", {{850 * Ms, otherGroup}}, "xB"},
+        {"a select handed during the rest behind a bank: still before the group",
+         {{850 * Ms, bank}, {860 * Ms, bankMsb}, {860 * Ms, bankLsb}, {860 * Ms, program}},
+         "kblpB"},
+        {"a select handed after the rest behind a bank: after the group",
+         {{850 * Ms, bank}, {900 * Ms, bankMsb}, {900 * Ms, bankLsb}, {900 * Ms, program}},
+         "kBblp"},
+        {"a controller handed as the rest ends", {{896 * Ms, volume}}, "Bc"},
+        {"a tap after the rest", {{900 * Ms, note}, {930 * Ms, noteOff}}, "Bnf"},
+        {"the transfer's next group, handed during the rest, and notes around it",
+         {{850 * Ms, note}, {860 * Ms, nextGroup}, {870 * Ms, otherNote}},
+         "nNBC"},
+        {"a unit handed across the rest's end stays whole, before the group",
+         {{895 * Ms, oscSelect}, {897 * Ms, oscChange}},
+         "soB"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FakeWire wire;
-        wire.push(0, MidiMsgKind::Long, sysEx(300, 'A'), transfer);
+        wire.push(0, MidiMsgKind::Long, sysEx(300, 'A'), {0, 0, false, Transfer});
         wire.run(800 * Ms);
-        wire.push(800 * Ms, MidiMsgKind::Long, sysEx(300, 'B'), transfer);
+        wire.push(800 * Ms, MidiMsgKind::Long, sysEx(300, 'B'), {0, 0, false, Transfer});
         std::map<QByteArray, char> names{{sysEx(300, 'B'), 'B'}};
-        std::map<QByteArray, int64_t> handed;
-        int64_t at = 850 * Ms;
-        for (const Message& m : row.sent) {
-            wire.run(at);
-            wire.push(at, m.kind, m.bytes, m.tag);
-            names[m.bytes] = m.name;
-            handed[m.bytes] = at;
-            at += 1 * Ms;
+        std::map<QByteArray, int64_t> handed{{sysEx(300, 'B'), 800 * Ms}};
+        for (const Handing& h : row.handed) {
+            wire.run(h.at);
+            wire.push(h.at, h.message.kind, h.message.bytes, h.message.tag);
+            names[h.message.bytes] = h.message.name;
+            handed[h.message.bytes] = h.at;
         }
         wire.run();
+        EXPECT_TRUE(messagesWhole(wire));
         std::string order;
+        int64_t wireFree = 96 * Ms;
+        int64_t groupHanded = 0; // the transfer's group that left last
+        int64_t groupLeft = 96 * Ms;
         for (const Left& l : messagesLeft(wire)) {
             if (!names.count(l.bytes))
                 continue;
-            order += names[l.bytes];
-            if (order.find('B') == std::string::npos) {
-                EXPECT_EQ(l.at, handed[l.bytes]) << names[l.bytes] << " ahead of B, at its hand-over";
+            const char name = names[l.bytes];
+            order += name;
+            int64_t due = handed[l.bytes];
+            if (name == 'B' || name == 'C')
+                due = std::max(due, groupLeft + std::min(due - groupHanded, MidiKeptPauseMax));
+            EXPECT_EQ(l.at, std::max(due, wireFree)) << name;
+            wireFree = l.end();
+            if (name == 'B' || name == 'C') {
+                groupHanded = handed[l.bytes];
+                groupLeft = l.end();
             }
         }
         EXPECT_EQ(order, row.order);
-        EXPECT_EQ(wire.startOfSysEx('B'), 96 * Ms + 800 * Ms) << "B's rest as it was";
+    }
+}
+
+TEST(MidiOutQueue, AChangeReplacesOneWaitingOnlyWhenNoGroupLeavesBetweenThem)
+{
+    // Group A of a transfer has left at 96 ms; group B, handed over at 800 ms, rests until
+    // 896 ms. A bank goes ahead of B and holds the wire until after 4.5 s, so the changes
+    // handed over meanwhile wait. A newer change of a value replaces a waiting one when the
+    // two are neighbours in the order they leave: B, which goes after what was handed over
+    // during its rest, stands between them only when the newer one came after its rest.
+    struct Handing {
+        int64_t at;
+        char name;
+        MidiMsgKind kind;
+        QByteArray bytes;
+        MidiValueTag tag = {};
+    };
+    const MidiValueTag group{0, 0, false, 4};
+    const MidiValueTag arrParam{0x410007, 0, false};
+    const MidiValueTag global{0x510000, 0, true};
+    const auto change = [](char value) {
+        QByteArray p = sysEx(9, 'a');
+        p[5] = value;
+        return p;
+    };
+    const Handing b{800 * Ms, 'B', MidiMsgKind::Long, sysEx(300, 'B'), group};
+    const auto bank = [](int64_t at) { return Handing{at, 'k', MidiMsgKind::Long, sysEx(12002, 'k')}; };
+    struct Row {
+        const char* name;
+        std::vector<Handing> handed;
+        const char* order;
+    };
+    const std::vector<Row> rows = {
+        {"one waiting from before B was handed, the newer during B's rest: replaced",
+         {bank(700 * Ms), {750 * Ms, '1', MidiMsgKind::Long, change(1), arrParam}, b,
+          {850 * Ms, '2', MidiMsgKind::Long, change(2), arrParam}},
+         "k2B"},
+        {"both during B's rest: replaced",
+         {b, bank(850 * Ms), {860 * Ms, '1', MidiMsgKind::Long, change(1), arrParam},
+          {870 * Ms, '2', MidiMsgKind::Long, change(2), arrParam}},
+         "k2B"},
+        {"the newer after B's rest: B between them",
+         {b, bank(850 * Ms), {860 * Ms, '1', MidiMsgKind::Long, change(1), arrParam},
+          {900 * Ms, '2', MidiMsgKind::Long, change(2), arrParam}},
+         "k1B2"},
+        {"the global block right behind, across B's place in the queue",
+         {bank(700 * Ms), {750 * Ms, 'g', MidiMsgKind::Long, sysEx(481, 'g'), global}, b,
+          {850 * Ms, 'h', MidiMsgKind::Long, sysEx(481, 'h'), global}},
+         "khB"},
+        {"not across a mode change handed during the rest",
+         {bank(700 * Ms), {750 * Ms, '1', MidiMsgKind::Long, change(1), arrParam}, b,
+          {820 * Ms, 'm', MidiMsgKind::Long, chars({char(0xF0), 0x42, 0x30, 0x4D, 0x4E, 0x0A, char(0xF7)})},
+          {850 * Ms, '2', MidiMsgKind::Long, change(2), arrParam}},
+         "k1m2B"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeWire wire;
+        wire.push(0, MidiMsgKind::Long, sysEx(300, 'A'), group);
+        std::map<QByteArray, char> names;
+        std::map<char, MidiTicket> tickets;
+        for (const Handing& h : row.handed) {
+            wire.run(h.at);
+            tickets[h.name] = wire.push(h.at, h.kind, h.bytes, h.tag);
+            names[h.bytes] = h.name;
+        }
+        wire.run();
+        std::string order;
+        for (const Left& l : messagesLeft(wire))
+            if (names.count(l.bytes))
+                order += names[l.bytes];
+        EXPECT_EQ(order, row.order);
+        if (order.find('2') != std::string::npos && order.find('1') == std::string::npos) {
+            EXPECT_EQ(tickets['2'], tickets['1']) << "the newer change brings the data of the one it replaced";
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "support/midifixture.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <random>
@@ -248,8 +249,9 @@ struct SentOrder : test::MidiFixture {
 
 // Hands the messages to a queue behind a dump that is leaving (1.28 s on the wire), each at
 // its time, running the queue's sender on a fake clock; returns the messages as they left,
-// whole.
-std::vector<QByteArray> throughQueue(const std::vector<Handed>& messages, const std::vector<int64_t>& times)
+// whole, and, when `ends` is given, when each of them had left the wire.
+std::vector<QByteArray> throughQueue(const std::vector<Handed>& messages, const std::vector<int64_t>& times,
+                                     std::vector<int64_t>* ends = nullptr)
 {
     MidiOutQueue queue;
     int64_t now = 0;
@@ -265,6 +267,8 @@ std::vector<QByteArray> throughQueue(const std::vector<Handed>& messages, const 
                 if (step.piece.lastOfMessage) {
                     left.push_back(leaving);
                     leaving.clear();
+                    if (ends)
+                        ends->push_back(now + step.piece.bytes.size() * MidiWireMicrosPerByte);
                 }
                 queue.written(step.piece, 0);
             } else {
@@ -286,6 +290,8 @@ std::vector<QByteArray> throughQueue(const std::vector<Handed>& messages, const 
     EXPECT_EQ(queue.droppedMessages(), 0);
     EXPECT_EQ(left.front(), backlog);
     left.erase(left.begin());
+    if (ends && !ends->empty())
+        ends->erase(ends->begin());
     return left;
 }
 
@@ -440,14 +446,87 @@ TEST_F(SentOrder, RandomEditsBehindABacklogEndAsSentInOrder)
     EXPECT_LT(leftCount, handedCount * 9 / 10) << leftCount << " of " << handedCount;
 }
 
+namespace {
+
+bool isStyleGroup(const QByteArray& m)
+{
+    return m.size() > 4 && static_cast<uint8_t>(m[0]) == 0xF0 && static_cast<uint8_t>(m[4]) == SysExStyGrpDump;
+}
+
+// What a message is, for telling what went ahead of a group: "note", "select" (bank and
+// program change), "controller", "mode", "parameter", "global", "group"; "" for a pause.
+std::string kindOf(const QByteArray& m)
+{
+    if (m.isEmpty() || m[0] == '\0')
+        return "";
+    const auto status = static_cast<uint8_t>(m[0]);
+    if ((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90)
+        return "note";
+    if ((status & 0xF0) == 0xC0 || ((status & 0xF0) == 0xB0 && m.size() > 1 && (m[1] == 0x00 || m[1] == 0x20)))
+        return "select";
+    if ((status & 0xF0) == 0xB0)
+        return "controller";
+    switch (m.size() > 4 ? static_cast<uint8_t>(m[4]) : 0) {
+    case SysExModeChange:
+        return "mode";
+    case SysExArrParamChange:
+    case SysExPrgParamChange:
+        return "parameter";
+    case SysExGblDump:
+        return "global";
+    case SysExStyGrpDump:
+        return "group";
+    default:
+        return "other";
+    }
+}
+
+// The order the program means: every message in the order handed over, where a style group
+// of a run after the run's first counts as handed over at the end of its rest, the time
+// between its hand-over and the one of the run's group before it (at most a second) after
+// that group really left the wire (`leftAt`: when each group left). Returns the indexes
+// into `messages`.
+std::vector<size_t> modelOrder(const std::vector<Handed>& messages, const std::vector<int64_t>& times,
+                               const std::map<QByteArray, int64_t>& leftAt)
+{
+    struct Before {
+        int64_t handed;
+        int64_t left;
+    };
+    std::map<uint64_t, Before> lastGroups; // by run
+    std::vector<std::pair<int64_t, size_t>> placed;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        int64_t at = times[i];
+        const uint64_t run = messages[i].tag.transfer;
+        if (run != 0) {
+            if (const auto before = lastGroups.find(run); before != lastGroups.end())
+                at = std::max(at, before->second.left + std::min(times[i] - before->second.handed, MidiKeptPauseMax));
+            lastGroups[run] = {times[i], leftAt.at(messages[i].bytes)};
+        }
+        placed.push_back({at, i});
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<size_t> order;
+    for (const auto& p : placed)
+        order.push_back(p.second);
+    return order;
+}
+
+} // namespace
+
 TEST_F(SentOrder, WhatIsPlayedAndClickedDuringLoadStylesEndsAsSentInOrder)
 {
     // Runs of Load Styles (a group every second, now and then a second run at once), and
     // meanwhile the user's taps, selects, keyboard controllers, mode changes and edits at
-    // random moments. Notes go ahead of a group that rests; the instrument must end as if
-    // every message had been sent in order.
+    // random moments. The order the program means is the one its own sends make, as if each
+    // returned once its message had left and a run's timer then handed over its next group:
+    // a group after the run's first counts as handed over when its rest ends, so what is
+    // handed over during a rest comes before it. The instrument must end as if every message
+    // had been sent in that order, and what the queue never merges (notes, selects,
+    // controllers, mode changes, the groups) must leave exactly in it.
     const std::vector<int> arrParams = {0, 2, 6, 7, 15};
-    int runsWithNotesAhead = 0;
+    std::map<std::string, int> runsWithAhead; // by kind: runs where one went ahead of a group
     for (uint32_t seed = 1; seed <= 150; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
@@ -467,12 +546,13 @@ TEST_F(SentOrder, WhatIsPlayedAndClickedDuringLoadStylesEndsAsSentInOrder)
             int left;
         };
         std::vector<Run> runs;
+        int groups = 0; // each group its own bytes
         int64_t t = 0;
         for (int action = 0; action < 60; ++action) {
             t += pick(4) == 0 ? pick(1200) * Ms : pick(40) * Ms;
             for (Run& run : runs)
                 for (; run.left > 0 && run.next <= t; --run.left, run.next += 1000 * Ms) {
-                    styleGroup(run.transfer, pick(1000));
+                    styleGroup(run.transfer, ++groups);
                     handedAt(run.next);
                 }
             const int what = pick(100);
@@ -502,30 +582,48 @@ TEST_F(SentOrder, WhatIsPlayedAndClickedDuringLoadStylesEndsAsSentInOrder)
         }
         for (Run& run : runs)
             for (; run.left > 0; --run.left, run.next += 1000 * Ms) {
-                styleGroup(run.transfer, pick(1000));
+                styleGroup(run.transfer, ++groups);
                 handedAt(std::max(run.next, t));
             }
         // Hand-over times in order: a group due before the action handed just before it
         // goes with that action.
         for (size_t i = 1; i < times.size(); ++i)
             times[i] = std::max(times[i], times[i - 1]);
-        const std::vector<QByteArray> left = throughQueue(messages, times);
-        ASSERT_EQ(stateAfter(left), stateAfter(inOrder(messages))) << "handed:\n"
-                                                                   << listed(inOrder(messages)) << "left:\n"
-                                                                   << listed(left);
-        // Whether a note left ahead of a group handed before it.
-        const auto notesAndGroups = [](const std::vector<QByteArray>& all) {
+        std::vector<int64_t> ends;
+        const std::vector<QByteArray> left = throughQueue(messages, times, &ends);
+        std::map<QByteArray, int64_t> groupLeftAt;
+        for (size_t i = 0; i < left.size(); ++i)
+            if (isStyleGroup(left[i]))
+                groupLeftAt[left[i]] = ends[i];
+        ASSERT_EQ(groupLeftAt.size(), size_t(groups));
+        const std::vector<size_t> order = modelOrder(messages, times, groupLeftAt);
+        std::vector<QByteArray> model;
+        for (const size_t i : order)
+            model.push_back(messages[i].bytes);
+        ASSERT_EQ(stateAfter(left), stateAfter(model)) << "meant:\n" << listed(model) << "left:\n" << listed(left);
+        const auto unmerged = [](const std::vector<QByteArray>& all) {
             std::vector<QByteArray> out;
-            for (const QByteArray& m : all) {
-                const auto status = m.isEmpty() ? 0 : static_cast<uint8_t>(m[0]) & 0xF0;
-                if (status == 0x80 || status == 0x90 || (m.size() > 4 && uint8_t(m[4]) == SysExStyGrpDump))
+            for (const QByteArray& m : all)
+                if (const std::string kind = kindOf(m); !kind.empty() && kind != "parameter" && kind != "global")
                     out.push_back(m);
-            }
             return out;
         };
-        runsWithNotesAhead += notesAndGroups(left) != notesAndGroups(inOrder(messages)) ? 1 : 0;
+        ASSERT_EQ(unmerged(left), unmerged(model)) << "meant:\n" << listed(model) << "left:\n" << listed(left);
+        // What went ahead of a group handed over before it, by kind.
+        std::vector<size_t> position(order.size());
+        for (size_t p = 0; p < order.size(); ++p)
+            position[order[p]] = p;
+        std::set<std::string> ahead;
+        for (size_t g = 0; g < messages.size(); ++g)
+            if (isStyleGroup(messages[g].bytes))
+                for (size_t i = g + 1; i < messages.size(); ++i)
+                    if (position[i] < position[g])
+                        ahead.insert(kindOf(messages[i].bytes));
+        for (const std::string& kind : ahead)
+            ++runsWithAhead[kind];
     }
-    EXPECT_GT(runsWithNotesAhead, 30) << "notes went ahead of resting groups";
+    for (const char* kind : {"note", "select", "controller", "mode", "parameter", "global", "group"})
+        EXPECT_GE(runsWithAhead[kind], 30) << kind << " went ahead of a resting group in " << runsWithAhead[kind] << " runs";
 }
 
 TEST_F(SentOrder, APerformanceRowInDoubleModeMergesTheStepsOfBothOscillators)
