@@ -389,6 +389,7 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
         if (m.sent == 0)
             startedUnit_ = m.tag.unit;
         startedTicket_ = m.ticket;
+        startedTransfer_ = m.tag.transfer != 0;
         if (m.kind == MidiMsgKind::Pause) {
             wireFree_ = nowMicros + m.bytes.size() * MidiWireMicrosPerByte;
             messages_.erase(at);
@@ -430,7 +431,7 @@ void MidiOutQueue::written(const MidiPiece& piece, int result)
             // Nothing settles once the destination has gone (as abort(), a short piece taken
             // counts as sent).
             if (goneResult_ == 0)
-                unsettled_.push_back({number, startedTicket_, piece.kind});
+                unsettled_.push_back({number, startedTicket_, piece.kind, startedTransfer_});
             return;
         }
         // Taken by the output before a stall already heard of: lost with the others.
@@ -466,11 +467,18 @@ MidiTicketState MidiOutQueue::ticketState(MidiTicket ticket, int64_t nowMicros, 
     state.shortResult = failureIn(shortFailedTickets_);
     // Nothing up to the ticket is queued any more (a message that took the ticket of one it
     // made useless may wait further back) nor waits for its output to settle it, and what
-    // started last is past it or off the wire.
-    const auto upTo = [ticket](const auto& m) { return m.ticket <= ticket; };
-    const bool queued = std::any_of(messages_.begin(), messages_.end(), upTo);
-    const bool unsettled = std::any_of(unsettled_.begin(), unsettled_.end(), upTo);
-    state.left = !queued && !unsettled && (startedTicket_ > ticket || nowMicros >= wireFree_);
+    // started last is past it or off the wire. A dump of a transfer up to `after` is not the
+    // data after it: it was handed over before that data, so it either leaves before it (and
+    // has left once that data has) or rests while that data goes ahead of it, and then it
+    // goes after it.
+    const auto upTo = [ticket, after](MidiTicket t, bool transfer) {
+        return t <= ticket && !(transfer && t <= after);
+    };
+    const bool queued = std::any_of(messages_.begin(), messages_.end(),
+                                    [&](const Message& m) { return upTo(m.ticket, m.tag.transfer != 0); });
+    const bool unsettled = std::any_of(unsettled_.begin(), unsettled_.end(),
+                                       [&](const Unsettled& p) { return upTo(p.ticket, p.transfer); });
+    state.left = !queued && !unsettled && (!upTo(startedTicket_, startedTransfer_) || nowMicros >= wireFree_);
     return state;
 }
 

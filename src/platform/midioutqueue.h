@@ -61,7 +61,10 @@
 //   value handed over is the last one sent.
 // - Tickets: every message gets one (see MidiTicket); the first failure of each kind is
 //   kept with its ticket, so the data up to a ticket is known to have left whole or to have
-//   failed (ticketState), whoever took the failure's report.
+//   failed (ticketState), whoever took the failure's report. A message that went ahead of a
+//   resting dump has a higher ticket than the dump; the fate of a transfer's data (the
+//   messages after its `after` ticket) is not held up by a dump of another transfer handed
+//   over before it began, which may rest behind that data (ticketState).
 // - Settling: a piece written has left only once its output knows it reached the
 //   destination's port whole (settled(), MidiBackendOutput::settledPieces); until then the
 //   data up to its ticket has not left, whatever the wire model says.
@@ -194,7 +197,10 @@ public:
     // The ticket of the message queued last (0 before any).
     MidiTicket lastTicket() const { return lastTicket_; }
     // Where the messages up to `ticket` stand at `nowMicros` (see MidiTicketState); the
-    // failures told are those of the messages after ticket `after` (all, by default).
+    // failures told are those of the messages after ticket `after` (all, by default). With
+    // an `after`, a dump of a transfer with a ticket up to `after` does not count: it is not
+    // that data, and it either went before that data (and has left once that data has) or
+    // rests behind it.
     MidiTicketState ticketState(MidiTicket ticket, int64_t nowMicros, MidiTicket after = MidiNoTicket) const;
 
 private:
@@ -279,8 +285,10 @@ private:
     uint64_t ownUnits_ = 0;
     MidiTicket lastTicket_ = 0;
     MidiTicket maxTicket_ = 0; // the highest ticket given: the next message at the end gets the one after
-    // The ticket of the message that started last, and of the last long one.
+    // The ticket of the message that started last, whether it is a dump of a transfer, and
+    // the ticket of the last long one.
     MidiTicket startedTicket_ = 0;
+    bool startedTransfer_ = false;
     MidiTicket longTicket_ = 0;
     // The failures of each kind by ticket, with the first result at each; and the result of
     // the refusal that stopped the kind.
@@ -295,6 +303,7 @@ private:
         uint64_t number;
         MidiTicket ticket;
         MidiMsgKind kind;
+        bool transfer; // of a dump of a transfer
     };
     std::deque<Unsettled> unsettled_;
     uint64_t writtenPieces_ = 0;

@@ -1241,6 +1241,49 @@ TEST(MidiOutQueue, TicketsTellWhenTheDataUpToThemHasLeftAndWhatFailedOfIt)
     EXPECT_GT(again.push(again.now, MidiMsgKind::Long, sysEx(10, 'D')), c);
 }
 
+TEST(MidiOutQueue, DataThatWentAheadOfARestingGroupIsJudgedOnItsOwn)
+{
+    // A window's Load Styles began after a note: its group A, handed over at 10 ms, has left
+    // at 106 ms; its group B, handed over at 800 ms, rests until 896 ms. At 850 ms another window's select goes ahead
+    // of B. That window's data (after the ticket queued last before it began) has left once
+    // the select has, while B waits, leaves or fails; the Load Styles' data, B among it, has
+    // not left before B has, and B's failure is its failure. Asked without a start, the data
+    // up to the select counts B as well.
+    const MidiValueTag group{0, 0, false, 4};
+    FakeWire wire;
+    wire.settles = false;
+    const MidiTicket before = wire.push(0, MidiMsgKind::Short, chars({char(0x90), 0x3C, 0x40}));
+    wire.run(10 * Ms);
+    wire.push(10 * Ms, MidiMsgKind::Long, sysEx(300, 'A'), group);
+    wire.run(800 * Ms);
+    const MidiTicket b = wire.push(800 * Ms, MidiMsgKind::Long, sysEx(300, 'B'), group);
+    wire.run(850 * Ms);
+    const MidiTicket start = wire.queue.lastTicket();
+    for (const QByteArray& m : {chars({char(0xB0), 0x00, 0x00}), chars({char(0xB0), 0x20, 0x01}), chars({char(0xC0), 0x05})})
+        wire.push(850 * Ms, MidiMsgKind::Short, m);
+    const MidiTicket select = wire.queue.lastTicket();
+    wire.run(860 * Ms);
+    EXPECT_EQ(wire.startOf(char(0xC0)), 850 * Ms + 6 * MidiWireMicrosPerByte) << "ahead of B";
+    EXPECT_FALSE(wire.queue.ticketState(select, 860 * Ms, start).left) << "not settled yet";
+    wire.queue.settled(wire.queue.writtenPieces());
+    const auto left = [&](MidiTicket ticket, MidiTicket after) { return wire.queue.ticketState(ticket, wire.now, after).left; };
+    EXPECT_TRUE(left(select, start)) << "B waits for its rest";
+    EXPECT_FALSE(left(select, before)) << "the Load Styles' group rests";
+    EXPECT_FALSE(left(select, MidiNoTicket));
+
+    // B's first piece is on the wire and not settled; its second one fails.
+    wire.result = [](const MidiPiece& p) { return p.firstOfMessage ? 0 : int(MidiErrNotReady); };
+    wire.run(900 * Ms);
+    EXPECT_EQ(wire.startOfSysEx('B'), 896 * Ms);
+    EXPECT_TRUE(left(select, start)) << "B on the wire";
+    EXPECT_FALSE(left(b, before));
+    EXPECT_FALSE(left(select, before));
+    wire.run();
+    EXPECT_EQ(wire.queue.ticketState(select, wire.now, start).longResult, 0);
+    EXPECT_EQ(wire.queue.ticketState(select, wire.now, before).longResult, MidiErrNotReady);
+    EXPECT_EQ(wire.queue.ticketState(b, wire.now, before).longResult, MidiErrNotReady);
+}
+
 TEST(MidiOutQueue, EachPieceSaysWhereItsMessageStartsAndEndsAndTheSpacingItKeeps)
 {
     // An output places the pieces in time by these: the start in the model, and the least
