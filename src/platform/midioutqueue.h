@@ -34,8 +34,9 @@
 //   starts at once.
 // - A rest is idle wire for everything else. The program hands a transfer's next dump over
 //   only once the one before it has left and its timer has run, so in the order the program
-//   means, a dump that waits for its rest is handed over at the end of that rest (restEnd
-//   above, or its own hand-over if that is later). Whatever is handed over before that
+//   means, a dump that waits for its rest is handed over at the end of that rest:
+//   restEnd = the transfer's dump before it has fully left + min(t, MidiKeptPauseMax), as
+//   above (or its own hand-over if that is later). Whatever is handed over before that
 //   moment leaves ahead of the dump, whatever it is (a note, a controller, a select, a mode
 //   change, a parameter change, the global block, a dump of another transfer such as a
 //   bank), in the order handed over and waiting only for the wire: what the user plays or
