@@ -284,13 +284,14 @@ void frmArrNew::CommLoadSty_Click()
         }
         styTxIndex_ = 0;
         styTxFailed_ = false;
+        styTransfer_ = MidiTransferNew();
         TxWait.Starting(TransferStyGroups);
         StatusMsg(StatusLoadingStyle);
         TimerLoadSty->setInterval(StyFirstGroup);
         TimerLoadSty->setEnabled(true);
         return;
     }
-    const int r = styTxIndex_ < styTxCount_ ? TxSty(styTxIndex_, Tag) : 1;
+    const int r = styTxIndex_ < styTxCount_ ? TxSty(styTxIndex_, Tag, styTransfer_) : 1;
     if (r == 0) {
         ++styTxIndex_;
         TimerLoadSty->setInterval(StyGroupPause);

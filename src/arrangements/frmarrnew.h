@@ -84,6 +84,7 @@ private:
     int styTxCount_ = 0;  // StyTxCount: the groups a running Load Styles sends
     int styTxIndex_ = 0;  // StyTxIndex: the next group to send
     bool styTxFailed_ = false; // a group of the running Load Styles could not go
+    uint64_t styTransfer_ = 0; // the running Load Styles' number on the output (MidiTransferNew)
     bool listClickResumed_ = false; // List1_Click runs from TimerList1's tick
     bool closeAfterTx_ = false;     // a close asked for while data was leaving
 };

@@ -546,6 +546,7 @@ void frmArrU::CommLoadSty_Click()
         }
         styTxIndex_ = 0;
         styTxFailed_ = false;
+        styTransfer_ = MidiTransferNew();
         TxWait.Starting(TransferStyGroups);
         TimerTxSty[1].setInterval(StyGroupPause);
         StatusMsg(StatusLoadingStyle);
@@ -553,7 +554,7 @@ void frmArrU::CommLoadSty_Click()
         TimerTxSty[0].setEnabled(true);
         return;
     }
-    const int r = styTxIndex_ < styGroupCount_ ? TxSty(styTxIndex_, Tag) : 1;
+    const int r = styTxIndex_ < styGroupCount_ ? TxSty(styTxIndex_, Tag, styTransfer_) : 1;
     if (r == 0) {
         ++styTxIndex_;
         TimerTxSty[1].setEnabled(true);

@@ -159,6 +159,7 @@ private:
     int styGroupCount_ = 0;    // the groups a running Load Styles sends
     int styTxIndex_ = 0;       // StyTxIndex: the next group to send
     bool styTxFailed_ = false; // a group of the running Load Styles could not go
+    uint64_t styTransfer_ = 0; // the running Load Styles' number on the output (MidiTransferNew)
     bool listClickResumed_ = false; // List1_Click runs from TimerList1's tick
     bool closeAfterTx_ = false; // a close asked for while data was leaving
     bool closeSaving_ = false;  // the save of the close question runs

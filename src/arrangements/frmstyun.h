@@ -80,6 +80,7 @@ private:
     int styTxCount_ = 0; // StyTxCount: the groups a running send takes
     int styTxIndex_ = 0; // StyTxIndex: the next group to send
     bool styTxFailed_ = false; // a group of the running send could not go
+    uint64_t styTransfer_ = 0; // the running send's number on the output (MidiTransferNew)
     bool closeAfterTx_ = false; // a close asked for while data was leaving
 };
 

@@ -156,11 +156,13 @@ int TxStyBuild(const QByteArray& doc, int g)
     return 0;
 }
 
-int TxSty(int g, const QByteArray& doc)
+int TxSty(int g, const QByteArray& doc, uint64_t transfer)
 {
     if (TxStyBuild(doc, g) == 1)
         return 1;
     StatusMsg(StatusLoadingStyle, QString());
+    MidiHdrTag = {};
+    MidiHdrTag.transfer = transfer;
     return MidiTxSysExSent() ? 0 : 2;
 }
 

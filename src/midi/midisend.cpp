@@ -13,6 +13,7 @@ constexpr int SysExPauseBytes = 20;
 
 MidiTxMark lastMark;
 uint64_t unitCount = 0;
+uint64_t transferCount = 0;
 uint64_t txCount = 0;
 
 // A message the layer took: it is the last one queued now.
@@ -167,6 +168,11 @@ bool MidiTxLeftOf(const MidiTxMark& mark)
 uint64_t MidiValueUnitNew()
 {
     return ++unitCount;
+}
+
+uint64_t MidiTransferNew()
+{
+    return ++transferCount;
 }
 
 uint64_t MidiTxCount()

@@ -76,6 +76,9 @@ constexpr uint64_t MidiValueKey(SysExFunc func, uint32_t what)
 }
 // A new unit number for MidiValueTag: the messages of one change that go together.
 uint64_t MidiValueUnitNew();
+// A new transfer number for MidiValueTag: the dumps of one run of a transfer of several
+// dumps (the style groups of one Load Styles), between which the output keeps the rests.
+uint64_t MidiTransferNew();
 // How many messages the senders have handed to the output so far: a sender compares two
 // counts to learn whether anything else was queued between its messages.
 uint64_t MidiTxCount();

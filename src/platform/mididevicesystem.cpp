@@ -5,9 +5,23 @@
 #include "platform/midijack.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace v40 {
+
+namespace {
+
+// A handle is never given twice in the process, whichever system gives it: the senders keep
+// marks and failures by the handle of their output (midisend.h), which must never name
+// another output opened later.
+MidiHandle NewHandle()
+{
+    static std::atomic<MidiHandle> next{1};
+    return next++;
+}
+
+} // namespace
 
 bool MidiPortLess(const MidiPortName& a, const MidiPortName& b)
 {
@@ -105,7 +119,7 @@ int DeviceMidiSystem::outOpen(int id, MidiHandle& handle)
     if (!output)
         return MidiErrGeneral;
     OpenOutput open{device, std::make_unique<MidiSender>(std::move(output))};
-    handle = nextHandle_++;
+    handle = NewHandle();
     openOutputs_.emplace(handle, std::move(open));
     return MidiOk;
 }
@@ -188,7 +202,7 @@ int DeviceMidiSystem::inOpen(int id, MidiHandle& handle)
     const int result = backends_[device.backend]->checkInput(device.port);
     if (result != MidiOk)
         return result;
-    handle = nextHandle_++;
+    handle = NewHandle();
     openInputs_.emplace(handle, OpenInput{device});
     return MidiOk;
 }

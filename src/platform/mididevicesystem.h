@@ -111,7 +111,6 @@ private:
         bool operator==(const ThruLeft& other) const = default;
     };
     std::vector<ThruLeft> thrusLeft_;
-    MidiHandle nextHandle_ = 1;
 };
 
 } // namespace v40

@@ -515,7 +515,7 @@ struct JackMidiBackend::State {
     // Where the events of one cycle go. A piece that waits for nothing more than the wire
     // goes at the earliest frame of the first cycle that finds it in the ring (the end of
     // the piece before it, when that one is still on the wire); a piece that waits for the
-    // one before it (the rest of a dump, a kept pause, a gap kept between hand-overs) goes
+    // one before it (the rest of a dump, a kept pause, the rest between a transfer's dumps) goes
     // that piece's least spacing after it (MidiPiece::minGapMicros), on the receiver's clock.
     // So the receiver hears the spacing that the sender's model kept (its pauses and the wire
     // rate), and a delay of one placement never carries over a wire that fell idle.

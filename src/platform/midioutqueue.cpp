@@ -15,6 +15,11 @@ MidiTicket MidiOutQueue::push(int64_t nowMicros, MidiMsgKind kind, const QByteAr
     Message m{kind, bytes, nowMicros, nowMicros, tag};
     if (m.tag.key != 0 && m.tag.unit == 0)
         m.tag.unit = ++ownUnits_ | (uint64_t(1) << 63); // never one of the senders' numbers
+    // A unit is handed over at once by its sender: its messages keep the place of its first.
+    if (m.tag.unit != 0 && m.tag.unit == handedUnit_)
+        m.unitHandedMicros = handedUnitMicros_;
+    handedUnit_ = m.tag.unit;
+    handedUnitMicros_ = m.unitHandedMicros;
     lastTicket_ = place(std::move(m));
     return lastTicket_;
 }
@@ -31,12 +36,40 @@ std::pair<size_t, size_t> MidiOutQueue::unitAround(size_t index) const
     return {first, last};
 }
 
-std::optional<std::pair<size_t, size_t>> MidiOutQueue::mergeable(size_t before, uint64_t key) const
+std::vector<size_t> MidiOutQueue::leavingBefore(size_t end, int64_t place) const
 {
+    std::vector<std::pair<int64_t, size_t>> placed;
+    std::vector<uint64_t> transfers; // the transfers met: a later dump of one rests after it
+    for (size_t i = 0; i < end; ++i) {
+        const Message& m = messages_[i];
+        if (m.tag.transfer != 0) {
+            if (std::find(transfers.begin(), transfers.end(), m.tag.transfer) != transfers.end())
+                continue; // its rest ends after the dump before it has left, after everything queued
+            transfers.push_back(m.tag.transfer);
+        }
+        // The message leaving goes before everything.
+        const int64_t at = m.sent > 0 ? INT64_MIN : placeOf(m, lastDumps_);
+        if (at <= place)
+            placed.push_back({at, i});
+    }
+    std::sort(placed.begin(), placed.end());
+    std::vector<size_t> out;
+    out.reserve(placed.size());
+    for (const auto& p : placed)
+        out.push_back(p.second);
+    return out;
+}
+
+std::optional<std::pair<size_t, size_t>> MidiOutQueue::mergeable(size_t newer, int64_t place, uint64_t key) const
+{
+    // The units that leave before the newer one, looked at from the latest back: the order
+    // the instrument gets them in, where a dump that rests goes after what was handed over
+    // during its rest.
+    const std::vector<size_t> before = leavingBefore(newer, place);
     bool adjacent = true; // nothing stands between the unit looked at and the newer one
-    size_t end = before;  // the units looked at lie before `end`
+    size_t end = before.size(); // the units looked at lie before `end` in that order
     while (end > 0) {
-        const auto [first, last] = unitAround(end - 1);
+        const auto [first, last] = unitAround(before[end - 1]);
         uint64_t unitKey = 0;
         bool setsMeaning = false;
         for (size_t i = first; i <= last; ++i) {
@@ -56,7 +89,12 @@ std::optional<std::pair<size_t, size_t>> MidiOutQueue::mergeable(size_t before, 
         if (unitKey == 0 || setsMeaning)
             return std::nullopt;
         adjacent = false;
-        end = first;
+        // A unit's messages have one place and stand together in the queue, so they leave
+        // together: the ones before it in that order.
+        const size_t count = last - first + 1;
+        if (count > end)
+            return std::nullopt;
+        end -= count;
     }
     return std::nullopt;
 }
@@ -77,7 +115,6 @@ MidiTicket MidiOutQueue::place(Message m)
             unitKnown = unitKnown || messages_[i].tag.key != 0;
         }
         m.ticket = messages_[own->second].ticket;
-        m.handedMicros = messages_[own->second].handedMicros;
     } else {
         m.ticket = ++maxTicket_;
     }
@@ -86,20 +123,17 @@ MidiTicket MidiOutQueue::place(Message m)
     if (placed.tag.key == 0 || unitKnown || started)
         return placed.ticket;
     // The unit's value is known with this message: a waiting unit of the same value that it
-    // makes useless is dropped, and the unit carries that one's ticket and is paced from its
-    // hand-over, as if it had taken its place.
+    // makes useless is dropped, and the unit carries that one's ticket, as it brings that
+    // one's data now.
     const size_t unitFirst = own ? own->first : messages_.size() - 1;
-    const auto older = mergeable(unitFirst, placed.tag.key);
+    const auto older = mergeable(unitFirst, placed.unitHandedMicros, placed.tag.key);
     if (!older)
         return placed.ticket;
     const MidiTicket ticket = std::min(messages_[older->first].ticket, placed.ticket);
-    const int64_t handed = std::min(messages_[older->first].handedMicros, placed.handedMicros);
     messages_.erase(messages_.begin() + static_cast<std::ptrdiff_t>(older->first),
                     messages_.begin() + static_cast<std::ptrdiff_t>(older->second + 1));
-    for (size_t i = messages_.size(); i-- > 0 && messages_[i].tag.unit == unit;) {
+    for (size_t i = messages_.size(); i-- > 0 && messages_[i].tag.unit == unit;)
         messages_[i].ticket = ticket;
-        messages_[i].handedMicros = handed;
-    }
     return ticket;
 }
 
@@ -138,20 +172,30 @@ void MidiOutQueue::fail(MidiMsgKind kind, int result, MidiTicket ticket, bool re
     failed.emplace(ticket, result);
 }
 
+std::optional<size_t> MidiOutQueue::leavingIndex() const
+{
+    for (size_t i = 0; i < messages_.size(); ++i)
+        if (messages_[i].sent > 0)
+            return i;
+    return std::nullopt;
+}
+
 void MidiOutQueue::dropLeavingOfFailedKind()
 {
-    if (messages_.empty())
+    const std::optional<size_t> leaving = leavingIndex();
+    if (!leaving)
         return;
-    const MidiMsgKind kind = messages_.front().kind;
+    const MidiMsgKind kind = messages_[*leaving].kind;
     if ((kind == MidiMsgKind::Short && shortFailed_) || (kind == MidiMsgKind::Long && longFailed_))
         dropLeaving(kind);
 }
 
 void MidiOutQueue::dropLeaving(MidiMsgKind kind)
 {
-    if (messages_.empty() || messages_.front().sent == 0 || messages_.front().kind != kind)
+    const std::optional<size_t> leaving = leavingIndex();
+    if (!leaving || messages_[*leaving].kind != kind)
         return;
-    messages_.pop_front();
+    messages_.erase(messages_.begin() + static_cast<std::ptrdiff_t>(*leaving));
     ++dropped_;
 }
 
@@ -182,8 +226,8 @@ void MidiOutQueue::failLeaving(MidiMsgKind kind, int result)
     for (const Unsettled& p : unsettled_)
         if (p.kind == kind)
             damaged.push_back(p.ticket);
-    if (!messages_.empty() && messages_.front().kind == kind && messages_.front().sent > 0)
-        damaged.push_back(messages_.front().ticket);
+    if (const std::optional<size_t> leaving = leavingIndex(); leaving && messages_[*leaving].kind == kind)
+        damaged.push_back(messages_[*leaving].ticket);
     if (damaged.empty())
         damaged.push_back(kind == MidiMsgKind::Long ? longTicket_ : startedTicket_);
     for (const MidiTicket ticket : damaged)
@@ -213,84 +257,110 @@ void MidiOutQueue::settled(uint64_t count)
         unsettled_.pop_front();
 }
 
-bool MidiOutQueue::isDump(const Message& m)
+std::optional<int64_t> MidiOutQueue::restEndOf(const Message& m, const LastDumps& lastDumps)
 {
-    return m.kind == MidiMsgKind::Long && m.bytes.size() >= MidiPieceMax;
+    if (m.sent > 0 || m.tag.transfer == 0)
+        return std::nullopt;
+    const auto before = lastDumps.find(m.tag.transfer);
+    if (before == lastDumps.end())
+        return std::nullopt; // the transfer's first dump
+    // The time between the two dumps' hand-overs is kept as a rest once the one before has
+    // left (up to MidiKeptPauseMax), as if its send had returned only then; later than that,
+    // it starts at its hand-over, so the rest has no step.
+    const LastDump& last = before->second;
+    const int64_t gap = std::max<int64_t>(0, m.handedMicros - last.handedMicros);
+    return last.freeMicros + std::min(gap, MidiKeptPauseMax);
 }
 
-bool MidiOutQueue::isTransferDump(const Message& m)
+int64_t MidiOutQueue::placeOf(const Message& m, const LastDumps& lastDumps)
 {
-    return isDump(m) && m.tag.key == 0;
+    const std::optional<int64_t> restEnd = restEndOf(m, lastDumps);
+    return restEnd ? std::max(m.unitHandedMicros, *restEnd) : m.unitHandedMicros;
 }
 
-MidiOutQueue::Due MidiOutQueue::dueAfter(const Message& m, const std::optional<Started>& previous, int64_t wireFree,
-                                         const std::optional<LastDump>& lastDump)
+MidiOutQueue::Due MidiOutQueue::dueAfter(const Message& m, int64_t wireFree, const LastDumps& lastDumps)
 {
-    if (m.sent > 0)
-        return {wireFree, wireFree, wireFree}; // the rest of a message that is leaving
-    Due due;
-    if (!previous) {
-        due = {m.handedMicros, 0, m.handedMicros};
-    } else if (m.handedMicros >= wireFree || previous->dump) {
-        // Handed over on an idle wire: at once; the model's chain starts anew. Behind a dump
-        // only the wire is waited for: no rhythm is kept to a dump.
-        due.waitsFor = wireFree;
-        due.at = std::max(m.handedMicros, wireFree);
-        due.modelAt = due.at;
-    } else {
-        // It waits for the smaller message before it: the gap between their hand-overs, or
-        // that one's wire time, from that one's start in the model; and never before the wire
-        // is free.
-        const int64_t gap = std::max<int64_t>(0, m.handedMicros - previous->lastHandedMicros);
-        due.modelAt = std::max({m.handedMicros, previous->modelMicros + gap, previous->modelFreeMicros});
-        due.waitsFor = std::max(due.modelAt, wireFree);
-        due.at = due.waitsFor;
-    }
-    if (isTransferDump(m) && lastDump) {
-        // The time between the two dumps' hand-overs is kept as a rest once the one before
-        // has left (up to MidiKeptPauseMax), as if its send had returned only then; later
-        // than that, it starts at its hand-over, so the rest has no step.
-        const int64_t gap = std::max<int64_t>(0, m.handedMicros - lastDump->handedMicros);
-        const int64_t restEnd = lastDump->freeMicros + std::min(gap, MidiKeptPauseMax);
-        due.waitsFor = std::max(due.waitsFor, restEnd);
-        due.at = std::max(due.at, restEnd);
-        due.modelAt = std::max(due.modelAt, restEnd);
+    // The rest of a message that is leaving, or a message that waits for the wire alone:
+    // once everything before it has left, and never before its hand-over.
+    Due due{std::max(m.handedMicros, wireFree), wireFree};
+    if (const std::optional<int64_t> restEnd = restEndOf(m, lastDumps)) {
+        due.waitsFor = std::max(due.waitsFor, *restEnd);
+        due.at = std::max(due.at, *restEnd);
     }
     return due;
 }
 
+size_t MidiOutQueue::nextIn(const std::deque<Message>& messages, const LastDumps& lastDumps)
+{
+    size_t next = 0;
+    int64_t nextPlace = INT64_MAX;
+    std::vector<uint64_t> transfers; // the transfers met: a later dump of one waits for it
+    for (size_t i = 0; i < messages.size(); ++i) {
+        const Message& m = messages[i];
+        if (m.sent > 0)
+            return i; // a message is never cut by another
+        if (m.tag.transfer != 0) {
+            if (std::find(transfers.begin(), transfers.end(), m.tag.transfer) != transfers.end())
+                continue;
+            transfers.push_back(m.tag.transfer);
+        }
+        const int64_t place = placeOf(m, lastDumps);
+        if (place < nextPlace) {
+            next = i;
+            nextPlace = place;
+        }
+    }
+    return next;
+}
+
 MidiOutQueue::Due MidiOutQueue::dueOf(const Message& m) const
 {
-    return dueAfter(m, started_, wireFree_, lastDump_);
+    return dueAfter(m, wireFree_, lastDumps_);
+}
+
+void MidiOutQueue::forgetPastRests(int64_t nowMicros)
+{
+    // A rest ends at most MidiKeptPauseMax after its dump has left: later it holds nothing,
+    // but the place of a dump of the transfer still queued counts from it.
+    for (auto it = lastDumps_.begin(); it != lastDumps_.end();) {
+        const uint64_t transfer = it->first;
+        const bool queued = std::any_of(messages_.begin(), messages_.end(),
+                                        [transfer](const Message& m) { return m.tag.transfer == transfer; });
+        it = !queued && it->second.freeMicros + MidiKeptPauseMax <= nowMicros ? lastDumps_.erase(it) : std::next(it);
+    }
 }
 
 int64_t MidiOutQueue::finishMicros(int64_t nowMicros) const
 {
-    std::optional<Started> previous = started_;
-    std::optional<LastDump> lastDump = lastDump_;
+    // The queue run ahead in its own order, every piece written at once when it is due.
+    std::deque<Message> left = messages_;
+    LastDumps lastDumps = lastDumps_;
     int64_t wireFree = wireFree_;
-    for (const Message& m : messages_) {
-        const Due due = dueAfter(m, previous, wireFree, lastDump);
+    while (!left.empty()) {
+        const size_t index = nextIn(left, lastDumps);
+        const Message& m = left[index];
+        const Due due = dueAfter(m, wireFree, lastDumps);
         const int64_t start = std::max(nowMicros, due.at);
-        const int64_t wire = (m.bytes.size() - m.sent) * MidiWireMicrosPerByte;
-        if (m.sent == 0)
-            previous = Started{due.modelAt, due.modelAt + wire, m.lastHandedMicros, isDump(m)};
-        wireFree = start + wire;
-        if (isTransferDump(m))
-            lastDump = LastDump{m.lastHandedMicros, wireFree};
+        wireFree = start + (m.bytes.size() - m.sent) * MidiWireMicrosPerByte;
+        if (m.tag.transfer != 0)
+            lastDumps[m.tag.transfer] = LastDump{m.handedMicros, wireFree};
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(index));
     }
     return std::max(nowMicros, wireFree);
 }
 
 MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
 {
+    forgetPastRests(nowMicros);
     for (;;) {
         if (messages_.empty()) {
             MidiQueueStep step;
             step.kind = closing_ ? MidiQueueStep::Finished : MidiQueueStep::Idle;
             return step;
         }
-        Message& m = messages_.front();
+        const size_t index = nextIndex();
+        const auto at = messages_.begin() + static_cast<std::ptrdiff_t>(index);
+        Message& m = *at;
         const bool failedKind = (m.kind == MidiMsgKind::Short && shortFailed_)
                                 || (m.kind == MidiMsgKind::Long && longFailed_);
         const Due due = dueOf(m);
@@ -306,7 +376,7 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
                 const int reported = m.kind == MidiMsgKind::Short ? failures_.shortResult : failures_.longResult;
                 fail(m.kind, reported != 0 ? reported : MidiErrNotReady, m.ticket, true);
             }
-            messages_.pop_front();
+            messages_.erase(at);
             ++dropped_;
             continue;
         }
@@ -316,15 +386,13 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
             step.untilMicros = due.at;
             return step;
         }
-        if (m.sent == 0) {
-            const int64_t wire = m.bytes.size() * MidiWireMicrosPerByte;
-            started_ = Started{due.modelAt, due.modelAt + wire, m.lastHandedMicros, isDump(m)};
+        if (m.sent == 0)
             startedUnit_ = m.tag.unit;
-        }
         startedTicket_ = m.ticket;
+        startedTransfer_ = m.tag.transfer != 0;
         if (m.kind == MidiMsgKind::Pause) {
             wireFree_ = nowMicros + m.bytes.size() * MidiWireMicrosPerByte;
-            messages_.pop_front();
+            messages_.erase(at);
             continue;
         }
         if (m.kind == MidiMsgKind::Long)
@@ -343,10 +411,10 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
         m.sent += length;
         step.piece.lastOfMessage = m.sent >= m.bytes.size();
         wireFree_ = nowMicros + length * MidiWireMicrosPerByte;
-        if (isTransferDump(m))
-            lastDump_ = LastDump{m.lastHandedMicros, wireFree_};
+        if (m.tag.transfer != 0)
+            lastDumps_[m.tag.transfer] = LastDump{m.handedMicros, wireFree_};
         if (step.piece.lastOfMessage)
-            messages_.pop_front();
+            messages_.erase(at);
         return step;
     }
 }
@@ -363,7 +431,7 @@ void MidiOutQueue::written(const MidiPiece& piece, int result)
             // Nothing settles once the destination has gone (as abort(), a short piece taken
             // counts as sent).
             if (goneResult_ == 0)
-                unsettled_.push_back({number, startedTicket_, piece.kind});
+                unsettled_.push_back({number, startedTicket_, piece.kind, startedTransfer_});
             return;
         }
         // Taken by the output before a stall already heard of: lost with the others.
@@ -399,11 +467,18 @@ MidiTicketState MidiOutQueue::ticketState(MidiTicket ticket, int64_t nowMicros, 
     state.shortResult = failureIn(shortFailedTickets_);
     // Nothing up to the ticket is queued any more (a message that took the ticket of one it
     // made useless may wait further back) nor waits for its output to settle it, and what
-    // started last is past it or off the wire.
-    const auto upTo = [ticket](const auto& m) { return m.ticket <= ticket; };
-    const bool queued = std::any_of(messages_.begin(), messages_.end(), upTo);
-    const bool unsettled = std::any_of(unsettled_.begin(), unsettled_.end(), upTo);
-    state.left = !queued && !unsettled && (startedTicket_ > ticket || nowMicros >= wireFree_);
+    // started last is past it or off the wire. A dump of a transfer up to `after` is not the
+    // data after it: it was handed over before that data, so it either leaves before it (and
+    // has left once that data has) or rests while that data goes ahead of it, and then it
+    // goes after it.
+    const auto upTo = [ticket, after](MidiTicket t, bool transfer) {
+        return t <= ticket && !(transfer && t <= after);
+    };
+    const bool queued = std::any_of(messages_.begin(), messages_.end(),
+                                    [&](const Message& m) { return upTo(m.ticket, m.tag.transfer != 0); });
+    const bool unsettled = std::any_of(unsettled_.begin(), unsettled_.end(),
+                                       [&](const Unsettled& p) { return upTo(p.ticket, p.transfer); });
+    state.left = !queued && !unsettled && (!upTo(startedTicket_, startedTransfer_) || nowMicros >= wireFree_);
     return state;
 }
 
@@ -411,7 +486,7 @@ int64_t MidiOutQueue::pendingMicros(int64_t nowMicros) const
 {
     if (messages_.empty())
         return std::max<int64_t>(0, wireFree_ - nowMicros);
-    const int64_t start = std::max(nowMicros, std::max(wireFree_, dueOf(messages_.front()).at));
+    const int64_t start = std::max(nowMicros, std::max(wireFree_, dueOf(messages_[nextIndex()]).at));
     return start - nowMicros + queuedBytes() * MidiWireMicrosPerByte;
 }
 

@@ -4,53 +4,74 @@
 // clock. MidiSender runs it on its own thread with the real clock.
 //
 // Rules:
-// - Short and long messages leave in the order they were queued.
+// - Short and long messages leave in the order they were handed over, where a dump of a
+//   transfer that waits for its rest counts as handed over at the end of that rest (below).
 // - A long message is cut into pieces of at most MidiPieceMax bytes; a short message is one
 //   piece.
 // - The wire model: a piece of n bytes occupies the wire for n * 320 us (3125 bytes a second);
 //   the next piece starts no earlier than the previous one has fully left, so over any stretch
 //   of time no more than 3125 bytes a second go out, on average.
-// - A message handed over when everything before it has left (the wire idle, nothing
-//   queued) starts at once, however late the messages before it started.
-// - The rest kept between dumps: the program spaces the dumps of a transfer with timers (a
-//   style group every second), as if a send returned only once the message had left. So a
-//   dump of a transfer (a long message of at least MidiPieceMax bytes that sets no value,
-//   MidiValueTag key 0: a bank, a style group, a sequence) handed over t us after the
-//   transfer's dump before it starts no earlier than min(t, MidiKeptPauseMax) after that one
-//   has fully left, whatever was sent between them and however long the wire was idle: the
-//   rest grows with t up to the cap and has no step, so a timer's jitter around its interval
-//   changes it only by that jitter. Nothing else waits for a rest: what the user plays or
-//   clicks (notes, controllers, selects, mode changes, parameter changes, the global block,
-//   which is tagged) leaves as soon as what is before it on the wire has left.
-// - A message handed over while the smaller message before it still waits or leaves waits
-//   for it: it keeps the gap between their hand-overs, counted from the time that one was
-//   due to start in the queue's model (not from when it really started), or that one's wire
-//   time if longer, and it never starts before the wire is free. The model's times chain
-//   only while messages wait for each other: a late start of the sender (a late wake of its
-//   thread) delays a later message only as far as the wire itself needs, and a message on an
-//   idle wire starts the chain anew. After a dump no gap is kept: a message handed over while
-//   a dump leaves starts when the dump has left.
+// - Pacing: a message waits for the wire alone. It starts once everything before it has left
+//   the wire, and never before its hand-over; no gap between hand-overs is kept. So a message
+//   handed over after everything before it could have left starts at its hand-over, however
+//   late what came before started; behind a backlog (a dump leaving, a burst of messages, a
+//   late wake of the sender) what was handed over meanwhile leaves back to back at the wire
+//   rate, in the order handed over, and once the wire has caught up each message starts at
+//   its hand-over again: a lag never outlasts the backlog that caused it. The separate actions
+//   of the user (taps, clicks, drags) are never spaced by the times between them, and the
+//   program's own pauses inside one command are messages of their own (the pause after a
+//   parameter change, below) or the rests between the dumps of a transfer.
+// - The rest kept between the dumps of one transfer: the program spaces the dumps of a
+//   transfer of several dumps with a timer (the style groups of one Load Styles, 1000 or
+//   800 ms apart), as if a send returned only once the message had left. So a dump of a
+//   transfer (MidiValueTag::transfer) handed over t us after the dump of the same transfer
+//   before it starts no earlier than min(t, MidiKeptPauseMax) after that one has fully left,
+//   whatever was sent between them and however long the wire was idle: the rest grows with t
+//   up to the cap and has no step, so a timer's jitter around its interval changes it only by
+//   that jitter. No other message waits for a rest: the first dump of a transfer, a transfer
+//   of one dump (a bank, a sequence, a group sent alone) and everything else start as the
+//   pacing above says, so a transfer the user starts shortly after another one's dump has left
+//   starts at once.
+// - A rest is idle wire for everything else. The program hands a transfer's next dump over
+//   only once the one before it has left and its timer has run, so in the order the program
+//   means, a dump that waits for its rest is handed over at the end of that rest:
+//   restEnd = the transfer's dump before it has fully left + min(t, MidiKeptPauseMax), as
+//   above (or its own hand-over if that is later). Whatever is handed over before that
+//   moment leaves ahead of the dump, whatever it is (a note, a controller, a select, a mode
+//   change, a parameter change, the global block, a dump of another transfer such as a
+//   bank), in the order handed over and waiting only for the wire: what the user plays or
+//   clicks during a rest leaves at once, or once the message on the wire has left. What is
+//   handed over at or after the end of the rest stays behind the dump. A message handed over
+//   during the rest that still waits for the wire when the rest ends (behind a bank that went
+//   ahead) still goes before the dump. The dumps of one transfer never pass each other, and
+//   the messages of one unit (MidiValueTag::unit) count as handed over with its first one,
+//   so a dump never lands between them. The instrument ends as if every message had been
+//   sent in that order.
 // - Merging: whatever is merged, the instrument ends as if every message had been sent in
-//   the order handed over. A message tagged with the value it sets (MidiValueTag) makes a
-//   waiting unit of the same value useless when nothing between the two changes what that
-//   value means: the older unit is dropped and the newer one stays where it was handed
-//   over, at the end, paced as the older one was (from its hand-over; the next message's
-//   gap counts from the newer one's). Nothing is merged across a message that sets nothing
-//   replaceable (key 0: a mode change, a select, a dump, a note) or one that sets what other
-//   values mean (setsMeaning: an effect's placement or type, the oscillator mode, the global
-//   block); such a value itself is replaced only by a newer change right behind it. A unit
+//   the order above. A message tagged with the value it sets (MidiValueTag) makes a waiting
+//   unit of the same value useless when nothing between the two in that order changes what
+//   that value means: the older unit is dropped and the newer one stays where it was handed
+//   over. So a change handed over during a rest may replace one waiting before the resting
+//   dump (the dump goes after both), but not one from before a dump whose rest ended between
+//   the two. Nothing is merged across a message that sets nothing replaceable (key
+//   0: a mode change, a select, a dump, a note) or one that sets what other values mean
+//   (setsMeaning: an effect's placement or type, the oscillator mode, the global block);
+//   such a value itself is replaced only by a newer change right behind it. A unit
 //   of which anything has started is never dropped. So a stream of changes of one value (a
 //   slider dragged) never queues more than one change behind the one leaving, and the last
 //   value handed over is the last one sent.
 // - Tickets: every message gets one (see MidiTicket); the first failure of each kind is
 //   kept with its ticket, so the data up to a ticket is known to have left whole or to have
-//   failed (ticketState), whoever took the failure's report.
+//   failed (ticketState), whoever took the failure's report. A message that went ahead of a
+//   resting dump has a higher ticket than the dump; the fate of a transfer's data (the
+//   messages after its `after` ticket) is not held up by a dump of another transfer handed
+//   over before it began, which may rest behind that data (ticketState).
 // - Settling: a piece written has left only once its output knows it reached the
 //   destination's port whole (settled(), MidiBackendOutput::settledPieces); until then the
 //   data up to its ticket has not left, whatever the wire model says.
 // - A pause message (zero bytes only) occupies the wire for its length and writes nothing.
 // - Closing: messages may still start until a deadline of the time everything queued needs
-//   (its bytes at 3125 bytes a second and the rests and gaps kept between them) plus 1 s; a message
+//   (its bytes at 3125 bytes a second and the rests kept between them) plus 1 s; a message
 //   that has started is always finished; the others are dropped whole and reported as not
 //   sent (MidiErrNotReady, as a failure of their kind): what was accepted is sent or reported.
 // - A failed write drops the rest of its message and every later message of the same kind
@@ -79,6 +100,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace v40 {
 
@@ -100,10 +122,9 @@ struct MidiPiece {
     // When the piece starts on the wire (the `nowMicros` of its step), and the least time to
     // keep between the start of the piece written before it and this one's: what this one
     // waits for (the wire time of the piece before and the pause after it, the rest kept
-    // between two dumps, the gap kept to a message it waits for), never the time the wire was
-    // idle between them. An output that places its events in time holds that spacing on the
-    // receiver's clock and places a piece that waits for nothing more as early as it can.
-    // 0 for the first piece.
+    // between two dumps of a transfer), never the time the wire was idle between them. An
+    // output that places its events in time holds that spacing on the receiver's clock and
+    // places a piece that waits for nothing more as early as it can. 0 for the first piece.
     int64_t startMicros = 0;
     int64_t minGapMicros = 0;
 };
@@ -169,7 +190,7 @@ public:
     // plus the bytes still queued at the wire rate; later kept rests are not counted.
     int64_t pendingMicros(int64_t nowMicros) const;
     // When everything queued will have left the wire if nothing fails: the bytes and every
-    // rest and gap kept between the messages.
+    // rest kept between the messages, in the order they leave.
     int64_t finishMicros(int64_t nowMicros) const;
     int droppedMessages() const { return dropped_; }
     // When the wire is free again after the last piece written.
@@ -177,47 +198,59 @@ public:
     // The ticket of the message queued last (0 before any).
     MidiTicket lastTicket() const { return lastTicket_; }
     // Where the messages up to `ticket` stand at `nowMicros` (see MidiTicketState); the
-    // failures told are those of the messages after ticket `after` (all, by default).
+    // failures told are those of the messages after ticket `after` (all, by default). With
+    // an `after`, a dump of a transfer with a ticket up to `after` does not count: it is not
+    // that data, and it either went before that data (and has left once that data has) or
+    // rests behind it.
     MidiTicketState ticketState(MidiTicket ticket, int64_t nowMicros, MidiTicket after = MidiNoTicket) const;
 
 private:
     struct Message {
         MidiMsgKind kind;
         QByteArray bytes;
-        int64_t handedMicros;     // when its place was handed over: paces its start
-        int64_t lastHandedMicros; // when it was handed over itself: the next gap counts from it
+        int64_t handedMicros; // when it was handed over: it never starts before, and the rest
+                              // before a transfer's next dump counts from it
+        int64_t unitHandedMicros; // when the first message of its unit was handed over (its
+                                  // own hand-over without a unit): its place in the order
         MidiValueTag tag;
         MidiTicket ticket = 0;
         int sent = 0; // bytes already started on the wire
     };
-    // The message that started last, as the pacing of the next one needs it.
-    struct Started {
-        int64_t modelMicros = 0;  // when the queue's model had it start (its due time, not
-                                  // counting how late its start really was)
-        int64_t modelFreeMicros = 0; // when it left the wire in that model
-        int64_t lastHandedMicros = 0;
-        bool dump = false; // a dump: what follows waits only for the wire
-    };
-    // The transfer's dump that started last, as the rest before the next one needs it.
+    // The dump of a transfer that started last, as the rest before that transfer's next dump
+    // needs it.
     struct LastDump {
-        int64_t handedMicros = 0; // when it was handed over itself
+        int64_t handedMicros = 0; // when it was handed over
         int64_t freeMicros = 0;   // when its last piece written leaves the wire
     };
+    // By transfer number (MidiValueTag::transfer).
+    using LastDumps = std::map<uint64_t, LastDump>;
     // When a message may start, and why.
     struct Due {
-        int64_t at = 0;        // when it may start
-        int64_t waitsFor = 0;  // what the messages before it need (the wire, a rest kept, the
-                               // gap kept to the one it waits for): at most `at`
-        int64_t modelAt = 0;   // its start in the model: the chain the next one waits on
+        int64_t at = 0;       // when it may start
+        int64_t waitsFor = 0; // what the messages before it need (the wire, a rest kept): at
+                              // most `at`
     };
-    // When m may start after `previous` (none before the first), with the wire free at
-    // `wireFree` and `lastDump` the dump that started last.
-    static Due dueAfter(const Message& m, const std::optional<Started>& previous, int64_t wireFree,
-                        const std::optional<LastDump>& lastDump);
-    static bool isDump(const Message& m);
-    // A dump of a transfer (one that sets no value): the rest is kept between two of them.
-    static bool isTransferDump(const Message& m);
+    // When the rest m waits for ends, with `lastDumps` the dumps of the transfers that started
+    // last: for a dump of a transfer that has not started and follows a dump of its transfer;
+    // none for any other message. Only known once the dump before it has left the queue.
+    static std::optional<int64_t> restEndOf(const Message& m, const LastDumps& lastDumps);
+    // When m counts as handed over in the order the messages leave: when its unit was handed
+    // over, or the end of its rest when that is later.
+    static int64_t placeOf(const Message& m, const LastDumps& lastDumps);
+    // When m may start with the wire free at `wireFree` and `lastDumps` the dumps of the
+    // transfers that started last.
+    static Due dueAfter(const Message& m, int64_t wireFree, const LastDumps& lastDumps);
+    // The message of `messages` that leaves next: the one leaving, else the first by its
+    // place (placeOf; the earlier queued of two with the same place). A dump of a transfer
+    // behind another one of its transfer is never next.
+    static size_t nextIn(const std::deque<Message>& messages, const LastDumps& lastDumps);
     Due dueOf(const Message& m) const;
+    size_t nextIndex() const { return nextIn(messages_, lastDumps_); }
+    // The message leaving (one has started and not yet all of it), if any.
+    std::optional<size_t> leavingIndex() const;
+    // Forgets the dumps of transfers whose rest has passed at `nowMicros` whatever follows and
+    // that have nothing queued.
+    void forgetPastRests(int64_t nowMicros);
     // Records a failure of `kind` at `ticket`. A refusal (`refused`) stops that kind and is
     // reported once; a doubt is reported (the first since the last look) and stops nothing.
     void fail(MidiMsgKind kind, int result, MidiTicket ticket, bool refused);
@@ -227,9 +260,13 @@ private:
     void dropLeaving(MidiMsgKind kind);
     // The range [first, last] of the unit the message at `index` belongs to.
     std::pair<size_t, size_t> unitAround(size_t index) const;
-    // The latest waiting unit before `before` that a newer unit setting `key` makes useless
-    // (see the merging rule above), or none.
-    std::optional<std::pair<size_t, size_t>> mergeable(size_t before, uint64_t key) const;
+    // The messages queued before index `end` that leave before a message placed at `place`
+    // (placeOf), in the order they leave.
+    std::vector<size_t> leavingBefore(size_t end, int64_t place) const;
+    // The latest waiting unit that leaves before the newer unit starting at index `newer`, set
+    // to `key` and placed at `place`, and that the newer one makes useless (see the merging
+    // rule above), or none.
+    std::optional<std::pair<size_t, size_t>> mergeable(size_t newer, int64_t place, uint64_t key) const;
     // Queues m at the end (after its unit's messages, which are there); a waiting unit that
     // it makes useless is dropped.
     MidiTicket place(Message m);
@@ -238,17 +275,21 @@ private:
     bool closing_ = false;
     int64_t deadline_ = 0;
     int64_t wireFree_ = 0;
-    std::optional<Started> started_;
-    std::optional<LastDump> lastDump_; // the transfer's dump that started last
+    LastDumps lastDumps_; // each transfer's dump that started last
     // The unit of the message that started last (0 for none): its messages still queued may
     // not move any more.
     uint64_t startedUnit_ = 0;
+    // The unit of the message handed over last and when its first message was.
+    uint64_t handedUnit_ = 0;
+    int64_t handedUnitMicros_ = 0;
     // Units of one message the queue numbers itself (a key given without a unit).
     uint64_t ownUnits_ = 0;
     MidiTicket lastTicket_ = 0;
     MidiTicket maxTicket_ = 0; // the highest ticket given: the next message at the end gets the one after
-    // The ticket of the message that started last, and of the last long one.
+    // The ticket of the message that started last, whether it is a dump of a transfer, and
+    // the ticket of the last long one.
     MidiTicket startedTicket_ = 0;
+    bool startedTransfer_ = false;
     MidiTicket longTicket_ = 0;
     // The failures of each kind by ticket, with the first result at each; and the result of
     // the refusal that stopped the kind.
@@ -263,6 +304,7 @@ private:
         uint64_t number;
         MidiTicket ticket;
         MidiMsgKind kind;
+        bool transfer; // of a dump of a transfer
     };
     std::deque<Unsettled> unsettled_;
     uint64_t writtenPieces_ = 0;

@@ -34,7 +34,8 @@ enum MidiResult : int {
 using MidiHandle = int;
 
 // What a message sets on the instrument, given by the senders so that an output may drop a
-// waiting change that a newer one makes useless (see MidiOutQueue):
+// waiting change that a newer one makes useless, and the transfer it belongs to, so that an
+// output keeps the rests between that transfer's dumps (see MidiOutQueue):
 // - `key` names the value (a parameter of the program being edited, of an oscillator, of the
 //   arrangement, the global block, ...); 0: the message sets nothing that a newer message
 //   may replace, and it changes what the messages after it mean (a mode change, a select, a
@@ -45,12 +46,18 @@ using MidiHandle = int;
 // - `setsMeaning`: the value itself changes what other values mean (an effect's placement
 //   or type, the oscillator mode, the whole global block): nothing is merged across it, and
 //   a newer change of it replaces it only when nothing stands between the two.
+// - `transfer` names the transfer of several dumps that the message is one of (the style
+//   groups of one Load Styles, spaced by the program's timer): the time between the
+//   hand-overs of two of its dumps is kept as a rest once the first has left. 0: none (a
+//   transfer of one dump needs no number): its dump waits for no rest. The sender of such a
+//   transfer gives each run of it a new number.
 // A change that needs an oscillator selected is sent in one unit with that select, and its
 // key names the oscillator: it does not depend on what was selected before it.
 struct MidiValueTag {
     uint64_t key = 0;
     uint64_t unit = 0;
     bool setsMeaning = false;
+    uint64_t transfer = 0;
 };
 
 // The place of a queued message in its output's order: a message gets the next ticket when

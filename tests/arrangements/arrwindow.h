@@ -10,6 +10,7 @@
 #include "mainwin/mainfixture.h"
 #include "mainwin/openers.h"
 #include "midi/mididevices.h"
+#include "midi/midisend.h"
 #include "support/scriptedfiledialogs.h"
 
 #include <QApplication>
@@ -109,6 +110,15 @@ protected:
         QApplication::sendEvent(list->viewport(), &event);
     }
     std::vector<QByteArray> sent() const { return midi.sent(); }
+    // The transfer number each style group dump sent was handed over with, in order.
+    std::vector<uint64_t> groupTransfers() const
+    {
+        std::vector<uint64_t> out;
+        for (const test::MidiCallRecord& r : midi.log())
+            if (r.call == test::MidiCall::OutLongMsg && r.bytes.size() > 4 && uint8_t(r.bytes[4]) == SysExStyGrpDump)
+                out.push_back(r.tag.transfer);
+        return out;
+    }
     void Option(const char* name, bool on)
     {
         if (item(QLatin1String(name))->isChecked() != on)

@@ -203,6 +203,9 @@ TEST_F(NewArrWindow, LoadArrAndLoadStylesSendTheWindowsOwnDocument)
     timers.advance(800);
     EXPECT_EQ(sent(), Join({{*StyGrpDumpMsg(w->Tag, 0)}, Select(1, 0)}));
     EXPECT_EQ(StyLoadedName, "Untitled (1)");
+    const std::vector<uint64_t> first = groupTransfers();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_NE(first[0], 0u);
 
     // Two pasted groups: 800 ms apart.
     midi.clearLog();
@@ -217,6 +220,10 @@ TEST_F(NewArrWindow, LoadArrAndLoadStylesSendTheWindowsOwnDocument)
     EXPECT_EQ(sent(), (std::vector<QByteArray>{*StyGrpDumpMsg(w->Tag, 0), *StyGrpDumpMsg(w->Tag, 1)}));
     timers.runUntilIdle(5000);
     EXPECT_EQ(sent().size(), 3u + 2u) << "group 2 refused, then the select";
+    const std::vector<uint64_t> second = groupTransfers();
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[1], second[0]) << "the rest kept between the groups of one transfer";
+    EXPECT_NE(second[0], first[0]) << "another transfer, which waits for no rest after the first";
 
     // A refused first group leaves the loaded style file as it was.
     midi.clearLog();

@@ -199,6 +199,10 @@ TEST_F(ArrWindow, LoadStylesSendsEveryGroupUpToTheLastNamedOneASecondApart)
     EXPECT_EQ(StyLoadedName, "") << "not before the end";
     timers.advance(1000);
     EXPECT_EQ(Tail(sent(), 3), Select(5, 2)) << "the end selects the row again";
+    const std::vector<uint64_t> transfers = groupTransfers();
+    ASSERT_EQ(transfers.size(), 3u);
+    EXPECT_NE(transfers[0], 0u);
+    EXPECT_EQ(transfers, std::vector<uint64_t>(3, transfers[0])) << "one transfer: the output keeps its rests";
     EXPECT_EQ(StyLoadedName, "Sty");
     EXPECT_EQ(StatusLineText(), "");
     EXPECT_EQ(w->TimerTxSty[0].interval(), 10);

@@ -202,6 +202,7 @@ TEST_F(StyFixture, OneGroupGoesOneTickAfterItsStatusText)
     EXPECT_TRUE(sent().empty());
     timers.advance(1);
     EXPECT_EQ(sent(), std::vector<QByteArray>{*StyGrpDumpMsg(w->Tag, 1)});
+    EXPECT_EQ(groupTransfers(), std::vector<uint64_t>{0}) << "a transfer of one group waits for no rest";
     EXPECT_EQ(StatusLineText(), "");
     EXPECT_EQ(StyLoadedName, "") << "one group does not make the file the loaded one";
 
@@ -293,6 +294,13 @@ TEST_F(StyFixture, TwoWindowsSendingAtOnceEachSendTheirOwnGroups)
             dumps.push_back(m);
     EXPECT_EQ(dumps, (std::vector<QByteArray>{*StyGrpDumpMsg(three->Tag, 0), *StyGrpDumpMsg(one->Tag, 0),
                                               *StyGrpDumpMsg(three->Tag, 1), *StyGrpDumpMsg(three->Tag, 2)}));
+    // Each send is a transfer of its own: the output keeps the rests between its groups only.
+    const std::vector<uint64_t> transfers = groupTransfers();
+    ASSERT_EQ(transfers.size(), 4u);
+    EXPECT_NE(transfers[0], 0u);
+    EXPECT_NE(transfers[1], 0u);
+    EXPECT_NE(transfers[1], transfers[0]);
+    EXPECT_EQ(transfers, (std::vector<uint64_t>{transfers[0], transfers[1], transfers[0], transfers[0]}));
     EXPECT_EQ(StyLoadedName, "Three") << "the last send to end";
 }
 

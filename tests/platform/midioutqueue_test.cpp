@@ -2,7 +2,10 @@
 #include "platform/midioutqueue.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace v40;
@@ -69,6 +72,15 @@ struct FakeWire {
     {
         for (const Written& w : written)
             if (!w.bytes.isEmpty() && w.bytes[0] == first)
+                return w.at;
+        return -1;
+    }
+    // Start time of the System Exclusive message whose fill byte (the byte after F0) is
+    // `fill`.
+    int64_t startOfSysEx(char fill) const
+    {
+        for (const Written& w : written)
+            if (w.bytes.size() > 1 && w.bytes[0] == char(0xF0) && w.bytes[1] == fill)
                 return w.at;
         return -1;
     }
@@ -191,10 +203,11 @@ TEST(MidiOutQueue, WhatTheUserPlaysOrClicksAfterADumpLeavesOnceTheDumpHasLeft)
 
 TEST(MidiOutQueue, TheRestBetweenTheDumpsOfATransferHasNoStepWhateverTheTimersJitter)
 {
-    // Style groups (3000 bytes, 960 ms on the wire) handed over by a timer of a second, which
-    // ticks anywhere from 953 to 1063 ms: the next group gets the time between the hand-overs
-    // as a rest once the one before has left, up to a second, on both sides of a second; a
-    // group handed over later still starts at its hand-over.
+    // Style groups (3000 bytes, 960 ms on the wire) of one transfer handed over by a timer of
+    // a second, which ticks anywhere from 953 to 1063 ms: the next group gets the time between
+    // the hand-overs as a rest once the one before has left, up to a second, on both sides of
+    // a second; a group handed over later still starts at its hand-over.
+    const MidiValueTag groups{0, 0, false, 7};
     const int64_t left = 3000 * MidiWireMicrosPerByte;
     struct Case {
         int64_t gap;  // between the two groups' hand-overs
@@ -209,39 +222,53 @@ TEST(MidiOutQueue, TheRestBetweenTheDumpsOfATransferHasNoStepWhateverTheTimersJi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gap);
         FakeWire wire;
-        wire.push(0, MidiMsgKind::Long, sysEx(3000, 'A'));
+        wire.push(0, MidiMsgKind::Long, sysEx(3000, 'A'), groups);
         wire.run(c.gap);
-        wire.push(c.gap, MidiMsgKind::Long, sysEx(3000, 'B'));
+        wire.push(c.gap, MidiMsgKind::Long, sysEx(3000, 'B'), groups);
         wire.run();
         ASSERT_EQ(wire.written.size(), 24u);
         EXPECT_TRUE(wire.written[11].last);
         EXPECT_EQ(wire.written[12].at - left, c.rest);
     }
 
-    // The rest is kept whatever the user sends between the groups (a note played, a select).
+    // The rest is kept whatever is sent between the groups (a note played, a select, another
+    // transfer's dump).
     FakeWire played;
-    played.push(0, MidiMsgKind::Long, sysEx(3000, 'A'));
+    played.push(0, MidiMsgKind::Long, sysEx(3000, 'A'), groups);
     played.run(500 * Ms);
     played.push(500 * Ms, MidiMsgKind::Short, QByteArray("\x90\x3C\x40", 3));
     played.run(970 * Ms);
     played.push(970 * Ms, MidiMsgKind::Short, QByteArray("\x80\x3C\x40", 3));
     played.run(1010 * Ms);
-    played.push(1010 * Ms, MidiMsgKind::Long, sysEx(3000, 'B'));
+    played.push(1010 * Ms, MidiMsgKind::Long, sysEx(3000, 'B'), groups);
     played.run();
     ASSERT_EQ(played.written.size(), 26u);
     EXPECT_EQ(played.written[12].at, left) << "the note as soon as the group has left";
     EXPECT_EQ(played.written[13].at, 970 * Ms);
     EXPECT_EQ(played.written[14].at, left + 1000 * Ms) << "the next group after its rest";
 
+    const MidiValueTag others{0, 0, false, 8};
+    FakeWire twoTransfers;
+    twoTransfers.push(0, MidiMsgKind::Long, sysEx(300, 'A'), groups); // 96 ms on the wire
+    twoTransfers.push(0, MidiMsgKind::Long, sysEx(300, 'X'), others);
+    twoTransfers.push(0, MidiMsgKind::Short, QByteArray("\xC0\x05", 2));
+    twoTransfers.run(800 * Ms);
+    twoTransfers.push(800 * Ms, MidiMsgKind::Long, sysEx(300, 'B'), groups);
+    twoTransfers.push(800 * Ms, MidiMsgKind::Long, sysEx(300, 'Y'), others);
+    twoTransfers.run();
+    EXPECT_EQ(fills(twoTransfers.joined()), "AXBY");
+    EXPECT_EQ(twoTransfers.startOfSysEx('B'), 96 * Ms + 800 * Ms) << "800 ms after A, its own transfer's group";
+    EXPECT_EQ(twoTransfers.startOfSysEx('Y'), 2 * 96 * Ms + 800 * Ms) << "800 ms after X, and after B";
+
     // A tagged dump (the global block, a user's edit) neither waits for a rest nor leaves
     // one behind it.
     const MidiValueTag global{0x510000, 0, true};
     FakeWire edits;
-    edits.push(0, MidiMsgKind::Long, sysEx(3000, 'A'));
+    edits.push(0, MidiMsgKind::Long, sysEx(3000, 'A'), groups);
     edits.run(1000 * Ms);
     edits.push(1000 * Ms, MidiMsgKind::Long, sysEx(481, 'G'), global);
     edits.run(2500 * Ms);
-    edits.push(2500 * Ms, MidiMsgKind::Long, sysEx(3000, 'B'));
+    edits.push(2500 * Ms, MidiMsgKind::Long, sysEx(3000, 'B'), groups);
     edits.run();
     ASSERT_EQ(edits.written.size(), 12u + 2u + 12u);
     EXPECT_EQ(edits.written[12].at, 1000 * Ms) << "the edit at once, a second after the group";
@@ -371,8 +398,9 @@ TEST(MidiOutQueue, ALateStartDelaysLaterMessagesOnlyAsFarAsTheWireNeeds)
     }
     EXPECT_EQ(wire.written.back().at, 199 * Ms);
 
-    // Two notes queued behind a dump keep their spacing, even when the first of them started
-    // late; the second is not delayed by that.
+    // Two notes handed 50 ms apart while a dump leaves: both as soon as the wire has room,
+    // the first when the sender wakes (late), the second right after it; the time between
+    // their hand-overs is not kept behind a backlog.
     FakeWire behind;
     behind.push(0, MidiMsgKind::Long, sysEx(1000, 'D')); // on the wire 0 .. 320 ms
     behind.run(10 * Ms);
@@ -386,7 +414,7 @@ TEST(MidiOutQueue, ALateStartDelaysLaterMessagesOnlyAsFarAsTheWireNeeds)
     behind.run();
     ASSERT_EQ(behind.written.size(), 6u);
     EXPECT_EQ(behind.written[4].at, 335 * Ms);
-    EXPECT_EQ(behind.written[5].at, 320 * Ms + 50 * Ms) << "50 ms after the first note's time in the model";
+    EXPECT_EQ(behind.written[5].at, 335 * Ms + 3 * MidiWireMicrosPerByte) << "once the first note has left";
 }
 
 TEST(MidiOutQueue, APieceOnAnIdleWireKeepsOnlyTheWireTimeAndPauseOfThePieceBefore)
@@ -404,15 +432,15 @@ TEST(MidiOutQueue, APieceOnAnIdleWireKeepsOnlyTheWireTimeAndPauseOfThePieceBefor
     wire.run(501 * Ms);
     wire.push(501 * Ms, MidiMsgKind::Long, sysEx(10, 'B')); // waits for A
     wire.run(505 * Ms);
-    wire.push(505 * Ms, MidiMsgKind::Long, sysEx(10, 'C')); // waits for B, 4 ms after it
+    wire.push(505 * Ms, MidiMsgKind::Long, sysEx(10, 'C')); // waits for B
     wire.run();
     ASSERT_EQ(pieces.size(), 4u);
     EXPECT_EQ(pieces[1].startMicros, 500 * Ms);
     EXPECT_EQ(pieces[1].minGapMicros, 30 * MidiWireMicrosPerByte) << "the change and its pause";
     EXPECT_EQ(pieces[2].startMicros, 503200);
     EXPECT_EQ(pieces[2].minGapMicros, 3200) << "A's wire time";
-    EXPECT_EQ(pieces[3].startMicros, 507200);
-    EXPECT_EQ(pieces[3].minGapMicros, 4 * Ms) << "the gap between B's and C's hand-overs";
+    EXPECT_EQ(pieces[3].startMicros, 506400);
+    EXPECT_EQ(pieces[3].minGapMicros, 3200) << "B's wire time, not the 4 ms between B's and C's hand-overs";
 }
 
 TEST(MidiOutQueue, ZeroBytesArePauseOnTheWireNotData)
@@ -429,18 +457,19 @@ TEST(MidiOutQueue, ZeroBytesArePauseOnTheWireNotData)
     EXPECT_EQ(wire.written[1].at, 9600);
 }
 
-TEST(MidiOutQueue, ClosingSendsWhatWasQueuedWithItsKeptRestsAndGaps)
+TEST(MidiOutQueue, ClosingSendsWhatWasQueuedWithItsKeptRests)
 {
-    // A 90 KB dump, then handed during it: a style group half a second later, a Note On a
-    // second later and a short SysEx two seconds later; then the output closes. The deadline
-    // counts the rest kept between the two dumps and the gap kept between the note and the
-    // SysEx, so everything still leaves: the group half a second after the dump has left,
-    // the note as soon as the group has left, the SysEx a second after the note started (the
-    // note's wire time is not added to it).
+    // A 90 KB dump, then handed during it: the next dump of its transfer half a second later,
+    // a Note On a second later and a short SysEx two seconds later; then the output closes.
+    // The deadline counts the rest kept between the two dumps, so everything still leaves:
+    // the note and the SysEx as soon as the first dump has left (handed before the second
+    // dump's rest ends, they go ahead of it), the second dump half a second after the first
+    // has left.
+    const MidiValueTag transfer{0, 0, false, 3};
     FakeWire wire;
-    wire.push(0, MidiMsgKind::Long, sysEx(90000, 'A')); // 28.8 s on the wire
+    wire.push(0, MidiMsgKind::Long, sysEx(90000, 'A'), transfer); // 28.8 s on the wire
     wire.run(500 * Ms);
-    wire.push(500 * Ms, MidiMsgKind::Long, sysEx(300, 'C')); // 96 ms on the wire
+    wire.push(500 * Ms, MidiMsgKind::Long, sysEx(300, 'C'), transfer); // 96 ms on the wire
     wire.run(1000 * Ms);
     wire.push(1000 * Ms, MidiMsgKind::Short, QByteArray("\x90\x3C\x40", 3));
     wire.run(2000 * Ms);
@@ -448,14 +477,12 @@ TEST(MidiOutQueue, ClosingSendsWhatWasQueuedWithItsKeptRestsAndGaps)
     wire.queue.close(2000 * Ms);
     const int64_t left = 90000 * MidiWireMicrosPerByte;
     const int64_t group = left + 500 * Ms;
-    const int64_t note = group + 300 * MidiWireMicrosPerByte;
-    EXPECT_EQ(wire.queue.finishMicros(2000 * Ms), note + 1000 * Ms + 10 * MidiWireMicrosPerByte);
+    EXPECT_EQ(wire.queue.finishMicros(2000 * Ms), group + 300 * MidiWireMicrosPerByte);
     EXPECT_EQ(wire.run().kind, MidiQueueStep::Finished);
-    EXPECT_EQ(wire.joined(), sysEx(90000, 'A') + sysEx(300, 'C') + QByteArray("\x90\x3C\x40", 3) + sysEx(10, 'B'));
-    ASSERT_GE(wire.written.size(), 4u);
-    EXPECT_EQ(wire.written[wire.written.size() - 4].at, group);
-    EXPECT_EQ(wire.startOf(char(0x90)), note);
-    EXPECT_EQ(wire.written.back().at, note + 1000 * Ms);
+    EXPECT_EQ(wire.joined(), sysEx(90000, 'A') + QByteArray("\x90\x3C\x40", 3) + sysEx(10, 'B') + sysEx(300, 'C'));
+    EXPECT_EQ(wire.startOf(char(0x90)), left);
+    EXPECT_EQ(wire.startOfSysEx('B'), left + 3 * MidiWireMicrosPerByte);
+    EXPECT_EQ(wire.startOfSysEx('C'), group);
     EXPECT_EQ(wire.queue.droppedMessages(), 0);
     EXPECT_FALSE(wire.queue.takeFailures().any());
 }
@@ -585,9 +612,10 @@ TEST(MidiOutQueue, PendingTimeCountsDownToZeroOnlyOnceTheLastByteHasLeft)
     // A group handed a second after a group waits for its kept rest: it has all left 1 s
     // after the first left plus its own wire time.
     FakeWire groups;
-    groups.push(0, MidiMsgKind::Long, sysEx(3000, 'A')); // on the wire 0 .. 960 ms
+    const MidiValueTag transfer{0, 0, false, 1};
+    groups.push(0, MidiMsgKind::Long, sysEx(3000, 'A'), transfer); // on the wire 0 .. 960 ms
     groups.run(1000 * Ms);
-    groups.push(1000 * Ms, MidiMsgKind::Long, sysEx(3000, 'B'));
+    groups.push(1000 * Ms, MidiMsgKind::Long, sysEx(3000, 'B'), transfer);
     EXPECT_EQ(groups.queue.pendingMicros(1000 * Ms), 960 * Ms + 960 * Ms);
     groups.run();
     EXPECT_EQ(groups.queue.pendingMicros(2920 * Ms), 0);
@@ -605,29 +633,394 @@ TEST(MidiOutQueue, PendingTimeCountsDownToZeroOnlyOnceTheLastByteHasLeft)
     EXPECT_EQ(closing.queue.pendingMicros(2000 * Ms), 0);
 }
 
-TEST(MidiOutQueue, TheGapBetweenHandOversCountsFromTheStartAndNeverAddsToTheWireTime)
+namespace {
+
+// A message to hand over at a time.
+struct Handing {
+    int64_t at;
+    MidiMsgKind kind;
+    QByteArray bytes;
+    MidiValueTag tag = {};
+};
+
+// A tap on a key of the keyboard: its Note On, and its Note Off 30 ms later.
+void tap(std::vector<Handing>& out, int64_t at, int note)
 {
-    // Small messages (10 bytes, 3.2 ms on the wire) handed every `every` us behind a dump that
-    // holds them back: each starts `every` after the one before it started, or when that one
-    // has left, whichever is later; the queue falls no further behind.
+    out.push_back({at, MidiMsgKind::Short, chars({char(0x90), char(note), 0x40})});
+    out.push_back({at + 30 * Ms, MidiMsgKind::Short, chars({char(0x80), char(note), 0x40})});
+}
+
+// Sorts the messages by their times and hands each over at its time, running the queue
+// meanwhile, then runs it to the end.
+void handOver(FakeWire& wire, std::vector<Handing>& messages)
+{
+    std::stable_sort(messages.begin(), messages.end(), [](const Handing& a, const Handing& b) { return a.at < b.at; });
+    for (const Handing& m : messages) {
+        wire.run(m.at);
+        wire.push(m.at, m.kind, m.bytes, m.tag);
+    }
+    wire.run();
+}
+
+// A message as it left the queue: when it started, and its pieces joined.
+struct Left {
+    int64_t at;
+    QByteArray bytes;
+    int64_t end() const { return at + bytes.size() * MidiWireMicrosPerByte; }
+};
+
+std::vector<Left> messagesLeft(const FakeWire& wire)
+{
+    std::vector<Left> out;
+    bool inMessage = false;
+    for (const Written& w : wire.written) {
+        if (!inMessage)
+            out.push_back({w.at, {}});
+        out.back().bytes += w.bytes;
+        inMessage = !w.last;
+    }
+    return out;
+}
+
+// Whether every piece continues the message of the piece before it until that message ends:
+// nothing lands inside another message.
+bool messagesWhole(const FakeWire& wire)
+{
+    bool inMessage = false;
+    for (const MidiPiece& p : wire.pieces) {
+        if (p.firstOfMessage == inMessage)
+            return false;
+        inMessage = !p.lastOfMessage;
+    }
+    return !inMessage;
+}
+
+} // namespace
+
+TEST(MidiOutQueue, BehindABacklogWhatIsHandedOverLeavesAsSoonAsTheWireHasRoomThenAtItsHandOver)
+{
+    // Taps on the keyboard, a row's select or a slider's parameter changes handed over behind
+    // a backlog: each starts once the one before it has left and never before its hand-over,
+    // whatever the times between the hand-overs. So they leave back to back, in the order
+    // handed over, until the wire has caught up, and at their hand-overs from then on: a tap
+    // handed 1 s or more after the backlog has left starts within 5 ms of its hand-over (at
+    // it, in fact).
     struct Case {
-        int64_t every;
-        int64_t spacing;
+        const char* name;
+        size_t backlog; // the first messages, the backlog
+        std::vector<Handing> messages;
     };
-    for (const Case c : {Case{5 * Ms, 5 * Ms}, Case{1 * Ms, 3200}, Case{3200, 3200}}) {
-        SCOPED_TRACE(c.every);
+    std::vector<Case> cases;
+    {
+        Case c{"a bank (12,002 bytes), then a tap every 500 ms", 1, {{0, MidiMsgKind::Long, sysEx(12002, 'D')}}};
+        for (int k = 0; k < 24; ++k)
+            tap(c.messages, 100 * Ms + k * 500 * Ms, 48 + k);
+        cases.push_back(c);
+    }
+    {
+        Case c{"the backing sequence's dump (32.4 s), a tap every second, then a row's select", 1,
+               {{0, MidiMsgKind::Long, sysEx(101250, 'S')}}};
+        for (int k = 0; k < 45; ++k)
+            tap(c.messages, 500 * Ms + k * 1000 * Ms, 60);
+        for (const QByteArray& select : {chars({char(0xB0), 0x00, 0x00}), chars({char(0xB0), 0x20, 0x01}), chars({char(0xC0), 0x05})})
+            c.messages.push_back({45500 * Ms, MidiMsgKind::Short, select});
+        cases.push_back(c);
+    }
+    {
+        Case c{"200 notes at once, then a tap every 500 ms", 200, {}};
+        for (int k = 0; k < 200; ++k)
+            c.messages.push_back({0, MidiMsgKind::Short, chars({char(0x90), char(k % 128), 0x40})});
+        for (int k = 0; k < 8; ++k)
+            tap(c.messages, 50 * Ms + k * 500 * Ms, 60);
+        cases.push_back(c);
+    }
+    {
+        Case c{"a dump, then a parameter change (3.2 ms on the wire) every 5 ms", 1, {{0, MidiMsgKind::Long, sysEx(1000, 'D')}}};
+        for (int k = 0; k < 500; ++k)
+            c.messages.push_back({1 * Ms + k * 5 * Ms, MidiMsgKind::Long, sysEx(10, 'p')});
+        cases.push_back(c);
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
         FakeWire wire;
-        wire.push(0, MidiMsgKind::Long, sysEx(1000, 'D')); // on the wire 0 .. 320 ms
-        for (int k = 0; k < 50; ++k) {
-            wire.run(1 * Ms + k * c.every);
-            wire.push(1 * Ms + k * c.every, MidiMsgKind::Long, sysEx(10, 'p'));
+        handOver(wire, c.messages);
+        const std::vector<Left> left = messagesLeft(wire);
+        ASSERT_EQ(left.size(), c.messages.size());
+        int64_t wireFree = 0;
+        for (size_t i = 0; i < left.size(); ++i) {
+            ASSERT_EQ(left[i].bytes, c.messages[i].bytes) << "in the order handed over: " << i;
+            EXPECT_EQ(left[i].at, std::max(c.messages[i].at, wireFree)) << i;
+            wireFree = left[i].end();
+        }
+        const int64_t backlogLeft = left[c.backlog - 1].end();
+        int late = 0;
+        for (size_t i = c.backlog; i < left.size(); ++i)
+            if (c.messages[i].at >= backlogLeft + 1000 * Ms) {
+                EXPECT_LE(left[i].at - c.messages[i].at, 5 * Ms) << i;
+                ++late;
+            }
+        EXPECT_GE(late, 10) << "messages handed a second after the backlog had left";
+    }
+}
+
+TEST(MidiOutQueue, TapsDuringLoadStylesLeaveInTheRestsAndWaitOnlyForTheGroupOnTheWire)
+{
+    // Four style groups of one transfer (2,320 bytes, 742.4 ms on the wire each) handed a
+    // second apart, and a tap every 700 ms meanwhile. The groups keep their rests (a second
+    // after the one before has left, so the later ones wait in the queue), and a rest is idle
+    // wire for the taps: each starts at its hand-over, or once the group on the wire then has
+    // left, ahead of the groups that wait; never inside a group.
+    const MidiValueTag transfer{0, 0, false, 5};
+    std::vector<Handing> messages;
+    for (int g = 0; g < 4; ++g)
+        messages.push_back({g * 1000 * Ms, MidiMsgKind::Long, sysEx(2320, char('A' + g)), transfer});
+    for (int k = 0; k < 10; ++k)
+        tap(messages, 100 * Ms + k * 700 * Ms, 60 + k);
+    FakeWire wire;
+    handOver(wire, messages);
+    EXPECT_TRUE(messagesWhole(wire));
+
+    std::vector<Left> groups;
+    std::vector<Left> notes;
+    for (const Left& l : messagesLeft(wire))
+        (l.bytes[0] == char(0xF0) ? groups : notes).push_back(l);
+    ASSERT_EQ(groups.size(), 4u);
+    for (int g = 0; g < 4; ++g) {
+        EXPECT_EQ(groups[g].bytes[1], char('A' + g));
+        EXPECT_EQ(groups[g].at, g == 0 ? 0 : groups[g - 1].end() + 1000 * Ms) << "group " << g << ": its rest as before";
+    }
+    std::vector<Handing> taps;
+    for (const Handing& m : messages)
+        if (m.kind == MidiMsgKind::Short)
+            taps.push_back(m);
+    ASSERT_EQ(notes.size(), taps.size());
+    int ahead = 0;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(notes[i].bytes, taps[i].bytes) << "in the order handed over";
+        // The end of the group on the wire at the hand-over, if one was.
+        int64_t pieceEnd = taps[i].at;
+        for (const Left& g : groups)
+            if (g.at <= taps[i].at && taps[i].at < g.end())
+                pieceEnd = g.end();
+        EXPECT_GE(notes[i].at, taps[i].at);
+        EXPECT_LE(notes[i].at - pieceEnd, 5 * Ms);
+        for (int g = 0; g < 4; ++g)
+            ahead += g * 1000 * Ms < taps[i].at && notes[i].at < groups[g].at ? 1 : 0;
+    }
+    EXPECT_GT(ahead, 0) << "taps went ahead of a group handed before them";
+}
+
+TEST(MidiOutQueue, WhatIsHandedOverBeforeARestEndsGoesAheadOfTheGroupAndWhatComesAfterStaysBehind)
+{
+    // Group A of a transfer has left at 96 ms; group B, handed over at 800 ms, rests until
+    // 896 ms, and counts as handed over then. Whatever is handed over before that leaves ahead
+    // of B, whatever it is, waiting only for the wire; what is handed over at or after it
+    // stays behind B, and so do the transfer's later groups. Each message starts when it is
+    // due (its hand-over; for a group, the end of its rest) or once the message before it has
+    // left, never later.
+    constexpr uint64_t Transfer = 4;
+    struct Message {
+        char name;
+        MidiMsgKind kind;
+        QByteArray bytes;
+        MidiValueTag tag = {};
+    };
+    const Message note{'n', MidiMsgKind::Short, chars({char(0x91), 0x3C, 0x40})};
+    const Message noteOff{'f', MidiMsgKind::Short, chars({char(0x81), 0x3C, 0x40})};
+    const Message otherNote{'N', MidiMsgKind::Short, chars({char(0x91), 0x40, 0x40})};
+    const Message bankMsb{'b', MidiMsgKind::Short, chars({char(0xB1), 0x00, 0x00})};
+    const Message bankLsb{'l', MidiMsgKind::Short, chars({char(0xB1), 0x20, 0x01})};
+    const Message program{'p', MidiMsgKind::Short, chars({char(0xC1), 0x05})};
+    const Message volume{'c', MidiMsgKind::Short, chars({char(0xB1), 0x07, 0x64})};
+    const Message bend{'e', MidiMsgKind::Short, chars({char(0xE1), 0x00, 0x50})};
+    const Message mode{'m', MidiMsgKind::Long, chars({char(0xF0), 0x42, 0x30, 0x4D, 0x4E, 0x0A, char(0xF7)})};
+    const Message param{'a', MidiMsgKind::Long, sysEx(9, 'a'), {0x410007, 0, false}};
+    const Message global{'g', MidiMsgKind::Long, sysEx(481, 'g'), {0x510000, 0, true}};
+    const Message bank{'k', MidiMsgKind::Long, sysEx(12002, 'k')};
+    const Message otherGroup{'x', MidiMsgKind::Long, sysEx(300, 'x'), {0, 0, false, 9}};
+    const Message nextGroup{'C', MidiMsgKind::Long, sysEx(300, 'C'), {0, 0, false, Transfer}};
+    // An oscillator's select and a change of it: one unit, handed over together.
+    const Message oscSelect{'s', MidiMsgKind::Long, sysEx(10, 's'), {0, 77, false}};
+    const Message oscChange{'o', MidiMsgKind::Long, sysEx(10, 'o'), {0x600107, 77, false}};
+    struct Handing {
+        int64_t at;
+        Message message;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Handing> handed;
+        const char* order; // the names as they left, B the resting group
+    };
+    const std::vector<Row> rows = {
+        {"a tap", {{850 * Ms, note}, {851 * Ms, noteOff}}, "nfB"},
+        {"a select", {{850 * Ms, bankMsb}, {850 * Ms, bankLsb}, {850 * Ms, program}}, "blpB"},
+        {"a controller", {{850 * Ms, volume}}, "cB"},
+        {"a pitch bend", {{850 * Ms, bend}}, "eB"},
+        {"a mode change", {{850 * Ms, mode}}, "mB"},
+        {"an arrangement parameter", {{850 * Ms, param}}, "aB"},
+        {"the global block", {{850 * Ms, global}}, "gB"},
+        {"a bank: the group after it", {{850 * Ms, bank}}, "kB"},
+        {"another transfer's group", {{850 * Ms, otherGroup}}, "xB"},
+        {"a select handed during the rest behind a bank: still before the group",
+         {{850 * Ms, bank}, {860 * Ms, bankMsb}, {860 * Ms, bankLsb}, {860 * Ms, program}},
+         "kblpB"},
+        {"a select handed after the rest behind a bank: after the group",
+         {{850 * Ms, bank}, {900 * Ms, bankMsb}, {900 * Ms, bankLsb}, {900 * Ms, program}},
+         "kBblp"},
+        {"a controller handed as the rest ends", {{896 * Ms, volume}}, "Bc"},
+        {"a tap after the rest", {{900 * Ms, note}, {930 * Ms, noteOff}}, "Bnf"},
+        {"the transfer's next group, handed during the rest, and notes around it",
+         {{850 * Ms, note}, {860 * Ms, nextGroup}, {870 * Ms, otherNote}},
+         "nNBC"},
+        {"a unit handed across the rest's end stays whole, before the group",
+         {{895 * Ms, oscSelect}, {897 * Ms, oscChange}},
+         "soB"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeWire wire;
+        wire.push(0, MidiMsgKind::Long, sysEx(300, 'A'), {0, 0, false, Transfer});
+        wire.run(800 * Ms);
+        wire.push(800 * Ms, MidiMsgKind::Long, sysEx(300, 'B'), {0, 0, false, Transfer});
+        std::map<QByteArray, char> names{{sysEx(300, 'B'), 'B'}};
+        std::map<QByteArray, int64_t> handed{{sysEx(300, 'B'), 800 * Ms}};
+        for (const Handing& h : row.handed) {
+            wire.run(h.at);
+            wire.push(h.at, h.message.kind, h.message.bytes, h.message.tag);
+            names[h.message.bytes] = h.message.name;
+            handed[h.message.bytes] = h.at;
         }
         wire.run();
-        ASSERT_EQ(wire.written.size(), 4u + 50u);
-        // The first one as soon as the dump has left, then the spacing.
-        EXPECT_EQ(wire.written[4].at, 320 * Ms);
-        for (size_t i = 5; i < wire.written.size(); ++i)
-            EXPECT_EQ(wire.written[i].at - wire.written[i - 1].at, c.spacing) << i;
+        EXPECT_TRUE(messagesWhole(wire));
+        std::string order;
+        int64_t wireFree = 96 * Ms;
+        int64_t groupHanded = 0; // the transfer's group that left last
+        int64_t groupLeft = 96 * Ms;
+        for (const Left& l : messagesLeft(wire)) {
+            if (!names.count(l.bytes))
+                continue;
+            const char name = names[l.bytes];
+            order += name;
+            int64_t due = handed[l.bytes];
+            if (name == 'B' || name == 'C')
+                due = std::max(due, groupLeft + std::min(due - groupHanded, MidiKeptPauseMax));
+            EXPECT_EQ(l.at, std::max(due, wireFree)) << name;
+            wireFree = l.end();
+            if (name == 'B' || name == 'C') {
+                groupHanded = handed[l.bytes];
+                groupLeft = l.end();
+            }
+        }
+        EXPECT_EQ(order, row.order);
+    }
+}
+
+TEST(MidiOutQueue, AChangeReplacesOneWaitingOnlyWhenNoGroupLeavesBetweenThem)
+{
+    // Group A of a transfer has left at 96 ms; group B, handed over at 800 ms, rests until
+    // 896 ms. A bank goes ahead of B and holds the wire until after 4.5 s, so the changes
+    // handed over meanwhile wait. A newer change of a value replaces a waiting one when the
+    // two are neighbours in the order they leave: B, which goes after what was handed over
+    // during its rest, stands between them only when the newer one came after its rest.
+    struct Handing {
+        int64_t at;
+        char name;
+        MidiMsgKind kind;
+        QByteArray bytes;
+        MidiValueTag tag = {};
+    };
+    const MidiValueTag group{0, 0, false, 4};
+    const MidiValueTag arrParam{0x410007, 0, false};
+    const MidiValueTag global{0x510000, 0, true};
+    const auto change = [](char value) {
+        QByteArray p = sysEx(9, 'a');
+        p[5] = value;
+        return p;
+    };
+    const Handing b{800 * Ms, 'B', MidiMsgKind::Long, sysEx(300, 'B'), group};
+    const auto bank = [](int64_t at) { return Handing{at, 'k', MidiMsgKind::Long, sysEx(12002, 'k')}; };
+    struct Row {
+        const char* name;
+        std::vector<Handing> handed;
+        const char* order;
+    };
+    const std::vector<Row> rows = {
+        {"one waiting from before B was handed, the newer during B's rest: replaced",
+         {bank(700 * Ms), {750 * Ms, '1', MidiMsgKind::Long, change(1), arrParam}, b,
+          {850 * Ms, '2', MidiMsgKind::Long, change(2), arrParam}},
+         "k2B"},
+        {"both during B's rest: replaced",
+         {b, bank(850 * Ms), {860 * Ms, '1', MidiMsgKind::Long, change(1), arrParam},
+          {870 * Ms, '2', MidiMsgKind::Long, change(2), arrParam}},
+         "k2B"},
+        {"the newer after B's rest: B between them",
+         {b, bank(850 * Ms), {860 * Ms, '1', MidiMsgKind::Long, change(1), arrParam},
+          {900 * Ms, '2', MidiMsgKind::Long, change(2), arrParam}},
+         "k1B2"},
+        {"the global block right behind, across B's place in the queue",
+         {bank(700 * Ms), {750 * Ms, 'g', MidiMsgKind::Long, sysEx(481, 'g'), global}, b,
+          {850 * Ms, 'h', MidiMsgKind::Long, sysEx(481, 'h'), global}},
+         "khB"},
+        {"not across a mode change handed during the rest",
+         {bank(700 * Ms), {750 * Ms, '1', MidiMsgKind::Long, change(1), arrParam}, b,
+          {820 * Ms, 'm', MidiMsgKind::Long, chars({char(0xF0), 0x42, 0x30, 0x4D, 0x4E, 0x0A, char(0xF7)})},
+          {850 * Ms, '2', MidiMsgKind::Long, change(2), arrParam}},
+         "k1m2B"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeWire wire;
+        wire.push(0, MidiMsgKind::Long, sysEx(300, 'A'), group);
+        std::map<QByteArray, char> names;
+        std::map<char, MidiTicket> tickets;
+        for (const Handing& h : row.handed) {
+            wire.run(h.at);
+            tickets[h.name] = wire.push(h.at, h.kind, h.bytes, h.tag);
+            names[h.bytes] = h.name;
+        }
+        wire.run();
+        std::string order;
+        for (const Left& l : messagesLeft(wire))
+            if (names.count(l.bytes))
+                order += names[l.bytes];
+        EXPECT_EQ(order, row.order);
+        if (order.find('2') != std::string::npos && order.find('1') == std::string::npos) {
+            EXPECT_EQ(tickets['2'], tickets['1']) << "the newer change brings the data of the one it replaced";
+        }
+    }
+}
+
+TEST(MidiOutQueue, AnotherTransferStartsAtOnceAfterADumpHasLeft)
+{
+    // A transfer the user starts shortly after another one's dump has left (a second bank, the
+    // groups of another Load Styles, a group sent alone) starts at its hand-over, and a
+    // select handed right behind it goes once it has left: the rest is kept only between the
+    // dumps of one transfer.
+    struct Case {
+        const char* name;
+        int length;
+        MidiValueTag first;
+        MidiValueTag second;
+    };
+    const Case cases[] = {
+        {"two banks", 12002, {}, {}},
+        {"two runs of Load Styles", 2320, {0, 0, false, 1}, {0, 0, false, 2}},
+        {"two groups sent alone", 2320, {}, {}},
+    };
+    for (const Case& c : cases) {
+        for (const int64_t after : {int64_t(1) * Ms, int64_t(500) * Ms, int64_t(900) * Ms}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(after / Ms) + " ms after the first has left");
+            const int64_t left = c.length * MidiWireMicrosPerByte;
+            FakeWire wire;
+            wire.push(0, MidiMsgKind::Long, sysEx(c.length, 'A'), c.first);
+            wire.run(left + after);
+            wire.push(left + after, MidiMsgKind::Long, sysEx(c.length, 'B'), c.second);
+            wire.push(left + after, MidiMsgKind::Short, chars({char(0xC0), 0x05}));
+            wire.run();
+            EXPECT_EQ(wire.startOfSysEx('B'), left + after);
+            EXPECT_EQ(wire.startOf(char(0xC0)), 2 * left + after);
+        }
     }
 }
 
@@ -846,6 +1239,49 @@ TEST(MidiOutQueue, TicketsTellWhenTheDataUpToThemHasLeftAndWhatFailedOfIt)
     EXPECT_EQ(again.push(0, MidiMsgKind::Long, sysEx(10, 'b'), {0x410002, 0, 0}), b);
     again.run();
     EXPECT_GT(again.push(again.now, MidiMsgKind::Long, sysEx(10, 'D')), c);
+}
+
+TEST(MidiOutQueue, DataThatWentAheadOfARestingGroupIsJudgedOnItsOwn)
+{
+    // A window's Load Styles began after a note: its group A, handed over at 10 ms, has left
+    // at 106 ms; its group B, handed over at 800 ms, rests until 896 ms. At 850 ms another window's select goes ahead
+    // of B. That window's data (after the ticket queued last before it began) has left once
+    // the select has, while B waits, leaves or fails; the Load Styles' data, B among it, has
+    // not left before B has, and B's failure is its failure. Asked without a start, the data
+    // up to the select counts B as well.
+    const MidiValueTag group{0, 0, false, 4};
+    FakeWire wire;
+    wire.settles = false;
+    const MidiTicket before = wire.push(0, MidiMsgKind::Short, chars({char(0x90), 0x3C, 0x40}));
+    wire.run(10 * Ms);
+    wire.push(10 * Ms, MidiMsgKind::Long, sysEx(300, 'A'), group);
+    wire.run(800 * Ms);
+    const MidiTicket b = wire.push(800 * Ms, MidiMsgKind::Long, sysEx(300, 'B'), group);
+    wire.run(850 * Ms);
+    const MidiTicket start = wire.queue.lastTicket();
+    for (const QByteArray& m : {chars({char(0xB0), 0x00, 0x00}), chars({char(0xB0), 0x20, 0x01}), chars({char(0xC0), 0x05})})
+        wire.push(850 * Ms, MidiMsgKind::Short, m);
+    const MidiTicket select = wire.queue.lastTicket();
+    wire.run(860 * Ms);
+    EXPECT_EQ(wire.startOf(char(0xC0)), 850 * Ms + 6 * MidiWireMicrosPerByte) << "ahead of B";
+    EXPECT_FALSE(wire.queue.ticketState(select, 860 * Ms, start).left) << "not settled yet";
+    wire.queue.settled(wire.queue.writtenPieces());
+    const auto left = [&](MidiTicket ticket, MidiTicket after) { return wire.queue.ticketState(ticket, wire.now, after).left; };
+    EXPECT_TRUE(left(select, start)) << "B waits for its rest";
+    EXPECT_FALSE(left(select, before)) << "the Load Styles' group rests";
+    EXPECT_FALSE(left(select, MidiNoTicket));
+
+    // B's first piece is on the wire and not settled; its second one fails.
+    wire.result = [](const MidiPiece& p) { return p.firstOfMessage ? 0 : int(MidiErrNotReady); };
+    wire.run(900 * Ms);
+    EXPECT_EQ(wire.startOfSysEx('B'), 896 * Ms);
+    EXPECT_TRUE(left(select, start)) << "B on the wire";
+    EXPECT_FALSE(left(b, before));
+    EXPECT_FALSE(left(select, before));
+    wire.run();
+    EXPECT_EQ(wire.queue.ticketState(select, wire.now, start).longResult, 0);
+    EXPECT_EQ(wire.queue.ticketState(select, wire.now, before).longResult, MidiErrNotReady);
+    EXPECT_EQ(wire.queue.ticketState(b, wire.now, before).longResult, MidiErrNotReady);
 }
 
 TEST(MidiOutQueue, EachPieceSaysWhereItsMessageStartsAndEndsAndTheSpacingItKeeps)

@@ -20,6 +20,7 @@
 #include "support/midifixture.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <random>
@@ -45,7 +46,9 @@ struct Handed {
 // writes a cell named by what the parameter means at that moment (the mode, the selects,
 // the oscillator selected and the oscillator mode for an oscillator's parameter, an
 // effect's type for its values, the placement for the I/O rows); a dump overwrites its
-// block; mode changes and selects set the state the later messages are read in.
+// block; mode changes and selects set the state the later messages are read in. A style
+// group is taken in the mode of its time and changes what every later select, controller
+// and parameter change reads (an arrangement reads its user style).
 class Instrument {
 public:
     void apply(const QByteArray& m)
@@ -56,10 +59,11 @@ public:
         const uint8_t status = byte(0);
         if (status != 0xF0) {
             if ((status & 0xF0) == 0xB0 || (status & 0xF0) == 0xC0)
-                selects_[status & 0x0F] += m.toHex() + ' ';
+                selects_[status & 0x0F] += QByteArray::number(styleGroups_) + ':' + m.toHex() + ' ';
             return; // notes leave nothing behind
         }
-        const std::string context = "mode " + std::to_string(mode_) + " selects " + selectsText();
+        const std::string context = "mode " + std::to_string(mode_) + " styles " + std::to_string(styleGroups_)
+                                    + " selects " + selectsText();
         switch (byte(4)) {
         case SysExModeChange:
             mode_ = byte(5);
@@ -95,6 +99,10 @@ public:
         }
         case SysExGblDump:
             cells_["global block"] = m.toHex().toStdString();
+            break;
+        case SysExStyGrpDump:
+            ++styleGroups_;
+            cells_["style group " + std::to_string(styleGroups_)] = context + " " + m.toHex().toStdString();
             break;
         default:
             // A program bank: the programs and what was edited of them.
@@ -137,6 +145,7 @@ private:
 
     int mode_ = -1;
     int oscSelected_ = -1;
+    int styleGroups_ = 0;
     std::map<int, QByteArray> selects_;
     std::map<std::string, std::string> cells_;
 };
@@ -229,12 +238,20 @@ struct SentOrder : test::MidiFixture {
         MidiHdr = SysExFrame(SysExPrgBankDump, SysExPacked(test::Pattern(600, seed)));
         MidiTxSysEx();
     }
+    // A style group of a Load Styles run, as TxSty sends it with the run's number.
+    static void styleGroup(uint64_t transfer, int seed)
+    {
+        MidiHdr = SysExFrame(SysExStyGrpDump, SysExPacked(test::Pattern(700, seed)));
+        MidiHdrTag.transfer = transfer;
+        MidiTxSysEx();
+    }
 };
 
 // Hands the messages to a queue behind a dump that is leaving (1.28 s on the wire), each at
 // its time, running the queue's sender on a fake clock; returns the messages as they left,
-// whole.
-std::vector<QByteArray> throughQueue(const std::vector<Handed>& messages, const std::vector<int64_t>& times)
+// whole, and, when `ends` is given, when each of them had left the wire.
+std::vector<QByteArray> throughQueue(const std::vector<Handed>& messages, const std::vector<int64_t>& times,
+                                     std::vector<int64_t>* ends = nullptr)
 {
     MidiOutQueue queue;
     int64_t now = 0;
@@ -250,6 +267,8 @@ std::vector<QByteArray> throughQueue(const std::vector<Handed>& messages, const 
                 if (step.piece.lastOfMessage) {
                     left.push_back(leaving);
                     leaving.clear();
+                    if (ends)
+                        ends->push_back(now + step.piece.bytes.size() * MidiWireMicrosPerByte);
                 }
                 queue.written(step.piece, 0);
             } else {
@@ -271,6 +290,8 @@ std::vector<QByteArray> throughQueue(const std::vector<Handed>& messages, const 
     EXPECT_EQ(queue.droppedMessages(), 0);
     EXPECT_EQ(left.front(), backlog);
     left.erase(left.begin());
+    if (ends && !ends->empty())
+        ends->erase(ends->begin());
     return left;
 }
 
@@ -423,6 +444,186 @@ TEST_F(SentOrder, RandomEditsBehindABacklogEndAsSentInOrder)
     }
     // The queue did merge (pauses count on neither side: they leave nothing on the wire).
     EXPECT_LT(leftCount, handedCount * 9 / 10) << leftCount << " of " << handedCount;
+}
+
+namespace {
+
+bool isStyleGroup(const QByteArray& m)
+{
+    return m.size() > 4 && static_cast<uint8_t>(m[0]) == 0xF0 && static_cast<uint8_t>(m[4]) == SysExStyGrpDump;
+}
+
+// What a message is, for telling what went ahead of a group: "note", "select" (bank and
+// program change), "controller", "mode", "parameter", "global", "group"; "" for a pause.
+std::string kindOf(const QByteArray& m)
+{
+    if (m.isEmpty() || m[0] == '\0')
+        return "";
+    const auto status = static_cast<uint8_t>(m[0]);
+    if ((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90)
+        return "note";
+    if ((status & 0xF0) == 0xC0 || ((status & 0xF0) == 0xB0 && m.size() > 1 && (m[1] == 0x00 || m[1] == 0x20)))
+        return "select";
+    if ((status & 0xF0) == 0xB0)
+        return "controller";
+    switch (m.size() > 4 ? static_cast<uint8_t>(m[4]) : 0) {
+    case SysExModeChange:
+        return "mode";
+    case SysExArrParamChange:
+    case SysExPrgParamChange:
+        return "parameter";
+    case SysExGblDump:
+        return "global";
+    case SysExStyGrpDump:
+        return "group";
+    default:
+        return "other";
+    }
+}
+
+// The order the program means: every message in the order handed over, where a style group
+// of a run after the run's first counts as handed over at the end of its rest, the time
+// between its hand-over and the one of the run's group before it (at most a second) after
+// that group really left the wire (`leftAt`: when each group left). Returns the indexes
+// into `messages`.
+std::vector<size_t> modelOrder(const std::vector<Handed>& messages, const std::vector<int64_t>& times,
+                               const std::map<QByteArray, int64_t>& leftAt)
+{
+    struct Before {
+        int64_t handed;
+        int64_t left;
+    };
+    std::map<uint64_t, Before> lastGroups; // by run
+    std::vector<std::pair<int64_t, size_t>> placed;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        int64_t at = times[i];
+        const uint64_t run = messages[i].tag.transfer;
+        if (run != 0) {
+            if (const auto before = lastGroups.find(run); before != lastGroups.end())
+                at = std::max(at, before->second.left + std::min(times[i] - before->second.handed, MidiKeptPauseMax));
+            lastGroups[run] = {times[i], leftAt.at(messages[i].bytes)};
+        }
+        placed.push_back({at, i});
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<size_t> order;
+    for (const auto& p : placed)
+        order.push_back(p.second);
+    return order;
+}
+
+} // namespace
+
+TEST_F(SentOrder, WhatIsPlayedAndClickedDuringLoadStylesEndsAsSentInOrder)
+{
+    // Runs of Load Styles (a group every second, now and then a second run at once), and
+    // meanwhile the user's taps, selects, keyboard controllers, mode changes and edits at
+    // random moments. The order the program means is the one its own sends make, as if each
+    // returned once its message had left and a run's timer then handed over its next group:
+    // a group after the run's first counts as handed over when its rest ends, so what is
+    // handed over during a rest comes before it. The instrument must end as if every message
+    // had been sent in that order, and what the queue never merges (notes, selects,
+    // controllers, mode changes, the groups) must leave exactly in it.
+    const std::vector<int> arrParams = {0, 2, 6, 7, 15};
+    std::map<std::string, int> runsWithAhead; // by kind: runs where one went ahead of a group
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        std::vector<Handed> messages;
+        std::vector<int64_t> times;
+        const auto handedAt = [&](int64_t t) {
+            for (const Handed& m : handed()) {
+                messages.push_back(m);
+                times.push_back(t);
+            }
+        };
+        // The runs under way: their numbers and when each sends its next group.
+        struct Run {
+            uint64_t transfer;
+            int64_t next;
+            int left;
+        };
+        std::vector<Run> runs;
+        int groups = 0; // each group its own bytes
+        int64_t t = 0;
+        for (int action = 0; action < 60; ++action) {
+            t += pick(4) == 0 ? pick(1200) * Ms : pick(40) * Ms;
+            for (Run& run : runs)
+                for (; run.left > 0 && run.next <= t; --run.left, run.next += 1000 * Ms) {
+                    styleGroup(run.transfer, ++groups);
+                    handedAt(run.next);
+                }
+            const int what = pick(100);
+            if (what < 8) {
+                runs.push_back({MidiTransferNew(), t, 2 + pick(3)});
+            } else if (what < 60) {
+                const int note = 48 + pick(24);
+                TxNoteOn(0, note, 100);
+                handedAt(t);
+                t += pick(60) * Ms;
+                TxNoteOff(0, note, 0);
+            } else if (what < 70) {
+                TxArrSelect(pick(3), 19);
+            } else if (what < 78) {
+                MidiShortMsg = 0xB0 | 0x07 << 8 | static_cast<uint32_t>(pick(128)) << 16;
+                MidiTxShort();
+            } else if (what < 82) {
+                pick(2) == 0 ? TxModeArrPlay() : TxModeSongPlay();
+            } else if (what < 92) {
+                TxArrParam(arrParams[pick(static_cast<int>(arrParams.size()))], pick(3), 0);
+            } else if (what < 96) {
+                programField(fieldOf(PrgCtl::OscHScroll, pick(2) == 0 ? 0 : 40 + 9), pick(4));
+            } else {
+                globalDump(1, pick(4));
+            }
+            handedAt(t);
+        }
+        for (Run& run : runs)
+            for (; run.left > 0; --run.left, run.next += 1000 * Ms) {
+                styleGroup(run.transfer, ++groups);
+                handedAt(std::max(run.next, t));
+            }
+        // Hand-over times in order: a group due before the action handed just before it
+        // goes with that action.
+        for (size_t i = 1; i < times.size(); ++i)
+            times[i] = std::max(times[i], times[i - 1]);
+        std::vector<int64_t> ends;
+        const std::vector<QByteArray> left = throughQueue(messages, times, &ends);
+        std::map<QByteArray, int64_t> groupLeftAt;
+        for (size_t i = 0; i < left.size(); ++i)
+            if (isStyleGroup(left[i]))
+                groupLeftAt[left[i]] = ends[i];
+        ASSERT_EQ(groupLeftAt.size(), size_t(groups));
+        const std::vector<size_t> order = modelOrder(messages, times, groupLeftAt);
+        std::vector<QByteArray> model;
+        for (const size_t i : order)
+            model.push_back(messages[i].bytes);
+        ASSERT_EQ(stateAfter(left), stateAfter(model)) << "meant:\n" << listed(model) << "left:\n" << listed(left);
+        const auto unmerged = [](const std::vector<QByteArray>& all) {
+            std::vector<QByteArray> out;
+            for (const QByteArray& m : all)
+                if (const std::string kind = kindOf(m); !kind.empty() && kind != "parameter" && kind != "global")
+                    out.push_back(m);
+            return out;
+        };
+        ASSERT_EQ(unmerged(left), unmerged(model)) << "meant:\n" << listed(model) << "left:\n" << listed(left);
+        // What went ahead of a group handed over before it, by kind.
+        std::vector<size_t> position(order.size());
+        for (size_t p = 0; p < order.size(); ++p)
+            position[order[p]] = p;
+        std::set<std::string> ahead;
+        for (size_t g = 0; g < messages.size(); ++g)
+            if (isStyleGroup(messages[g].bytes))
+                for (size_t i = g + 1; i < messages.size(); ++i)
+                    if (position[i] < position[g])
+                        ahead.insert(kindOf(messages[i].bytes));
+        for (const std::string& kind : ahead)
+            ++runsWithAhead[kind];
+    }
+    for (const char* kind : {"note", "select", "controller", "mode", "parameter", "global", "group"})
+        EXPECT_GE(runsWithAhead[kind], 30) << kind << " went ahead of a resting group in " << runsWithAhead[kind] << " runs";
 }
 
 TEST_F(SentOrder, APerformanceRowInDoubleModeMergesTheStepsOfBothOscillators)
