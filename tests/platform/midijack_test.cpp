@@ -5,10 +5,14 @@
 #include "midi/midisend.h"
 #include "midi/midistate.h"
 #include "platform/midioutqueue.h"
+#include "support/devicestream.h"
 #include "support/jackfixture.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <random>
 #include <gtest/gtest.h>
 #include <chrono>
@@ -255,4 +259,217 @@ TEST_F(JackEndToEnd, TheStartsCountTakesThePortsListedAtTheOpenAndLaterCountsLis
     EXPECT_TRUE(names(MidiOutCaps, MidiOutCount).contains(QStringLiteral("v40late:in")));
     EXPECT_TRUE(names(MidiInCaps, MidiInCount).contains(QStringLiteral("v40late:out")));
     jack_client_close(late);
+}
+
+namespace {
+
+// A bank of 12,002 bytes (3.84 s on the wire).
+QByteArray Bank()
+{
+    QByteArray bank(12002, 0);
+    for (int i = 1; i < bank.size() - 1; ++i)
+        bank[i] = static_cast<char>(i % 0x7F);
+    bank[0] = char(0xF0);
+    bank[bank.size() - 1] = char(0xF7);
+    return bank;
+}
+
+QByteArray Note(int status, int key, int velocity)
+{
+    const char bytes[] = {static_cast<char>(status), static_cast<char>(key), static_cast<char>(velocity)};
+    return QByteArray(bytes, 3);
+}
+
+// Waits up to `ms` for `done`.
+bool WaitUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The program's output on the instrument, and a keyboard of its own (a JACK client of the
+// test, "v40keys") connected to it through thru.
+struct JackThruDuringADump : test::JackFixture {
+    std::unique_ptr<test::JackTestClient> keys;
+
+    void SetUp() override
+    {
+        JackFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        keys = std::make_unique<test::JackTestClient>(server.name, "v40keys");
+        ASSERT_TRUE(keys->ok());
+        openInstrumentOutput();
+        if (HasFatalFailure())
+            return;
+        MidiInCountDevices();
+        MidiInDev = idOf(MidiInCaps, MidiInCount, keys->srcName());
+        ASSERT_GE(MidiInDev, 0) << listed(MidiInCaps, MidiInCount);
+        ASSERT_EQ(MidiInOpen(), 0);
+        ASSERT_EQ(MidiThruConnect(), 0);
+        ASSERT_EQ(MidiInStart(), 0);
+        ASSERT_TRUE(direct());
+    }
+    // The keyboard is connected to the instrument directly (waits up to 10 s for `wanted`).
+    bool direct(bool wanted = true) { return instrument->becomes(wanted, keys->srcName(), instrument->sinkName()); }
+    // The keyboard is connected to a port of the program's client.
+    bool captured()
+    {
+        for (const QString& ours : instrument->portsOf(QStringLiteral("Varudor40")))
+            if (instrument->connected(keys->srcName(), ours))
+                return true;
+        return false;
+    }
+    // Waits until the data queued up to `mark` has left.
+    static MidiTxFate fateOf(const MidiTxMark& mark)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        MidiTxFate fate = MidiTxFateOf(mark);
+        while (fate == MidiTxFate::Leaving && timer.elapsed() < 30000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            fate = MidiTxFateOf(mark);
+        }
+        return fate;
+    }
+};
+
+} // namespace
+
+TEST_F(JackThruDuringADump, EverythingPlayedDuringABankDumpArrivesOnceRightAfterItInTheOrderPlayed)
+{
+    // With no dump leaving, a note played reaches the instrument over the direct connection.
+    keys->play(Note(0x90, 0x3C, 0x64));
+    EXPECT_EQ(instrument->waitFor(3, 5000).toHex(' '), QByteArray("90 3c 64"));
+    keys->play(Note(0x80, 0x3C, 0x40));
+    ASSERT_EQ(instrument->waitFor(6, 5000).size(), 6);
+    instrument->clear();
+
+    // Keys struck and released every 15 ms, from before a bank dump until after it: the dump
+    // arrives whole and counts as sent, and every message played arrives once, in the order
+    // played, none inside the dump: those played while it leaves right after it.
+    const QByteArray bank = Bank();
+    std::vector<QByteArray> played;
+    std::atomic<bool> stop{false};
+    std::thread player([&] {
+        for (int k = 0; !stop.load() || k % 2 == 1; ++k) {
+            const int key = 0x40 + (k / 2) % 24;
+            played.push_back(k % 2 == 0 ? Note(0x90, key, 0x50) : Note(0x80, key, 0x40));
+            keys->play(played.back());
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    MidiHdr = bank;
+    ASSERT_EQ(MidiTxSysEx(), 0);
+    const MidiTxMark mark = MidiTxLastMark();
+    ASSERT_TRUE(WaitUntil([&] { return instrument->received().size() > 2000; }, 15000));
+    EXPECT_TRUE(captured());
+    EXPECT_FALSE(instrument->connected(keys->srcName(), instrument->sinkName())) << "held while the dump leaves";
+    EXPECT_EQ(fateOf(mark), MidiTxFate::Left) << "the dump counts as sent";
+    EXPECT_TRUE(direct()) << "direct again once it has left";
+    EXPECT_FALSE(captured());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop.store(true);
+    player.join();
+
+    const int total = static_cast<int>(bank.size() + 3 * played.size());
+    ASSERT_EQ(instrument->waitFor(total, 10000).size(), total);
+    const test::DeviceStream got(instrument->received());
+    EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+    ASSERT_EQ(got.exclusives.size(), 1u);
+    EXPECT_TRUE(got.exclusives[0] == bank) << "the dump whole";
+    std::vector<QByteArray> notes = got.messages;
+    std::erase(notes, bank);
+    EXPECT_EQ(notes, played);
+    EXPECT_TRUE(got.sounding.empty());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(JackThruDuringADump, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteSoundingAndNoConnectionBehind)
+{
+    // A note struck before a dump is released while the dump leaves; then thru is switched
+    // off, or the output closed. The release, played while thru was on, arrives right after
+    // the dump; a key struck afterwards does not pass, and no connection of the keyboard is
+    // left, to the instrument or to the program. Thru switched on while a dump leaves holds
+    // what is played until the dump has left too.
+    enum class Change { ThruOff, OutputClosed, ThruOn };
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const QByteArray bank = Bank();
+    for (const Case& c : {Case{"thru switched off", Change::ThruOff}, Case{"the output closed", Change::OutputClosed},
+                          Case{"thru switched on during the dump", Change::ThruOn}}) {
+        SCOPED_TRACE(c.name);
+        if (!MidiOutIsOpen) {
+            openInstrumentOutput();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        if (c.change == Change::ThruOn) {
+            ASSERT_EQ(MidiThruDisconnect(), 0);
+            ASSERT_TRUE(direct(false));
+        } else {
+            ASSERT_EQ(MidiThruConnect(), 0);
+            ASSERT_TRUE(direct());
+        }
+        instrument->clear();
+        if (c.change != Change::ThruOn) {
+            keys->play(Note(0x90, 0x3C, 0x64));
+            ASSERT_EQ(instrument->waitFor(3, 5000).size(), 3);
+        }
+        MidiHdr = bank;
+        ASSERT_EQ(MidiTxSysEx(), 0);
+        ASSERT_TRUE(WaitUntil([&] { return instrument->received().size() > 1000; }, 15000));
+        if (c.change == Change::ThruOn) {
+            ASSERT_EQ(MidiThruConnect(), 0);
+            keys->play(Note(0x90, 0x3C, 0x64));
+        }
+        keys->play(Note(0x80, 0x3C, 0x40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        switch (c.change) {
+        case Change::ThruOff:
+            ASSERT_EQ(MidiThruDisconnect(), 0);
+            break;
+        case Change::OutputClosed:
+            ASSERT_EQ(MidiOutClose(), 0);
+            break;
+        case Change::ThruOn:
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        keys->play(Note(0x90, 0x40, 0x64)); // after thru went (or while held)
+        const bool passes = c.change == Change::ThruOn;
+        const int total = static_cast<int>((c.change == Change::ThruOn ? 0 : 3) + bank.size() + 3 + (passes ? 6 : 0));
+        ASSERT_EQ(instrument->waitFor(total, 15000).size(), total);
+        if (passes) {
+            keys->play(Note(0x80, 0x40, 0x40));
+            ASSERT_EQ(instrument->waitFor(total + 3, 5000).size(), total + 3);
+            EXPECT_TRUE(direct()) << "direct again once the dump has left";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const test::DeviceStream got(instrument->received());
+        EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+        ASSERT_EQ(got.exclusives.size(), 1u);
+        EXPECT_TRUE(got.exclusives[0] == bank);
+        const auto atBank = std::find(got.messages.begin(), got.messages.end(), bank);
+        ASSERT_NE(atBank, got.messages.end());
+        const std::vector<QByteArray> after(atBank + 1, got.messages.end());
+        if (passes) {
+            EXPECT_EQ(after, (std::vector<QByteArray>{Note(0x90, 0x3C, 0x64), Note(0x80, 0x3C, 0x40),
+                                                      Note(0x90, 0x40, 0x64), Note(0x80, 0x40, 0x40)}));
+        } else {
+            EXPECT_EQ(after, std::vector<QByteArray>{Note(0x80, 0x3C, 0x40)});
+        }
+        EXPECT_TRUE(got.sounding.empty());
+        EXPECT_FALSE(captured());
+        EXPECT_EQ(instrument->connected(keys->srcName(), instrument->sinkName()), passes);
+        EXPECT_TRUE(boxes.shown().empty());
+    }
 }

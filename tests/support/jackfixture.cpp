@@ -314,7 +314,7 @@ QByteArray JackTestClient::waitFor(int count, int ms)
 void JackTestClient::play(const QByteArray& bytes)
 {
     std::lock_guard lock(mutex_);
-    toSend_ = bytes;
+    toSend_.push_back(bytes);
 }
 
 bool JackTestClient::connected(const QString& from, const QString& to)
@@ -372,11 +372,10 @@ int JackTestClient::process(jack_nframes_t frames, void* arg)
         self->received_.append(bytes);
         self->events_.push_back({static_cast<int64_t>(cycleFrame) + event.time, bytes});
     }
-    if (!self->toSend_.isEmpty()) {
-        jack_midi_event_write(out, 0, reinterpret_cast<const jack_midi_data_t*>(self->toSend_.constData()),
-                              static_cast<size_t>(self->toSend_.size()));
-        self->toSend_.clear();
-    }
+    for (const QByteArray& bytes : self->toSend_)
+        jack_midi_event_write(out, 0, reinterpret_cast<const jack_midi_data_t*>(bytes.constData()),
+                              static_cast<size_t>(bytes.size()));
+    self->toSend_.clear();
     self->cycles_.fetch_add(1);
     if (const qint64 pid = self->stopPid_.exchange(0)) {
         ::kill(static_cast<pid_t>(pid), SIGSTOP);

@@ -89,7 +89,7 @@ public:
     std::vector<Event> events();
     // Waits up to `ms` until `count` bytes have arrived.
     QByteArray waitFor(int count, int ms);
-    // Sends these bytes from "src" in the next cycle.
+    // Sends these bytes from "src" in the next cycle, as one event after those played before.
     void play(const QByteArray& bytes);
     // Makes the next cycle of this client last `ms` milliseconds, as a client that misses
     // its cycle on a loaded machine.
@@ -120,7 +120,7 @@ private:
     std::mutex mutex_;
     QByteArray received_;
     std::vector<Event> events_;
-    QByteArray toSend_;
+    std::vector<QByteArray> toSend_;
     std::atomic<int> stallMs_{0};
     std::atomic<uint64_t> cycles_{0};
     std::atomic<qint64> stopPid_{0};
