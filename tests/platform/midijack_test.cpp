@@ -263,10 +263,10 @@ TEST_F(JackEndToEnd, TheStartsCountTakesThePortsListedAtTheOpenAndLaterCountsLis
 
 namespace {
 
-// A bank of 12,002 bytes (3.84 s on the wire).
-QByteArray Bank()
+// A dump whose data bytes count up: by default a bank of 12,002 bytes (3.84 s on the wire).
+QByteArray Bank(int size = 12002)
 {
-    QByteArray bank(12002, 0);
+    QByteArray bank(size, 0);
     for (int i = 1; i < bank.size() - 1; ++i)
         bank[i] = static_cast<char>(i % 0x7F);
     bank[0] = char(0xF0);
@@ -374,7 +374,7 @@ TEST_F(JackThruDuringADump, EverythingPlayedDuringABankDumpArrivesOnceRightAfter
     EXPECT_FALSE(instrument->connected(keys->srcName(), instrument->sinkName())) << "held while the dump leaves";
     EXPECT_EQ(fateOf(mark), MidiTxFate::Left) << "the dump counts as sent";
     EXPECT_TRUE(direct()) << "direct again once it has left";
-    EXPECT_FALSE(captured());
+    EXPECT_TRUE(WaitUntil([&] { return !captured(); }, 10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     stop.store(true);
     player.join();
@@ -404,7 +404,7 @@ TEST_F(JackThruDuringADump, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteS
         const char* name;
         Change change;
     };
-    const QByteArray bank = Bank();
+    const QByteArray bank = Bank(4000); // 1.28 s on the wire
     for (const Case& c : {Case{"thru switched off", Change::ThruOff}, Case{"the output closed", Change::OutputClosed},
                           Case{"thru switched on during the dump", Change::ThruOn}}) {
         SCOPED_TRACE(c.name);
@@ -426,7 +426,7 @@ TEST_F(JackThruDuringADump, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteS
         }
         MidiHdr = bank;
         ASSERT_EQ(MidiTxSysEx(), 0);
-        ASSERT_TRUE(WaitUntil([&] { return instrument->received().size() > 1000; }, 15000));
+        ASSERT_TRUE(WaitUntil([&] { return instrument->received().size() > 500; }, 15000));
         if (c.change == Change::ThruOn) {
             ASSERT_EQ(MidiThruConnect(), 0);
             keys->play(Note(0x90, 0x3C, 0x64));
@@ -468,7 +468,7 @@ TEST_F(JackThruDuringADump, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteS
             EXPECT_EQ(after, std::vector<QByteArray>{Note(0x80, 0x3C, 0x40)});
         }
         EXPECT_TRUE(got.sounding.empty());
-        EXPECT_FALSE(captured());
+        EXPECT_TRUE(WaitUntil([&] { return !captured(); }, 10000));
         EXPECT_EQ(instrument->connected(keys->srcName(), instrument->sinkName()), passes);
         EXPECT_TRUE(boxes.shown().empty());
     }

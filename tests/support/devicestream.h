@@ -76,16 +76,6 @@ struct DeviceStream {
             faults.push_back("a System Exclusive message not ended: " + std::to_string(exclusive.size()) + " bytes");
     }
 
-    // The Note Ons among the messages, as (channel, note).
-    std::vector<std::pair<int, int>> noteOns() const
-    {
-        std::vector<std::pair<int, int>> ons;
-        for (const QByteArray& m : messages)
-            if (m.size() == 3 && (static_cast<uint8_t>(m[0]) & 0xF0) == 0x90 && m[2] != 0)
-                ons.push_back({static_cast<uint8_t>(m[0]) & 0x0F, m[1]});
-        return ons;
-    }
-
 private:
     static int dataBytes(uint8_t status)
     {
