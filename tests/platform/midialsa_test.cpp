@@ -953,3 +953,19 @@ TEST_F(AlsaBackend, ASubscriptionSomeoneElseMadeIsUsedAsItIsDuringADump)
     ASSERT_EQ(system.outClose(out, failures), 0);
     EXPECT_TRUE(seq.subscribed(alsa.keyboard, alsa.instrument));
 }
+
+TEST_F(AlsaThruDuringADump, AnInstrumentUnpluggedDuringADumpLeavesNoCaptureBehind)
+{
+    // The interface is pulled out while the dump leaves and thru is held: the dump fails as
+    // before, and once the output closes the keyboard is subscribed to nothing of the program.
+    const MidiTicket ticket = sendDump();
+    ASSERT_TRUE(WaitFor([&] { return seq.received(alsa.instrument).size() > MidiPieceMax; }, 5000));
+    ASSERT_TRUE(captured());
+    play("\x90\x3C\x64");
+    seq.removeClient(alsa.instrument.client);
+    ASSERT_TRUE(WaitFor([&] { return system.outTicketState(out, ticket).left; }, 5000));
+    EXPECT_EQ(system.outTicketState(out, ticket).longResult, MidiErrNoDevice);
+    MidiSendFailures failures;
+    system.outClose(out, failures);
+    EXPECT_FALSE(captured());
+}
