@@ -680,7 +680,7 @@ private:
         return subscribe ? calls_->subscribePort(seq_, sub) : calls_->unsubscribePort(seq_, sub);
     }
 
-    // The capture port, made when the first thru into this device is.
+    // The capture port, made the first time thru is held.
     bool ensureCapturePort()
     {
         if (capturePort_ >= 0)
