@@ -230,8 +230,9 @@ public:
             snd_midi_event_free(decoder_);
     }
 
-    // A long message that leaves in several pieces holds the program's thru into this device
-    // for as long as it is open there (see "Thru held" below).
+    // A long message that leaves in several pieces, or whose one piece the kernel writes to the
+    // device in several chunks, holds the program's thru into this device for as long as it is
+    // open there (see "Thru held" below).
     int write(const MidiPiece& piece) override
     {
         const Clock::time_point deadline = boundFromNow();
@@ -245,7 +246,8 @@ public:
             if (!f7Owed_)
                 releaseThru(deadline);
         }
-        if (piece.kind == MidiMsgKind::Long && piece.firstOfMessage && !piece.lastOfMessage)
+        if (piece.kind == MidiMsgKind::Long && piece.firstOfMessage
+            && (!piece.lastOfMessage || piece.bytes.size() > KernelSysExChunkBytes))
             holdThru();
         const int result = writeMessage(piece, deadline);
         if (holding_) {
@@ -607,10 +609,11 @@ private:
     //
     // The kernel hands each event of the keyboard to every subscriber of its port at once, so
     // an event of a thru subscription into the device would land between two pieces of a
-    // message of ours. While a message that leaves in several pieces is open at the device,
-    // the program's thru subscriptions into it are moved onto a capture port of this client:
-    // first the keyboard is subscribed to the capture port, then its subscription to the
-    // device is removed, so nothing played is lost in between. What the capture port gets is
+    // message of ours, or between two chunks of one (KernelSysExChunkBytes). While a message
+    // that leaves in several pieces or chunks is open at the device, the program's thru
+    // subscriptions into it are moved onto a capture port of this client: first the keyboard
+    // is subscribed to the capture port, then its subscription to the device is removed, so
+    // nothing played is lost in between. What the capture port gets is
     // read at every piece and held; once the message has left (or an F7 ended it), what was
     // held goes to the device in the order played, the direct subscription is made again and
     // the capture subscription removed, and what came in the meantime follows.
@@ -641,6 +644,14 @@ private:
         QByteArray bytes;
         Captured when;
     };
+    // The kernel hands a System Exclusive event to a device's raw MIDI port in chunks, each
+    // written on its own with nothing held across them (the sequencer's MIDI client dumps a
+    // variable-length event so): 32 bytes at a time for an event a program writes directly, 28
+    // (one pool cell) for one that went through a pool. An event of the keyboard delivered
+    // meanwhile lands between two chunks, so a message longer than the smaller chunk holds thru
+    // even when it leaves in one piece; the program's short ones (a mode or parameter change)
+    // fit one chunk and leave thru as it is.
+    static constexpr qsizetype KernelSysExChunkBytes = 28;
     // The capture port: written to only by the keyboards subscribed to it (and our markers),
     // seen by nobody else.
     static constexpr unsigned int CapturePortCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT;

@@ -50,7 +50,8 @@
 // the close gave up on it (the kernel drops the rest).
 //
 // Thru into the device of an open output is that output's to hold: while one of its long
-// messages that leaves in several pieces is open at the device, the thru subscriptions the
+// messages that leaves in several pieces, or that the kernel writes to the device in several
+// chunks (longer than 28 bytes), is open at the device, the thru subscriptions the
 // program made into it are moved onto a capture port of the output's client, and what the
 // keyboard plays meanwhile goes to the device right after the message, in the order played;
 // then the subscriptions are direct again. A subscription someone else made between the same

@@ -1195,7 +1195,8 @@ public:
         const bool first = !isLong || piece.firstOfMessage;
         const bool last = !isLong || piece.lastOfMessage;
         // A message that leaves in several pieces holds thru before its first piece is handed
-        // over (until then, no hold ends).
+        // over (until then, no hold ends). One of a single piece does not: the server hands
+        // each event to the destination whole, never with another's bytes inside it.
         std::unique_lock<std::mutex> thruLock;
         if (isLong && first && !last) {
             thruLock = std::unique_lock(slot_.thru.mutex);

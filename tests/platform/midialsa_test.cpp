@@ -969,3 +969,51 @@ TEST_F(AlsaThruDuringADump, AnInstrumentUnpluggedDuringADumpLeavesNoCaptureBehin
     system.outClose(out, failures);
     EXPECT_FALSE(captured());
 }
+
+TEST_F(AlsaBackend, AMessageLongerThanAKernelChunkHoldsThruEvenInOnePiece)
+{
+    // The kernel writes a System Exclusive event to the device in chunks with nothing held
+    // across them: a key struck between two chunks of a message of one piece would land inside
+    // it. Such a message holds thru, and the key arrives right after it; a message that fits
+    // the smallest chunk (a mode or parameter change) leaves thru as it is.
+    struct Case {
+        int size;
+        bool held;
+    };
+    for (const Case c : {Case{7, false}, Case{28, false}, Case{29, true}, Case{200, true}, Case{MidiPieceMax, true}}) {
+        SCOPED_TRACE(c.size);
+        test::AlsaSystem fresh;
+        FakeSequencer& s = *fresh.seq;
+        MidiHandle o = 0;
+        MidiHandle i = 0;
+        ASSERT_EQ(fresh.system->outOpen(fresh.outId(InstrumentName), o), 0);
+        ASSERT_EQ(fresh.system->inOpen(fresh.inId(KeyboardName), i), 0);
+        ASSERT_EQ(fresh.system->thruConnect(i, o), 0);
+        ASSERT_EQ(fresh.system->inStart(i), 0);
+        std::atomic<int> moves{0};
+        s.setSubscriptionHook([&](const FakeSequencer::SubscriptionChange& change) {
+            if (change.sender == fresh.keyboard && change.done)
+                ++moves;
+        });
+        const QByteArray on("\x90\x43\x64", 3);
+        s.playBetweenChunks(fresh.keyboard, on);
+        const QByteArray message = Dump(c.size);
+        ASSERT_EQ(fresh.system->outLongMsg(o, message), 0);
+        const MidiTicket ticket = fresh.system->outLastTicket(o);
+        ASSERT_TRUE(WaitFor([&] { return fresh.system->outTicketState(o, ticket).left; }, 5000));
+        EXPECT_EQ(moves.load() > 0, c.held);
+        ASSERT_TRUE(WaitFor([&] { return s.subscribed(fresh.keyboard, fresh.instrument); }, 2000));
+        s.setSubscriptionHook(nullptr);
+        s.play(fresh.keyboard, QByteArray("\x80\x43\x40", 3));
+
+        ASSERT_TRUE(s.waitTaken(fresh.instrument, 5000));
+        const test::DeviceStream got(s.received(fresh.instrument));
+        EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+        ASSERT_FALSE(got.messages.empty());
+        EXPECT_TRUE(got.messages[0] == message);
+        if (c.size > FakeSequencer::DeviceChunkBytes) {
+            EXPECT_EQ(got.messages, (std::vector<QByteArray>{message, on, QByteArray("\x80\x43\x40", 3)}));
+        }
+        EXPECT_TRUE(got.sounding.empty());
+    }
+}

@@ -269,6 +269,12 @@ void FakeSequencer::play(Address input, const QByteArray& bytes)
     deliverToSubscribers(input, played(input, bytes));
 }
 
+void FakeSequencer::playBetweenChunks(Address input, const QByteArray& bytes)
+{
+    std::lock_guard lock(mutex_);
+    betweenChunks_ = std::pair{input, bytes};
+}
+
 void FakeSequencer::setSubscriptionHook(std::function<void(const SubscriptionChange&)> hook)
 {
     std::lock_guard lock(mutex_);
@@ -716,6 +722,15 @@ int FakeSequencer::deliver(Address dest, const Sent& sent)
         followWire(*p, now);
         if (bufferedBytes(*p) + bytes.size() > DeviceBufferBytes) {
             p->dropped += bytes.size(); // dropped without an error, as the kernel does
+            return 0;
+        }
+        if (sent.variable && bytes.size() > DeviceChunkBytes && betweenChunks_) {
+            // An event delivered between two chunks of this one lands there.
+            const auto [input, key] = *std::exchange(betweenChunks_, std::nullopt);
+            p->buffer.push_back({bytes.left(DeviceChunkBytes), now, 0});
+            deliverToSubscribers(input, played(input, key));
+            if (Port* still = port(dest))
+                still->buffer.push_back({bytes.mid(DeviceChunkBytes), now, 0});
             return 0;
         }
         p->buffer.push_back({bytes, now, 0});

@@ -33,7 +33,9 @@
 //   source, and may be sent events that are not MIDI (markers of its own).
 // - A hardware output takes events only while it is subscribed to (-ENODEV otherwise) and
 //   keeps their bytes in a 4096-byte buffer that the device puts on its cable at the wire
-//   rate (3125 bytes a second). A device that stops taking data leaves the bytes there; when
+//   rate (3125 bytes a second). A System Exclusive event a program writes reaches that buffer
+//   in chunks of 32 bytes, each written on its own with no lock across them, so an event
+//   another sender delivers meanwhile lands between two chunks (playBetweenChunks). A device that stops taking data leaves the bytes there; when
 //   the buffer is full, more bytes are dropped without an error, as the kernel does.
 // - Removing the last subscription of a hardware output (an unsubscription, a port deleted,
 //   its client released) takes it off the device's side, waits until the device has taken
@@ -53,6 +55,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace v40::test {
@@ -85,6 +89,7 @@ public:
     static constexpr int ClientsEnd = 192; // user-space clients are numbered below this
     static constexpr int InputPoolCells = 200;
     static constexpr int CellBytes = 28; // the bytes of a System Exclusive a cell holds
+    static constexpr int DeviceChunkBytes = 32; // what the kernel writes to a device at a time
     static constexpr int SystemClient = 0;
     static constexpr int ThroughClient = 14;
 
@@ -132,6 +137,9 @@ public:
     bool subscribed(Address sender, Address dest);
     // Plays `bytes` on a hardware input: every subscriber of its port gets them.
     void play(Address input, const QByteArray& bytes);
+    // Plays `bytes` on `input` right after the first chunk of the next System Exclusive event
+    // that reaches a hardware output in more than one chunk, as a key struck at that moment.
+    void playBetweenChunks(Address input, const QByteArray& bytes);
     // A subscription that changes, as a hook sees it: called just before the change takes
     // effect and just after (`done`), inside the call that makes it, with the sequencer free
     // (the hook may play), as an event that comes at that moment.
@@ -295,6 +303,7 @@ private:
     int handles_ = 0;
     int drainTimeoutMs_ = KernelDrainMs;
     std::function<void(const SubscriptionChange&)> hook_;
+    std::optional<std::pair<Address, QByteArray>> betweenChunks_; // played there (see above)
 };
 
 } // namespace v40::test
