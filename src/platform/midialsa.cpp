@@ -758,9 +758,15 @@ private:
         holding_ = false;
         if (capturePort_ < 0)
             return; // no thru was held
+        // What was held goes out, and what is played while it does, until a read finds nothing
+        // more: only what comes during the call that makes the direct subscription again is of
+        // unsure fate (whatever the capture port gets from here on may be overtaken).
+        int burst = 0;
         readCapture();
-        if (forward)
-            forwardHeld(deadline);
+        while (forward && !held_.empty() && Clock::now() < deadline) {
+            forwardHeld(deadline, burst);
+            readCapture();
+        }
         phase_ = Captured::UnsureRestoring;
         for (const snd_seq_addr_t input : capturing_)
             if (among(thruRoutes_, input))
@@ -771,7 +777,7 @@ private:
         capturing_.clear();
         readCapture();
         if (forward) {
-            forwardHeld(deadline);
+            forwardHeld(deadline, burst);
         } else {
             held_.clear();
         }
@@ -908,11 +914,11 @@ private:
         return {};
     }
 
-    // Writes what was held to the device, in order; beyond what its buffer takes at once, at
-    // the wire rate. What the bound leaves out is dropped (and every note ended after it).
-    void forwardHeld(Clock::time_point deadline)
+    // Writes what was held to the device, in order; beyond what its buffer takes at once (the
+    // `burst` of bytes written since the message left), at the wire rate. What the bound leaves
+    // out is dropped (and every note ended after it).
+    void forwardHeld(Clock::time_point deadline, int& burst)
     {
-        int burst = 0;
         const std::vector<HeldEvent> held = std::exchange(held_, {});
         for (const HeldEvent& e : held) {
             for (const QByteArray& bytes : forwardedOf(e)) {

@@ -1017,3 +1017,34 @@ TEST_F(AlsaBackend, AMessageLongerThanAKernelChunkHoldsThruEvenInOnePiece)
         EXPECT_TRUE(got.sounding.empty());
     }
 }
+
+TEST_F(AlsaThruDuringADump, AKeyStruckWhileWhatWasHeldGoesOutSounds)
+{
+    // A pitch wheel moved all through a dump leaves more held than the device's buffer takes at
+    // once, and the rest goes at the wire rate. A key struck meanwhile is held as well and
+    // arrives after it, with its Note Off after that once thru is direct again.
+    const QByteArray shortDump = Dump(3000);
+    ASSERT_EQ(system.outLongMsg(out, shortDump), 0);
+    const MidiTicket ticket = system.outLastTicket(out);
+    ASSERT_TRUE(WaitFor([&] { return seq.received(alsa.instrument).size() > MidiPieceMax; }, 5000));
+    ASSERT_TRUE(captured());
+    const QByteArray bend("\xE0\x00\x40", 3);
+    for (int k = 0; k < 1100; ++k)
+        seq.play(alsa.keyboard, bend);
+    // The dump has left and what was held goes out: the device's buffer has taken a burst of
+    // it, the rest follows at the wire rate (for about 0.4 s).
+    ASSERT_TRUE(WaitFor([&] { return seq.buffered(alsa.instrument) > 2048; }, 10000));
+    play("\x90\x43\x64");
+    ASSERT_TRUE(WaitFor([&] { return system.outTicketState(out, ticket).left; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return seq.subscribed(alsa.keyboard, alsa.instrument) && !captured(); }, 2000));
+    play("\x80\x43\x40");
+
+    const test::DeviceStream got = atInstrument();
+    EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+    std::vector<QByteArray> expected = {shortDump};
+    expected.insert(expected.end(), 1100, bend);
+    expected.push_back(QByteArray("\x90\x43\x64", 3));
+    expected.push_back(QByteArray("\x80\x43\x40", 3));
+    EXPECT_TRUE(got.messages == expected) << got.messages.size() << " messages";
+    EXPECT_FALSE(got.struck.empty()) << "the key sounded";
+}
