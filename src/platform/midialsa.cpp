@@ -888,22 +888,19 @@ private:
         phase_ = next;
     }
 
-    // What goes to the device for a held event (see above).
+    // What goes to the device for a held event (see above, and ThruNoteOffBefore in
+    // midibackend.h).
     static std::vector<QByteArray> forwardedOf(const HeldEvent& e)
     {
-        const auto byte = [&](int i) { return i < e.bytes.size() ? static_cast<uint8_t>(e.bytes[i]) : 0; };
-        const bool noteOn = e.bytes.size() == 3 && (byte(0) & 0xF0) == 0x90 && byte(2) != 0;
-        const bool pedalDown = e.bytes.size() == 3 && (byte(0) & 0xF0) == 0xB0 && byte(1) >= 64 && byte(1) <= 69
-                               && byte(2) >= 64;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(e.bytes.constData());
+        const auto size = static_cast<size_t>(e.bytes.size());
         switch (e.when) {
         case Captured::UnsureHolding:
-            if (noteOn) {
-                const char off[] = {static_cast<char>(0x80 | (byte(0) & 0x0F)), static_cast<char>(byte(1)), 0x40};
-                return {QByteArray(off, 3), e.bytes};
-            }
+            if (uint8_t off[3]; ThruNoteOffBefore(bytes, size, off))
+                return {QByteArray(reinterpret_cast<const char*>(off), 3), e.bytes};
             return {e.bytes};
         case Captured::UnsureRestoring:
-            if (noteOn || pedalDown)
+            if (ThruStartsSound(bytes, size))
                 return {};
             return {e.bytes};
         case Captured::Held:

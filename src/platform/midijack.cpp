@@ -250,20 +250,20 @@ std::vector<MidiPortName> listPorts(jack_client_t* client, const QString& ownPre
 // client (one for each thru, an input port made with the thru): first the keyboard is
 // connected to the capture port, then its connection to the destination removed. The server
 // takes connection changes into its graph only at the start of a cycle, and the process thread
-// sees in each cycle which of them the cycle's graph has: what a capture port gets in a cycle
-// whose graph still has the direct connection reached the destination directly too, and is
-// dropped; the rest is held, and written to the destination once no long message is open on
-// the wire (right after the last piece, or after the F7 that ended a message cut part-way), in
-// the order played. The first piece of a long message waits while a held thru's direct
-// connection is still in the graph (at most HoldWaitMicros after the hold was asked for: a
-// server whose late clients hold up its graph's change, or someone else who connected the
-// same ports again, whose connection is used as it is). A
-// while after the last long message (ThruRestoreMicros, so that messages that follow one
-// another keep the hold), thru goes back to the direct connection and the capture connection
-// is removed; in the cycles between, what the capture port gets is written at once, or dropped
-// where the graph already has the direct connection. So nothing is lost or doubled at the
-// switches. Should the held events not fit (ThruHeldBytes), every channel gets its sustain
-// pedal released and All Notes Off after those that did, so that no note is left sounding.
+// sees in each cycle which of them the cycle's graph has (captureThru tells what that means
+// for the events a capture port gets): what went to the destination directly is dropped, the
+// rest is held, and written to the destination once no long message is open on the wire
+// (right after the last piece, or after the F7 that ended a message cut part-way), in the
+// order played. The first piece of a long message waits while a thru's direct connection is
+// still in the graph (at most HoldWaitMicros after the hold was asked for: a server whose
+// late clients hold up its graph's change, or someone else who connected the same ports
+// again, whose connection is used as it is). A while after the last long message
+// (ThruRestoreMicros, so that messages that follow one another keep the hold), thru goes back
+// to the direct connection, and the capture connection is removed once a cycle has run with
+// both; in the cycles between, what the capture port gets is written at once, or dropped
+// where it went directly. Should the held events not fit (ThruHeldBytes), every channel gets
+// its sustain pedal released and All Notes Off after those that did, so that no note is left
+// sounding.
 
 // How long the first piece of a long message waits at most for a held thru's direct
 // connection to leave the graph (the server takes a change at the start of a cycle, later
@@ -287,6 +287,10 @@ struct JackThruRoute {
     std::string inputName;
     std::string captureName;
     bool restoreDirect = true; // the hold removed its direct connection: made again after
+    // The process thread's: the capture port it looked at in the cycle before, and whether that
+    // cycle's graph had the direct connection.
+    jack_port_t* looked = nullptr;
+    bool directBefore = false;
 };
 
 // The thru of one output (see above).
@@ -306,7 +310,7 @@ struct JackThruHold {
     std::atomic<uint64_t> longTaken{0};
 
     // The process thread's:
-    bool directLive = false; // a held thru's direct connection is in this cycle's graph
+    bool directLive = false; // a thru's direct connection is in this cycle's graph
     bool lost = false;       // held events did not fit: every note is ended after the others
     struct HeldHead {
         int64_t frame = 0;
@@ -317,6 +321,19 @@ struct JackThruHold {
     size_t heldEnd = 0;
 
     bool heldEmpty() const { return heldBegin == heldEnd; }
+    // Keeps an event a capture port got, by whether the graph of the cycle before and of this
+    // one had the thru's direct connection (see captureThru and ThruNoteOffBefore); false when
+    // it does not fit.
+    bool take(int64_t frame, const jack_midi_data_t* data, size_t length, bool directBefore, bool directNow)
+    {
+        if (directBefore && !directNow) {
+            if (uint8_t off[3]; ThruNoteOffBefore(data, length, off) && !hold(frame, off, 3))
+                return false;
+        } else if (directNow && ThruStartsSound(data, length)) {
+            return true;
+        }
+        return hold(frame, data, length);
+    }
     bool hold(int64_t frame, const jack_midi_data_t* data, size_t length)
     {
         const size_t need = sizeof(HeldHead) + length;
@@ -688,37 +705,50 @@ struct JackMidiBackend::State {
 
     // ---- Thru held (process thread; see JackThruHold) ----
 
-    // Reads what the capture ports got in this cycle: held, unless the cycle's graph still has
-    // that thru's direct connection (then it reached the destination directly too).
+    // Reads what the capture ports got in this cycle. A keyboard whose client runs before ours
+    // hands a capture port the events of this cycle, which reached the destination directly
+    // when this cycle's graph has the direct connection. One whose client runs after ours (a
+    // bridge of hardware ports, whose ports are the keyboard and the instrument: it depends on
+    // our output) hands it those of the cycle before, which reached the destination by that
+    // cycle's graph, or by this one's when the bridge passes them on a cycle late. So what a
+    // cycle with the direct connection in both graphs got went directly (dropped), what one with
+    // it in neither got went only here (held); in the cycle where the connection went or came,
+    // an event may have gone either way, and is kept as thru moving away or coming back has it
+    // (JackThruHold::take). The direct connection is looked at in every cycle, hold or not, so
+    // that a cycle that finds the first piece of a message knows it, however late the hold was
+    // asked for.
     static void captureThru(JackSlot& slot, jack_nframes_t frames, const CycleFrames& cycle)
     {
         JackThruHold& thru = slot.thru;
-        const bool holding = thru.holding.load();
         thru.directLive = false;
         for (JackThruRoute& route : thru.routes) {
             jack_port_t* capture = route.capture.load();
-            if (!capture)
+            if (!capture) {
+                route.looked = nullptr;
+                continue;
+            }
+            const bool direct = jack_port_connected_to(route.input.load(), slot.target.c_str()) > 0;
+            const bool before = route.looked == capture ? route.directBefore : direct;
+            route.looked = capture;
+            route.directBefore = direct;
+            thru.directLive = thru.directLive || direct;
+            if (before && direct)
                 continue;
             void* buffer = jack_port_get_buffer(capture, frames);
             const uint32_t count = jack_midi_get_event_count(buffer);
-            if (count == 0 && !holding)
-                continue;
-            const bool direct = jack_port_connected_to(route.input.load(), slot.target.c_str()) > 0;
-            thru.directLive = thru.directLive || (direct && holding);
-            if (direct)
-                continue;
             for (uint32_t i = 0; i < count; ++i) {
                 jack_midi_event_t event;
                 if (jack_midi_event_get(&event, buffer, i) != 0)
                     continue;
-                if (!thru.hold(cycle.start + event.time, event.buffer, event.size))
+                if (!thru.take(cycle.start + event.time, event.buffer, event.size, before, direct))
                     thru.lost = true;
             }
         }
     }
 
-    // Whether the first piece of a long message waits: a held thru's direct connection is
-    // still in the graph of this cycle, shortly after the hold was asked for.
+    // Whether the first piece of a message of several waits: a thru's direct connection is
+    // still in the graph of this cycle, shortly after the hold was asked for (which the sender
+    // does before it writes that piece).
     static bool thruBlocksLongStart(const JackSlot& slot, int64_t startMicros)
     {
         return slot.thru.directLive && startMicros < slot.thru.waitUntilMicros.load();
@@ -840,7 +870,7 @@ struct JackMidiBackend::State {
                     slot.discarding = !last;
                 continue;
             }
-            if (isLong && !continuation && thruBlocksLongStart(slot, startMicros))
+            if (isLong && !continuation && !last && thruBlocksLongStart(slot, startMicros))
                 break; // thru is not held yet
             slot.discarding = false;
             int64_t frame = cycle.start;
@@ -1138,6 +1168,27 @@ struct JackMidiBackend::State {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
+    // Waits until a cycle of ours has ended whose graph had the connection of each of `inputs`
+    // to `target` (a port gone is not waited for), 1 s at most for each step. Runs on the
+    // caller thread.
+    void waitForCycleWith(const std::vector<std::string>& inputs, const std::string& target)
+    {
+        const bool inGraph = waitFor([&] {
+            if (gone.load() || !jack_port_by_name(client, target.c_str()))
+                return true;
+            for (const std::string& input : inputs) {
+                jack_port_t* port = jack_port_by_name(client, input.c_str());
+                if (port && !jack_port_connected_to(port, target.c_str()))
+                    return false;
+            }
+            return true;
+        }, 1000);
+        // The graph of the cycle running now has them: once it has ended, our cycle in it has.
+        const uint64_t seen = cycles.load();
+        if (inGraph)
+            waitFor([&] { return cycles.load() > seen || gone.load(); }, 1000);
+    }
+
     // The open output on the port named `target`, or null (window thread).
     JackSlot* slotOn(const std::string& target)
     {
@@ -1270,7 +1321,7 @@ public:
             std::lock_guard thruLock(slot_.thru.mutex);
             endThruHold(running);
             if (slot_.thru.holding.exchange(false) && running)
-                waitCycles(2); // what the capture gets until the graph has the direct connection goes out
+                waitCycles(2); // what the capture got goes out
             removeThruRoutes();
         };
         if (state_->alive() && slot_.gone.load() == 0) {
@@ -1432,12 +1483,15 @@ private:
             if (route.restoreDirect)
                 restored.push_back(route.inputName);
         }
-        jack_client_t* client = state_->client;
-        auto back = [client, target = slot_.target, moves, restored] {
+        auto back = [state = state_, target = slot_.target, moves, restored] {
             for (const std::string& input : restored)
-                jack_connect(client, input.c_str(), target.c_str()); // (EEXIST: someone made it meanwhile)
+                jack_connect(state->client, input.c_str(), target.c_str()); // (EEXIST: someone made it meanwhile)
+            // A keyboard whose client runs after ours hands the capture port the events of the
+            // cycle before (see captureThru): those of the last cycle without the direct
+            // connection come in the first cycle with it, and only the capture has them.
+            state->waitForCycleWith(restored, target);
             for (const auto& [input, capture] : moves)
-                jack_disconnect(client, input.c_str(), capture.c_str());
+                jack_disconnect(state->client, input.c_str(), capture.c_str());
         };
         if (wait)
             state_->caller.run(back);

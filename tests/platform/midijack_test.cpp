@@ -293,6 +293,58 @@ bool WaitUntil(const std::function<bool()>& done, int ms)
     return true;
 }
 
+// The fate of the data queued up to `mark`, once it has left (or 30 s have passed).
+MidiTxFate FateOnceLeft(const MidiTxMark& mark)
+{
+    QElapsedTimer timer;
+    timer.start();
+    MidiTxFate fate = MidiTxFateOf(mark);
+    while (fate == MidiTxFate::Leaving && timer.elapsed() < 30000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        fate = MidiTxFateOf(mark);
+    }
+    return fate;
+}
+
+// Whether `got` is what thru passed of what was `played`: in order, but for the cycles where
+// thru moved away from the instrument or came back (`moves` of them), where a message may come
+// again (it reached the instrument directly as well), a Note On with the Note Off of its note
+// in front, and a Note On may be missing (a key struck as thru came back, which may not sound).
+// Empty when so, else where not.
+std::string UnlikePlayed(const std::vector<QByteArray>& got, const std::vector<QByteArray>& played, int moves)
+{
+    const auto isNoteOn = [](const QByteArray& m) { return m.size() == 3 && (uint8_t(m[0]) & 0xF0) == 0x90 && m[2] != 0; };
+    size_t i = 0;
+    size_t j = 0;
+    int odd = 0;
+    while (i < got.size() || j < played.size()) {
+        if (i < got.size() && j < played.size() && got[i] == played[j]) {
+            ++i;
+            ++j;
+            continue;
+        }
+        ++odd;
+        const auto recent = played.begin() + static_cast<std::ptrdiff_t>(j >= 4 ? j - 4 : 0);
+        const auto upTo = played.begin() + static_cast<std::ptrdiff_t>(j);
+        if (i < got.size() && j + 1 < played.size() && isNoteOn(played[j]) && got[i] == played[j + 1]) {
+            ++j; // missing
+        } else if (i < got.size() && std::find(recent, upTo, got[i]) != upTo) {
+            ++i; // again
+        } else if (i < got.size() && j < played.size() && isNoteOn(played[j])
+                   && got[i] == Note(0x80 | (uint8_t(played[j][0]) & 0x0F), played[j][1], 0x40)) {
+            ++i; // a Note Off in front of its Note On
+        } else if (j < played.size() && isNoteOn(played[j])) {
+            ++j; // missing
+        } else {
+            return "message " + std::to_string(i) + " of " + std::to_string(got.size()) + " received, "
+                   + std::to_string(j) + " of " + std::to_string(played.size()) + " played";
+        }
+    }
+    if (odd > 6 * moves)
+        return std::to_string(odd) + " messages out of place";
+    return {};
+}
+
 // The program's output on the instrument, and a keyboard of its own (a JACK client of the
 // test, "v40keys") connected to it through thru.
 struct JackThruDuringADump : test::JackFixture {
@@ -326,18 +378,6 @@ struct JackThruDuringADump : test::JackFixture {
                 return true;
         return false;
     }
-    // Waits until the data queued up to `mark` has left.
-    static MidiTxFate fateOf(const MidiTxMark& mark)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        MidiTxFate fate = MidiTxFateOf(mark);
-        while (fate == MidiTxFate::Leaving && timer.elapsed() < 30000) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            fate = MidiTxFateOf(mark);
-        }
-        return fate;
-    }
 };
 
 } // namespace
@@ -352,8 +392,9 @@ TEST_F(JackThruDuringADump, EverythingPlayedDuringABankDumpArrivesOnceRightAfter
     instrument->clear();
 
     // Keys struck and released every 15 ms, from before a bank dump until after it: the dump
-    // arrives whole and counts as sent, and every message played arrives once, in the order
-    // played, none inside the dump: those played while it leaves right after it.
+    // arrives whole and counts as sent, and what is played arrives in the order played (but
+    // for the cycles where thru moved), none inside the dump: what is played while it leaves
+    // right after it. No note sounds twice at once or is left sounding.
     const QByteArray bank = Bank();
     std::vector<QByteArray> played;
     std::atomic<bool> stop{false};
@@ -372,23 +413,84 @@ TEST_F(JackThruDuringADump, EverythingPlayedDuringABankDumpArrivesOnceRightAfter
     ASSERT_TRUE(WaitUntil([&] { return instrument->received().size() > 2000; }, 15000));
     EXPECT_TRUE(captured());
     EXPECT_FALSE(instrument->connected(keys->srcName(), instrument->sinkName())) << "held while the dump leaves";
-    EXPECT_EQ(fateOf(mark), MidiTxFate::Left) << "the dump counts as sent";
+    EXPECT_EQ(FateOnceLeft(mark), MidiTxFate::Left) << "the dump counts as sent";
     EXPECT_TRUE(direct()) << "direct again once it has left";
     EXPECT_TRUE(WaitUntil([&] { return !captured(); }, 10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     stop.store(true);
     player.join();
 
-    const int total = static_cast<int>(bank.size() + 3 * played.size());
-    ASSERT_EQ(instrument->waitFor(total, 10000).size(), total);
+    // The last key was released well after thru was direct again.
+    ASSERT_TRUE(WaitUntil([&] { return instrument->received().endsWith(played.back()); }, 10000));
     const test::DeviceStream got(instrument->received());
     EXPECT_TRUE(got.faults.empty()) << got.faults.front();
     ASSERT_EQ(got.exclusives.size(), 1u);
     EXPECT_TRUE(got.exclusives[0] == bank) << "the dump whole";
     std::vector<QByteArray> notes = got.messages;
     std::erase(notes, bank);
-    EXPECT_EQ(notes, played);
+    EXPECT_EQ(UnlikePlayed(notes, played, 2), "");
+    EXPECT_TRUE(got.struckAgain.empty()) << got.struckAgain.front();
     EXPECT_TRUE(got.sounding.empty());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(JackEndToEnd, ThruFromAKeyboardOfTheInstrumentsOwnClientLeavesNoNoteSoundingAroundDumps)
+{
+    // The keyboard and the instrument are ports of one client (a bridge of hardware ports),
+    // which depends on our output, so our capture port gets its events a cycle late; the
+    // bridge passes thru on in the same cycle, or a cycle late. Keys played all through three
+    // dumps: every dump arrives whole, no note sounds twice at once, none is left sounding, and
+    // what is played arrives in order but for the cycles where thru moved.
+    openInstrumentOutput();
+    if (HasFatalFailure())
+        return;
+    MidiInCountDevices();
+    MidiInDev = idOf(MidiInCaps, MidiInCount, instrument->srcName());
+    ASSERT_GE(MidiInDev, 0) << listed(MidiInCaps, MidiInCount);
+    ASSERT_EQ(MidiInOpen(), 0);
+    ASSERT_EQ(MidiThruConnect(), 0);
+    ASSERT_EQ(MidiInStart(), 0);
+    ASSERT_TRUE(instrument->becomes(true, instrument->srcName(), instrument->sinkName()));
+    const QByteArray bank = Bank(1500);
+    const int dumps = 3;
+    for (const bool sameCycle : {true, false}) {
+        SCOPED_TRACE(sameCycle ? "passed on in the same cycle" : "passed on a cycle late");
+        instrument->playBeforeReading(sameCycle);
+        instrument->clear();
+        std::vector<QByteArray> played;
+        std::atomic<bool> stop{false};
+        std::thread player([&] {
+            for (int k = 0; !stop.load() || k % 2 == 1; ++k) {
+                const int key = 0x40 + (k / 2) % 24;
+                played.push_back(k % 2 == 0 ? Note(0x90, key, 0x50) : Note(0x80, key, 0x40));
+                instrument->play(played.back());
+                std::this_thread::sleep_for(std::chrono::milliseconds(8));
+            }
+        });
+        for (int d = 0; d < dumps; ++d) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            MidiHdr = bank;
+            ASSERT_EQ(MidiTxSysEx(), 0);
+            const MidiTxMark mark = MidiTxLastMark();
+            EXPECT_EQ(FateOnceLeft(mark), MidiTxFate::Left);
+            ASSERT_TRUE(WaitUntil([&] { return instrument->connected(instrument->srcName(), instrument->sinkName()); },
+                                  10000));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop.store(true);
+        player.join();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+        const test::DeviceStream got(instrument->received());
+        EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+        EXPECT_EQ(std::count(got.exclusives.begin(), got.exclusives.end(), bank), dumps);
+        EXPECT_EQ(got.exclusives.size(), static_cast<size_t>(dumps));
+        EXPECT_TRUE(got.struckAgain.empty()) << got.struckAgain.front();
+        EXPECT_TRUE(got.sounding.empty()) << got.sounding.size() << " notes left sounding";
+        std::vector<QByteArray> notes = got.messages;
+        std::erase(notes, bank);
+        EXPECT_EQ(UnlikePlayed(notes, played, 2 * dumps), "");
+    }
     EXPECT_TRUE(boxes.shown().empty());
 }
 

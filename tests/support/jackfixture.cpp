@@ -358,11 +358,21 @@ int JackTestClient::process(jack_nframes_t frames, void* arg)
     auto* self = static_cast<JackTestClient*>(arg);
     if (const int ms = self->stallMs_.exchange(0))
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    void* in = jack_port_get_buffer(self->sink_, frames);
-    void* out = jack_port_get_buffer(self->src_, frames);
-    jack_midi_clear_buffer(out);
-    const jack_nframes_t cycleFrame = jack_last_frame_time(self->client_);
     std::lock_guard lock(self->mutex_); // a test client: a lock here is fine
+    const auto playNow = [&] {
+        void* out = jack_port_get_buffer(self->src_, frames);
+        jack_midi_clear_buffer(out);
+        for (const QByteArray& bytes : self->toSend_)
+            jack_midi_event_write(out, 0, reinterpret_cast<const jack_midi_data_t*>(bytes.constData()),
+                                  static_cast<size_t>(bytes.size()));
+        self->toSend_.clear();
+    };
+    const bool playsFirst = self->playsFirst_.load();
+    if (playsFirst)
+        playNow();
+    // (The buffer of an input port is filled from its connections when it is asked for.)
+    void* in = jack_port_get_buffer(self->sink_, frames);
+    const jack_nframes_t cycleFrame = jack_last_frame_time(self->client_);
     const uint32_t count = jack_midi_get_event_count(in);
     for (uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
@@ -372,10 +382,8 @@ int JackTestClient::process(jack_nframes_t frames, void* arg)
         self->received_.append(bytes);
         self->events_.push_back({static_cast<int64_t>(cycleFrame) + event.time, bytes});
     }
-    for (const QByteArray& bytes : self->toSend_)
-        jack_midi_event_write(out, 0, reinterpret_cast<const jack_midi_data_t*>(bytes.constData()),
-                              static_cast<size_t>(bytes.size()));
-    self->toSend_.clear();
+    if (!playsFirst)
+        playNow();
     self->cycles_.fetch_add(1);
     if (const qint64 pid = self->stopPid_.exchange(0)) {
         ::kill(static_cast<pid_t>(pid), SIGSTOP);

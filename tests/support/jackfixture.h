@@ -94,6 +94,9 @@ public:
     // Makes the next cycle of this client last `ms` milliseconds, as a client that misses
     // its cycle on a loaded machine.
     void stall(int ms) { stallMs_.store(ms); }
+    // Writes what it plays before it reads what it receives in each cycle, as a bridge of
+    // hardware ports does (a keyboard and the instrument as ports of one client).
+    void playBeforeReading(bool first) { playsFirst_.store(first); }
     // The cycles this client has ended.
     uint64_t cycles() const { return cycles_.load(); }
     // Stops the server's process `pid` (SIGSTOP) at the end of this client's next cycle, from
@@ -122,6 +125,7 @@ private:
     std::vector<Event> events_;
     std::vector<QByteArray> toSend_;
     std::atomic<int> stallMs_{0};
+    std::atomic<bool> playsFirst_{false};
     std::atomic<uint64_t> cycles_{0};
     std::atomic<qint64> stopPid_{0};
     std::atomic<bool> stoppedServer_{false};
