@@ -5,6 +5,7 @@
 #include "platform/midioutqueue.h"
 #include "support/alsasystem.h"
 #include "support/devicestream.h"
+#include "support/waitfor.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -17,6 +18,7 @@
 
 using namespace v40;
 using test::FakeSequencer;
+using test::WaitFor;
 
 namespace {
 
@@ -37,18 +39,13 @@ QByteArray Dump(int size)
     return dump;
 }
 
-// Waits up to `ms` for `done`, in steps of 1 ms.
-template <typename Pred>
-bool WaitFor(Pred done, int ms)
+// Opens the instrument's output and the keyboard's input, with thru between them.
+void OpenWithThru(test::AlsaSystem& alsa, MidiHandle& out, MidiHandle& in)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    ASSERT_EQ(alsa.system->outOpen(alsa.outId(InstrumentName), out), 0);
+    ASSERT_EQ(alsa.system->inOpen(alsa.inId(KeyboardName), in), 0);
+    ASSERT_EQ(alsa.system->thruConnect(in, out), 0);
+    ASSERT_EQ(alsa.system->inStart(in), 0);
 }
 
 struct AlsaBackend : ::testing::Test {
@@ -808,10 +805,7 @@ TEST_F(AlsaBackend, AKeyStruckWhileThruMovesSoundsOnceAtMostAndEnds)
         FakeSequencer& s = *fresh.seq;
         MidiHandle o = 0;
         MidiHandle i = 0;
-        ASSERT_EQ(fresh.system->outOpen(fresh.outId(InstrumentName), o), 0);
-        ASSERT_EQ(fresh.system->inOpen(fresh.inId(KeyboardName), i), 0);
-        ASSERT_EQ(fresh.system->thruConnect(i, o), 0);
-        ASSERT_EQ(fresh.system->inStart(i), 0);
+        ASSERT_NO_FATAL_FAILURE(OpenWithThru(fresh, o, i));
         const QByteArray on("\x90\x43\x64", 3);
         std::atomic<bool> taken{false};
         std::atomic<bool> struck{false};
@@ -919,9 +913,7 @@ TEST_F(AlsaBackend, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteSoundingA
         EXPECT_TRUE(got.faults.empty()) << got.faults.front();
         ASSERT_EQ(got.exclusives.size(), 1u);
         EXPECT_TRUE(got.exclusives[0] == dump);
-        const auto atDump = std::find(got.messages.begin(), got.messages.end(), dump);
-        ASSERT_NE(atDump, got.messages.end());
-        const std::vector<QByteArray> after(atDump + 1, got.messages.end());
+        const std::vector<QByteArray> after = got.after(dump);
         if (c.change == Change::ThruOn) {
             EXPECT_EQ(after, (std::vector<QByteArray>{QByteArray("\x90\x3C\x64", 3), QByteArray("\x80\x3C\x40", 3),
                                                       QByteArray("\x90\x40\x64", 3)}));
@@ -986,10 +978,7 @@ TEST_F(AlsaBackend, AMessageLongerThanAKernelChunkHoldsThruEvenInOnePiece)
         FakeSequencer& s = *fresh.seq;
         MidiHandle o = 0;
         MidiHandle i = 0;
-        ASSERT_EQ(fresh.system->outOpen(fresh.outId(InstrumentName), o), 0);
-        ASSERT_EQ(fresh.system->inOpen(fresh.inId(KeyboardName), i), 0);
-        ASSERT_EQ(fresh.system->thruConnect(i, o), 0);
-        ASSERT_EQ(fresh.system->inStart(i), 0);
+        ASSERT_NO_FATAL_FAILURE(OpenWithThru(fresh, o, i));
         std::atomic<int> moves{0};
         s.setSubscriptionHook([&](const FakeSequencer::SubscriptionChange& change) {
             if (change.sender == fresh.keyboard && change.done)

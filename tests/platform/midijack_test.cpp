@@ -7,6 +7,7 @@
 #include "platform/midioutqueue.h"
 #include "support/devicestream.h"
 #include "support/jackfixture.h"
+#include "support/waitfor.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <thread>
 
 using namespace v40;
+using test::WaitFor;
 
 namespace {
 
@@ -280,29 +282,42 @@ QByteArray Note(int status, int key, int velocity)
     return QByteArray(bytes, 3);
 }
 
-// Waits up to `ms` for `done`.
-bool WaitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+// Keys struck and released one after the other on a client's "src" every `stepMs`, from the
+// player's start until stop(), which ends with a release.
+class KeyPlayer {
+public:
+    KeyPlayer(test::JackTestClient& client, int stepMs)
+        : thread_([this, &client, stepMs] {
+            for (int k = 0; !stop_.load() || k % 2 == 1; ++k) {
+                const int key = 0x40 + (k / 2) % 24;
+                played_.push_back(k % 2 == 0 ? Note(0x90, key, 0x50) : Note(0x80, key, 0x40));
+                client.play(played_.back());
+                std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+            }
+        })
+    {
     }
-    return true;
-}
+    ~KeyPlayer() { stop(); }
+    // What was played, in order.
+    std::vector<QByteArray> stop()
+    {
+        stop_.store(true);
+        if (thread_.joinable())
+            thread_.join();
+        return played_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<QByteArray> played_;
+    std::thread thread_; // last: it starts once the rest is there
+};
 
 // The fate of the data queued up to `mark`, once it has left (or 30 s have passed).
 MidiTxFate FateOnceLeft(const MidiTxMark& mark)
 {
-    QElapsedTimer timer;
-    timer.start();
-    MidiTxFate fate = MidiTxFateOf(mark);
-    while (fate == MidiTxFate::Leaving && timer.elapsed() < 30000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        fate = MidiTxFateOf(mark);
-    }
+    MidiTxFate fate = MidiTxFate::Leaving;
+    WaitFor([&] { return (fate = MidiTxFateOf(mark)) != MidiTxFate::Leaving; }, 30000);
     return fate;
 }
 
@@ -345,6 +360,22 @@ std::string UnlikePlayed(const std::vector<QByteArray>& got, const std::vector<Q
     return {};
 }
 
+// Opens the instrument's output and the input on the port `keyboard`, with thru from it into
+// the instrument, and waits until the server tells of the connection.
+void OpenThru(test::JackFixture& fixture, const QString& keyboard)
+{
+    fixture.openInstrumentOutput();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    MidiInCountDevices();
+    MidiInDev = test::JackFixture::idOf(MidiInCaps, MidiInCount, keyboard);
+    ASSERT_GE(MidiInDev, 0) << test::JackFixture::listed(MidiInCaps, MidiInCount);
+    ASSERT_EQ(MidiInOpen(), 0);
+    ASSERT_EQ(MidiThruConnect(), 0);
+    ASSERT_EQ(MidiInStart(), 0);
+    ASSERT_TRUE(fixture.instrument->becomes(true, keyboard, fixture.instrument->sinkName()));
+}
+
 // The program's output on the instrument, and a keyboard of its own (a JACK client of the
 // test, "v40keys") connected to it through thru.
 struct JackThruDuringADump : test::JackFixture {
@@ -357,16 +388,7 @@ struct JackThruDuringADump : test::JackFixture {
             return;
         keys = std::make_unique<test::JackTestClient>(server.name, "v40keys");
         ASSERT_TRUE(keys->ok());
-        openInstrumentOutput();
-        if (HasFatalFailure())
-            return;
-        MidiInCountDevices();
-        MidiInDev = idOf(MidiInCaps, MidiInCount, keys->srcName());
-        ASSERT_GE(MidiInDev, 0) << listed(MidiInCaps, MidiInCount);
-        ASSERT_EQ(MidiInOpen(), 0);
-        ASSERT_EQ(MidiThruConnect(), 0);
-        ASSERT_EQ(MidiInStart(), 0);
-        ASSERT_TRUE(direct());
+        OpenThru(*this, keys->srcName());
     }
     // The keyboard is connected to the instrument directly (waits up to 10 s for `wanted`).
     bool direct(bool wanted = true) { return instrument->becomes(wanted, keys->srcName(), instrument->sinkName()); }
@@ -396,32 +418,22 @@ TEST_F(JackThruDuringADump, EverythingPlayedDuringABankDumpArrivesOnceRightAfter
     // for the cycles where thru moved), none inside the dump: what is played while it leaves
     // right after it. No note sounds twice at once or is left sounding.
     const QByteArray bank = Bank();
-    std::vector<QByteArray> played;
-    std::atomic<bool> stop{false};
-    std::thread player([&] {
-        for (int k = 0; !stop.load() || k % 2 == 1; ++k) {
-            const int key = 0x40 + (k / 2) % 24;
-            played.push_back(k % 2 == 0 ? Note(0x90, key, 0x50) : Note(0x80, key, 0x40));
-            keys->play(played.back());
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
-        }
-    });
+    KeyPlayer player(*keys, 15);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     MidiHdr = bank;
     ASSERT_EQ(MidiTxSysEx(), 0);
     const MidiTxMark mark = MidiTxLastMark();
-    ASSERT_TRUE(WaitUntil([&] { return instrument->received().size() > 2000; }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return instrument->received().size() > 2000; }, 15000));
     EXPECT_TRUE(captured());
     EXPECT_FALSE(instrument->connected(keys->srcName(), instrument->sinkName())) << "held while the dump leaves";
     EXPECT_EQ(FateOnceLeft(mark), MidiTxFate::Left) << "the dump counts as sent";
     EXPECT_TRUE(direct()) << "direct again once it has left";
-    EXPECT_TRUE(WaitUntil([&] { return !captured(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !captured(); }, 10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    stop.store(true);
-    player.join();
+    const std::vector<QByteArray> played = player.stop();
 
     // The last key was released well after thru was direct again.
-    ASSERT_TRUE(WaitUntil([&] { return instrument->received().endsWith(played.back()); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return instrument->received().endsWith(played.back()); }, 10000));
     const test::DeviceStream got(instrument->received());
     EXPECT_TRUE(got.faults.empty()) << got.faults.front();
     ASSERT_EQ(got.exclusives.size(), 1u);
@@ -441,44 +453,27 @@ TEST_F(JackEndToEnd, ThruFromAKeyboardOfTheInstrumentsOwnClientLeavesNoNoteSound
     // bridge passes thru on in the same cycle, or a cycle late. Keys played all through three
     // dumps: every dump arrives whole, no note sounds twice at once, none is left sounding, and
     // what is played arrives in order but for the cycles where thru moved.
-    openInstrumentOutput();
+    OpenThru(*this, instrument->srcName());
     if (HasFatalFailure())
         return;
-    MidiInCountDevices();
-    MidiInDev = idOf(MidiInCaps, MidiInCount, instrument->srcName());
-    ASSERT_GE(MidiInDev, 0) << listed(MidiInCaps, MidiInCount);
-    ASSERT_EQ(MidiInOpen(), 0);
-    ASSERT_EQ(MidiThruConnect(), 0);
-    ASSERT_EQ(MidiInStart(), 0);
-    ASSERT_TRUE(instrument->becomes(true, instrument->srcName(), instrument->sinkName()));
     const QByteArray bank = Bank(1500);
     const int dumps = 3;
     for (const bool sameCycle : {true, false}) {
         SCOPED_TRACE(sameCycle ? "passed on in the same cycle" : "passed on a cycle late");
         instrument->playBeforeReading(sameCycle);
         instrument->clear();
-        std::vector<QByteArray> played;
-        std::atomic<bool> stop{false};
-        std::thread player([&] {
-            for (int k = 0; !stop.load() || k % 2 == 1; ++k) {
-                const int key = 0x40 + (k / 2) % 24;
-                played.push_back(k % 2 == 0 ? Note(0x90, key, 0x50) : Note(0x80, key, 0x40));
-                instrument->play(played.back());
-                std::this_thread::sleep_for(std::chrono::milliseconds(8));
-            }
-        });
+        KeyPlayer player(*instrument, 8);
         for (int d = 0; d < dumps; ++d) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             MidiHdr = bank;
             ASSERT_EQ(MidiTxSysEx(), 0);
             const MidiTxMark mark = MidiTxLastMark();
             EXPECT_EQ(FateOnceLeft(mark), MidiTxFate::Left);
-            ASSERT_TRUE(WaitUntil([&] { return instrument->connected(instrument->srcName(), instrument->sinkName()); },
+            ASSERT_TRUE(WaitFor([&] { return instrument->connected(instrument->srcName(), instrument->sinkName()); },
                                   10000));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        stop.store(true);
-        player.join();
+        const std::vector<QByteArray> played = player.stop();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
         const test::DeviceStream got(instrument->received());
@@ -528,7 +523,7 @@ TEST_F(JackThruDuringADump, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteS
         }
         MidiHdr = bank;
         ASSERT_EQ(MidiTxSysEx(), 0);
-        ASSERT_TRUE(WaitUntil([&] { return instrument->received().size() > 500; }, 15000));
+        ASSERT_TRUE(WaitFor([&] { return instrument->received().size() > 500; }, 15000));
         if (c.change == Change::ThruOn) {
             ASSERT_EQ(MidiThruConnect(), 0);
             keys->play(Note(0x90, 0x3C, 0x64));
@@ -560,9 +555,7 @@ TEST_F(JackThruDuringADump, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteS
         EXPECT_TRUE(got.faults.empty()) << got.faults.front();
         ASSERT_EQ(got.exclusives.size(), 1u);
         EXPECT_TRUE(got.exclusives[0] == bank);
-        const auto atBank = std::find(got.messages.begin(), got.messages.end(), bank);
-        ASSERT_NE(atBank, got.messages.end());
-        const std::vector<QByteArray> after(atBank + 1, got.messages.end());
+        const std::vector<QByteArray> after = got.after(bank);
         if (passes) {
             EXPECT_EQ(after, (std::vector<QByteArray>{Note(0x90, 0x3C, 0x64), Note(0x80, 0x3C, 0x40),
                                                       Note(0x90, 0x40, 0x64), Note(0x80, 0x40, 0x40)}));
@@ -570,7 +563,7 @@ TEST_F(JackThruDuringADump, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteS
             EXPECT_EQ(after, std::vector<QByteArray>{Note(0x80, 0x3C, 0x40)});
         }
         EXPECT_TRUE(got.sounding.empty());
-        EXPECT_TRUE(WaitUntil([&] { return !captured(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return !captured(); }, 10000));
         EXPECT_EQ(instrument->connected(keys->srcName(), instrument->sinkName()), passes);
         EXPECT_TRUE(boxes.shown().empty());
     }

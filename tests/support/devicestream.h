@@ -6,6 +6,7 @@
 // (a second voice, which one Note Off may leave sounding), notes left sounding. A Note Off for
 // a note that does not sound is ignored, as an instrument does.
 #include <QByteArray>
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -74,6 +75,13 @@ struct DeviceStream {
         }
         if (inExclusive)
             faults.push_back("a System Exclusive message not ended: " + std::to_string(exclusive.size()) + " bytes");
+    }
+
+    // The messages after the first `message` (none when it did not arrive).
+    std::vector<QByteArray> after(const QByteArray& message) const
+    {
+        const auto at = std::find(messages.begin(), messages.end(), message);
+        return at == messages.end() ? std::vector<QByteArray>{} : std::vector<QByteArray>(at + 1, messages.end());
     }
 
 private:
