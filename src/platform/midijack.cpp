@@ -321,17 +321,17 @@ struct JackThruHold {
     size_t heldEnd = 0;
 
     bool heldEmpty() const { return heldBegin == heldEnd; }
-    // Keeps an event a capture port got, by whether the graph of the cycle before and of this
-    // one had the thru's direct connection (see captureThru and ThruNoteOffBefore); false when
-    // it does not fit.
+    // Keeps an event a capture port got in a cycle whose graph or the one before did not have
+    // the thru's direct connection (see captureThru): as it moved away, or came back, its fate
+    // is unsure (see ThruNoteOffBefore); false when it does not fit.
     bool take(int64_t frame, const jack_midi_data_t* data, size_t length, bool directBefore, bool directNow)
     {
-        if (directBefore && !directNow) {
-            if (uint8_t off[3]; ThruNoteOffBefore(data, length, off) && !hold(frame, off, 3))
-                return false;
-        } else if (directNow && ThruStartsSound(data, length)) {
-            return true;
-        }
+        const bool movedAway = directBefore && !directNow;
+        const bool cameBack = !directBefore && directNow;
+        if (uint8_t off[3]; movedAway && ThruNoteOffBefore(data, length, off) && !hold(frame, off, 3))
+            return false;
+        if (cameBack && ThruStartsSound(data, length))
+            return true; // dropped
         return hold(frame, data, length);
     }
     bool hold(int64_t frame, const jack_midi_data_t* data, size_t length)
