@@ -52,6 +52,11 @@ public:
     {
         return snd_seq_event_output_direct(handle, ev);
     }
+    int eventInput(snd_seq_t* handle, snd_seq_event_t** ev) override { return snd_seq_event_input(handle, ev); }
+    int setClientPoolInput(snd_seq_t* handle, size_t size) override
+    {
+        return snd_seq_set_client_pool_input(handle, size);
+    }
 };
 
 } // namespace

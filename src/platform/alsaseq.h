@@ -26,6 +26,12 @@ public:
     virtual int subscribePort(snd_seq_t* handle, snd_seq_port_subscribe_t* sub) = 0;
     virtual int unsubscribePort(snd_seq_t* handle, snd_seq_port_subscribe_t* sub) = 0;
     virtual int eventOutputDirect(snd_seq_t* handle, snd_seq_event_t* ev) = 0;
+    // snd_seq_event_input on a client opened for input without blocking: the next event of its
+    // input FIFO (valid until the next call), -EAGAIN when there is none, -ENOSPC when the FIFO
+    // had overflowed (the kernel cleared it: events were lost).
+    virtual int eventInput(snd_seq_t* handle, snd_seq_event_t** ev) = 0;
+    // snd_seq_set_client_pool_input: the size of the client's input FIFO, in cells.
+    virtual int setClientPoolInput(snd_seq_t* handle, size_t size) = 0;
 };
 
 // The calls into the machine's own sequencer.

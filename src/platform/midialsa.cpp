@@ -4,11 +4,14 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <functional>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace v40 {
 
@@ -148,7 +151,8 @@ struct OutputClient {
 OutputClient openOutputClient(AlsaSeq& calls, const QByteArray& portName, snd_seq_addr_t device)
 {
     OutputClient client;
-    int err = calls.open(&client.seq, SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK);
+    // Open for input too: thru held during a long message is read from a port of this client.
+    int err = calls.open(&client.seq, SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
     if (err < 0) {
         client.seq = nullptr;
         client.result = resultOf(err);
@@ -222,15 +226,36 @@ public:
     {
         close();
         snd_midi_event_free(encoder_);
+        if (decoder_)
+            snd_midi_event_free(decoder_);
     }
 
+    // A long message that leaves in several pieces, or whose one piece the kernel writes to the
+    // device in several chunks, holds the program's thru into this device for as long as it is
+    // open there (see "Thru held" below).
     int write(const MidiPiece& piece) override
     {
         const Clock::time_point deadline = boundFromNow();
         probesLeft_ = MaxProbesPerCall;
-        if (piece.kind == MidiMsgKind::Long && !piece.firstOfMessage)
-            return writeRest(piece, deadline);
-        return writeStart(piece, deadline);
+        std::lock_guard thruLock(thruMutex_);
+        const bool continuation = piece.kind == MidiMsgKind::Long && !piece.firstOfMessage;
+        if (holding_ && !continuation) {
+            // The message thru was held for stopped part-way: once it is ended, what was held
+            // goes before this one.
+            payDebts(deadline);
+            if (!f7Owed_)
+                releaseThru(deadline);
+        }
+        if (piece.kind == MidiMsgKind::Long && piece.firstOfMessage
+            && (!piece.lastOfMessage || piece.bytes.size() > KernelSysExChunkBytes))
+            holdThru();
+        const int result = writeMessage(piece, deadline);
+        if (holding_) {
+            readCapture();
+            if (!f7Owed_) // its last piece is out, or an F7 ended it
+                releaseThru(deadline);
+        }
+        return result;
     }
 
     MidiOutputFault takeFault() override
@@ -263,6 +288,7 @@ public:
         // it first.
         probesLeft_ = MaxProbesPerCall;
         payDebts(start + std::chrono::milliseconds(AlsaMidiBackend::KernelCallWaitMs / 2));
+        endThru(start + std::chrono::milliseconds(AlsaMidiBackend::KernelCallWaitMs / 2));
         snd_seq_t* seq = nullptr;
         {
             std::lock_guard lock(mutex_);
@@ -273,6 +299,7 @@ public:
             if (f7Owed_ || overflow_ != Overflow::None)
                 backend_.owedAt_[address_] = {f7Owed_, overflow_};
             backend_.ownClients_.erase(clientId_);
+            std::erase(backend_.outputs_, this);
         }
         const std::optional<int> unsubscribed = callUntil<int>(
             deadline,
@@ -298,6 +325,45 @@ public:
     {
         probesLeft_ = MaxProbesPerCall;
         payDebts(std::nullopt);
+    }
+
+    const QString& address() const { return address_; }
+
+    // The program's thru into this device. The backend makes and removes it with this lock
+    // held, so that no long message starts meanwhile.
+    std::unique_lock<std::mutex> lockThru() { return std::unique_lock(thruMutex_); }
+    // Thru lock held: a long message holds thru now.
+    bool holdsThru() const { return holding_; }
+    // Thru lock held: the program made a thru from `input` into this device, directly; or,
+    // while a long message holds thru, into the capture port (`direct` false), to go direct
+    // once the message has left. 0, or the kernel's error.
+    int addThruRoute(snd_seq_addr_t input, bool direct)
+    {
+        if (!direct) {
+            if (!ensureCapturePort())
+                return -ENOMEM;
+            // What the capture port gets from here on never reached the device directly.
+            readCapture();
+            phase_ = Captured::Held;
+            const int err = ownSubscription(true, input, captureAddress());
+            if (err < 0 && err != -EBUSY)
+                return err;
+            capturing_.push_back(input);
+            heldFrom_.push_back(input);
+        }
+        thruRoutes_.push_back(input);
+        return 0;
+    }
+    // Thru lock held: the program's thru from `input` goes. While it is held, its capture
+    // ends; what it captured until now still goes out after the message (it was played while
+    // thru was on, and may end notes that sound).
+    void removeThruRoute(snd_seq_addr_t input)
+    {
+        std::erase_if(thruRoutes_, [&](snd_seq_addr_t a) { return sameAddress(a, input); });
+        if (!among(capturing_, input))
+            return;
+        ownSubscription(false, input, captureAddress());
+        std::erase_if(capturing_, [&](snd_seq_addr_t a) { return sameAddress(a, input); });
     }
 
 private:
@@ -531,6 +597,360 @@ private:
         return gone_;
     }
 
+    // A short message, or a piece of a long one.
+    int writeMessage(const MidiPiece& piece, Clock::time_point deadline)
+    {
+        if (piece.kind == MidiMsgKind::Long && !piece.firstOfMessage)
+            return writeRest(piece, deadline);
+        return writeStart(piece, deadline);
+    }
+
+    // ---- Thru held while a long message leaves ----
+    //
+    // The kernel hands each event of the keyboard to every subscriber of its port at once, so
+    // an event of a thru subscription into the device would land between two pieces of a
+    // message of ours, or between two chunks of one (KernelSysExChunkBytes). While a message
+    // that leaves in several pieces or chunks is open at the device, the program's thru
+    // subscriptions into it are moved onto a capture port of this client: first the keyboard
+    // is subscribed to the capture port, then its subscription to the device is removed, so
+    // nothing played is lost in between. What the capture port gets is
+    // read at every piece and held; once the message has left (or an F7 ended it), what was
+    // held goes to the device in the order played, the direct subscription is made again and
+    // the capture subscription removed, and what came in the meantime follows.
+    //
+    // An event the kernel delivers while a subscription changes may have gone both ways. Our
+    // own port sends the capture port a marker right after each change, so the events read
+    // before it came before the change returned; those around a change are told apart so:
+    // - while thru moves to the capture port: before the marker sent ahead of the removal of
+    //   the direct subscription, the event also reached the device (it came before the
+    //   message: dropped); between that marker and the next, it may have (it goes out after the
+    //   message, a Note On preceded by the Note Off of its note, so that a note struck twice
+    //   still sounds once and ends with its own Note Off); after the next, it did not;
+    // - while thru goes back: what the capture port got until the direct subscription is made
+    //   again goes out first; what it got while that call ran may have reached the device too,
+    //   and direct events may have overtaken it: it goes out unless it starts a sound (a Note
+    //   On, a pedal pressed), which is dropped, so no note is struck again after its own Note
+    //   Off; after the marker sent then, it reached the device directly (dropped).
+    // Should the capture port's FIFO overflow (the kernel clears it) or the held events not fit,
+    // every channel gets its sustain pedal released and All Notes Off after what was held, so
+    // that no note is left sounding.
+    enum class Captured {
+        WentDirect,      // reached the device directly as well: dropped
+        UnsureHolding,   // around the removal of the direct subscription
+        Held,            // reached only the capture port
+        UnsureRestoring, // around the making of the direct subscription again
+    };
+    struct HeldEvent {
+        QByteArray bytes;
+        Captured when;
+    };
+    // The kernel hands a System Exclusive event to a device's raw MIDI port in chunks, each
+    // written on its own with nothing held across them (the sequencer's MIDI client dumps a
+    // variable-length event so): 32 bytes at a time for an event a program writes directly, 28
+    // (one pool cell) for one that went through a pool. An event of the keyboard delivered
+    // meanwhile lands between two chunks, so a message longer than the smaller chunk holds thru
+    // even when it leaves in one piece; the program's short ones (a mode or parameter change)
+    // fit one chunk and leave thru as it is.
+    static constexpr qsizetype KernelSysExChunkBytes = 28;
+    // The capture port: written to only by the keyboards subscribed to it (and our markers),
+    // seen by nobody else.
+    static constexpr unsigned int CapturePortCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT;
+    // Its input FIFO: the largest the kernel grants (read at every piece, about every 82 ms).
+    static constexpr size_t CapturePoolCells = 2000;
+    // Held events at most (far more than a musician plays during the longest dump).
+    static constexpr size_t HeldMax = 20000;
+    // Bytes that go to the device at once after the message: its buffer (4 KB) holds them
+    // beside the message's last pieces; more are written at the wire rate.
+    static constexpr int ForwardBurstBytes = 2048;
+
+    static bool sameAddress(snd_seq_addr_t a, snd_seq_addr_t b) { return a.client == b.client && a.port == b.port; }
+    static bool among(const std::vector<snd_seq_addr_t>& list, snd_seq_addr_t a)
+    {
+        return std::any_of(list.begin(), list.end(), [&](snd_seq_addr_t b) { return sameAddress(a, b); });
+    }
+    snd_seq_addr_t captureAddress() const
+    {
+        snd_seq_addr_t a;
+        a.client = static_cast<unsigned char>(clientId_);
+        a.port = static_cast<unsigned char>(capturePort_);
+        return a;
+    }
+
+    // Subscribes `sender` to `dest` (or removes that subscription) through this output's
+    // client: 0, or the kernel's error. Neither end is a device's last subscription (this
+    // output's own keeps the device open), so no drain holds it up.
+    int ownSubscription(bool subscribe, snd_seq_addr_t sender, snd_seq_addr_t dest)
+    {
+        std::lock_guard lock(mutex_);
+        if (!seq_)
+            return -ENODEV;
+        snd_seq_port_subscribe_t* sub = nullptr;
+        snd_seq_port_subscribe_alloca(&sub);
+        snd_seq_port_subscribe_set_sender(sub, &sender);
+        snd_seq_port_subscribe_set_dest(sub, &dest);
+        return subscribe ? calls_->subscribePort(seq_, sub) : calls_->unsubscribePort(seq_, sub);
+    }
+
+    // The capture port, made the first time thru is held.
+    bool ensureCapturePort()
+    {
+        if (capturePort_ >= 0)
+            return true;
+        std::lock_guard lock(mutex_);
+        if (!seq_)
+            return false;
+        if (!decoder_) {
+            if (snd_midi_event_new(16, &decoder_) < 0) {
+                decoder_ = nullptr;
+                return false;
+            }
+            snd_midi_event_no_status(decoder_, 1);
+        }
+        const int port = calls_->createSimplePort(seq_, "thru hold", CapturePortCaps,
+                                                  SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        if (port < 0)
+            return false;
+        calls_->setClientPoolInput(seq_, CapturePoolCells);
+        capturePort_ = port;
+        return true;
+    }
+
+    // Before the first piece of a long message: the thru subscriptions the program made into
+    // the device move onto the capture port. One that is gone (removed by someone else) is
+    // left as it is. A thru made while the message leaves goes to the capture port at once.
+    // Thru lock held.
+    void holdThru()
+    {
+        if (holding_)
+            return;
+        holding_ = true;
+        if (thruRoutes_.empty() || !ensureCapturePort())
+            return;
+        readCapture();
+        held_.clear(); // (nothing is held between two holds)
+        phase_ = Captured::WentDirect;
+        std::vector<snd_seq_addr_t> joined;
+        for (const snd_seq_addr_t input : thruRoutes_) {
+            const int err = ownSubscription(true, input, captureAddress());
+            if (err == 0 || err == -EBUSY)
+                joined.push_back(input);
+        }
+        sendMarker(Captured::UnsureHolding);
+        for (const snd_seq_addr_t input : joined) {
+            if (ownSubscription(false, input, device_) == 0) {
+                capturing_.push_back(input);
+                heldFrom_.push_back(input);
+            } else {
+                ownSubscription(false, input, captureAddress()); // no direct one to hold
+            }
+        }
+        sendMarker(Captured::Held);
+    }
+
+    // After the long message: what was held goes to the device, thru goes back to its direct
+    // subscriptions, and the capture ends (see above). `forward` false (a close that could not
+    // end a message of ours, its destination taking nothing): what was held would land inside
+    // that message, and is dropped. Thru lock held.
+    void releaseThru(Clock::time_point deadline, bool forward = true)
+    {
+        if (!holding_)
+            return;
+        holding_ = false;
+        if (capturePort_ < 0)
+            return; // no thru was held
+        // What was held goes out, and what is played while it does, until a read finds nothing
+        // more: only what comes during the call that makes the direct subscription again is of
+        // unsure fate (whatever the capture port gets from here on may be overtaken).
+        int burst = 0;
+        readCapture();
+        while (forward && !held_.empty() && Clock::now() < deadline) {
+            forwardHeld(deadline, burst);
+            readCapture();
+        }
+        phase_ = Captured::UnsureRestoring;
+        for (const snd_seq_addr_t input : capturing_)
+            if (among(thruRoutes_, input))
+                ownSubscription(true, input, device_); // (-EBUSY: someone made it meanwhile)
+        sendMarker(Captured::WentDirect);
+        for (const snd_seq_addr_t input : capturing_)
+            ownSubscription(false, input, captureAddress());
+        capturing_.clear();
+        readCapture();
+        if (forward) {
+            forwardHeld(deadline, burst);
+        } else {
+            held_.clear();
+        }
+        heldFrom_.clear();
+        if (std::exchange(heldLost_, false) && forward)
+            endEveryNote(deadline);
+    }
+
+    // At the close: a hold ends as after its message; thru into the device stays direct.
+    void endThru(Clock::time_point deadline)
+    {
+        std::lock_guard thruLock(thruMutex_);
+        releaseThru(deadline, !f7Owed_);
+        thruRoutes_.clear();
+    }
+
+    // Reads what the capture port got, until its FIFO is empty. Thru lock held.
+    void readCapture()
+    {
+        if (capturePort_ < 0)
+            return;
+        for (;;) {
+            QByteArray bytes;
+            snd_seq_addr_t source{};
+            std::optional<std::pair<uint32_t, Captured>> marker;
+            int err = 0;
+            {
+                std::lock_guard lock(mutex_);
+                if (!seq_)
+                    return;
+                snd_seq_event_t* ev = nullptr;
+                err = calls_->eventInput(seq_, &ev);
+                if (err >= 0 && ev) {
+                    source = ev->source;
+                    if (ev->source.client == clientId_ && ev->type == SND_SEQ_EVENT_USR0)
+                        marker = std::pair{ev->data.raw32.d[0], static_cast<Captured>(ev->data.raw32.d[1])};
+                    else
+                        bytes = capturedBytes(ev);
+                }
+            }
+            if (err == -ENOSPC) {
+                heldLost_ = true; // the kernel cleared the FIFO
+                continue;
+            }
+            if (err < 0)
+                break;
+            if (marker) {
+                phase_ = marker->second;
+                if (pendingMarker_ && pendingMarker_->first <= marker->first)
+                    pendingMarker_.reset();
+                continue;
+            }
+            if (phase_ == Captured::WentDirect || bytes.isEmpty() || !among(heldFrom_, source))
+                continue;
+            if (held_.size() >= HeldMax) {
+                heldLost_ = true;
+                continue;
+            }
+            held_.push_back({bytes, phase_});
+        }
+        // The marker sent last is not there: the FIFO's clear took it. From here on, its part.
+        if (pendingMarker_) {
+            phase_ = pendingMarker_->second;
+            pendingMarker_.reset();
+        }
+    }
+
+    // The MIDI bytes of a captured event (none for what is not MIDI). Called with mutex_ held.
+    QByteArray capturedBytes(const snd_seq_event_t* ev)
+    {
+        if ((ev->flags & SND_SEQ_EVENT_LENGTH_MASK) == SND_SEQ_EVENT_LENGTH_VARIABLE)
+            return QByteArray(static_cast<const char*>(ev->data.ext.ptr), static_cast<qsizetype>(ev->data.ext.len));
+        unsigned char buffer[16];
+        snd_midi_event_reset_decode(decoder_);
+        const long length = snd_midi_event_decode(decoder_, buffer, sizeof buffer, ev);
+        return length > 0 ? QByteArray(reinterpret_cast<const char*>(buffer), length) : QByteArray();
+    }
+
+    // Sends the capture port a marker: the events read after it belong to `next`. A marker the
+    // FIFO refuses (full) is tried again once it has been read; one that cannot be sent makes
+    // what came until now the part before it.
+    void sendMarker(Captured next)
+    {
+        snd_seq_event_t ev;
+        snd_seq_ev_clear(&ev);
+        ev.type = SND_SEQ_EVENT_USR0;
+        ev.data.raw32.d[0] = ++markerSerial_;
+        ev.data.raw32.d[1] = static_cast<unsigned int>(next);
+        snd_seq_ev_set_source(&ev, static_cast<unsigned char>(ownPort_));
+        snd_seq_ev_set_dest(&ev, static_cast<unsigned char>(clientId_), static_cast<unsigned char>(capturePort_));
+        snd_seq_ev_set_direct(&ev);
+        for (int tries = 0; tries < 3; ++tries) {
+            int err = -ENODEV;
+            {
+                std::lock_guard lock(mutex_);
+                if (seq_)
+                    err = calls_->eventOutputDirect(seq_, &ev);
+            }
+            if (err >= 0) {
+                pendingMarker_ = std::pair{markerSerial_, next};
+                return;
+            }
+            if (err != -EAGAIN)
+                break;
+            readCapture();
+        }
+        readCapture();
+        phase_ = next;
+    }
+
+    // What goes to the device for a held event (see above, and ThruNoteOffBefore in
+    // midibackend.h).
+    static std::vector<QByteArray> forwardedOf(const HeldEvent& e)
+    {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(e.bytes.constData());
+        const auto size = static_cast<size_t>(e.bytes.size());
+        switch (e.when) {
+        case Captured::UnsureHolding:
+            if (uint8_t off[3]; ThruNoteOffBefore(bytes, size, off))
+                return {QByteArray(reinterpret_cast<const char*>(off), 3), e.bytes};
+            return {e.bytes};
+        case Captured::UnsureRestoring:
+            if (ThruStartsSound(bytes, size))
+                return {};
+            return {e.bytes};
+        case Captured::Held:
+            return {e.bytes};
+        case Captured::WentDirect:
+            break;
+        }
+        return {};
+    }
+
+    // Writes what was held to the device, in order; beyond what its buffer takes at once (the
+    // `burst` of bytes written since the message left), at the wire rate. What the bound leaves
+    // out is dropped (and every note ended after it).
+    void forwardHeld(Clock::time_point deadline, int& burst)
+    {
+        const std::vector<HeldEvent> held = std::exchange(held_, {});
+        for (const HeldEvent& e : held) {
+            for (const QByteArray& bytes : forwardedOf(e)) {
+                if (burst >= ForwardBurstBytes)
+                    std::this_thread::sleep_for(std::chrono::microseconds(bytes.size() * MidiWireMicrosPerByte));
+                if (Clock::now() >= deadline) {
+                    heldLost_ = true;
+                    return;
+                }
+                MidiPiece piece;
+                piece.bytes = bytes;
+                const bool exclusive = static_cast<uint8_t>(bytes[0]) == 0xF0 || static_cast<uint8_t>(bytes[0]) < 0x80;
+                piece.kind = exclusive ? MidiMsgKind::Long : MidiMsgKind::Short;
+                piece.firstOfMessage = !exclusive || static_cast<uint8_t>(bytes[0]) == 0xF0;
+                piece.lastOfMessage = !exclusive || static_cast<uint8_t>(bytes.back()) == 0xF7;
+                writeMessage(piece, deadline); // (a failure of the device shows in the next send)
+                burst += static_cast<int>(bytes.size());
+            }
+        }
+    }
+
+    // Releases the sustain pedal and ends every note on every channel.
+    void endEveryNote(Clock::time_point deadline)
+    {
+        for (int channel = 0; channel < 16; ++channel) {
+            for (const char controller : {char(0x40), char(0x7B)}) {
+                const char message[] = {static_cast<char>(0xB0 | channel), controller, 0};
+                MidiPiece piece;
+                piece.kind = MidiMsgKind::Short;
+                piece.bytes = QByteArray(message, 3);
+                writeMessage(piece, deadline);
+            }
+        }
+    }
+
     AlsaMidiBackend& backend_;
     std::shared_ptr<AlsaSeq> calls_;
     // The output's client: its writes (the sender thread) and the looks at the destination
@@ -558,6 +978,21 @@ private:
     snd_seq_addr_t device_;
     QString address_;
     snd_midi_event_t* encoder_ = nullptr;
+
+    // Thru held (see above): the lock, taken by the sender around a piece and by the backend
+    // around thru's making and removal, guards what follows.
+    std::mutex thruMutex_;
+    std::vector<snd_seq_addr_t> thruRoutes_; // the inputs of the program's thru into the device
+    std::vector<snd_seq_addr_t> capturing_;  // ... subscribed to the capture port now
+    std::vector<snd_seq_addr_t> heldFrom_;   // whose captured events go out after the message
+    bool holding_ = false;
+    int capturePort_ = -1;
+    snd_midi_event_t* decoder_ = nullptr;
+    Captured phase_ = Captured::WentDirect;
+    uint32_t markerSerial_ = 0;
+    std::optional<std::pair<uint32_t, Captured>> pendingMarker_; // sent, not read yet
+    std::vector<HeldEvent> held_;
+    bool heldLost_ = false; // held events were lost: every note is ended after the others
 };
 
 // Our client's open, on a thread of its own: the kernel's open waits while another client's
@@ -735,6 +1170,10 @@ int AlsaMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
         }
     }
     auto opening = std::make_unique<AlsaMidiOutput>(*this, opened->seq, opened->port, device, port.address, encoder, owed);
+    {
+        std::lock_guard lock(mutex_);
+        outputs_.push_back(opening.get());
+    }
     // What an earlier output left owing here is paid before anything else; when the
     // destination does not take it at once, the first write or the close pays it first.
     opening->payDebtsNow();
@@ -757,6 +1196,14 @@ int AlsaMidiBackend::checkInput(const MidiPortName& port)
     return MidiOk;
 }
 
+AlsaMidiOutput* AlsaMidiBackend::outputOn(const QString& address)
+{
+    for (AlsaMidiOutput* output : outputs_)
+        if (output->address() == address)
+            return output;
+    return nullptr;
+}
+
 int AlsaMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& to, bool& made)
 {
     // Thru goes to the device of an open output, whose subscription keeps the device open:
@@ -767,25 +1214,47 @@ int AlsaMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& t
     snd_seq_port_subscribe_alloca(&sub);
     if (!client() || !setSubscription(sub, from, to))
         return MidiErrNoDevice;
+    // The output on the device starts no long message meanwhile: while one leaves, the thru
+    // goes to its capture port, and directly once the message has left.
+    AlsaMidiOutput* output = outputOn(to.address);
+    std::unique_lock<std::mutex> thruLock;
+    if (output)
+        thruLock = output->lockThru();
     if (calls_->getPortSubscription(seq_, sub) == 0)
         return MidiOk; // already connected by someone else: used as it is
+    if (output && output->holdsThru()) {
+        const int err = output->addThruRoute(*snd_seq_port_subscribe_get_sender(sub), false);
+        if (err < 0)
+            return resultOf(err);
+        made = true;
+        return MidiOk;
+    }
     const int err = calls_->subscribePort(seq_, sub);
     if (err == -EBUSY)
         return MidiOk; // made by someone else between the look and now
     if (err < 0)
         return resultOf(err);
     made = true;
+    if (output)
+        output->addThruRoute(*snd_seq_port_subscribe_get_sender(sub), true);
     return MidiOk;
 }
 
 int AlsaMidiBackend::disconnectThru(const MidiPortName& from, const MidiPortName& to)
 {
+    // The output on the device starts no long message until the connection is gone; a thru
+    // it holds stops being captured (what it captured still goes out after the message).
+    std::unique_lock<std::mutex> thruLock;
     {
         std::lock_guard lock(mutex_);
         snd_seq_port_subscribe_t* sub = nullptr;
         snd_seq_port_subscribe_alloca(&sub);
         if (!client() || !setSubscription(sub, from, to))
             return MidiErrNoDevice;
+        if (AlsaMidiOutput* output = outputOn(to.address)) {
+            thruLock = output->lockThru();
+            output->removeThruRoute(*snd_seq_port_subscribe_get_sender(sub));
+        }
     }
     // When the output has moved to another device, this may be that device's last
     // subscription, whose removal drains the device (see above): a client of its own removes

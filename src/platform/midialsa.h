@@ -49,6 +49,15 @@
 // that destination (see midibackend.h); so is one whose device did not take its data before
 // the close gave up on it (the kernel drops the rest).
 //
+// Thru into the device of an open output is that output's to hold: while one of its long
+// messages that leaves in several pieces, or that the kernel writes to the device in several
+// chunks (longer than 28 bytes), is open at the device, the thru subscriptions the
+// program made into it are moved onto a capture port of the output's client, and what the
+// keyboard plays meanwhile goes to the device right after the message, in the order played;
+// then the subscriptions are direct again. A subscription someone else made between the same
+// ports is used as it is and is not held (its events may land inside a message). The
+// switching moments are in midialsa.cpp (AlsaMidiOutput, "Thru held").
+//
 // Without a sequencer (no /dev/snd/seq) it lists no ports and nothing fails.
 #include "platform/midibackend.h"
 
@@ -63,6 +72,7 @@ struct _snd_seq;
 namespace v40 {
 
 class AlsaSeq;
+class AlsaMidiOutput;
 
 class AlsaMidiBackend : public MidiBackend {
 public:
@@ -123,6 +133,10 @@ private:
     };
     std::map<QString, Owed> owedAt_;
     int nextPortNumber_ = 1;
+    // The open outputs, whose thru they hold during their long messages (see midialsa.cpp).
+    std::vector<AlsaMidiOutput*> outputs_;
+    // The open output on the device at `address`, or null. Called with mutex_ held.
+    AlsaMidiOutput* outputOn(const QString& address);
 };
 
 } // namespace v40

@@ -2,7 +2,9 @@
 // The program's MIDI system: the devices of every backend joined in one list (ALSA sequencer
 // ports first, then JACK ports, each ordered by client name and port name), an output queue
 // with its sender thread per open output, and MIDI thru as a connection made inside the
-// backend between the input port and the output port. The program never reads MIDI input.
+// backend between the input port and the output port. The program reads no MIDI input of
+// its own; a backend's output holds what thru carries into its device while one of its long
+// messages leaves, and passes it on after (see midialsa.h, midijack.h).
 //
 // - Ids index the lists of the last count; a device already open in this program is in use
 //   (MidiErrAllocated). The settings keep a device by its id, so a backend that has not

@@ -247,6 +247,135 @@ std::vector<MidiPortName> listPorts(jack_client_t* client, const QString& ownPre
 
 } // namespace
 
+// ---- Thru held while a long message leaves ----
+//
+// The server mixes the events of every connection into the destination's port in each cycle,
+// so an event of a thru connection would land between two pieces of a long message of ours.
+// While a message of an output that leaves in several pieces is open on the wire, the thru
+// connections the program made into its destination are moved onto capture ports of our
+// client (one for each thru, an input port made with the thru): first the keyboard is
+// connected to the capture port, then its connection to the destination removed. The server
+// takes connection changes into its graph only at the start of a cycle, and the process thread
+// sees in each cycle which of them the cycle's graph has (captureThru tells what that means
+// for the events a capture port gets): what went to the destination directly is dropped, the
+// rest is held, and written to the destination once no long message is open on the wire
+// (right after the last piece, or after the F7 that ended a message cut part-way), in the
+// order played. The first piece of a long message waits while a thru's direct connection is
+// still in the graph (at most HoldWaitMicros after the hold was asked for: a server whose
+// late clients hold up its graph's change, or someone else who connected the same ports
+// again, whose connection is used as it is). A while after the last long message
+// (ThruRestoreMicros, so that messages that follow one another keep the hold), thru goes back
+// to the direct connection, and the capture connection is removed once a cycle has run with
+// both; in the cycles between, what the capture port gets is written at once, or dropped
+// where it went directly. Should the held events not fit (ThruHeldBytes), every channel gets
+// its sustain pedal released and All Notes Off after those that did, so that no note is left
+// sounding.
+
+// How long the first piece of a long message waits at most for a held thru's direct
+// connection to leave the graph (the server takes a change at the start of a cycle, later
+// while a client of the cycle before has not ended it).
+constexpr int64_t HoldWaitMicros = 1000000;
+// How long after the last long message left thru stays held: longer than the last piece of a
+// message takes on the wire (the next message starts then), shorter than the time a record
+// takes to settle (the sender looks at the output while records are not settled).
+constexpr int64_t ThruRestoreMicros = 100000;
+// What one output holds at most of the keyboard's events while a message leaves.
+constexpr size_t ThruHeldBytes = 16384;
+constexpr int ThruRoutesMax = 4;
+
+// A thru the program made into an output's destination.
+struct JackThruRoute {
+    // Our capture port for it; published to the process thread (null while unused).
+    std::atomic<jack_port_t*> capture{nullptr};
+    std::atomic<jack_port_t*> input{nullptr}; // the keyboard's port, set before `capture` is published
+    // The thru lock's:
+    bool used = false;
+    std::string inputName;
+    std::string captureName;
+    bool restoreDirect = true; // the hold removed its direct connection: made again after
+    // The process thread's: the capture port it looked at in the cycle before, and whether that
+    // cycle's graph had the direct connection.
+    jack_port_t* looked = nullptr;
+    bool directBefore = false;
+};
+
+// The thru of one output (see above).
+struct JackThruHold {
+    // The thru lock: taken by the window thread around thru's making and removal, by the
+    // sender around the start of a long message, and by the look that ends a hold.
+    std::mutex mutex;
+    std::array<JackThruRoute, ThruRoutesMax> routes;
+    std::atomic<bool> holding{false};
+    // Until then (steady clock) the first piece of a long message waits for the direct
+    // connections to leave the graph.
+    std::atomic<int64_t> waitUntilMicros{0};
+    // Published by the process thread at the end of each cycle: since when (steady clock) no
+    // long message has been open on the wire, nothing held and no long record waiting (0: not
+    // so); the long records taken.
+    std::atomic<int64_t> calmSinceMicros{0};
+    std::atomic<uint64_t> longTaken{0};
+
+    // The process thread's:
+    bool directLive = false; // a thru's direct connection is in this cycle's graph
+    bool lost = false;       // held events did not fit: every note is ended after the others
+    struct HeldHead {
+        int64_t frame = 0;
+        uint32_t length = 0;
+    };
+    std::array<uint8_t, ThruHeldBytes> held{};
+    size_t heldBegin = 0;
+    size_t heldEnd = 0;
+
+    bool heldEmpty() const { return heldBegin == heldEnd; }
+    // Keeps an event a capture port got in a cycle whose graph or the one before did not have
+    // the thru's direct connection (see captureThru): as it moved away, or came back, its fate
+    // is unsure (see ThruNoteOffBefore); false when it does not fit.
+    bool take(int64_t frame, const jack_midi_data_t* data, size_t length, bool directBefore, bool directNow)
+    {
+        const bool movedAway = directBefore && !directNow;
+        const bool cameBack = !directBefore && directNow;
+        if (uint8_t off[3]; movedAway && ThruNoteOffBefore(data, length, off) && !hold(frame, off, 3))
+            return false;
+        if (cameBack && ThruStartsSound(data, length))
+            return true; // dropped
+        return hold(frame, data, length);
+    }
+    bool hold(int64_t frame, const jack_midi_data_t* data, size_t length)
+    {
+        const size_t need = sizeof(HeldHead) + length;
+        if (heldEnd + need > held.size() && heldBegin > 0) {
+            std::memmove(held.data(), held.data() + heldBegin, heldEnd - heldBegin);
+            heldEnd -= heldBegin;
+            heldBegin = 0;
+        }
+        if (heldEnd + need > held.size())
+            return false;
+        const HeldHead head{frame, static_cast<uint32_t>(length)};
+        std::memcpy(held.data() + heldEnd, &head, sizeof head);
+        std::memcpy(held.data() + heldEnd + sizeof head, data, length);
+        heldEnd += need;
+        return true;
+    }
+    HeldHead front() const
+    {
+        HeldHead head;
+        std::memcpy(&head, held.data() + heldBegin, sizeof head);
+        return head;
+    }
+    const uint8_t* frontBytes() const { return held.data() + heldBegin + sizeof(HeldHead); }
+    void pop()
+    {
+        heldBegin += sizeof(HeldHead) + front().length;
+        if (heldBegin == heldEnd)
+            heldBegin = heldEnd = 0;
+    }
+    // The routes in use, as the window or sender thread knows them (thru lock held).
+    bool anyRoute() const
+    {
+        return std::any_of(routes.begin(), routes.end(), [](const JackThruRoute& r) { return r.used; });
+    }
+};
+
 // The cycles of one output whose records are not settled yet (see JackSlot::settle).
 constexpr size_t FlightMax = 256;
 
@@ -429,6 +558,9 @@ struct JackSlot {
     int64_t endBeforeNextCycle = -1;
     int64_t endBeforeNextMicros = 0;
     int64_t cutMicros = 0; // when the last message was cut
+
+    // The program's thru into the destination, held while a long message leaves.
+    JackThruHold thru;
 };
 
 struct JackMidiBackend::State {
@@ -452,6 +584,7 @@ struct JackMidiBackend::State {
     std::atomic<bool> inProcess{false};
     std::atomic<bool> gone{false};
     int nextPortNumber = 1;
+    int nextThruPortNumber = 1; // of the capture ports (window thread)
     // The connections our ports made to each destination, and those the server has told of
     // (guarded by connectionMutex). The server gives a new port the lowest free number, so
     // our port can have the number of one just closed, whose disconnection may be told only
@@ -588,6 +721,114 @@ struct JackMidiBackend::State {
         return inOrder || !known;
     }
 
+    // ---- Thru held (process thread; see JackThruHold) ----
+
+    // Reads what the capture ports got in this cycle. A keyboard whose client runs before ours
+    // hands a capture port the events of this cycle, which reached the destination directly
+    // when this cycle's graph has the direct connection. One whose client runs after ours (a
+    // bridge of hardware ports, whose ports are the keyboard and the instrument: it depends on
+    // our output) hands it those of the cycle before, which reached the destination by that
+    // cycle's graph, or by this one's when the bridge passes them on a cycle late. So what a
+    // cycle with the direct connection in both graphs got went directly (dropped), what one with
+    // it in neither got went only here (held); in the cycle where the connection went or came,
+    // an event may have gone either way, and is kept as thru moving away or coming back has it
+    // (JackThruHold::take). The direct connection is looked at in every cycle, hold or not, so
+    // that a cycle that finds the first piece of a message knows it, however late the hold was
+    // asked for.
+    static void captureThru(JackSlot& slot, jack_nframes_t frames, const CycleFrames& cycle)
+    {
+        JackThruHold& thru = slot.thru;
+        thru.directLive = false;
+        for (JackThruRoute& route : thru.routes) {
+            jack_port_t* capture = route.capture.load();
+            if (!capture) {
+                route.looked = nullptr;
+                continue;
+            }
+            const bool direct = jack_port_connected_to(route.input.load(), slot.target.c_str()) > 0;
+            const bool before = route.looked == capture ? route.directBefore : direct;
+            route.looked = capture;
+            route.directBefore = direct;
+            thru.directLive = thru.directLive || direct;
+            if (before && direct)
+                continue;
+            void* buffer = jack_port_get_buffer(capture, frames);
+            const uint32_t count = jack_midi_get_event_count(buffer);
+            for (uint32_t i = 0; i < count; ++i) {
+                jack_midi_event_t event;
+                if (jack_midi_event_get(&event, buffer, i) != 0)
+                    continue;
+                if (!thru.take(cycle.start + event.time, event.buffer, event.size, before, direct))
+                    thru.lost = true;
+            }
+        }
+    }
+
+    // Whether the first piece of a message of several waits: a thru's direct connection is
+    // still in the graph of this cycle, shortly after the hold was asked for (which the sender
+    // does before it writes that piece).
+    static bool thruBlocksLongStart(const JackSlot& slot, int64_t startMicros)
+    {
+        return slot.thru.directLive && startMicros < slot.thru.waitUntilMicros.load();
+    }
+
+    // Writes what thru holds at `cursor` (or later, at its own frame when it came in this
+    // cycle), while no long message of ours is open on the wire; after a cut, with an F7 in
+    // front as the next message has (JackSlot::oweEndBeforeNext).
+    static void flushThru(JackSlot& slot, void* buffer, const CycleFrames& cycle, int64_t cycleNumber,
+                          int64_t startMicros, jack_nframes_t& cursor)
+    {
+        JackThruHold& thru = slot.thru;
+        if (slot.wireLongOpen || slot.closeNext || (thru.heldEmpty() && !thru.lost))
+            return;
+        if (slot.endBeforeNext && slot.endBeforeNextCycle < 0) {
+            if (!endOnWire(buffer, cursor))
+                return;
+            slot.endBeforeNextCycle = cycleNumber;
+            slot.endBeforeNextMicros = startMicros;
+        }
+        while (!thru.heldEmpty()) {
+            const JackThruHold::HeldHead head = thru.front();
+            const auto offset = static_cast<jack_nframes_t>(
+                std::clamp<int64_t>(head.frame - cycle.start, cursor, static_cast<int64_t>(cycle.length) - 1));
+            jack_midi_data_t* event = jack_midi_max_event_size(buffer) >= head.length
+                                          ? jack_midi_event_reserve(buffer, offset, head.length)
+                                          : nullptr;
+            if (!event)
+                return; // the buffer is full: the rest goes in the next cycle
+            std::memcpy(event, thru.frontBytes(), head.length);
+            thru.pop();
+            cursor = offset;
+        }
+        if (thru.lost) {
+            // Every channel: the sustain pedal released, then All Notes Off.
+            if (jack_midi_max_event_size(buffer) < 1024)
+                return;
+            for (int channel = 0; channel < 16; ++channel) {
+                for (const jack_midi_data_t controller : {jack_midi_data_t(0x40), jack_midi_data_t(0x7B)}) {
+                    const jack_midi_data_t message[] = {static_cast<jack_midi_data_t>(0xB0 | channel), controller, 0};
+                    jack_midi_event_write(buffer, cursor, message, 3);
+                }
+            }
+            thru.lost = false;
+        }
+    }
+
+    // At the end of the output's cycle: whether thru may go back to its direct connections.
+    static void publishThru(JackSlot& slot, int64_t startMicros)
+    {
+        JackThruHold& thru = slot.thru;
+        RecordHead head;
+        jack_ringbuffer_t* ring = slot.ring.load();
+        const bool longWaits = ring && peekWholeRecord(ring, head) && (head.lengthAndFlags & RecLong);
+        const bool calm = !slot.wireLongOpen && !slot.closeNext && thru.heldEmpty() && !thru.lost && !longWaits;
+        thru.longTaken.store(slot.longTaken);
+        if (!calm)
+            thru.calmSinceMicros.store(0);
+        else if (thru.calmSinceMicros.load() == 0)
+            thru.calmSinceMicros.store(startMicros);
+    }
+
     // One output's events of this cycle.
     // `holdBack`: nothing may go to the port in this cycle (see process). `inDoubt`: a client
     // told late may still miss this cycle (see doubtUntil).
@@ -615,6 +856,7 @@ struct JackMidiBackend::State {
                 slot.ended(cycleNumber, startMicros);
             }
         }
+        flushThru(slot, buffer, cycle, cycleNumber, startMicros, cursor);
         // Ends the long message open on the wire at the cursor (or in the next cycle).
         const auto endOpenLong = [&] {
             if (!slot.wireLongOpen)
@@ -647,6 +889,8 @@ struct JackMidiBackend::State {
                     slot.discarding = !last;
                 continue;
             }
+            if (isLong && !continuation && !last && thruBlocksLongStart(slot, startMicros))
+                break; // thru is not held yet
             slot.discarding = false;
             int64_t frame = cycle.start;
             if (slot.placed)
@@ -682,6 +926,7 @@ struct JackMidiBackend::State {
                 slot.longInDoubt = slot.longInDoubt || inDoubt;
             }
             slot.take(isLong, true, cycleNumber, startMicros);
+            flushThru(slot, buffer, cycle, cycleNumber, startMicros, cursor);
             // The test seam: a cycle held up on a loaded machine, in the middle of its work. It
             // then goes on with the ring; its size is read here, in code the sanitizer watches
             // (the library's own reads of the ring are not).
@@ -695,6 +940,7 @@ struct JackMidiBackend::State {
         // Closing, with everything written taken: nothing more of an open message comes.
         if (slot.closing.load() && slot.taken == slot.recordsWritten.load())
             endOpenLong();
+        flushThru(slot, buffer, cycle, cycleNumber, startMicros, cursor);
     }
 
     static int process(jack_nframes_t frames, void* arg)
@@ -772,6 +1018,7 @@ struct JackMidiBackend::State {
                 slot.endBeforeNextCycle = -1;
             }
             slot.settle(settled);
+            captureThru(slot, frames, cycle);
             void* buffer = jack_port_get_buffer(port, frames);
             jack_midi_clear_buffer(buffer);
             // Nothing goes to the port in a cycle that began after a break: it may be the one
@@ -783,6 +1030,7 @@ struct JackMidiBackend::State {
             // on a loaded machine). That wait is bounded: a connection removed before it took
             // effect is told as a disconnection, and the messages are not held for it.
             writeCycle(slot, buffer, cycle, cycleNumber, startMicros, !inOrder || slot.awaitingConnection(port), inDoubt);
+            publishThru(slot, startMicros);
         }
         for (std::atomic<jack_port_t*>& retired : state->retiring) {
             if (jack_port_t* port = retired.load())
@@ -964,6 +1212,36 @@ struct JackMidiBackend::State {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
+    // Waits until a cycle of ours has ended whose graph had the connection of each of `inputs`
+    // to `target` (a port gone is not waited for), 1 s at most for each step. Runs on the
+    // caller thread.
+    void waitForCycleWith(const std::vector<std::string>& inputs, const std::string& target)
+    {
+        const bool inGraph = waitFor([&] {
+            if (gone.load() || !jack_port_by_name(client, target.c_str()))
+                return true;
+            for (const std::string& input : inputs) {
+                jack_port_t* port = jack_port_by_name(client, input.c_str());
+                if (port && !jack_port_connected_to(port, target.c_str()))
+                    return false;
+            }
+            return true;
+        }, 1000);
+        // The graph of the cycle running now has them: once it has ended, our cycle in it has.
+        const uint64_t seen = cycles.load();
+        if (inGraph)
+            waitFor([&] { return cycles.load() > seen || gone.load(); }, 1000);
+    }
+
+    // The open output on the port named `target`, or null (window thread).
+    JackSlot* slotOn(const std::string& target)
+    {
+        for (JackSlot& slot : outSlots)
+            if (slot.used && slot.own && slot.target == target)
+                return &slot;
+        return nullptr;
+    }
+
     // Takes back the slots of closed outputs whose held-up cycle has ended since (window
     // thread, with openMutex held).
     void reclaimParked()
@@ -1011,6 +1289,14 @@ public:
         const bool isLong = piece.kind == MidiMsgKind::Long;
         const bool first = !isLong || piece.firstOfMessage;
         const bool last = !isLong || piece.lastOfMessage;
+        // A message that leaves in several pieces holds thru before its first piece is handed
+        // over (until then, no hold ends). One of a single piece does not: the server hands
+        // each event to the destination whole, never with another's bytes inside it.
+        std::unique_lock<std::mutex> thruLock;
+        if (isLong && first && !last) {
+            thruLock = std::unique_lock(slot_.thru.mutex);
+            holdThru();
+        }
         RecordHead head;
         head.lengthAndFlags = length | (isLong ? RecLong : 0) | (first ? RecFirst : 0) | (last ? RecLast : 0);
         head.minGapMicros = static_cast<uint32_t>(std::clamp<int64_t>(piece.minGapMicros, 0, UINT32_MAX));
@@ -1033,6 +1319,9 @@ public:
 
     MidiOutputFault takeFault() override
     {
+        // The sender looks here at least every FaultLookMicros while records are not settled,
+        // which a held thru's last long message is for a while after it left.
+        endThruHoldWhenDone();
         MidiOutputFault fault;
         fault.gone = goneCode();
         if (fault.gone == 0 && serverStalled()) {
@@ -1071,6 +1360,14 @@ public:
         slot_.closing.store(true);
         bool running = false;
         int result = MidiOk;
+        // The output goes: thru into its destination stays direct, its capture ends.
+        const auto endThru = [&] {
+            std::lock_guard thruLock(slot_.thru.mutex);
+            endThruHold(running);
+            if (slot_.thru.holding.exchange(false) && running)
+                waitCycles(2); // what the capture got goes out
+            removeThruRoutes();
+        };
         if (state_->alive() && slot_.gone.load() == 0) {
             // The last piece may wait in the ring for the cycle of its time: the two cycles are
             // counted from when everything is taken (the cycle running then may be the one
@@ -1090,6 +1387,7 @@ public:
             if (!running && goneCode() == 0 && untakenSinceStall() > 0)
                 result = MidiErrNotReady;
         }
+        endThru();
         {
             std::lock_guard lock(slot_.mutex);
             slot_.active = false;
@@ -1150,6 +1448,120 @@ public:
     }
 
 private:
+    // ---- Thru held (see JackThruHold) ----
+
+    // Before the first piece of a long message (thru lock held): the thru connections into
+    // the destination move onto their capture ports. One whose direct connection is gone
+    // (removed by someone else) is left as it is. A thru made while the hold lasts goes to its
+    // capture port at once.
+    void holdThru()
+    {
+        JackThruHold& thru = slot_.thru;
+        if (thru.holding.load())
+            return;
+        thru.calmSinceMicros.store(0);
+        if (!thru.anyRoute() || !state_->alive()) {
+            thru.holding.store(true);
+            return;
+        }
+        struct Move {
+            std::string input;
+            std::string capture;
+            bool direct = false;
+        };
+        auto moves = std::make_shared<std::vector<Move>>();
+        for (const JackThruRoute& route : thru.routes)
+            if (route.used)
+                moves->push_back({route.inputName, route.captureName});
+        jack_client_t* client = state_->client;
+        const std::string target = slot_.target;
+        const bool answered = state_->caller.run([client, target, moves] {
+            for (Move& move : *moves) {
+                jack_connect(client, move.input.c_str(), move.capture.c_str());
+                move.direct = jack_disconnect(client, move.input.c_str(), target.c_str()) == 0;
+                if (!move.direct)
+                    jack_disconnect(client, move.input.c_str(), move.capture.c_str());
+            }
+        });
+        size_t m = 0;
+        for (JackThruRoute& route : thru.routes)
+            if (route.used)
+                route.restoreDirect = !answered || (*moves)[m++].direct;
+        thru.calmSinceMicros.store(0);
+        thru.waitUntilMicros.store(steadyMicros() + HoldWaitMicros);
+        thru.holding.store(true);
+    }
+
+    // Ends the hold once no long message has been open on the wire for a while, nothing is held
+    // and no long record waits: thru goes back to its direct connections (asked of the server
+    // without waiting for it). Not while another thread holds the thru lock.
+    void endThruHoldWhenDone()
+    {
+        JackThruHold& thru = slot_.thru;
+        if (!thru.holding.load())
+            return;
+        std::unique_lock thruLock(thru.mutex, std::try_to_lock);
+        if (!thruLock.owns_lock() || !thru.holding.load())
+            return;
+        const int64_t calmSince = thru.calmSinceMicros.load();
+        if (calmSince == 0 || steadyMicros() - calmSince < ThruRestoreMicros
+            || slot_.longWritten.load() != thru.longTaken.load())
+            return;
+        endThruHold(false);
+        thru.holding.store(false);
+    }
+
+    // Asks the server for thru's direct connections again and removes the capture connections
+    // (`wait`: within the call's deadline; otherwise queued). Thru lock held.
+    void endThruHold(bool wait)
+    {
+        JackThruHold& thru = slot_.thru;
+        if (!thru.holding.load() || !state_->alive())
+            return;
+        std::vector<std::pair<std::string, std::string>> moves; // (input, capture)
+        std::vector<std::string> restored;
+        for (const JackThruRoute& route : thru.routes) {
+            if (!route.used)
+                continue;
+            moves.push_back({route.inputName, route.captureName});
+            if (route.restoreDirect)
+                restored.push_back(route.inputName);
+        }
+        auto back = [state = state_, target = slot_.target, moves, restored] {
+            for (const std::string& input : restored)
+                jack_connect(state->client, input.c_str(), target.c_str()); // (EEXIST: someone made it meanwhile)
+            // A keyboard whose client runs after ours hands the capture port the events of the
+            // cycle before (see captureThru): those of the last cycle without the direct
+            // connection come in the first cycle with it, and only the capture has them.
+            state->waitForCycleWith(restored, target);
+            for (const auto& [input, capture] : moves)
+                jack_disconnect(state->client, input.c_str(), capture.c_str());
+        };
+        if (wait)
+            state_->caller.run(back);
+        else
+            state_->caller.post(back);
+    }
+
+    // The output closes with thru routes left (thru not switched off first): their capture
+    // ports go, once no cycle reads them any more. Thru lock held.
+    void removeThruRoutes()
+    {
+        for (JackThruRoute& route : slot_.thru.routes) {
+            if (!route.used)
+                continue;
+            jack_port_t* capture = route.capture.exchange(nullptr);
+            route.used = false;
+            if (capture && state_->alive()) {
+                const uint64_t count = state_->cycles.load();
+                state_->caller.post([state = state_, capture, count] {
+                    state->waitForCycleAfter(count);
+                    jack_port_unregister(state->client, capture);
+                });
+            }
+        }
+    }
+
     // Records written since the last stall was told that have not settled.
     uint64_t unsettledSinceStall() const
     {
@@ -1479,6 +1891,11 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     slot->endBeforeNext = false;
     slot->endBeforeNextCycle = -1;
     slot->placed = false;
+    slot->thru.heldBegin = slot->thru.heldEnd = 0;
+    slot->thru.lost = false;
+    slot->thru.directLive = false;
+    slot->thru.holding.store(false);
+    slot->thru.calmSinceMicros.store(0);
     slot->taken = 0;
     slot->longTaken = 0;
     slot->seenStalls = 0;
@@ -1515,25 +1932,76 @@ int JackMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& t
     jack_client_t* client = state_->client;
     const QByteArray source = from.address.toUtf8();
     const QByteArray dest = to.address.toUtf8();
+    // The output on the destination holds the thru during its long messages (JackThruHold):
+    // the thru gets a capture port, and while a message leaves it goes there, and directly
+    // once the message has left. No message starts meanwhile.
+    JackSlot* slot = state_->slotOn(dest.toStdString());
+    std::unique_lock<std::mutex> thruLock;
+    JackThruRoute* route = nullptr;
+    if (slot) {
+        thruLock = std::unique_lock(slot->thru.mutex);
+        for (JackThruRoute& r : slot->thru.routes) {
+            if (!r.used) {
+                route = &r;
+                break;
+            }
+        }
+    }
+    const bool holding = slot && slot->thru.holding.load();
+    const QByteArray captureName = route ? QStringLiteral("thru_hold_%1").arg(state_->nextThruPortNumber++).toUtf8() : QByteArray();
     struct Connected {
+        std::mutex mutex;
+        bool abandoned = false;
         int result = MidiOk;
         bool made = false;
+        jack_port_t* input = nullptr;
+        jack_port_t* capture = nullptr;
     };
     auto connected = std::make_shared<Connected>();
-    const bool answered = state_->caller.run([client, source, dest, connected] {
-        const int err = jack_connect(client, source.constData(), dest.constData());
-        if (err == EEXIST)
+    const bool answered = state_->caller.run([client, source, dest, captureName, holding, connected] {
+        jack_port_t* input = jack_port_by_name(client, source.constData());
+        const bool present = input && jack_port_by_name(client, dest.constData());
+        if (present && jack_port_connected_to(input, dest.constData()))
             return; // connected by someone else: used as it is
+        jack_port_t* capture = present && !captureName.isEmpty()
+                                   ? jack_port_register(client, captureName.constData(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0)
+                                   : nullptr;
+        const int err = holding && capture ? jack_connect(client, source.constData(), jack_port_name(capture))
+                                           : jack_connect(client, source.constData(), dest.constData());
         if (err != 0) {
-            const bool present = jack_port_by_name(client, source.constData()) && jack_port_by_name(client, dest.constData());
-            connected->result = present ? MidiErrGeneral : MidiErrNoDevice;
+            if (capture)
+                jack_port_unregister(client, capture);
+            if (err == EEXIST)
+                return; // made by someone else between the look and now
+            const bool there = jack_port_by_name(client, source.constData()) && jack_port_by_name(client, dest.constData());
+            connected->result = there ? MidiErrGeneral : MidiErrNoDevice;
+            return;
+        }
+        std::unique_lock lock(connected->mutex);
+        if (connected->abandoned) {
+            lock.unlock();
+            if (capture)
+                jack_port_unregister(client, capture); // (the thru itself stays, as a late connection does)
             return;
         }
         connected->made = true;
+        connected->input = input;
+        connected->capture = capture;
     });
-    if (!answered)
+    if (!answered) {
+        std::lock_guard lock(connected->mutex);
+        connected->abandoned = true;
         return MidiErrNotReady;
+    }
     made = connected->made;
+    if (made && route && connected->capture) {
+        route->used = true;
+        route->inputName = source.toStdString();
+        route->captureName = jack_port_name(connected->capture);
+        route->restoreDirect = true;
+        route->input.store(connected->input);
+        route->capture.store(connected->capture);
+    }
     return connected->result;
 }
 
@@ -1544,6 +2012,28 @@ int JackMidiBackend::disconnectThru(const MidiPortName& from, const MidiPortName
     jack_client_t* client = state_->client;
     const QByteArray source = from.address.toUtf8();
     const QByteArray dest = to.address.toUtf8();
+    // A thru the output on the destination holds stops being captured (what it captured still
+    // goes out after the message); its capture port goes once no cycle reads it.
+    std::unique_lock<std::mutex> thruLock;
+    jack_port_t* capture = nullptr;
+    std::string captureName;
+    if (JackSlot* slot = state_->slotOn(dest.toStdString())) {
+        thruLock = std::unique_lock(slot->thru.mutex);
+        for (JackThruRoute& route : slot->thru.routes) {
+            if (route.used && route.inputName == source.toStdString()) {
+                capture = route.capture.exchange(nullptr);
+                captureName = route.captureName;
+                route.used = false;
+            }
+        }
+    }
+    if (capture) {
+        state_->caller.post([state = state_, client, source, captureName, capture, count = state_->cycles.load()] {
+            jack_disconnect(client, source.constData(), captureName.c_str());
+            state->waitForCycleAfter(count);
+            jack_port_unregister(client, capture);
+        });
+    }
     auto result = std::make_shared<int>(MidiOk);
     const bool answered = state_->caller.run([client, source, dest, result] {
         if (jack_disconnect(client, source.constData(), dest.constData()) == 0)

@@ -26,6 +26,14 @@
 // tell apart, is in ARCHITECTURE.md ("What an xrun does to our bytes").
 // A server that runs no cycle for 0.75 s while our data waits has stopped answering: the
 // output fails once (MidiOutputFault::stalled) and drops what waits.
+//
+// Thru into the destination of an open output is that output's to hold: while one of its long
+// messages that leaves in several pieces is open on the wire, the thru connections the
+// program made into it are moved onto capture ports of our client, and what the keyboard
+// plays meanwhile goes to the destination right after the message, in the order played; a
+// moment later the connections are direct again. A connection someone else made between the
+// same ports is used as it is and is not held. The switching is in midijack.cpp
+// (JackThruHold).
 #include "platform/midibackend.h"
 
 #include <memory>

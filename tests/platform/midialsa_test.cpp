@@ -4,16 +4,21 @@
 #include "platform/midialsa.h"
 #include "platform/midioutqueue.h"
 #include "support/alsasystem.h"
+#include "support/devicestream.h"
+#include "support/waitfor.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
 
 using namespace v40;
 using test::FakeSequencer;
+using test::WaitFor;
 
 namespace {
 
@@ -34,18 +39,13 @@ QByteArray Dump(int size)
     return dump;
 }
 
-// Waits up to `ms` for `done`, in steps of 1 ms.
-template <typename Pred>
-bool WaitFor(Pred done, int ms)
+// Opens the instrument's output and the keyboard's input, with thru between them.
+void OpenWithThru(test::AlsaSystem& alsa, MidiHandle& out, MidiHandle& in)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    ASSERT_EQ(alsa.system->outOpen(alsa.outId(InstrumentName), out), 0);
+    ASSERT_EQ(alsa.system->inOpen(alsa.inId(KeyboardName), in), 0);
+    ASSERT_EQ(alsa.system->thruConnect(in, out), 0);
+    ASSERT_EQ(alsa.system->inStart(in), 0);
 }
 
 struct AlsaBackend : ::testing::Test {
@@ -694,4 +694,350 @@ TEST_F(AlsaBackend, ThruOffLeavesAConnectionTheUserMadeAfterThruWasRoutedAgain)
     EXPECT_EQ(system.thruDisconnect(in, through), 0);
     EXPECT_FALSE(seq.subscribed(alsa.keyboard, FakeSequencer::through()));
     EXPECT_TRUE(seq.subscribed(alsa.keyboard, alsa.instrument)) << "the user's own connection stays";
+}
+
+namespace {
+
+// The instrument, the keyboard and thru between them, with the dump the tests send: a bank of
+// 12,002 bytes (3.84 s on the wire).
+struct AlsaThruDuringADump : AlsaBackend {
+    const QByteArray dump = Dump(12002);
+    MidiHandle out = 0;
+    MidiHandle in = 0;
+
+    void SetUp() override
+    {
+        out = openOutput(InstrumentName);
+        in = openInput(KeyboardName);
+        ASSERT_EQ(system.thruConnect(in, out), 0);
+        ASSERT_EQ(system.inStart(in), 0);
+    }
+    // Queues the dump; its ticket.
+    MidiTicket sendDump()
+    {
+        EXPECT_EQ(system.outLongMsg(out, dump), 0);
+        return system.outLastTicket(out);
+    }
+    void play(const char* bytes) { seq.play(alsa.keyboard, QByteArray(bytes, 3)); }
+    // Whether the keyboard is subscribed to a port of this program's clients (the capture).
+    bool captured()
+    {
+        for (const FakeSequencer::Address ours : seq.portsOf(QStringLiteral("Varudor40")))
+            if (seq.subscribed(alsa.keyboard, ours))
+                return true;
+        return false;
+    }
+    // Everything the instrument received, once its buffer is on the cable.
+    test::DeviceStream atInstrument()
+    {
+        EXPECT_TRUE(seq.waitTaken(alsa.instrument, 5000));
+        return test::DeviceStream(seq.received(alsa.instrument));
+    }
+};
+
+} // namespace
+
+TEST_F(AlsaThruDuringADump, WhatIsPlayedDuringADumpReachesTheInstrumentRightAfterItInTheOrderPlayed)
+{
+    // A note struck before the dump arrives at once, directly. Its Note Off, a chord, the
+    // sustain pedal and a pitch bend played while the dump leaves arrive only after it,
+    // in the order played; the dump arrives whole and counts as sent. Once it has left, thru is
+    // the direct subscription again and a note arrives at once.
+    play("\x90\x3C\x64");
+    ASSERT_TRUE(seq.waitTaken(alsa.instrument, 1000));
+    EXPECT_EQ(seq.received(alsa.instrument).toHex(' '), QByteArray("90 3c 64")) << "directly, with no dump leaving";
+    const MidiTicket ticket = sendDump();
+    ASSERT_TRUE(WaitFor([&] { return seq.received(alsa.instrument).size() > 2 * MidiPieceMax; }, 5000));
+    EXPECT_TRUE(captured());
+    EXPECT_FALSE(seq.subscribed(alsa.keyboard, alsa.instrument)) << "held while the dump leaves";
+    const std::vector<QByteArray> played = {
+        QByteArray("\x80\x3C\x40", 3), QByteArray("\x90\x40\x50", 3), QByteArray("\x90\x43\x50", 3),
+        QByteArray("\xB0\x40\x7F", 3), QByteArray("\xE0\x00\x50", 3), QByteArray("\x80\x40\x40", 3),
+        QByteArray("\xB0\x40\x00", 3),
+    };
+    for (const QByteArray& m : played) {
+        seq.play(alsa.keyboard, m);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ASSERT_TRUE(WaitFor([&] { return system.outTicketState(out, ticket).left; }, 10000));
+    EXPECT_EQ(system.outTicketState(out, ticket).longResult, 0) << "the dump counts as sent";
+    EXPECT_FALSE(system.outTakeFailures(out).any());
+    ASSERT_TRUE(WaitFor([&] { return seq.subscribed(alsa.keyboard, alsa.instrument); }, 2000));
+    EXPECT_FALSE(captured());
+    play("\x80\x43\x40");
+
+    const test::DeviceStream got = atInstrument();
+    EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+    ASSERT_EQ(got.exclusives.size(), 1u);
+    EXPECT_TRUE(got.exclusives[0] == dump) << "the dump whole";
+    std::vector<QByteArray> expected = {QByteArray("\x90\x3C\x64", 3), dump};
+    expected.insert(expected.end(), played.begin(), played.end());
+    expected.push_back(QByteArray("\x80\x43\x40", 3));
+    EXPECT_EQ(got.messages, expected);
+    EXPECT_TRUE(got.sounding.empty());
+}
+
+TEST_F(AlsaBackend, AKeyStruckWhileThruMovesSoundsOnceAtMostAndEnds)
+{
+    // The kernel hands an event to every subscriber at once, so one that comes while a thru
+    // subscription moves may reach the device directly, the capture port, or both. A key
+    // struck at each moment of the moves, and released after the dump: the dump arrives whole,
+    // no note sounds twice at once, and none is left sounding. Only one struck while the
+    // direct subscription is made again may not sound at all (its Note On may have reached the
+    // capture port alone, and a Note On from there could come after its own Note Off).
+    struct Case {
+        const char* name;
+        bool toInstrument; // the keyboard's subscription to the instrument changes (else the capture's)
+        bool added;
+        bool done;
+        bool maySkip;
+    };
+    const std::vector<Case> cases = {
+        {"before the capture is subscribed", false, true, false, false},
+        {"after the capture is subscribed", false, true, true, false},
+        {"before the direct subscription is removed", true, false, false, false},
+        {"after the direct subscription is removed", true, false, true, false},
+        {"before the direct subscription is made again", true, true, false, true},
+        {"after the direct subscription is made again", true, true, true, false},
+        {"before the capture is unsubscribed", false, false, false, false},
+        {"after the capture is unsubscribed", false, false, true, false},
+    };
+    const QByteArray dump = Dump(1200); // five pieces
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::AlsaSystem fresh;
+        FakeSequencer& s = *fresh.seq;
+        MidiHandle o = 0;
+        MidiHandle i = 0;
+        ASSERT_NO_FATAL_FAILURE(OpenWithThru(fresh, o, i));
+        const QByteArray on("\x90\x43\x64", 3);
+        std::atomic<bool> taken{false};
+        std::atomic<bool> struck{false};
+        s.setSubscriptionHook([&](const FakeSequencer::SubscriptionChange& change) {
+            if (change.sender == fresh.keyboard && (change.dest == fresh.instrument) == c.toInstrument
+                && change.added == c.added && change.done == c.done && !taken.exchange(true)) {
+                s.play(fresh.keyboard, on);
+                struck.store(true);
+            }
+        });
+        ASSERT_EQ(fresh.system->outLongMsg(o, dump), 0);
+        const MidiTicket ticket = fresh.system->outLastTicket(o);
+        ASSERT_TRUE(WaitFor([&] { return fresh.system->outTicketState(o, ticket).left; }, 10000));
+        // The key is released once thru is direct again and the capture gone.
+        const auto capturing = [&] {
+            for (const FakeSequencer::Address ours : s.portsOf(QStringLiteral("Varudor40")))
+                if (s.subscribed(fresh.keyboard, ours))
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(WaitFor([&] { return struck && s.subscribed(fresh.keyboard, fresh.instrument) && !capturing(); },
+                            2000));
+        s.setSubscriptionHook(nullptr);
+        s.play(fresh.keyboard, QByteArray("\x80\x43\x40", 3));
+        EXPECT_EQ(fresh.system->outTicketState(o, ticket).longResult, 0);
+
+        ASSERT_TRUE(s.waitTaken(fresh.instrument, 5000));
+        const test::DeviceStream got(s.received(fresh.instrument));
+        EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+        ASSERT_EQ(got.exclusives.size(), 1u);
+        EXPECT_TRUE(got.exclusives[0] == dump);
+        EXPECT_TRUE(got.struckAgain.empty()) << got.struckAgain.front();
+        EXPECT_TRUE(got.sounding.empty());
+        if (!c.maySkip) {
+            EXPECT_FALSE(got.struck.empty()) << "the key sounded";
+        }
+    }
+}
+
+TEST_F(AlsaBackend, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteSoundingAndNoConnectionBehind)
+{
+    // A note struck before the dump, released while it leaves; then, while the dump still
+    // leaves, thru is switched off, the output closed, the input stopped, or the program ends.
+    // The release, played while thru was on, reaches the instrument after the dump, and no
+    // subscription of the keyboard is left, to the instrument or to the program's clients.
+    // Thru switched on during the dump holds what is played until the dump has left too.
+    enum class Change { ThruOff, OutputClosed, InputStopped, Exit, ThruOn };
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const QByteArray dump = Dump(3000); // 0.96 s on the wire
+    for (const Case& c : {Case{"thru switched off", Change::ThruOff}, Case{"the output closed", Change::OutputClosed},
+                          Case{"the input stopped", Change::InputStopped}, Case{"the program ends", Change::Exit},
+                          Case{"thru switched on during the dump", Change::ThruOn}}) {
+        SCOPED_TRACE(c.name);
+        test::AlsaSystem fresh;
+        FakeSequencer& s = *fresh.seq;
+        DeviceMidiSystem& sys = *fresh.system;
+        MidiHandle o = 0;
+        MidiHandle i = 0;
+        ASSERT_EQ(sys.outOpen(fresh.outId(InstrumentName), o), 0);
+        ASSERT_EQ(sys.inOpen(fresh.inId(KeyboardName), i), 0);
+        ASSERT_EQ(sys.inStart(i), 0);
+        if (c.change != Change::ThruOn) {
+            ASSERT_EQ(sys.thruConnect(i, o), 0);
+            s.play(fresh.keyboard, QByteArray("\x90\x3C\x64", 3));
+        }
+        ASSERT_EQ(sys.outLongMsg(o, dump), 0);
+        ASSERT_TRUE(WaitFor([&] { return s.received(fresh.instrument).size() > MidiPieceMax; }, 5000));
+        if (c.change == Change::ThruOn) {
+            ASSERT_EQ(sys.thruConnect(i, o), 0);
+            s.play(fresh.keyboard, QByteArray("\x90\x3C\x64", 3));
+        }
+        s.play(fresh.keyboard, QByteArray("\x80\x3C\x40", 3));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        MidiSendFailures failures;
+        switch (c.change) {
+        case Change::ThruOff:
+            ASSERT_EQ(sys.thruDisconnect(i, o), 0);
+            break;
+        case Change::OutputClosed:
+            ASSERT_EQ(sys.outClose(o, failures), 0);
+            EXPECT_FALSE(failures.any());
+            break;
+        case Change::InputStopped:
+            ASSERT_EQ(sys.inStop(i), 0);
+            break;
+        case Change::Exit:
+            fresh.system.reset();
+            break;
+        case Change::ThruOn:
+            break;
+        }
+        s.play(fresh.keyboard, QByteArray("\x90\x40\x64", 3)); // after thru went (or while held)
+        if (fresh.system) {
+            MidiSendFailures closed;
+            if (c.change != Change::OutputClosed) {
+                ASSERT_EQ(fresh.system->outClose(o, closed), 0);
+            }
+            EXPECT_FALSE(closed.any());
+        }
+        ASSERT_TRUE(s.waitTaken(fresh.instrument, 5000));
+        const test::DeviceStream got(s.received(fresh.instrument));
+        EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+        ASSERT_EQ(got.exclusives.size(), 1u);
+        EXPECT_TRUE(got.exclusives[0] == dump);
+        const std::vector<QByteArray> after = got.after(dump);
+        if (c.change == Change::ThruOn) {
+            EXPECT_EQ(after, (std::vector<QByteArray>{QByteArray("\x90\x3C\x64", 3), QByteArray("\x80\x3C\x40", 3),
+                                                      QByteArray("\x90\x40\x64", 3)}));
+        } else {
+            EXPECT_EQ(after, std::vector<QByteArray>{QByteArray("\x80\x3C\x40", 3)});
+            EXPECT_TRUE(got.sounding.empty());
+        }
+        EXPECT_FALSE(s.subscribed(fresh.keyboard, fresh.instrument));
+        for (const FakeSequencer::Address ours : s.portsOf(QStringLiteral("Varudor40")))
+            EXPECT_FALSE(s.subscribed(fresh.keyboard, ours));
+    }
+}
+
+TEST_F(AlsaBackend, ASubscriptionSomeoneElseMadeIsUsedAsItIsDuringADump)
+{
+    // A patchbay connected the keyboard to the instrument before thru was switched on: thru
+    // uses that subscription as it is, and a dump leaves it in place (the program cannot hold
+    // back another's connection).
+    const FakeSequencer::Address patchbay = seq.addProgram(QStringLiteral("Patchbay"), QStringLiteral("-"), 0);
+    ASSERT_EQ(seq.subscribe(patchbay.client, alsa.keyboard, alsa.instrument), 0);
+    const MidiHandle out = openOutput(InstrumentName);
+    const MidiHandle in = openInput(KeyboardName);
+    ASSERT_EQ(system.thruConnect(in, out), 0);
+    ASSERT_EQ(system.inStart(in), 0);
+    ASSERT_EQ(system.outLongMsg(out, Dump(1200)), 0);
+    ASSERT_TRUE(WaitFor([&] { return seq.received(alsa.instrument).size() > MidiPieceMax; }, 5000));
+    EXPECT_TRUE(seq.subscribed(alsa.keyboard, alsa.instrument));
+    MidiSendFailures failures;
+    ASSERT_EQ(system.outClose(out, failures), 0);
+    EXPECT_TRUE(seq.subscribed(alsa.keyboard, alsa.instrument));
+}
+
+TEST_F(AlsaThruDuringADump, AnInstrumentUnpluggedDuringADumpLeavesNoCaptureBehind)
+{
+    // The interface is pulled out while the dump leaves and thru is held: the dump fails as
+    // before, and once the output closes the keyboard is subscribed to nothing of the program.
+    const MidiTicket ticket = sendDump();
+    ASSERT_TRUE(WaitFor([&] { return seq.received(alsa.instrument).size() > MidiPieceMax; }, 5000));
+    ASSERT_TRUE(captured());
+    play("\x90\x3C\x64");
+    seq.removeClient(alsa.instrument.client);
+    ASSERT_TRUE(WaitFor([&] { return system.outTicketState(out, ticket).left; }, 5000));
+    EXPECT_EQ(system.outTicketState(out, ticket).longResult, MidiErrNoDevice);
+    MidiSendFailures failures;
+    system.outClose(out, failures);
+    EXPECT_FALSE(captured());
+}
+
+TEST_F(AlsaBackend, AMessageLongerThanAKernelChunkHoldsThruEvenInOnePiece)
+{
+    // The kernel writes a System Exclusive event to the device in chunks with nothing held
+    // across them: a key struck between two chunks of a message of one piece would land inside
+    // it. Such a message holds thru, and the key arrives right after it; a message that fits
+    // the smallest chunk (a mode or parameter change) leaves thru as it is.
+    struct Case {
+        int size;
+        bool held;
+    };
+    for (const Case c : {Case{7, false}, Case{28, false}, Case{29, true}, Case{200, true}, Case{MidiPieceMax, true}}) {
+        SCOPED_TRACE(c.size);
+        test::AlsaSystem fresh;
+        FakeSequencer& s = *fresh.seq;
+        MidiHandle o = 0;
+        MidiHandle i = 0;
+        ASSERT_NO_FATAL_FAILURE(OpenWithThru(fresh, o, i));
+        std::atomic<int> moves{0};
+        s.setSubscriptionHook([&](const FakeSequencer::SubscriptionChange& change) {
+            if (change.sender == fresh.keyboard && change.done)
+                ++moves;
+        });
+        const QByteArray on("\x90\x43\x64", 3);
+        s.playBetweenChunks(fresh.keyboard, on);
+        const QByteArray message = Dump(c.size);
+        ASSERT_EQ(fresh.system->outLongMsg(o, message), 0);
+        const MidiTicket ticket = fresh.system->outLastTicket(o);
+        ASSERT_TRUE(WaitFor([&] { return fresh.system->outTicketState(o, ticket).left; }, 5000));
+        EXPECT_EQ(moves.load() > 0, c.held);
+        ASSERT_TRUE(WaitFor([&] { return s.subscribed(fresh.keyboard, fresh.instrument); }, 2000));
+        s.setSubscriptionHook(nullptr);
+        s.play(fresh.keyboard, QByteArray("\x80\x43\x40", 3));
+
+        ASSERT_TRUE(s.waitTaken(fresh.instrument, 5000));
+        const test::DeviceStream got(s.received(fresh.instrument));
+        EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+        ASSERT_FALSE(got.messages.empty());
+        EXPECT_TRUE(got.messages[0] == message);
+        if (c.size > FakeSequencer::DeviceChunkBytes) {
+            EXPECT_EQ(got.messages, (std::vector<QByteArray>{message, on, QByteArray("\x80\x43\x40", 3)}));
+        }
+        EXPECT_TRUE(got.sounding.empty());
+    }
+}
+
+TEST_F(AlsaThruDuringADump, AKeyStruckWhileWhatWasHeldGoesOutSounds)
+{
+    // A pitch wheel moved all through a dump leaves more held than the device's buffer takes at
+    // once, and the rest goes at the wire rate. A key struck meanwhile is held as well and
+    // arrives after it, with its Note Off after that once thru is direct again.
+    const QByteArray shortDump = Dump(3000);
+    ASSERT_EQ(system.outLongMsg(out, shortDump), 0);
+    const MidiTicket ticket = system.outLastTicket(out);
+    ASSERT_TRUE(WaitFor([&] { return seq.received(alsa.instrument).size() > MidiPieceMax; }, 5000));
+    ASSERT_TRUE(captured());
+    const QByteArray bend("\xE0\x00\x40", 3);
+    for (int k = 0; k < 1100; ++k)
+        seq.play(alsa.keyboard, bend);
+    // The dump has left and what was held goes out: the device's buffer has taken a burst of
+    // it, the rest follows at the wire rate (for about 0.4 s).
+    ASSERT_TRUE(WaitFor([&] { return seq.buffered(alsa.instrument) > 2048; }, 10000));
+    play("\x90\x43\x64");
+    ASSERT_TRUE(WaitFor([&] { return system.outTicketState(out, ticket).left; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return seq.subscribed(alsa.keyboard, alsa.instrument) && !captured(); }, 2000));
+    play("\x80\x43\x40");
+
+    const test::DeviceStream got = atInstrument();
+    EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+    std::vector<QByteArray> expected = {shortDump};
+    expected.insert(expected.end(), 1100, bend);
+    expected.push_back(QByteArray("\x90\x43\x64", 3));
+    expected.push_back(QByteArray("\x80\x43\x40", 3));
+    EXPECT_TRUE(got.messages == expected) << got.messages.size() << " messages";
+    EXPECT_FALSE(got.struck.empty()) << "the key sounded";
 }

@@ -5,16 +5,22 @@
 #include "midi/midisend.h"
 #include "midi/midistate.h"
 #include "platform/midioutqueue.h"
+#include "support/devicestream.h"
 #include "support/jackfixture.h"
+#include "support/waitfor.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <random>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <thread>
 
 using namespace v40;
+using test::WaitFor;
 
 namespace {
 
@@ -255,4 +261,310 @@ TEST_F(JackEndToEnd, TheStartsCountTakesThePortsListedAtTheOpenAndLaterCountsLis
     EXPECT_TRUE(names(MidiOutCaps, MidiOutCount).contains(QStringLiteral("v40late:in")));
     EXPECT_TRUE(names(MidiInCaps, MidiInCount).contains(QStringLiteral("v40late:out")));
     jack_client_close(late);
+}
+
+namespace {
+
+// A dump whose data bytes count up: by default a bank of 12,002 bytes (3.84 s on the wire).
+QByteArray Bank(int size = 12002)
+{
+    QByteArray bank(size, 0);
+    for (int i = 1; i < bank.size() - 1; ++i)
+        bank[i] = static_cast<char>(i % 0x7F);
+    bank[0] = char(0xF0);
+    bank[bank.size() - 1] = char(0xF7);
+    return bank;
+}
+
+QByteArray Note(int status, int key, int velocity)
+{
+    const char bytes[] = {static_cast<char>(status), static_cast<char>(key), static_cast<char>(velocity)};
+    return QByteArray(bytes, 3);
+}
+
+// Keys struck and released one after the other on a client's "src" every `stepMs`, from the
+// player's start until stop(), which ends with a release.
+class KeyPlayer {
+public:
+    KeyPlayer(test::JackTestClient& client, int stepMs)
+        : thread_([this, &client, stepMs] {
+            for (int k = 0; !stop_.load() || k % 2 == 1; ++k) {
+                const int key = 0x40 + (k / 2) % 24;
+                played_.push_back(k % 2 == 0 ? Note(0x90, key, 0x50) : Note(0x80, key, 0x40));
+                client.play(played_.back());
+                std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+            }
+        })
+    {
+    }
+    ~KeyPlayer() { stop(); }
+    // What was played, in order.
+    std::vector<QByteArray> stop()
+    {
+        stop_.store(true);
+        if (thread_.joinable())
+            thread_.join();
+        return played_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<QByteArray> played_;
+    std::thread thread_; // last: it starts once the rest is there
+};
+
+// The fate of the data queued up to `mark`, once it has left (or 30 s have passed).
+MidiTxFate FateOnceLeft(const MidiTxMark& mark)
+{
+    MidiTxFate fate = MidiTxFate::Leaving;
+    WaitFor([&] { return (fate = MidiTxFateOf(mark)) != MidiTxFate::Leaving; }, 30000);
+    return fate;
+}
+
+// Whether `got` is what thru passed of what was `played`: in order, but for the cycles where
+// thru moved away from the instrument or came back (`moves` of them), where a message may come
+// again (it reached the instrument directly as well), a Note On with the Note Off of its note
+// in front, and a Note On may be missing (a key struck as thru came back, which may not sound).
+// Empty when so, else where not.
+std::string UnlikePlayed(const std::vector<QByteArray>& got, const std::vector<QByteArray>& played, int moves)
+{
+    const auto isNoteOn = [](const QByteArray& m) { return m.size() == 3 && (uint8_t(m[0]) & 0xF0) == 0x90 && m[2] != 0; };
+    size_t i = 0;
+    size_t j = 0;
+    int odd = 0;
+    while (i < got.size() || j < played.size()) {
+        if (i < got.size() && j < played.size() && got[i] == played[j]) {
+            ++i;
+            ++j;
+            continue;
+        }
+        ++odd;
+        const auto recent = played.begin() + static_cast<std::ptrdiff_t>(j >= 4 ? j - 4 : 0);
+        const auto upTo = played.begin() + static_cast<std::ptrdiff_t>(j);
+        if (i < got.size() && j + 1 < played.size() && isNoteOn(played[j]) && got[i] == played[j + 1]) {
+            ++j; // missing
+        } else if (i < got.size() && std::find(recent, upTo, got[i]) != upTo) {
+            ++i; // again
+        } else if (i < got.size() && j < played.size() && isNoteOn(played[j])
+                   && got[i] == Note(0x80 | (uint8_t(played[j][0]) & 0x0F), played[j][1], 0x40)) {
+            ++i; // a Note Off in front of its Note On
+        } else if (j < played.size() && isNoteOn(played[j])) {
+            ++j; // missing
+        } else {
+            return "message " + std::to_string(i) + " of " + std::to_string(got.size()) + " received, "
+                   + std::to_string(j) + " of " + std::to_string(played.size()) + " played";
+        }
+    }
+    if (odd > 6 * moves)
+        return std::to_string(odd) + " messages out of place";
+    return {};
+}
+
+// Opens the instrument's output and the input on the port `keyboard`, with thru from it into
+// the instrument, and waits until the server tells of the connection.
+void OpenThru(test::JackFixture& fixture, const QString& keyboard)
+{
+    fixture.openInstrumentOutput();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    MidiInCountDevices();
+    MidiInDev = test::JackFixture::idOf(MidiInCaps, MidiInCount, keyboard);
+    ASSERT_GE(MidiInDev, 0) << test::JackFixture::listed(MidiInCaps, MidiInCount);
+    ASSERT_EQ(MidiInOpen(), 0);
+    ASSERT_EQ(MidiThruConnect(), 0);
+    ASSERT_EQ(MidiInStart(), 0);
+    ASSERT_TRUE(fixture.instrument->becomes(true, keyboard, fixture.instrument->sinkName()));
+}
+
+// The program's output on the instrument, and a keyboard of its own (a JACK client of the
+// test, "v40keys") connected to it through thru.
+struct JackThruDuringADump : test::JackFixture {
+    std::unique_ptr<test::JackTestClient> keys;
+
+    void SetUp() override
+    {
+        JackFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        keys = std::make_unique<test::JackTestClient>(server.name, "v40keys");
+        ASSERT_TRUE(keys->ok());
+        OpenThru(*this, keys->srcName());
+    }
+    // The keyboard is connected to the instrument directly (waits up to 10 s for `wanted`).
+    bool direct(bool wanted = true) { return instrument->becomes(wanted, keys->srcName(), instrument->sinkName()); }
+    // The keyboard is connected to a port of the program's client.
+    bool captured()
+    {
+        for (const QString& ours : instrument->portsOf(QStringLiteral("Varudor40")))
+            if (instrument->connected(keys->srcName(), ours))
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(JackThruDuringADump, EverythingPlayedDuringABankDumpArrivesOnceRightAfterItInTheOrderPlayed)
+{
+    // With no dump leaving, a note played reaches the instrument over the direct connection.
+    keys->play(Note(0x90, 0x3C, 0x64));
+    EXPECT_EQ(instrument->waitFor(3, 5000).toHex(' '), QByteArray("90 3c 64"));
+    keys->play(Note(0x80, 0x3C, 0x40));
+    ASSERT_EQ(instrument->waitFor(6, 5000).size(), 6);
+    instrument->clear();
+
+    // Keys struck and released every 15 ms, from before a bank dump until after it: the dump
+    // arrives whole and counts as sent, and what is played arrives in the order played (but
+    // for the cycles where thru moved), none inside the dump: what is played while it leaves
+    // right after it. No note sounds twice at once or is left sounding.
+    const QByteArray bank = Bank();
+    KeyPlayer player(*keys, 15);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    MidiHdr = bank;
+    ASSERT_EQ(MidiTxSysEx(), 0);
+    const MidiTxMark mark = MidiTxLastMark();
+    ASSERT_TRUE(WaitFor([&] { return instrument->received().size() > 2000; }, 15000));
+    EXPECT_TRUE(captured());
+    EXPECT_FALSE(instrument->connected(keys->srcName(), instrument->sinkName())) << "held while the dump leaves";
+    EXPECT_EQ(FateOnceLeft(mark), MidiTxFate::Left) << "the dump counts as sent";
+    EXPECT_TRUE(direct()) << "direct again once it has left";
+    EXPECT_TRUE(WaitFor([&] { return !captured(); }, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<QByteArray> played = player.stop();
+
+    // The last key was released well after thru was direct again.
+    ASSERT_TRUE(WaitFor([&] { return instrument->received().endsWith(played.back()); }, 10000));
+    const test::DeviceStream got(instrument->received());
+    EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+    ASSERT_EQ(got.exclusives.size(), 1u);
+    EXPECT_TRUE(got.exclusives[0] == bank) << "the dump whole";
+    std::vector<QByteArray> notes = got.messages;
+    std::erase(notes, bank);
+    EXPECT_EQ(UnlikePlayed(notes, played, 2), "");
+    EXPECT_TRUE(got.struckAgain.empty()) << got.struckAgain.front();
+    EXPECT_TRUE(got.sounding.empty());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(JackEndToEnd, ThruFromAKeyboardOfTheInstrumentsOwnClientLeavesNoNoteSoundingAroundDumps)
+{
+    // The keyboard and the instrument are ports of one client (a bridge of hardware ports),
+    // which depends on our output, so our capture port gets its events a cycle late; the
+    // bridge passes thru on in the same cycle, or a cycle late. Keys played all through three
+    // dumps: every dump arrives whole, no note sounds twice at once, none is left sounding, and
+    // what is played arrives in order but for the cycles where thru moved.
+    OpenThru(*this, instrument->srcName());
+    if (HasFatalFailure())
+        return;
+    const QByteArray bank = Bank(1500);
+    const int dumps = 3;
+    for (const bool sameCycle : {true, false}) {
+        SCOPED_TRACE(sameCycle ? "passed on in the same cycle" : "passed on a cycle late");
+        instrument->playBeforeReading(sameCycle);
+        instrument->clear();
+        KeyPlayer player(*instrument, 8);
+        for (int d = 0; d < dumps; ++d) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            MidiHdr = bank;
+            ASSERT_EQ(MidiTxSysEx(), 0);
+            const MidiTxMark mark = MidiTxLastMark();
+            EXPECT_EQ(FateOnceLeft(mark), MidiTxFate::Left);
+            ASSERT_TRUE(WaitFor([&] { return instrument->connected(instrument->srcName(), instrument->sinkName()); },
+                                  10000));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::vector<QByteArray> played = player.stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+        const test::DeviceStream got(instrument->received());
+        EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+        EXPECT_EQ(std::count(got.exclusives.begin(), got.exclusives.end(), bank), dumps);
+        EXPECT_EQ(got.exclusives.size(), static_cast<size_t>(dumps));
+        EXPECT_TRUE(got.struckAgain.empty()) << got.struckAgain.front();
+        EXPECT_TRUE(got.sounding.empty()) << got.sounding.size() << " notes left sounding";
+        std::vector<QByteArray> notes = got.messages;
+        std::erase(notes, bank);
+        EXPECT_EQ(UnlikePlayed(notes, played, 2 * dumps), "");
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(JackThruDuringADump, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteSoundingAndNoConnectionBehind)
+{
+    // A note struck before a dump is released while the dump leaves; then thru is switched
+    // off, or the output closed. The release, played while thru was on, arrives right after
+    // the dump; a key struck afterwards does not pass, and no connection of the keyboard is
+    // left, to the instrument or to the program. Thru switched on while a dump leaves holds
+    // what is played until the dump has left too.
+    enum class Change { ThruOff, OutputClosed, ThruOn };
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const QByteArray bank = Bank(4000); // 1.28 s on the wire
+    for (const Case& c : {Case{"thru switched off", Change::ThruOff}, Case{"the output closed", Change::OutputClosed},
+                          Case{"thru switched on during the dump", Change::ThruOn}}) {
+        SCOPED_TRACE(c.name);
+        if (!MidiOutIsOpen) {
+            openInstrumentOutput();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        if (c.change == Change::ThruOn) {
+            ASSERT_EQ(MidiThruDisconnect(), 0);
+            ASSERT_TRUE(direct(false));
+        } else {
+            ASSERT_EQ(MidiThruConnect(), 0);
+            ASSERT_TRUE(direct());
+        }
+        instrument->clear();
+        if (c.change != Change::ThruOn) {
+            keys->play(Note(0x90, 0x3C, 0x64));
+            ASSERT_EQ(instrument->waitFor(3, 5000).size(), 3);
+        }
+        MidiHdr = bank;
+        ASSERT_EQ(MidiTxSysEx(), 0);
+        ASSERT_TRUE(WaitFor([&] { return instrument->received().size() > 500; }, 15000));
+        if (c.change == Change::ThruOn) {
+            ASSERT_EQ(MidiThruConnect(), 0);
+            keys->play(Note(0x90, 0x3C, 0x64));
+        }
+        keys->play(Note(0x80, 0x3C, 0x40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        switch (c.change) {
+        case Change::ThruOff:
+            ASSERT_EQ(MidiThruDisconnect(), 0);
+            break;
+        case Change::OutputClosed:
+            ASSERT_EQ(MidiOutClose(), 0);
+            break;
+        case Change::ThruOn:
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        keys->play(Note(0x90, 0x40, 0x64)); // after thru went (or while held)
+        const bool passes = c.change == Change::ThruOn;
+        const int total = static_cast<int>((c.change == Change::ThruOn ? 0 : 3) + bank.size() + 3 + (passes ? 6 : 0));
+        ASSERT_EQ(instrument->waitFor(total, 15000).size(), total);
+        if (passes) {
+            keys->play(Note(0x80, 0x40, 0x40));
+            ASSERT_EQ(instrument->waitFor(total + 3, 5000).size(), total + 3);
+            EXPECT_TRUE(direct()) << "direct again once the dump has left";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const test::DeviceStream got(instrument->received());
+        EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+        ASSERT_EQ(got.exclusives.size(), 1u);
+        EXPECT_TRUE(got.exclusives[0] == bank);
+        const std::vector<QByteArray> after = got.after(bank);
+        if (passes) {
+            EXPECT_EQ(after, (std::vector<QByteArray>{Note(0x90, 0x3C, 0x64), Note(0x80, 0x3C, 0x40),
+                                                      Note(0x90, 0x40, 0x64), Note(0x80, 0x40, 0x40)}));
+        } else {
+            EXPECT_EQ(after, std::vector<QByteArray>{Note(0x80, 0x3C, 0x40)});
+        }
+        EXPECT_TRUE(got.sounding.empty());
+        EXPECT_TRUE(WaitFor([&] { return !captured(); }, 10000));
+        EXPECT_EQ(instrument->connected(keys->srcName(), instrument->sinkName()), passes);
+        EXPECT_TRUE(boxes.shown().empty());
+    }
 }

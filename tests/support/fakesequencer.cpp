@@ -211,7 +211,7 @@ void FakeSequencer::fillInput(Address program)
     std::lock_guard lock(mutex_);
     if (Client* c = client(program.client)) {
         while (c->fifoCells < c->poolCells) {
-            c->fifo.push_back({program.port, QByteArray("\xF8", 1), MidiClockMicros(), 1, true});
+            c->fifo.push_back({program.port, QByteArray("\xF8", 1), MidiClockMicros(), 1, true, {}});
             ++c->fifoCells;
         }
         if (c->reading)
@@ -266,7 +266,51 @@ bool FakeSequencer::subscribed(Address sender, Address dest)
 void FakeSequencer::play(Address input, const QByteArray& bytes)
 {
     std::lock_guard lock(mutex_);
-    deliverToSubscribers(input, bytes, bytes.startsWith('\xF0'));
+    deliverToSubscribers(input, played(input, bytes));
+}
+
+void FakeSequencer::playBetweenChunks(Address input, const QByteArray& bytes)
+{
+    std::lock_guard lock(mutex_);
+    betweenChunks_ = std::pair{input, bytes};
+}
+
+void FakeSequencer::setSubscriptionHook(std::function<void(const SubscriptionChange&)> hook)
+{
+    std::lock_guard lock(mutex_);
+    hook_ = std::move(hook);
+}
+
+void FakeSequencer::tellChange(std::unique_lock<std::mutex>& lock, const SubscriptionChange& change)
+{
+    if (!hook_)
+        return;
+    const std::function<void(const SubscriptionChange&)> hook = hook_;
+    lock.unlock();
+    hook(change);
+    lock.lock();
+}
+
+FakeSequencer::Sent FakeSequencer::played(Address source, const QByteArray& bytes)
+{
+    Sent sent;
+    sent.source = source;
+    sent.bytes = bytes;
+    sent.variable = bytes.startsWith('\xF0');
+    snd_seq_ev_clear(&sent.event);
+    if (sent.variable) {
+        snd_seq_ev_set_sysex(&sent.event, static_cast<unsigned int>(bytes.size()), nullptr);
+    } else {
+        snd_midi_event_t* encoder = nullptr;
+        if (snd_midi_event_new(16, &encoder) == 0) {
+            snd_midi_event_encode(encoder, reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(),
+                                  &sent.event);
+            snd_midi_event_free(encoder);
+        }
+    }
+    sent.event.source.client = static_cast<unsigned char>(source.client);
+    sent.event.source.port = static_cast<unsigned char>(source.port);
+    return sent;
 }
 
 std::vector<FakeSequencer::Arrival> FakeSequencer::arrivals(Address where)
@@ -354,7 +398,10 @@ int FakeSequencer::open(snd_seq_t** handle, int, int)
     Client& c = clients_[id];
     c = Client{};
     c.name = QStringLiteral("Client-%1").arg(id);
-    *handle = reinterpret_cast<snd_seq_t*>(new Handle{id});
+    c.readsItself = true;
+    auto* h = new Handle;
+    h->client = id;
+    *handle = reinterpret_cast<snd_seq_t*>(h);
     ++handles_;
     return 0;
 }
@@ -491,17 +538,73 @@ int FakeSequencer::eventOutputDirect(snd_seq_t* handle, snd_seq_event_t* ev)
     Call call(*this, handle);
     if (ev->queue != SND_SEQ_QUEUE_DIRECT)
         return -EINVAL; // the double delivers at once only
-    const QByteArray bytes = eventBytes(ev);
-    if (bytes.isEmpty())
+    Sent sent;
+    sent.source = {call.id, ev->source.port};
+    sent.bytes = eventBytes(ev);
+    sent.variable = (ev->flags & SND_SEQ_EVENT_LENGTH_MASK) == SND_SEQ_EVENT_LENGTH_VARIABLE;
+    sent.event = *ev;
+    sent.event.source.client = static_cast<unsigned char>(call.id);
+    // Events that are not MIDI (a client's own markers) only to a program, which reads them.
+    const bool userEvent = ev->type >= SND_SEQ_EVENT_USR0 && ev->type <= SND_SEQ_EVENT_USR9;
+    if (sent.bytes.isEmpty() && !userEvent)
         return -EINVAL;
-    const bool variable = (ev->flags & SND_SEQ_EVENT_LENGTH_MASK) == SND_SEQ_EVENT_LENGTH_VARIABLE;
     const int length = static_cast<int>(snd_seq_event_length(ev));
     int err = 0;
     if (ev->dest.client != SND_SEQ_ADDRESS_SUBSCRIBERS)
-        err = deliver({ev->dest.client, ev->dest.port}, bytes, variable);
+        err = deliver({ev->dest.client, ev->dest.port}, sent);
     else if (port({call.id, ev->source.port}))
-        err = deliverToSubscribers({call.id, ev->source.port}, bytes, variable);
+        err = deliverToSubscribers({call.id, ev->source.port}, sent);
     return err < 0 ? err : length;
+}
+
+int FakeSequencer::eventInput(snd_seq_t* handle, snd_seq_event_t** ev)
+{
+    Call call(*this, handle);
+    Client* c = client(call.id);
+    if (!c)
+        return -ENODEV;
+    // A read that finds the FIFO overflowed clears it, and says so.
+    if (c->overflow) {
+        for (const Queued& q : c->fifo)
+            if (!q.foreign)
+                c->lost += q.bytes.size();
+        c->fifo.clear();
+        c->fifoCells = 0;
+        c->overflow = false;
+        return -ENOSPC;
+    }
+    if (c->fifo.empty())
+        return -EAGAIN;
+    const Queued q = c->fifo.front();
+    c->fifo.pop_front();
+    c->fifoCells -= q.cells;
+    auto* h = reinterpret_cast<Handle*>(handle);
+    h->event = q.sent.event;
+    h->event.source.client = static_cast<unsigned char>(q.sent.source.client);
+    h->event.source.port = static_cast<unsigned char>(q.sent.source.port);
+    h->event.dest.client = static_cast<unsigned char>(call.id);
+    h->event.dest.port = static_cast<unsigned char>(q.port);
+    if (q.sent.variable) {
+        h->data = q.sent.bytes;
+        h->event.data.ext.ptr = h->data.data();
+        h->event.data.ext.len = static_cast<unsigned int>(h->data.size());
+    }
+    *ev = &h->event;
+    return static_cast<int>(c->fifo.size());
+}
+
+int FakeSequencer::setClientPoolInput(snd_seq_t* handle, size_t size)
+{
+    Call call(*this, handle);
+    Client* c = client(call.id);
+    // The kernel takes 1 to 2000 cells and drops what the FIFO held; other sizes change nothing.
+    if (!c || size < 1 || size > 2000)
+        return 0;
+    c->poolCells = static_cast<int>(size);
+    c->fifo.clear();
+    c->fifoCells = 0;
+    c->overflow = false;
+    return 0;
 }
 
 FakeSequencer::Client* FakeSequencer::client(int id)
@@ -586,15 +689,16 @@ void FakeSequencer::read(Client& program)
     const int64_t now = MidiClockMicros();
     for (const Queued& q : program.fifo) {
         const auto it = program.ports.find(q.port);
-        if (!q.foreign && it != program.ports.end())
+        if (!q.foreign && !q.bytes.isEmpty() && it != program.ports.end())
             it->second.arrivals.push_back({now, q.writtenMicros, q.bytes});
     }
     program.fifo.clear();
     program.fifoCells = 0;
 }
 
-int FakeSequencer::deliver(Address dest, const QByteArray& bytes, bool variable)
+int FakeSequencer::deliver(Address dest, const Sent& sent)
 {
+    const QByteArray& bytes = sent.bytes;
     Client* c = client(dest.client);
     Port* p = port(dest);
     if (!c || !p)
@@ -604,9 +708,13 @@ int FakeSequencer::deliver(Address dest, const QByteArray& bytes, bool variable)
     const int64_t now = MidiClockMicros();
     if (p->through) {
         p->arrivals.push_back({now, now, bytes});
-        return deliverToSubscribers(dest, bytes, variable);
+        Sent on = sent;
+        on.source = dest;
+        return deliverToSubscribers(dest, on);
     }
     if (c->kernel) {
+        if (bytes.isEmpty())
+            return 0; // not MIDI: nothing for a device
         if (dest.client == SystemClient)
             return 0; // the timer's own events
         if (p->users == 0)
@@ -616,29 +724,38 @@ int FakeSequencer::deliver(Address dest, const QByteArray& bytes, bool variable)
             p->dropped += bytes.size(); // dropped without an error, as the kernel does
             return 0;
         }
+        if (sent.variable && bytes.size() > DeviceChunkBytes && betweenChunks_) {
+            // An event delivered between two chunks of this one lands there.
+            const auto [input, key] = *std::exchange(betweenChunks_, std::nullopt);
+            p->buffer.push_back({bytes.left(DeviceChunkBytes), now, 0});
+            deliverToSubscribers(input, played(input, key));
+            if (Port* still = port(dest))
+                still->buffer.push_back({bytes.mid(DeviceChunkBytes), now, 0});
+            return 0;
+        }
         p->buffer.push_back({bytes, now, 0});
         return 0;
     }
-    const int cells = 1 + (variable ? static_cast<int>((bytes.size() + CellBytes - 1) / CellBytes) : 0);
+    const int cells = 1 + (sent.variable ? static_cast<int>((bytes.size() + CellBytes - 1) / CellBytes) : 0);
     if (c->fifoCells + cells > c->poolCells) {
         c->overflow = true;
         return -EAGAIN;
     }
-    c->fifo.push_back({dest.port, bytes, now, cells, false});
+    c->fifo.push_back({dest.port, bytes, now, cells, false, sent});
     c->fifoCells += cells;
-    if (c->reading)
+    if (c->reading && !c->readsItself)
         read(*c);
     return 0;
 }
 
-int FakeSequencer::deliverToSubscribers(Address source, const QByteArray& bytes, bool variable)
+int FakeSequencer::deliverToSubscribers(Address source, const Sent& sent)
 {
     int first = 0;
     const std::vector<Subscription> subs = subscriptions_;
     for (const Subscription& s : subs) {
         if (!(s.sender == source) || s.dest == source)
             continue;
-        const int err = deliver(s.dest, bytes, variable);
+        const int err = deliver(s.dest, sent);
         if (err < 0 && first == 0)
             first = err;
     }
@@ -672,10 +789,15 @@ int FakeSequencer::addSubscription(std::unique_lock<std::mutex>& lock, Address s
         dp->buffer.clear();
         dp->wireMicros = MidiClockMicros();
     }
+    tellChange(lock, {sender, dest, true, false});
+    dp = port(dest);
+    if (!port(sender) || !dp)
+        return -EINVAL;
     if (client(dest.client)->kernel && (dp->caps & SND_SEQ_PORT_CAP_WRITE))
         ++dp->users;
     subscriptions_.push_back({sender, dest});
     changed_.notify_all();
+    tellChange(lock, {sender, dest, true, true});
     return 0;
 }
 
@@ -687,10 +809,18 @@ void FakeSequencer::removeSubscription(std::unique_lock<std::mutex>& lock, size_
     const bool counted = c && c->kernel && dp && (dp->caps & SND_SEQ_PORT_CAP_WRITE);
     const bool closesDevice = counted && dp->users == 1 && !dp->through && s.dest.client != SystemClient;
     if (!closesDevice) {
-        if (counted)
-            --dp->users;
-        subscriptions_.erase(subscriptions_.begin() + static_cast<std::ptrdiff_t>(index));
+        tellChange(lock, {s.sender, s.dest, false, false});
+        // (Found anew: the list may have changed while the lock was let go.)
+        const auto it = std::find_if(subscriptions_.begin(), subscriptions_.end(), [&](const Subscription& other) {
+            return !other.leaving && other.sender == s.sender && other.dest == s.dest;
+        });
+        if (it == subscriptions_.end())
+            return;
+        if (Port* p = port(s.dest); counted && p)
+            --p->users;
+        subscriptions_.erase(it);
         changed_.notify_all();
+        tellChange(lock, {s.sender, s.dest, false, true});
         return;
     }
     // The kernel takes the subscription off the device's side first and closes the device

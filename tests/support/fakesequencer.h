@@ -21,15 +21,21 @@
 //   subscription of a hardware output opens its device: -EAGAIN when another program holds
 //   the device's raw MIDI port.
 // - Events (direct only): to one port, or to every subscriber of the sending port, each
-//   getting it and the first error returned while the others have taken it.
+//   getting it and the first error returned while the others have taken it, all under one
+//   lock: a subscription made or removed meanwhile takes effect before or after the event,
+//   for all of its subscribers alike.
 // - A user-space client keeps what it is sent in an input FIFO (a pool of 200 cells: an
 //   event takes one, a System Exclusive one more for every 28 bytes), which its program
 //   reads. An event that finds the FIFO full answers -EAGAIN and marks the FIFO overflowed;
-//   the program's next read then clears the FIFO: everything still in it is lost. A program
-//   that reads takes each event as it comes.
+//   the program's next read then clears the FIFO: everything still in it is lost. Another
+//   program (addProgram) that reads takes each event as it comes; a client opened through the
+//   calls (the program under test's) reads its FIFO itself (eventInput), with the event's
+//   source, and may be sent events that are not MIDI (markers of its own).
 // - A hardware output takes events only while it is subscribed to (-ENODEV otherwise) and
 //   keeps their bytes in a 4096-byte buffer that the device puts on its cable at the wire
-//   rate (3125 bytes a second). A device that stops taking data leaves the bytes there; when
+//   rate (3125 bytes a second). A System Exclusive event a program writes reaches that buffer
+//   in chunks of 32 bytes, each written on its own with no lock across them, so an event
+//   another sender delivers meanwhile lands between two chunks (playBetweenChunks). A device that stops taking data leaves the bytes there; when
 //   the buffer is full, more bytes are dropped without an error, as the kernel does.
 // - Removing the last subscription of a hardware output (an unsubscription, a port deleted,
 //   its client released) takes it off the device's side, waits until the device has taken
@@ -45,9 +51,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace v40::test {
@@ -80,6 +89,7 @@ public:
     static constexpr int ClientsEnd = 192; // user-space clients are numbered below this
     static constexpr int InputPoolCells = 200;
     static constexpr int CellBytes = 28; // the bytes of a System Exclusive a cell holds
+    static constexpr int DeviceChunkBytes = 32; // what the kernel writes to a device at a time
     static constexpr int SystemClient = 0;
     static constexpr int ThroughClient = 14;
 
@@ -127,6 +137,19 @@ public:
     bool subscribed(Address sender, Address dest);
     // Plays `bytes` on a hardware input: every subscriber of its port gets them.
     void play(Address input, const QByteArray& bytes);
+    // Plays `bytes` on `input` right after the first chunk of the next System Exclusive event
+    // that reaches a hardware output in more than one chunk, as a key struck at that moment.
+    void playBetweenChunks(Address input, const QByteArray& bytes);
+    // A subscription that changes, as a hook sees it: called just before the change takes
+    // effect and just after (`done`), inside the call that makes it, with the sequencer free
+    // (the hook may play), as an event that comes at that moment.
+    struct SubscriptionChange {
+        Address sender;
+        Address dest;
+        bool added = false;
+        bool done = false;
+    };
+    void setSubscriptionHook(std::function<void(const SubscriptionChange&)> hook);
 
     // (A port that vanished keeps what it had received, until a client takes its place.)
     std::vector<Arrival> arrivals(Address port);
@@ -157,6 +180,8 @@ public:
     int subscribePort(snd_seq_t* handle, snd_seq_port_subscribe_t* sub) override;
     int unsubscribePort(snd_seq_t* handle, snd_seq_port_subscribe_t* sub) override;
     int eventOutputDirect(snd_seq_t* handle, snd_seq_event_t* ev) override;
+    int eventInput(snd_seq_t* handle, snd_seq_event_t** ev) override;
+    int setClientPoolInput(snd_seq_t* handle, size_t size) override;
 
 private:
     // Bytes in a device's buffer, as they were written.
@@ -179,6 +204,14 @@ private:
         bool listBusy = false; // a subscription of this port is being removed (a drain)
         std::vector<Arrival> arrivals;
     };
+    // An event on its way: who sent it, its MIDI bytes (none for an event that is not MIDI),
+    // and the event as written (its data pointer not kept).
+    struct Sent {
+        Address source;
+        QByteArray bytes;
+        bool variable = false; // a System Exclusive event, of variable length
+        snd_seq_event_t event{};
+    };
     // An event in a program's input FIFO.
     struct Queued {
         int port = 0;
@@ -186,6 +219,7 @@ private:
         int64_t writtenMicros = 0;
         int cells = 1;
         bool foreign = false; // another client's
+        Sent sent;
     };
     struct Client {
         QString name;
@@ -200,6 +234,7 @@ private:
         int poolCells = InputPoolCells;
         bool overflow = false;
         bool reading = true;
+        bool readsItself = false; // opened through the calls: reads with eventInput
         int64_t lost = 0;
     };
     struct Subscription {
@@ -210,6 +245,9 @@ private:
     // What a handle of the double points to.
     struct Handle {
         int client = -1;
+        // The event eventInput returned last, and its data.
+        snd_seq_event_t event{};
+        QByteArray data;
     };
     // A call of one client: waits for that client's earlier call to end and holds the client
     // until it returns.
@@ -230,9 +268,13 @@ private:
     void waitBufferTaken(std::unique_lock<std::mutex>& lock, Address a, int64_t untilMicros);
     // The program reads its FIFO.
     void read(Client& program);
-    int deliver(Address dest, const QByteArray& bytes, bool variable);
+    int deliver(Address dest, const Sent& sent);
     // Delivers to every subscriber of `source`; the first error.
-    int deliverToSubscribers(Address source, const QByteArray& bytes, bool variable);
+    int deliverToSubscribers(Address source, const Sent& sent);
+    // The event of MIDI bytes played on a port.
+    static Sent played(Address source, const QByteArray& bytes);
+    // Calls the hook (if any) with the lock let go.
+    void tellChange(std::unique_lock<std::mutex>& lock, const SubscriptionChange& change);
     // Waits until neither port's subscription list is busy with a removal.
     void waitListsFree(std::unique_lock<std::mutex>& lock, Address sender, Address dest);
     // Adds a subscription (-EBUSY when it exists); the first of a hardware output opens the
@@ -260,6 +302,8 @@ private:
     bool registering_ = false; // the register lock is held
     int handles_ = 0;
     int drainTimeoutMs_ = KernelDrainMs;
+    std::function<void(const SubscriptionChange&)> hook_;
+    std::optional<std::pair<Address, QByteArray>> betweenChunks_; // played there (see above)
 };
 
 } // namespace v40::test

@@ -324,7 +324,7 @@ QByteArray JackTestClient::waitFor(int count, int ms)
 void JackTestClient::play(const QByteArray& bytes)
 {
     std::lock_guard lock(mutex_);
-    toSend_ = bytes;
+    toSend_.push_back(bytes);
 }
 
 bool JackTestClient::connected(const QString& from, const QString& to)
@@ -370,13 +370,23 @@ int JackTestClient::process(jack_nframes_t frames, void* arg)
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (const int ms = self->stallMs_.exchange(0))
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    void* in = jack_port_get_buffer(self->sink_, frames);
-    void* out = jack_port_get_buffer(self->src_, frames);
-    jack_midi_clear_buffer(out);
-    const jack_nframes_t cycleFrame = jack_last_frame_time(self->client_);
     std::lock_guard lock(self->mutex_); // a test client: a lock here is fine
     if (self->cycleStarts_.size() < 100000)
         self->cycleStarts_.push_back(start);
+    const auto playNow = [&] {
+        void* out = jack_port_get_buffer(self->src_, frames);
+        jack_midi_clear_buffer(out);
+        for (const QByteArray& bytes : self->toSend_)
+            jack_midi_event_write(out, 0, reinterpret_cast<const jack_midi_data_t*>(bytes.constData()),
+                                  static_cast<size_t>(bytes.size()));
+        self->toSend_.clear();
+    };
+    const bool playsFirst = self->playsFirst_.load();
+    if (playsFirst)
+        playNow();
+    // (The buffer of an input port is filled from its connections when it is asked for.)
+    void* in = jack_port_get_buffer(self->sink_, frames);
+    const jack_nframes_t cycleFrame = jack_last_frame_time(self->client_);
     const uint32_t count = jack_midi_get_event_count(in);
     for (uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
@@ -386,11 +396,8 @@ int JackTestClient::process(jack_nframes_t frames, void* arg)
         self->received_.append(bytes);
         self->events_.push_back({static_cast<int64_t>(cycleFrame) + event.time, bytes});
     }
-    if (!self->toSend_.isEmpty()) {
-        jack_midi_event_write(out, 0, reinterpret_cast<const jack_midi_data_t*>(self->toSend_.constData()),
-                              static_cast<size_t>(self->toSend_.size()));
-        self->toSend_.clear();
-    }
+    if (!playsFirst)
+        playNow();
     self->cycles_.fetch_add(1);
     if (const qint64 pid = self->stopPid_.exchange(0)) {
         ::kill(static_cast<pid_t>(pid), SIGSTOP);

@@ -90,11 +90,14 @@ public:
     std::vector<Event> events();
     // Waits up to `ms` until `count` bytes have arrived.
     QByteArray waitFor(int count, int ms);
-    // Sends these bytes from "src" in the next cycle.
+    // Sends these bytes from "src" in the next cycle, as one event after those played before.
     void play(const QByteArray& bytes);
     // Makes the next cycle of this client last `ms` milliseconds, as a client that misses
     // its cycle on a loaded machine.
     void stall(int ms) { stallMs_.store(ms); }
+    // Writes what it plays before it reads what it receives in each cycle, as a bridge of
+    // hardware ports does (a keyboard and the instrument as ports of one client).
+    void playBeforeReading(bool first) { playsFirst_.store(first); }
     // The cycles this client has ended.
     uint64_t cycles() const { return cycles_.load(); }
     // When its cycles since the last clear() began, in microseconds of the steady clock.
@@ -124,8 +127,9 @@ private:
     QByteArray received_;
     std::vector<Event> events_;
     std::vector<int64_t> cycleStarts_;
-    QByteArray toSend_;
+    std::vector<QByteArray> toSend_;
     std::atomic<int> stallMs_{0};
+    std::atomic<bool> playsFirst_{false};
     std::atomic<uint64_t> cycles_{0};
     std::atomic<qint64> stopPid_{0};
     std::atomic<bool> stoppedServer_{false};
