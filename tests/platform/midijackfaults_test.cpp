@@ -279,8 +279,10 @@ protected:
             waitUntil([&] { return instrument->received().endsWith(QByteArray(1, char(0xF7))); }, 5000);
             // (An F7 of ours after the dump's own, when the news came once its last piece
             // had gone: that piece may be the one lost; and the end written again when a
-            // break came before the cycle that carried it had settled.)
-            QByteArray got = instrument->received();
+            // break came before the cycle that carried it had settled. A client told late
+            // may have left the receiver our port as the cycle before left it: that cycle's
+            // piece comes twice.)
+            QByteArray got = instrument->receivedWithoutCyclesReadTwice();
             while (got.endsWith(QByteArray(2, char(0xF7))))
                 got.chop(1);
             while (got.startsWith(char(0xF7))) // the end owed after an earlier try

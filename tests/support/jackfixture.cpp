@@ -312,6 +312,27 @@ QByteArray JackTestClient::received()
     return received_;
 }
 
+QByteArray JackTestClient::receivedWithoutCyclesReadTwice()
+{
+    // The events of each cycle, in turn; a cycle's are dropped when they are those of the
+    // cycle right before it.
+    const std::vector<Event> all = events();
+    QByteArray got;
+    QByteArray previousCycle;
+    uint64_t previousNumber = 0;
+    for (size_t i = 0; i < all.size();) {
+        const uint64_t number = all[i].cycle;
+        QByteArray cycle;
+        for (; i < all.size() && all[i].cycle == number; ++i)
+            cycle += all[i].bytes;
+        if (number != previousNumber + 1 || cycle != previousCycle)
+            got += cycle;
+        previousCycle = cycle;
+        previousNumber = number;
+    }
+    return got;
+}
+
 QByteArray JackTestClient::waitFor(int count, int ms)
 {
     QElapsedTimer timer;
@@ -394,7 +415,7 @@ int JackTestClient::process(jack_nframes_t frames, void* arg)
             continue;
         const QByteArray bytes(reinterpret_cast<const char*>(event.buffer), static_cast<qsizetype>(event.size));
         self->received_.append(bytes);
-        self->events_.push_back({static_cast<int64_t>(cycleFrame) + event.time, bytes});
+        self->events_.push_back({static_cast<int64_t>(cycleFrame) + event.time, bytes, self->cycles_.load()});
     }
     if (!playsFirst)
         playNow();

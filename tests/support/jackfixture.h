@@ -70,10 +70,12 @@ private:
 // arrives in its own process callback, as a device would, with the frame of each event.
 class JackTestClient {
 public:
-    // One event as received: its frame on the server's clock and its bytes.
+    // One event as received: its frame on the server's clock, its bytes and the number of
+    // this client's cycle that received it.
     struct Event {
         int64_t frame = 0;
         QByteArray bytes;
+        uint64_t cycle = 0;
     };
 
     explicit JackTestClient(const QByteArray& server, const char* name = "v40test");
@@ -88,6 +90,10 @@ public:
     void clear();
     QByteArray received();
     std::vector<Event> events();
+    // What arrived, without the events of a cycle that repeat those of the cycle before: a
+    // receiver that runs before a client told late has written its events of a cycle reads
+    // that client's port as the cycle before left it, and gets those events again.
+    QByteArray receivedWithoutCyclesReadTwice();
     // Waits up to `ms` until `count` bytes have arrived.
     QByteArray waitFor(int count, int ms);
     // Sends these bytes from "src" in the next cycle, as one event after those played before.
