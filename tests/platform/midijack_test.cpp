@@ -523,7 +523,10 @@ TEST_F(JackThruDuringADump, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteS
         }
         MidiHdr = bank;
         ASSERT_EQ(MidiTxSysEx(), 0);
-        ASSERT_TRUE(WaitFor([&] { return instrument->received().size() > 500; }, 15000));
+        ASSERT_TRUE(WaitFor([&] { return instrument->received().size() > 500; }, 15000))
+            << instrument->received().size() << " bytes; the dump's fate " << int(MidiTxFateOf(MidiTxLastMark()))
+            << ", shown: " << shownTexts() << ", captured " << captured() << "; the server's log: "
+            << server.takeLog().toStdString();
         if (c.change == Change::ThruOn) {
             ASSERT_EQ(MidiThruConnect(), 0);
             keys->play(Note(0x90, 0x3C, 0x64));
