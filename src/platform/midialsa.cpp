@@ -251,9 +251,10 @@ public:
             holdThru();
         const int result = writeMessage(piece, deadline);
         if (holding_) {
-            readCapture();
-            if (!f7Owed_) // its last piece is out, or an F7 ended it
+            if (!f7Owed_) // its last piece is out, or an F7 ended it (the release reads the capture)
                 releaseThru(deadline);
+            else
+                readCapture();
         }
         return result;
     }
@@ -940,15 +941,12 @@ private:
     // Releases the sustain pedal and ends every note on every channel.
     void endEveryNote(Clock::time_point deadline)
     {
-        for (int channel = 0; channel < 16; ++channel) {
-            for (const char controller : {char(0x40), char(0x7B)}) {
-                const char message[] = {static_cast<char>(0xB0 | channel), controller, 0};
-                MidiPiece piece;
-                piece.kind = MidiMsgKind::Short;
-                piece.bytes = QByteArray(message, 3);
-                writeMessage(piece, deadline);
-            }
-        }
+        ThruEndEveryNote([&](const uint8_t (&message)[3]) {
+            MidiPiece piece;
+            piece.kind = MidiMsgKind::Short;
+            piece.bytes = QByteArray(reinterpret_cast<const char*>(message), 3);
+            writeMessage(piece, deadline);
+        });
     }
 
     AlsaMidiBackend& backend_;

@@ -106,6 +106,18 @@ inline bool ThruNoteOffBefore(const uint8_t* bytes, size_t size, uint8_t (&off)[
     off[2] = 0x40;
     return true;
 }
+// What ends every sound once held events were lost: on every channel, the sustain pedal
+// released, then All Notes Off. Calls `send` with each 3-byte message in turn.
+template <typename Send>
+void ThruEndEveryNote(Send send)
+{
+    for (int channel = 0; channel < 16; ++channel) {
+        for (const uint8_t controller : {uint8_t(0x40), uint8_t(0x7B)}) {
+            const uint8_t message[3] = {static_cast<uint8_t>(0xB0 | channel), controller, 0};
+            send(message);
+        }
+    }
+}
 
 class MidiBackend {
 public:

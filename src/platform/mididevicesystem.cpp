@@ -12,7 +12,7 @@ namespace v40 {
 
 namespace {
 
-// A handle is never given twice in the process, whichever system gives it: the senders keep
+// A handle is never given twice in the process, whichever backend gives it: the senders keep
 // marks and failures by the handle of their output (midisend.h), which must never name
 // another output opened later.
 MidiHandle NewHandle()

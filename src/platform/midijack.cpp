@@ -801,15 +801,10 @@ struct JackMidiBackend::State {
             cursor = offset;
         }
         if (thru.lost) {
-            // Every channel: the sustain pedal released, then All Notes Off.
+            // (Room for all 32 messages, or they wait for the next cycle.)
             if (jack_midi_max_event_size(buffer) < 1024)
                 return;
-            for (int channel = 0; channel < 16; ++channel) {
-                for (const jack_midi_data_t controller : {jack_midi_data_t(0x40), jack_midi_data_t(0x7B)}) {
-                    const jack_midi_data_t message[] = {static_cast<jack_midi_data_t>(0xB0 | channel), controller, 0};
-                    jack_midi_event_write(buffer, cursor, message, 3);
-                }
-            }
+            ThruEndEveryNote([&](const uint8_t (&message)[3]) { jack_midi_event_write(buffer, cursor, message, 3); });
             thru.lost = false;
         }
     }

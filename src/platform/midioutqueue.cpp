@@ -38,26 +38,30 @@ std::pair<size_t, size_t> MidiOutQueue::unitAround(size_t index) const
 
 std::vector<size_t> MidiOutQueue::leavingBefore(size_t end, int64_t place) const
 {
+    std::vector<size_t> out;
+    for (const auto& [at, index] : leaveOrder(messages_, lastDumps_, end))
+        if (at <= place)
+            out.push_back(index);
+    return out;
+}
+
+std::vector<std::pair<int64_t, size_t>> MidiOutQueue::leaveOrder(const std::deque<Message>& messages,
+                                                                 const LastDumps& lastDumps, size_t end)
+{
     std::vector<std::pair<int64_t, size_t>> placed;
     std::vector<uint64_t> transfers; // the transfers met: a later dump of one rests after it
     for (size_t i = 0; i < end; ++i) {
-        const Message& m = messages_[i];
+        const Message& m = messages[i];
         if (m.tag.transfer != 0) {
             if (std::find(transfers.begin(), transfers.end(), m.tag.transfer) != transfers.end())
-                continue; // its rest ends after the dump before it has left, after everything queued
+                continue;
             transfers.push_back(m.tag.transfer);
         }
-        // The message leaving goes before everything.
-        const int64_t at = m.sent > 0 ? INT64_MIN : placeOf(m, lastDumps_);
-        if (at <= place)
-            placed.push_back({at, i});
+        // The message leaving goes before everything: a message is never cut by another.
+        placed.push_back({m.sent > 0 ? INT64_MIN : placeOf(m, lastDumps), i});
     }
     std::sort(placed.begin(), placed.end());
-    std::vector<size_t> out;
-    out.reserve(placed.size());
-    for (const auto& p : placed)
-        out.push_back(p.second);
-    return out;
+    return placed;
 }
 
 std::optional<std::pair<size_t, size_t>> MidiOutQueue::mergeable(size_t newer, int64_t place, uint64_t key) const
@@ -292,25 +296,8 @@ MidiOutQueue::Due MidiOutQueue::dueAfter(const Message& m, int64_t wireFree, con
 
 size_t MidiOutQueue::nextIn(const std::deque<Message>& messages, const LastDumps& lastDumps)
 {
-    size_t next = 0;
-    int64_t nextPlace = INT64_MAX;
-    std::vector<uint64_t> transfers; // the transfers met: a later dump of one waits for it
-    for (size_t i = 0; i < messages.size(); ++i) {
-        const Message& m = messages[i];
-        if (m.sent > 0)
-            return i; // a message is never cut by another
-        if (m.tag.transfer != 0) {
-            if (std::find(transfers.begin(), transfers.end(), m.tag.transfer) != transfers.end())
-                continue;
-            transfers.push_back(m.tag.transfer);
-        }
-        const int64_t place = placeOf(m, lastDumps);
-        if (place < nextPlace) {
-            next = i;
-            nextPlace = place;
-        }
-    }
-    return next;
+    const std::vector<std::pair<int64_t, size_t>> order = leaveOrder(messages, lastDumps, messages.size());
+    return order.empty() ? 0 : order.front().second;
 }
 
 MidiOutQueue::Due MidiOutQueue::dueOf(const Message& m) const

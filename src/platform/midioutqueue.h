@@ -244,6 +244,12 @@ private:
     // place (placeOf; the earlier queued of two with the same place). A dump of a transfer
     // behind another one of its transfer is never next.
     static size_t nextIn(const std::deque<Message>& messages, const LastDumps& lastDumps);
+    // The messages of `messages` before index `end` that leave in turn, with their places, in
+    // the order they leave: the one leaving first, then by place (the earlier queued of two
+    // with the same place). A dump of a transfer behind another one of its transfer rests after
+    // it, after everything queued, and is left out.
+    static std::vector<std::pair<int64_t, size_t>> leaveOrder(const std::deque<Message>& messages,
+                                                              const LastDumps& lastDumps, size_t end);
     Due dueOf(const Message& m) const;
     size_t nextIndex() const { return nextIn(messages_, lastDumps_); }
     // The message leaving (one has started and not yet all of it), if any.
