@@ -1041,3 +1041,42 @@ TEST_F(AlsaThruDuringADump, AKeyStruckWhileWhatWasHeldGoesOutSounds)
     EXPECT_TRUE(got.messages == expected) << got.messages.size() << " messages";
     EXPECT_FALSE(got.struck.empty()) << "the key sounded";
 }
+
+TEST_F(AlsaThruDuringADump, HeldEventsTheCaptureLostEndEverySoundAfterTheDump)
+{
+    // The capture port's buffer overflows while a dump leaves (the kernel then clears it, with
+    // what it held): the notes struck are lost, and after the dump the sustain pedal is released
+    // and every note ended on every channel, so nothing they began is left sounding.
+    play("\x90\x3C\x64"); // struck before the dump, directly; its Note Off is among those lost
+    ASSERT_TRUE(seq.waitTaken(alsa.instrument, 1000));
+    const QByteArray shortDump = Dump(3000);
+    ASSERT_EQ(system.outLongMsg(out, shortDump), 0);
+    const MidiTicket ticket = system.outLastTicket(out);
+    ASSERT_TRUE(WaitFor([&] { return seq.received(alsa.instrument).size() > MidiPieceMax; }, 5000));
+    ASSERT_TRUE(captured());
+    for (const FakeSequencer::Address ours : seq.portsOf(QStringLiteral("Varudor40")))
+        if (seq.subscribed(alsa.keyboard, ours))
+            seq.setInputPool(ours, 4);
+    play("\x80\x3C\x40");
+    for (int k = 0; k < 10; ++k)
+        play("\xB0\x40\x7F");
+    ASSERT_TRUE(WaitFor([&] { return system.outTicketState(out, ticket).left; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return seq.subscribed(alsa.keyboard, alsa.instrument); }, 2000));
+
+    const test::DeviceStream got = atInstrument();
+    EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+    ASSERT_EQ(got.exclusives.size(), 1u);
+    EXPECT_TRUE(got.exclusives[0] == shortDump);
+    std::vector<QByteArray> endEverything;
+    for (int channel = 0; channel < 16; ++channel) {
+        endEverything.push_back(QByteArray("\xB0\x40\x00", 3));
+        endEverything.back()[0] = static_cast<char>(0xB0 | channel);
+        endEverything.push_back(QByteArray("\xB0\x7B\x00", 3));
+        endEverything.back()[0] = static_cast<char>(0xB0 | channel);
+    }
+    const std::vector<QByteArray> after = got.after(shortDump);
+    ASSERT_GE(after.size(), endEverything.size());
+    EXPECT_EQ(std::vector<QByteArray>(after.end() - static_cast<std::ptrdiff_t>(endEverything.size()), after.end()),
+              endEverything);
+    EXPECT_TRUE(got.sounding.empty());
+}
