@@ -488,8 +488,10 @@ void frmArrU::CommLoadArr_Click()
     // The same bank is still leaving: nothing to send again.
     if (TimerLoadArr->interval() == DataLeaving)
         return;
-    ArrEditKeepQuestion();
     if (TimerLoadArr->interval() == AtRest) {
+        // The editor's question comes with the command, once: its answer holds for the bank
+        // the tick sends (Yes puts the changes into it, No leaves them out).
+        ArrEditKeepQuestion();
         LoadArrStart();
         return;
     }
@@ -855,6 +857,10 @@ void frmArrU::List1_Click()
     switch (TimerList1.interval()) {
     case AtRest:
         if (LoadArrOption() && FileName() != ArrLoadedName) {
+            // The editor's question comes with the click, before the bank leaves: its answer
+            // holds for the bank sent, and the click that comes back after it asks again only
+            // about changes made since.
+            ArrEditRowQuestion();
             TimerList1.setInterval(ListAfterArrLoad);
             LoadArrStart();
             return;
@@ -878,7 +884,7 @@ void frmArrU::List1_Click()
     const ArrRecord r = ArrDocRecord(Tag, i);
     if (!stylesDone) {
         if (ArrEditOpen) {
-            ArrEditKeepQuestion();
+            ArrEditRowQuestion();
             ArrEditBufBuild(Tag, i);
             ArrEditFill();
         } else {
