@@ -114,7 +114,7 @@ frmArrU::frmArrU() : ChildWindow(WinArrFile), TxWait([this](int transfer) { TxDa
     TimerLoadSty->setOnTick([this] {
         TimerLoadSty->setEnabled(false);
         CommLoadSty_Click();
-        List1->setFocus();
+        FocusIfActive(List1);
     });
     TimerList1.setInterval(AtRest);
     TimerList1.setOnTick([this] {
@@ -539,7 +539,7 @@ void frmArrU::CommLoadSty_Click()
         // for a missing or unreadable one never goes over the instrument's user styles.
         styGroupCount_ = DocByte(Tag, HdrStyLinked) == 2 ? StyDocGrpCount(Tag) : 0;
         if (styGroupCount_ == 0) {
-            List1->setFocus();
+            FocusIfActive(List1);
             FindChainStops();
             // A row click waiting for the styles goes on and selects its row.
             if (TimerList1.interval() == ListAfterStyLoad)
@@ -588,7 +588,7 @@ void frmArrU::LoadStyEnd()
         TimerFindID.setInterval(FindProgramsAfterStyles);
         TimerFindID.setEnabled(true);
     }
-    List1->setFocus();
+    FocusIfActive(List1);
 }
 
 // ---- Load Prog ----
@@ -607,7 +607,7 @@ void frmArrU::CommLoadPrg_Click()
         } else {
             const int r = PrgFileOpenByStem(p);
             if (r != ReadOk && r != ReadOkPgg) {
-                List1->setFocus();
+                FocusIfActive(List1);
                 FindChainStops();
                 return;
             }
@@ -675,7 +675,7 @@ void frmArrU::LoadPrgEnd(bool goesOn)
         TimerFindID.setInterval(FindSelect);
         TimerFindID.setEnabled(true);
     }
-    List1->setFocus();
+    FocusIfActive(List1);
 }
 
 // ---- The data leaving ----
@@ -790,7 +790,7 @@ void frmArrU::CommAdd_Click()
     if (Timer4.interval() == AtRest) {
         StatusMsg(StatusUpdate, QStringLiteral("d40DBArr"));
         Timer4.setEnabled(true);
-        List1->setFocus();
+        FocusIfActive(List1);
         return;
     }
     Timer4.setInterval(AtRest);
@@ -807,21 +807,21 @@ void frmArrU::CommAdd_Click()
         ErrMsg(ErrNameTooLong, MsgTitle, ArrFileName);
     }
     StatusMsg(0);
-    List1->setFocus();
+    FocusIfActive(List1);
 }
 
 void frmArrU::CommArrPlay_Click()
 {
     TxModeArrPlay();
     WatchSentData();
-    List1->setFocus();
+    FocusIfActive(List1);
 }
 
 void frmArrU::CommSongPlay_Click()
 {
     TxModeSongPlay();
     WatchSentData();
-    List1->setFocus();
+    FocusIfActive(List1);
 }
 
 // ---- The list ----
