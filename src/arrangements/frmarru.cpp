@@ -556,7 +556,7 @@ void frmArrU::CommLoadSty_Click()
         TimerTxSty[0].setEnabled(true);
         return;
     }
-    const int r = styTxIndex_ < styGroupCount_ ? TxSty(styTxIndex_, Tag, styTransfer_) : 1;
+    const int r = styTxIndex_ < styGroupCount_ ? TxSty(styTxIndex_, Tag, styTransfer_, StyGroupPause) : 1;
     if (r == 0) {
         ++styTxIndex_;
         TimerTxSty[1].setEnabled(true);

@@ -206,6 +206,7 @@ TEST_F(ArrWindow, LoadStylesSendsEveryGroupUpToTheLastNamedOneASecondApart)
     ASSERT_EQ(transfers.size(), 3u);
     EXPECT_NE(transfers[0], 0u);
     EXPECT_EQ(transfers, std::vector<uint64_t>(3, transfers[0])) << "one transfer: the output keeps its rests";
+    EXPECT_EQ(groupRests(), std::vector<int64_t>(3, 1000)) << "of a second at least";
     EXPECT_EQ(StyLoadedName, "Sty");
     EXPECT_EQ(StatusLineText(), "");
     EXPECT_EQ(w->TimerTxSty[0].interval(), 10);
