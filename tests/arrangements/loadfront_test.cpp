@@ -8,7 +8,6 @@
 #include "arrangements/arrlist.h"
 #include "files/stylefile.h"
 #include "files/windoc.h"
-#include "programs/frmprgun.h"
 
 #include <QApplication>
 #include <QMdiArea>
