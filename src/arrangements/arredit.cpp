@@ -132,6 +132,14 @@ void ArrEditKeepQuestion()
         ArrEditStore();
 }
 
+void ArrEditRowQuestion()
+{
+    if (!ArrEditOpen || !ArrEditChanged)
+        return;
+    ArrEditKeepQuestion();
+    ArrEditChanged = false;
+}
+
 void ArrEditStySet(int r, const QByteArray& doc)
 {
     if (!PickStyle)

@@ -82,8 +82,14 @@ QString ArrEditCaption();
 void ArrEditStySet(int r, const QByteArray& doc);
 void ArrEditPartPrgSet(int r, const QByteArray& doc);
 
-// The keep-changes question of a row change and of "Load Arrang": while the open editor
-// holds changes, MsgYesNo code 2 titled with the editor's caption; Yes stores them back.
+// The keep-changes question of "Load Arrang": while the open editor holds changes, MsgYesNo
+// code 2 titled with the editor's caption; Yes stores them back. No leaves them in the editor,
+// which goes on holding them (a later question asks again).
 void ArrEditKeepQuestion();
+// The same question when a row click is about to load another arrangement into the open
+// editor: whatever the answer, the changes asked about are settled (the clicked row takes
+// their place), so the click asks about them once even when its bank leaves in between. Only
+// changes made after the answer make the question come again.
+void ArrEditRowQuestion();
 
 } // namespace v40

@@ -291,7 +291,7 @@ void frmArrNew::CommLoadSty_Click()
         TimerLoadSty->setEnabled(true);
         return;
     }
-    const int r = styTxIndex_ < styTxCount_ ? TxSty(styTxIndex_, Tag, styTransfer_) : 1;
+    const int r = styTxIndex_ < styTxCount_ ? TxSty(styTxIndex_, Tag, styTransfer_, StyGroupPause) : 1;
     if (r == 0) {
         ++styTxIndex_;
         TimerLoadSty->setInterval(StyGroupPause);

@@ -114,7 +114,7 @@ frmArrU::frmArrU() : ChildWindow(WinArrFile), TxWait([this](int transfer) { TxDa
     TimerLoadSty->setOnTick([this] {
         TimerLoadSty->setEnabled(false);
         CommLoadSty_Click();
-        List1->setFocus();
+        FocusIfActive(List1);
     });
     TimerList1.setInterval(AtRest);
     TimerList1.setOnTick([this] {
@@ -488,8 +488,10 @@ void frmArrU::CommLoadArr_Click()
     // The same bank is still leaving: nothing to send again.
     if (TimerLoadArr->interval() == DataLeaving)
         return;
-    ArrEditKeepQuestion();
     if (TimerLoadArr->interval() == AtRest) {
+        // The editor's question comes with the command, once: its answer holds for the bank
+        // the tick sends (Yes puts the changes into it, No leaves them out).
+        ArrEditKeepQuestion();
         LoadArrStart();
         return;
     }
@@ -537,7 +539,7 @@ void frmArrU::CommLoadSty_Click()
         // for a missing or unreadable one never goes over the instrument's user styles.
         styGroupCount_ = DocByte(Tag, HdrStyLinked) == 2 ? StyDocGrpCount(Tag) : 0;
         if (styGroupCount_ == 0) {
-            List1->setFocus();
+            FocusIfActive(List1);
             FindChainStops();
             // A row click waiting for the styles goes on and selects its row.
             if (TimerList1.interval() == ListAfterStyLoad)
@@ -554,7 +556,7 @@ void frmArrU::CommLoadSty_Click()
         TimerTxSty[0].setEnabled(true);
         return;
     }
-    const int r = styTxIndex_ < styGroupCount_ ? TxSty(styTxIndex_, Tag, styTransfer_) : 1;
+    const int r = styTxIndex_ < styGroupCount_ ? TxSty(styTxIndex_, Tag, styTransfer_, StyGroupPause) : 1;
     if (r == 0) {
         ++styTxIndex_;
         TimerTxSty[1].setEnabled(true);
@@ -586,7 +588,7 @@ void frmArrU::LoadStyEnd()
         TimerFindID.setInterval(FindProgramsAfterStyles);
         TimerFindID.setEnabled(true);
     }
-    List1->setFocus();
+    FocusIfActive(List1);
 }
 
 // ---- Load Prog ----
@@ -605,7 +607,7 @@ void frmArrU::CommLoadPrg_Click()
         } else {
             const int r = PrgFileOpenByStem(p);
             if (r != ReadOk && r != ReadOkPgg) {
-                List1->setFocus();
+                FocusIfActive(List1);
                 FindChainStops();
                 return;
             }
@@ -673,7 +675,7 @@ void frmArrU::LoadPrgEnd(bool goesOn)
         TimerFindID.setInterval(FindSelect);
         TimerFindID.setEnabled(true);
     }
-    List1->setFocus();
+    FocusIfActive(List1);
 }
 
 // ---- The data leaving ----
@@ -788,7 +790,7 @@ void frmArrU::CommAdd_Click()
     if (Timer4.interval() == AtRest) {
         StatusMsg(StatusUpdate, QStringLiteral("d40DBArr"));
         Timer4.setEnabled(true);
-        List1->setFocus();
+        FocusIfActive(List1);
         return;
     }
     Timer4.setInterval(AtRest);
@@ -805,21 +807,21 @@ void frmArrU::CommAdd_Click()
         ErrMsg(ErrNameTooLong, MsgTitle, ArrFileName);
     }
     StatusMsg(0);
-    List1->setFocus();
+    FocusIfActive(List1);
 }
 
 void frmArrU::CommArrPlay_Click()
 {
     TxModeArrPlay();
     WatchSentData();
-    List1->setFocus();
+    FocusIfActive(List1);
 }
 
 void frmArrU::CommSongPlay_Click()
 {
     TxModeSongPlay();
     WatchSentData();
-    List1->setFocus();
+    FocusIfActive(List1);
 }
 
 // ---- The list ----
@@ -855,6 +857,10 @@ void frmArrU::List1_Click()
     switch (TimerList1.interval()) {
     case AtRest:
         if (LoadArrOption() && FileName() != ArrLoadedName) {
+            // The editor's question comes with the click, before the bank leaves: its answer
+            // holds for the bank sent, and the click that comes back after it asks again only
+            // about changes made since.
+            ArrEditRowQuestion();
             TimerList1.setInterval(ListAfterArrLoad);
             LoadArrStart();
             return;
@@ -878,7 +884,7 @@ void frmArrU::List1_Click()
     const ArrRecord r = ArrDocRecord(Tag, i);
     if (!stylesDone) {
         if (ArrEditOpen) {
-            ArrEditKeepQuestion();
+            ArrEditRowQuestion();
             ArrEditBufBuild(Tag, i);
             ArrEditFill();
         } else {

@@ -26,7 +26,9 @@
 // nothing more, and a close waits for the end; a window unloaded at exit while its data
 // leaves records no file as loaded.
 // The buttons' and the Edit menu's relays only arm a timer or run the phase at rest; every
-// later phase runs on a tick, so tests drive them with a manual clock.
+// later phase runs on a tick, so tests drive them with a manual clock. A command that gives
+// the focus back to the list at its end does so only while the window is the one the user is
+// in (FocusIfActive): the user may have gone on to another window meanwhile.
 #include "mainwin/childwindow.h"
 #include "midi/txwait.h"
 

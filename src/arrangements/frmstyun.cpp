@@ -407,7 +407,7 @@ void frmStyUN::CommLoadSty_Click()
     }
     // A step: the next group, the next step 800 ms later; the end after the last group or
     // at the first one the sender refuses or that cannot go.
-    const int r = styTxIndex_ < styTxCount_ ? TxSty(styTxIndex_, Tag, styTransfer_) : 1;
+    const int r = styTxIndex_ < styTxCount_ ? TxSty(styTxIndex_, Tag, styTransfer_, StyGroupPause) : 1;
     if (r == 0) {
         ++styTxIndex_;
         TimerTxSty[1].setEnabled(true);

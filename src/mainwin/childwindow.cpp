@@ -160,7 +160,20 @@ CommandTimer& ChildWindow::AddTimer(CmdTimer id, std::function<void()> onTick)
 
 void ChildWindow::Show()
 {
+    ShowAs(nullptr);
+}
+
+void ChildWindow::ShowInPlaceOf(ChildWindow* closed)
+{
+    const frmMain* main = frmMain::instance();
+    const ChildWindow* active = main ? main->ActiveChild() : nullptr;
+    ShowAs(!loaded_ && active && active != this ? closed : nullptr);
+}
+
+void ChildWindow::ShowAs(ChildWindow* closed)
+{
     frmMain* main = frmMain::instance();
+    const bool activate = !closed;
     const bool opening = !loaded_;
     // The window frame elides its title again on every change of its geometry, state and
     // activation: a window being opened gets the title its load gave it once it is shown,
@@ -175,14 +188,29 @@ void ChildWindow::Show()
             ++*counter;
         title = windowTitle();
         setWindowTitle(QString());
-        show();
+        if (activate) {
+            show();
+        } else {
+            // A sub-window activates itself as it shows, unless it is disabled then.
+            setEnabled(false);
+            show();
+            setEnabled(true);
+        }
         rememberNormalGeometry();
     }
-    if (main) {
-        main->ChildActivated(this);
-        main->MdiArea->setActiveSubWindow(this);
+    if (!activate) {
+        // Where the closed window stood among its siblings (closed, it keeps its place until
+        // it is deleted), else behind the active window.
+        QWidget* place = closed->parentWidget() == parentWidget() ? closed : main->ActiveChild();
+        stackUnder(place);
+        main->ChildTakesPlaceOf(this, closed);
+    } else {
+        if (main) {
+            main->ChildActivated(this);
+            main->MdiArea->setActiveSubWindow(this);
+        }
+        raise();
     }
-    raise();
     if (opening) {
         // What the showing left for the frame to lay out is done before the title comes too.
         // Controls before the boxes that hold them: a box laid out asks its parent to lay out
@@ -196,6 +224,13 @@ void ChildWindow::Show()
         QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
         setWindowTitle(title);
     }
+}
+
+void ChildWindow::FocusIfActive(QWidget* control)
+{
+    const frmMain* main = frmMain::instance();
+    if (control && main && main->ActiveChild() == this)
+        control->setFocus();
 }
 
 void ChildWindow::UnloadNow()
@@ -347,6 +382,12 @@ void ChildWindow::closeEvent(QCloseEvent* event)
         timer->setEnabled(false);
     if (sentWatch_)
         sentWatch_->Stop();
+    // The window the user worked in before this one takes the activation back, in the order
+    // the program keeps: the area's own order counts a window opened behind the active one as
+    // activated last, and would give it the activation (or give it to none).
+    if (frmMain* main = frmMain::instance(); main && main->MdiArea->activeSubWindow() == this)
+        if (ChildWindow* before = main->ActiveChild())
+            main->MdiArea->setActiveSubWindow(before);
     QMdiSubWindow::closeEvent(event);
     if (frmMain* main = frmMain::instance())
         main->MainMenuAgg();

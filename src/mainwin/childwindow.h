@@ -80,6 +80,12 @@ public:
     // The body the window's controls live in (the sub-window's widget).
     QWidget* Body() const { return body_; }
 
+    // Gives `control`, a control of this window, the keyboard focus when this window is the
+    // one the user is in (the main window's active child), and nothing otherwise: a command
+    // that ends on a timer's tick or once its data has left never moves the keyboard, nor the
+    // front, away from the window the user went on to.
+    void FocusIfActive(QWidget* control);
+
     // ---- Members the main window reads ----
     QListWidget* List1 = nullptr; // the window's list, when it has one
     int ListIndex() const override;
@@ -117,6 +123,12 @@ public:
     // ---- Life cycle ----
     // Loads the window on its first call and shows it; brings it to the front afterwards.
     void Show();
+    // Loads and shows the window, as Show's first call does, in the place of `closed`, a
+    // window just closed that it stands for (a user window opened again on another file):
+    // where that one stood among the windows, in front of or behind others and in the order
+    // they were activated in, without taking the activation or the front from the window the
+    // user is in. With no active window (or when it was shown already) it does what Show does.
+    void ShowInPlaceOf(ChildWindow* closed);
     bool Loaded() const { return loaded_; }
     // True from the moment the window unloads: it no longer counts as the active child.
     bool Unloaded() const { return unloaded_; }
@@ -203,6 +215,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Show, or with `closed` the opening of ShowInPlaceOf.
+    void ShowAs(ChildWindow* closed);
     void rememberNormalGeometry();
     void sizeChanged();
 

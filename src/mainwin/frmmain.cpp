@@ -484,6 +484,17 @@ void frmMain::ChildActivated(ChildWindow* child)
     activation_.prepend(child);
 }
 
+void frmMain::ChildTakesPlaceOf(ChildWindow* child, ChildWindow* closed)
+{
+    activation_.removeAll(child);
+    activation_.removeAll(nullptr);
+    const qsizetype at = activation_.indexOf(closed);
+    if (at >= 0)
+        activation_[at] = child;
+    else
+        activation_.append(child);
+}
+
 ChildWindow* frmMain::ActiveChild() const
 {
     for (const QPointer<ChildWindow>& child : activation_)

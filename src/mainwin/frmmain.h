@@ -83,6 +83,9 @@ public:
     // Records `child` as the most recently activated child (the area tells it; Show too, as
     // the area activates nothing while the main window is hidden).
     void ChildActivated(ChildWindow* child);
+    // Records `child`, opened without being activated in the place of `closed`, as activated
+    // when `closed` was (as activated first, when that one never was).
+    void ChildTakesPlaceOf(ChildWindow* child, ChildWindow* closed);
 
     // ---- Menu refresh and status line ----
     void MainMenuAgg();

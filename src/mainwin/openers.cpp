@@ -38,6 +38,27 @@ bool CloseChild(QPointer<ChildWindow>& slot)
     return !ChildOpen(slot);
 }
 
+// Whether the window in `slot` is open and the one the user is in.
+bool IsActiveChild(const QPointer<ChildWindow>& slot)
+{
+    const frmMain* main = frmMain::instance();
+    return main && ChildOpen(slot) && main->ActiveChild() == slot.data();
+}
+
+// Shows the window of `slot` (created with `create`) that the end of a transfer opens again
+// after closing the one there: in front when that one was the one the user was in (`userIn`),
+// else in its place, and the window the user is in keeps the activation and the keyboard.
+void ShowChildAfterTransfer(QPointer<ChildWindow>& slot, const std::function<ChildWindow*()>& create, bool userIn)
+{
+    const QPointer<ChildWindow> closed = slot;
+    if (!ChildOpen(slot))
+        slot = create();
+    if (userIn || !closed)
+        slot->Show();
+    else
+        slot->ShowInPlaceOf(closed);
+}
+
 } // namespace
 
 bool ChildOpen(const QPointer<ChildWindow>& slot)
@@ -153,6 +174,7 @@ void ArrUserShow(const QByteArray& doc)
         return;
     ArrUserPath = DocPathOf(doc);
     ArrDocRec& row = ArrDocTab[DocUserSlot];
+    const bool userIn = IsActiveChild(FrmArrUInst[DocUserSlot]);
     if (row.State == 0) {
         row.Path = DocRowPathField(ArrUserPath);
         frmMain::SetItemEnabled("mnuArrU", true);
@@ -164,7 +186,7 @@ void ArrUserShow(const QByteArray& doc)
         ArrFileBuf = bytes::mid(doc, DocBodyPos, ArrDocImageLen);
         ArrSlot = DocUserSlot;
         const ReadOnlyOf sameAccess(doc);
-        ShowChild(FrmArrUInst[DocUserSlot], NewFrmArrU);
+        ShowChildAfterTransfer(FrmArrUInst[DocUserSlot], NewFrmArrU, userIn);
         frmMain::SetItemEnabled("mnuArrU", false);
     } else {
         // The open window kept its document (its close was cancelled): the row still names
@@ -181,6 +203,7 @@ void PrgUserShow(const QByteArray& doc)
         return;
     PrgUserPath = DocPathOf(doc);
     PrgDocRec& row = PrgDocTab[DocUserSlot];
+    const bool userIn = IsActiveChild(FrmPrgUNInst[DocUserSlot]);
     if (row.State == 0) {
         row.Path = DocRowPathField(PrgUserPath);
         row.Pgg = PrgOrPgg(doc) != QLatin1String("prg") ? 1 : 0;
@@ -193,7 +216,7 @@ void PrgUserShow(const QByteArray& doc)
         PrgWinKind = WinPrgFile;
         PrgSlot = DocUserSlot;
         const ReadOnlyOf sameAccess(doc);
-        PrgWinShow(WinPrgFile);
+        ShowChildAfterTransfer(FrmPrgUNInst[DocUserSlot], NewFrmPrgUN, userIn);
         frmMain::SetItemEnabled("mnuPrgU", false);
     } else {
         row.Path = DocRowPathField(PrgUserPath);

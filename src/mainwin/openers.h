@@ -76,7 +76,9 @@ void ArrABWinShow();
 void ArrDbIdShow(int n);
 // After an arrangement (program) file was sent to the instrument: records it as the file in
 // the user memory, points the Arrangement User (Program F/User) window and its View-menu
-// item at it, and shows the window again on it when it is open. A document without a file of
+// item at it, and shows the window again on it when it is open: behind the window the user
+// is in, which keeps the activation and the keyboard, unless the user was in the user window
+// itself (the end of a transfer never takes the front). A document without a file of
 // its own (untitled, or converted from another instrument's file, whose path names that
 // source) changes nothing: the user window would otherwise take the source's path as its
 // own and its Save would write over the source.

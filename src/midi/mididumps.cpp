@@ -156,13 +156,14 @@ int TxStyBuild(const QByteArray& doc, int g)
     return 0;
 }
 
-int TxSty(int g, const QByteArray& doc, uint64_t transfer)
+int TxSty(int g, const QByteArray& doc, uint64_t transfer, int restMs)
 {
     if (TxStyBuild(doc, g) == 1)
         return 1;
     StatusMsg(StatusLoadingStyle, QString());
     MidiHdrTag = {};
     MidiHdrTag.transfer = transfer;
+    MidiHdrTag.restMicros = transfer != 0 ? int64_t(restMs) * 1000 : 0;
     return MidiTxSysExSent() ? 0 : 2;
 }
 

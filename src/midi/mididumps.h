@@ -51,8 +51,9 @@ int TxStyBuild(const QByteArray& doc, int g);
 // (StatusMsg code 2), sends, and returns 0 when the group went to the output, 2 when it could
 // not go (as the senders below). The caller clears the status text at the end of its transfer.
 // The groups of one transfer of several groups carry its number (MidiTransferNew), so that
-// the output keeps the rests the caller's timer puts between them; 0 for a group sent alone.
-int TxSty(int g, const QByteArray& doc, uint64_t transfer = 0);
+// the output keeps the rests the caller's timer puts between them, and at least `restMs`
+// (that timer's interval) after the group before; 0 for a group sent alone.
+int TxSty(int g, const QByteArray& doc, uint64_t transfer = 0, int restMs = 0);
 // The global and backing-sequence dumps. The global window turns MidiLogOn on first so that
 // the monitor shows the dump; the backing-sequence window shows and clears its status text.
 // A global dump is tagged as the whole block of its window (the document's window number): a

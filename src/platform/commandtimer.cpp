@@ -9,7 +9,9 @@ namespace v40 {
 
 namespace {
 
-// One QTimer per running command timer, on the window thread's event loop.
+// One QTimer per running command timer, on the window thread's event loop. The timers are
+// precise: the toolkit's default coarse timers may fire up to 5 % early, and the windows' steps
+// (the pauses between style groups among them) are never to come before their interval.
 class QtTimerEngine : public TimerEngine {
 public:
     void start(CommandTimer* timer, int intervalMs) override
@@ -17,6 +19,7 @@ public:
         QTimer*& qt = timers_[timer];
         if (!qt) {
             qt = new QTimer;
+            qt->setTimerType(Qt::PreciseTimer);
             QObject::connect(qt, &QTimer::timeout, [timer] { timer->tick(); });
         }
         qt->start(intervalMs);

@@ -5,7 +5,8 @@
 // - enabling a disabled timer starts a full interval;
 // - enabling an enabled timer leaves the running countdown alone;
 // - changing the interval of an enabled timer restarts the countdown;
-// - an interval of 0 never ticks.
+// - an interval of 0 never ticks;
+// - a tick never comes before its interval has passed (the toolkit's precise timers).
 // The countdown itself is kept by a TimerEngine: the Qt event loop in the program, a manual
 // clock in tests (tests/support), so multi-step commands can be driven without real time.
 #include <functional>

@@ -270,10 +270,12 @@ std::optional<int64_t> MidiOutQueue::restEndOf(const Message& m, const LastDumps
         return std::nullopt; // the transfer's first dump
     // The time between the two dumps' hand-overs is kept as a rest once the one before has
     // left (up to MidiKeptPauseMax), as if its send had returned only then; later than that,
-    // it starts at its hand-over, so the rest has no step.
+    // it starts at its hand-over, so the rest has no step. It is never shorter than the rest
+    // the dump asks for: hand-overs that came closer (a timer that fired early, or a late tick
+    // before it) do not shorten it.
     const LastDump& last = before->second;
     const int64_t gap = std::max<int64_t>(0, m.handedMicros - last.handedMicros);
-    return last.freeMicros + std::min(gap, MidiKeptPauseMax);
+    return last.freeMicros + std::min(std::max(gap, m.tag.restMicros), MidiKeptPauseMax);
 }
 
 int64_t MidiOutQueue::placeOf(const Message& m, const LastDumps& lastDumps)

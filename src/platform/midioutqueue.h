@@ -28,19 +28,22 @@
 //   before it starts no earlier than min(t, MidiKeptPauseMax) after that one has fully left,
 //   whatever was sent between them and however long the wire was idle: the rest grows with t
 //   up to the cap and has no step, so a timer's jitter around its interval changes it only by
-//   that jitter. No other message waits for a rest: the first dump of a transfer, a transfer
-//   of one dump (a bank, a sequence, a group sent alone) and everything else start as the
-//   pacing above says, so a transfer the user starts shortly after another one's dump has left
-//   starts at once.
+//   that jitter. A dump that asks for a rest (MidiValueTag::restMicros, the interval of its
+//   sender's timer) gets at least that one, up to the cap, however close its hand-over came
+//   to the one before (a timer that fired early, a late tick before it on a timer that keeps
+//   its schedule, a click that sent it at once). No other message waits for a rest: the
+//   first dump of a transfer, a transfer of one dump (a bank, a sequence, a group sent alone)
+//   and everything else start as the pacing above says, so a transfer the user starts shortly
+//   after another one's dump has left starts at once.
 // - A rest is idle wire for everything else. The program hands a transfer's next dump over
 //   only once the one before it has left and its timer has run, so in the order the program
 //   means, a dump that waits for its rest is handed over at the end of that rest:
-//   restEnd = the transfer's dump before it has fully left + min(t, MidiKeptPauseMax), as
-//   above (or its own hand-over if that is later). Whatever is handed over before that
-//   moment leaves ahead of the dump, whatever it is (a note, a controller, a select, a mode
-//   change, a parameter change, the global block, a dump of another transfer such as a
-//   bank), in the order handed over and waiting only for the wire: what the user plays or
-//   clicks during a rest leaves at once, or once the message on the wire has left. What is
+//   restEnd = the transfer's dump before it has fully left + min(max(t, asked rest),
+//   MidiKeptPauseMax), as above (or its own hand-over if that is later). Whatever is handed
+//   over before that moment leaves ahead of the dump, whatever it is (a note, a controller, a
+//   select, a mode change, a parameter change, the global block, a dump of another transfer
+//   such as a bank), in the order handed over and waiting only for the wire: what the user
+//   plays or clicks during a rest leaves at once, or once the message on the wire has left. What is
 //   handed over at or after the end of the rest stays behind the dump. A message handed over
 //   during the rest that still waits for the wire when the rest ends (behind a bank that went
 //   ahead) still goes before the dump. The dumps of one transfer never pass each other, and

@@ -51,6 +51,10 @@ using MidiHandle = int;
 //   hand-overs of two of its dumps is kept as a rest once the first has left. 0: none (a
 //   transfer of one dump needs no number): its dump waits for no rest. The sender of such a
 //   transfer gives each run of it a new number.
+// - `restMicros`, for a dump of such a transfer: the rest its sender asks for after the
+//   transfer's dump before it (the interval of the timer that spaces them). The rest is never
+//   shorter, even when the two hand-overs came closer (a timer that fired early, or one that
+//   keeps its schedule after a late tick).
 // A change that needs an oscillator selected is sent in one unit with that select, and its
 // key names the oscillator: it does not depend on what was selected before it.
 struct MidiValueTag {
@@ -58,6 +62,7 @@ struct MidiValueTag {
     uint64_t unit = 0;
     bool setsMeaning = false;
     uint64_t transfer = 0;
+    int64_t restMicros = 0;
 };
 
 // The place of a queued message in its output's order: a message gets the next ticket when

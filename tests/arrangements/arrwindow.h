@@ -119,6 +119,16 @@ protected:
                 out.push_back(r.tag.transfer);
         return out;
     }
+    // The rest each style group dump sent asks the output to keep after its transfer's group
+    // before it, in ms, in order.
+    std::vector<int64_t> groupRests() const
+    {
+        std::vector<int64_t> out;
+        for (const test::MidiCallRecord& r : midi.log())
+            if (r.call == test::MidiCall::OutLongMsg && r.bytes.size() > 4 && uint8_t(r.bytes[4]) == SysExStyGrpDump)
+                out.push_back(r.tag.restMicros / 1000);
+        return out;
+    }
     void Option(const char* name, bool on)
     {
         if (item(QLatin1String(name))->isChecked() != on)

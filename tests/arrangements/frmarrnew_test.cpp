@@ -223,6 +223,7 @@ TEST_F(NewArrWindow, LoadArrAndLoadStylesSendTheWindowsOwnDocument)
     const std::vector<uint64_t> second = groupTransfers();
     ASSERT_EQ(second.size(), 2u);
     EXPECT_EQ(second[1], second[0]) << "the rest kept between the groups of one transfer";
+    EXPECT_EQ(groupRests(), (std::vector<int64_t>{800, 800})) << "of 800 ms at least";
     EXPECT_NE(second[0], first[0]) << "another transfer, which waits for no rest after the first";
 
     // A refused first group leaves the loaded style file as it was.

@@ -2,6 +2,7 @@
 // commands on the recording MIDI output, driven by the manual clock.
 #include "arrwindow.h"
 
+#include "arrangements/arrlist.h"
 #include "arrangements/arrulayout.h"
 #include "base/pathnames.h"
 #include "base/progpaths.h"
@@ -22,6 +23,7 @@
 #include "midi/midistate.h"
 #include "platform/twips.h"
 #include "support/midifixture.h"
+#include "support/mouseclicks.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -29,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <cerrno>
+#include <functional>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -203,6 +206,7 @@ TEST_F(ArrWindow, LoadStylesSendsEveryGroupUpToTheLastNamedOneASecondApart)
     ASSERT_EQ(transfers.size(), 3u);
     EXPECT_NE(transfers[0], 0u);
     EXPECT_EQ(transfers, std::vector<uint64_t>(3, transfers[0])) << "one transfer: the output keeps its rests";
+    EXPECT_EQ(groupRests(), std::vector<int64_t>(3, 1000)) << "of a second at least";
     EXPECT_EQ(StyLoadedName, "Sty");
     EXPECT_EQ(StatusLineText(), "");
     EXPECT_EQ(w->TimerTxSty[0].interval(), 10);
@@ -984,33 +988,108 @@ TEST_F(ArrWindow, AnImportedDocumentClosesOnlyWhenSaveAsWrote)
     EXPECT_TRUE(QFile::exists(stem("New.arr")));
 }
 
-TEST_F(ArrWindow, LoadArrangAsksTwiceAboutUnkeptEditorChanges)
+// The editor holds a change of the arrangement it shows; the user starts a load of the bank
+// and answers the editor's question: asked once, whichever way the load starts, and the bank
+// that leaves is the one the answer makes (Yes: with the change, No: without it).
+TEST_F(ArrWindow, ALoadAsksOnceAboutTheEditorsChangesAndTheAnswerHoldsForTheBankSent)
+{
+    struct Way {
+        const char* name;
+        std::function<void(frmArrU*)> start;
+        bool rowClick; // the editor takes the clicked row afterwards
+    };
+    const Way ways[] = {
+        {"Load Arrang", [](frmArrU* w) { test::ClickAt(w->CommLoadArr, w->CommLoadArr->rect().center()); }, false},
+        {"Edit > Load Arrang", [this](frmArrU* w) {
+             w->Show(); // back to the arrangement window from the editor, as the Window menu does
+             item("mnuLoadArr")->trigger();
+         }, false},
+        {"a row click with Load Arrangement on", [this](frmArrU* w) {
+             Option("mnuCaricaArr", true);
+             Click(w, 2);
+         }, true},
+    };
+    Start();
+    boxes.defaultAnswer = AnswerNo; // every other question: the editor's and the file's on closing
+    const QByteArray image = test::ArrFile({{0, Rec("Pop")}, {1, Rec("Ballad")}, {2, Rec("Jazz")}});
+    for (const Way& way : ways) {
+        for (const int answer : {AnswerNo, AnswerYes}) {
+            SCOPED_TRACE(std::string(way.name) + (answer == AnswerYes ? ", Yes" : ", No"));
+            file("Ed.arr", image);
+            QPointer<frmArrU> w = Open("Ed");
+            ASSERT_TRUE(w);
+            Click(w, 1);
+            w->CommEdit->click();
+            auto* editor = qobject_cast<frmEditArr*>(FrmEditArrInst.data());
+            ASSERT_TRUE(editor);
+            editor->Text1[0]->setText(QStringLiteral("Night"));
+            ASSERT_TRUE(ArrEditChanged);
+            const QByteArray before = w->Tag;
+            const QString caption = editor->windowTitle();
+            ArrLoadedName = QStringLiteral("Other"); // another file is in the instrument
+            midi.clearLog();
+            boxes.clear();
+            boxes.queueAnswers({answer});
+
+            way.start(w);
+            timers.runUntilIdle(5000);
+            ASSERT_EQ(boxes.shown().size(), 1u) << "one question";
+            EXPECT_EQ(boxes.shown()[0].title, caption);
+            std::vector<QByteArray> banks;
+            for (const QByteArray& m : sent())
+                if (m.size() == 12002)
+                    banks.push_back(m);
+            ASSERT_EQ(banks.size(), 1u);
+            if (answer == AnswerYes) {
+                EXPECT_EQ(ArrDocRecord(w->Tag, 1).name(), QByteArray("Night           "));
+                EXPECT_EQ(banks[0], *ArrBankDumpMsg(w->Tag)) << "the change went with the bank";
+            } else {
+                EXPECT_EQ(w->Tag, before);
+                EXPECT_EQ(banks[0], *ArrBankDumpMsg(before)) << "the bank went without the change";
+            }
+            if (way.rowClick) {
+                EXPECT_EQ(editor->Text1[0]->text(), "Jazz") << "the editor took the clicked row";
+                EXPECT_EQ(sent().back(), Select(0, 2).back());
+            } else {
+                EXPECT_EQ(editor->Text1[0]->text(), "Night");
+                EXPECT_EQ(ArrEditChanged, answer == AnswerNo) << "a change not kept stays in the editor";
+            }
+
+            Option("mnuCaricaArr", false);
+            ASSERT_TRUE(w->close());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
+// A change made in the editor while the bank of a row click leaves is a change of its own:
+// the click that comes back after the bank asks about it before the editor takes the row.
+TEST_F(ArrWindow, AChangeMadeWhileTheBankLeavesIsAskedAboutWhenTheClickComesBack)
 {
     Start();
-    file("Ed.arr", test::ArrFile({{0, Rec("Pop")}}));
+    Option("mnuCaricaArr", true);
+    file("Ed.arr", test::ArrFile({{0, Rec("Pop")}, {1, Rec("Ballad")}, {2, Rec("Jazz")}}));
     frmArrU* w = Open("Ed");
     ASSERT_TRUE(w);
-    int stored = 0;
-    ArrEditor.store = [&] {
-        ++stored;
-        ArrEditChanged = false;
-        return 0;
-    };
-    ArrEditOpen = ArrEditChanged = true;
-    boxes.queueAnswers({7, 7});
-    w->CommLoadArr_Click();
-    timers.advance(9);
-    EXPECT_EQ(boxes.shown().size(), 2u);
-    EXPECT_EQ(stored, 0);
-    EXPECT_EQ(sent().size(), 3u);
+    Click(w, 1);
+    timers.runUntilIdle(5000);
+    w->CommEdit->click();
+    auto* editor = qobject_cast<frmEditArr*>(FrmEditArrInst.data());
+    ASSERT_TRUE(editor);
+    editor->Text1[0]->setText(QStringLiteral("Night"));
+    ArrLoadedName = QStringLiteral("Other");
+    boxes.queueAnswers({AnswerNo, AnswerNo});
 
-    // Yes stores the changes before the bank is sent; no second question.
-    boxes.clear();
-    boxes.queueAnswers({6});
-    w->CommLoadArr_Click();
-    timers.advance(9);
-    EXPECT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(stored, 1);
+    midi.pendingMicros = 3900000; // the bank takes its time to leave
+    Click(w, 2);
+    timers.advance(500);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    editor->Text1[0]->setText(QStringLiteral("Midnight"));
+    midi.pendingMicros = 0;
+    timers.runUntilIdle(5000);
+    ASSERT_EQ(boxes.shown().size(), 2u) << "the change made meanwhile";
+    EXPECT_EQ(editor->Text1[0]->text(), "Jazz");
+    EXPECT_TRUE(ArrDocRecord(w->Tag, 1).name().startsWith("Ballad")) << "neither change was kept";
 }
 
 TEST_F(ArrWindow, TheWindowNeverGrowsBeyondItsNaturalSize)

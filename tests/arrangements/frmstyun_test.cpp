@@ -203,6 +203,7 @@ TEST_F(StyFixture, OneGroupGoesOneTickAfterItsStatusText)
     timers.advance(1);
     EXPECT_EQ(sent(), std::vector<QByteArray>{*StyGrpDumpMsg(w->Tag, 1)});
     EXPECT_EQ(groupTransfers(), std::vector<uint64_t>{0}) << "a transfer of one group waits for no rest";
+    EXPECT_EQ(groupRests(), std::vector<int64_t>{0});
     EXPECT_EQ(StatusLineText(), "");
     EXPECT_EQ(StyLoadedName, "") << "one group does not make the file the loaded one";
 
@@ -301,6 +302,7 @@ TEST_F(StyFixture, TwoWindowsSendingAtOnceEachSendTheirOwnGroups)
     EXPECT_NE(transfers[1], 0u);
     EXPECT_NE(transfers[1], transfers[0]);
     EXPECT_EQ(transfers, (std::vector<uint64_t>{transfers[0], transfers[1], transfers[0], transfers[0]}));
+    EXPECT_EQ(groupRests(), std::vector<int64_t>(4, 800)) << "of 800 ms at least";
     EXPECT_EQ(StyLoadedName, "Three") << "the last send to end";
 }
 

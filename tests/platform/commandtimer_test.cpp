@@ -126,3 +126,38 @@ TEST(CommandTimerQt, TicksOnTheEventLoop)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(ticks, 1);
 }
+
+TEST(CommandTimerQt, NeverTicksBeforeItsInterval)
+{
+    // The windows' steps, re-armed on each tick as a transfer's pauses are: each tick comes
+    // once the whole interval has passed since the timer was enabled, never before (the
+    // toolkit's default timers may come up to 5 % early).
+    constexpr int Interval = 40;
+    constexpr int Ticks = 30;
+    QElapsedTimer sinceEnabled;
+    std::vector<qint64> waited;
+    CommandTimer timer;
+    timer.setOnTick([&] {
+        timer.setEnabled(false);
+        waited.push_back(sinceEnabled.nsecsElapsed());
+        if (static_cast<int>(waited.size()) < Ticks) {
+            // Off the millisecond grid, as a tick comes amid other work.
+            QElapsedTimer work;
+            work.start();
+            while (work.nsecsElapsed() < static_cast<qint64>(waited.size() * 7919 % 3000000)) {
+            }
+            sinceEnabled.start();
+            timer.setEnabled(true);
+        }
+    });
+    timer.setInterval(Interval);
+    sinceEnabled.start();
+    timer.setEnabled(true);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (static_cast<int>(waited.size()) < Ticks && elapsed.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(static_cast<int>(waited.size()), Ticks);
+    for (const qint64 ns : waited)
+        EXPECT_GE(ns, qint64(Interval) * 1000000);
+}

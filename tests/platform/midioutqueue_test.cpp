@@ -275,6 +275,66 @@ TEST(MidiOutQueue, TheRestBetweenTheDumpsOfATransferHasNoStepWhateverTheTimersJi
     EXPECT_EQ(edits.written[14].at, 2500 * Ms) << "the next group 0.35 s after the edit: no rest behind it";
 }
 
+TEST(MidiOutQueue, ADumpThatAsksForARestGetsAtLeastItWhateverItsHandOver)
+{
+    // Style groups (3000 bytes, 960 ms on the wire) of a transfer whose sender asks for a rest
+    // of a second (or 800 ms) between them: hand-overs that came closer (a coarse timer that
+    // fired early, a click that sent the next group at once) keep the asked rest; later ones
+    // keep their time between the hand-overs, up to the cap; the rest never goes beyond it.
+    const int64_t left = 3000 * MidiWireMicrosPerByte;
+    struct Case {
+        int64_t asked; // the rest the group asks for
+        int64_t gap;   // between the two groups' hand-overs
+        int64_t rest;  // between the first one's end and the second one's start
+    };
+    const Case cases[] = {
+        {1000 * Ms, 20 * Ms, 1000 * Ms},   {1000 * Ms, 946 * Ms, 1000 * Ms}, {1000 * Ms, 999 * Ms, 1000 * Ms},
+        {1000 * Ms, 1007 * Ms, 1000 * Ms}, {800 * Ms, 760 * Ms, 800 * Ms},   {800 * Ms, 850 * Ms, 850 * Ms},
+        {2000 * Ms, 500 * Ms, 1000 * Ms},  {1000 * Ms, 3000 * Ms, 3000 * Ms - left},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.asked) + " asked, " + std::to_string(c.gap) + " between the hand-overs");
+        const MidiValueTag groups{0, 0, false, 9, c.asked};
+        FakeWire wire;
+        wire.push(0, MidiMsgKind::Long, sysEx(3000, 'A'), groups);
+        wire.run(c.gap);
+        wire.push(c.gap, MidiMsgKind::Long, sysEx(3000, 'B'), groups);
+        EXPECT_EQ(wire.queue.finishMicros(c.gap), std::max(c.gap, left + c.rest) + left) << "the close counts it";
+        wire.run();
+        EXPECT_EQ(wire.startOfSysEx('B') - left, c.rest);
+    }
+
+    // A timer that keeps its schedule: group B came 140 ms late, C on time, 860 ms after B.
+    // C still rests a whole second after B has left.
+    const MidiValueTag groups{0, 0, false, 10, 1000 * Ms};
+    FakeWire late;
+    late.push(0, MidiMsgKind::Long, sysEx(3000, 'A'), groups);
+    late.run(1140 * Ms);
+    late.push(1140 * Ms, MidiMsgKind::Long, sysEx(3000, 'B'), groups);
+    late.run(2000 * Ms);
+    late.push(2000 * Ms, MidiMsgKind::Long, sysEx(3000, 'C'), groups);
+    late.run();
+    EXPECT_EQ(late.startOfSysEx('B'), left + 1000 * Ms);
+    EXPECT_EQ(late.startOfSysEx('C'), late.startOfSysEx('B') + left + 1000 * Ms);
+
+    // The rest kept is idle wire in the order of the rules: a select handed over after the
+    // moment the time between the hand-overs would have ended the rest, but before the asked
+    // rest ends, goes ahead of the group; one handed over after it stays behind.
+    FakeWire order;
+    order.push(0, MidiMsgKind::Long, sysEx(3000, 'A'), groups);
+    order.run(950 * Ms);
+    order.push(950 * Ms, MidiMsgKind::Long, sysEx(3000, 'B'), groups); // rests until 1960 ms
+    order.run(1930 * Ms);
+    order.push(1930 * Ms, MidiMsgKind::Short, QByteArray("\xC0\x05", 2));
+    order.run(1970 * Ms);
+    order.push(1970 * Ms, MidiMsgKind::Short, QByteArray("\xC0\x06", 2));
+    order.run();
+    EXPECT_EQ(order.startOf(char(0xC0)), 1930 * Ms);
+    EXPECT_EQ(order.startOfSysEx('B'), left + 1000 * Ms);
+    EXPECT_EQ(order.written.back().bytes, QByteArray("\xC0\x06", 2));
+    EXPECT_EQ(order.written.back().at, left + 1000 * Ms + left);
+}
+
 TEST(MidiOutQueue, MessagesLongAfterADumpAreNotHeldBack)
 {
     FakeWire wire;

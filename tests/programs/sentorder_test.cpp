@@ -243,6 +243,7 @@ struct SentOrder : test::MidiFixture {
     {
         MidiHdr = SysExFrame(SysExStyGrpDump, SysExPacked(test::Pattern(700, seed)));
         MidiHdrTag.transfer = transfer;
+        MidiHdrTag.restMicros = 1000 * Ms; // the arrangement window's pause between groups
         MidiTxSysEx();
     }
 };
@@ -483,9 +484,9 @@ std::string kindOf(const QByteArray& m)
 
 // The order the program means: every message in the order handed over, where a style group
 // of a run after the run's first counts as handed over at the end of its rest, the time
-// between its hand-over and the one of the run's group before it (at most a second) after
-// that group really left the wire (`leftAt`: when each group left). Returns the indexes
-// into `messages`.
+// between its hand-over and the one of the run's group before it, or the rest it asks for
+// when that is longer (at most a second), after that group really left the wire (`leftAt`:
+// when each group left). Returns the indexes into `messages`.
 std::vector<size_t> modelOrder(const std::vector<Handed>& messages, const std::vector<int64_t>& times,
                                const std::map<QByteArray, int64_t>& leftAt)
 {
@@ -500,7 +501,9 @@ std::vector<size_t> modelOrder(const std::vector<Handed>& messages, const std::v
         const uint64_t run = messages[i].tag.transfer;
         if (run != 0) {
             if (const auto before = lastGroups.find(run); before != lastGroups.end())
-                at = std::max(at, before->second.left + std::min(times[i] - before->second.handed, MidiKeptPauseMax));
+                at = std::max(at, before->second.left
+                                      + std::min(std::max(times[i] - before->second.handed, messages[i].tag.restMicros),
+                                                 MidiKeptPauseMax));
             lastGroups[run] = {times[i], leftAt.at(messages[i].bytes)};
         }
         placed.push_back({at, i});
