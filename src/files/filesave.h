@@ -60,6 +60,10 @@ struct SaveOutcome {
     // (styMoved), and so must an arrangement the editor holds.
     bool styTaken = false;
     std::vector<StyMove> styMoved;
+    // The style file the save left in step with the window (written, or found holding the
+    // window's styles already): every other window showing it follows it (StyFileFollow).
+    // Empty when the save left no style file so.
+    QString styFile;
 };
 
 // The filters of the Save As dialog, indexes 1..6.
@@ -135,5 +139,25 @@ SaveOutcome DocSaveAs(const QByteArray& doc, const DocFileState& files = {});
 // writes it; otherwise it is not touched (a read-only companion does not stop a close that
 // changed arrangements only). The pair as DocSave; messages as DocSaveAs.
 SaveOutcome ArrSaveOnClose(const QByteArray& doc, const DocFileState& files = {});
+
+// The style file a window's document shows: a style window's own file; an arrangement
+// window's companion (its path with ".sty") while it holds a style block. Empty for a document
+// never saved, or one without such a file.
+QString StyFileShown(const QByteArray& doc);
+
+// A window showing a style file that another window's save left as it is now.
+struct StyFollow {
+    bool shown = false; // the window takes `doc` and `files` and shows its block anew
+    QByteArray doc;
+    DocFileState files;
+};
+// What the window of `doc` and `files` holds once another window's save changed `savedFile`:
+// nothing changes unless the document shows that file (StyFileShown, the same file on disk)
+// and the file, as it is now, is one a style reader takes and not the one the window last
+// read or wrote. Then a window whose block holds the file's styles is in step with it, its
+// style changes all saved; a window without style changes of its own takes the file's block
+// (an arrangement window's block is the file's own from then on); a window with changes of its
+// own keeps them, and its save brings them into the file (files/stymerge.h).
+StyFollow StyFileFollow(const QByteArray& doc, const DocFileState& files, const QString& savedFile);
 
 } // namespace v40

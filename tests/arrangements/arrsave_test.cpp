@@ -139,10 +139,11 @@ protected:
     }
     // name.arr plays "Solo" (user style 1) in row 0 and name.sty holds "Solo". The user opens
     // name.arr, and name.sty in a style window (by File > Open, or by Show Styles), pastes
-    // "Funk" from F<name>.sty into its row 12 and saves it there. Then the user pastes into
-    // row 16 of name.arr an arrangement of B<name>.arr that plays its "Disco": the window's
-    // block takes "Disco" into its first free entry, the one "Funk" went to in a style window
-    // opened by File > Open. The window of name.arr, or nullptr.
+    // "Funk" from F<name>.sty into its row 12 and saves it there: the arrangement window
+    // holds "Funk" too (it follows the file, or shares the style window's block). Then the
+    // user pastes into row 16 of name.arr an arrangement of B<name>.arr that plays its
+    // "Disco": the window's block takes "Disco" into its first free entry. The window of
+    // name.arr, or nullptr.
     frmArrU* FunkSavedThenDiscoPasted(const QString& name, bool showStyles)
     {
         file(name + ".arr", test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}}));
@@ -166,6 +167,33 @@ protected:
         EXPECT_EQ(StyDocEntryName(ArrDocRecord(song->Tag, 16).userStyle(), song->Tag).trimmed(), "Disco");
         return song;
     }
+    // name.arr plays "Solo" (user style 1) in row 0 and name.sty holds "Solo". The user opens
+    // name.arr and pastes into its row 16 an arrangement of B<name>.arr that plays "Disco": the
+    // window's block takes "Disco" into its first free entry, 1 (unsaved). Then the user opens
+    // name.sty in a style window, pastes "Funk" from F<name>.sty into its row 12 (entry 1, free
+    // there) and saves it. The window of name.arr, or nullptr.
+    frmArrU* DiscoPastedThenFunkSavedThere(const QString& name)
+    {
+        file(name + ".arr", test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}}));
+        file(name + ".sty", StyFile({"Solo"}));
+        file("B" + name + ".arr", test::ArrFile({{0, Rec("Uno", 1, 0)}}));
+        file("B" + name + ".sty", StyFile({"Disco"}));
+        file("F" + name + ".sty", StyFile({"Funk"}));
+        frmArrU* song = Open(name);
+        frmArrU* b = Open("B" + name);
+        if (!song || !b)
+            return nullptr;
+        CopyPaste(b, 0, song, 16);
+        EXPECT_EQ(ArrDocRecord(song->Tag, 16).userStyle(), 1);
+        frmStyUN* styles = OpenSty(name);
+        frmStyUN* funk = OpenSty("F" + name);
+        if (!styles || !funk)
+            return nullptr;
+        StyleCopiedAndSaved(funk, 0, styles, 1);
+        EXPECT_EQ(StyNames(folder.read(name + ".sty")), (std::vector<QByteArray>{"Solo", "Funk", "- empty -", "- empty -"}));
+        EXPECT_EQ(StyDocEntryName(1, song->Tag).trimmed(), "Disco") << "the window keeps its own change";
+        return song;
+    }
     // The style the style box shows for `row` once the user clicks it.
     QString StyleShown(frmArrU* w, int row)
     {
@@ -176,8 +204,9 @@ protected:
 
     // Song.arr plays "Solo" (user style 1) in row 0 and a factory style in row 1; Song.sty holds
     // "Solo". The user opens Song.arr, then Song.sty in a style window, pastes "Funk" from
-    // Other.sty into its row 12 and saves it there with File > Save; then cuts `row` of
-    // Song.arr: row 1 changes no style, row 0 cuts "Solo", the window's last named style.
+    // Other.sty into its row 12 and saves it there with File > Save: the arrangement window,
+    // which changed no style, shows "Funk" too. Then the user cuts `row` of Song.arr: row 1
+    // changes no style, row 0 cuts "Solo".
     frmArrU* StyleWindowSavedIntoTheCompanion(int row = 1)
     {
         file("Song.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}}));
@@ -191,6 +220,7 @@ protected:
             return nullptr;
         StyleCopiedAndSaved(other, 0, styles, 1);
         EXPECT_EQ(StyNames(folder.read("Song.sty")), (std::vector<QByteArray>{"Solo", "Funk", "- empty -", "- empty -"}));
+        EXPECT_EQ(song->Combo1->findText("Funk (U12)"), 1);
         CutRow(song, row);
         EXPECT_EQ(DocByte(song->Tag, HdrDocModified), 1);
         EXPECT_EQ(DocByte(song->Tag, HdrStyModified), row == 0 ? 1 : 0);
@@ -226,15 +256,15 @@ TEST_F(ArrSave, TheStyleWindowsSaveSurvivesTheExit)
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(ArrSave, TheStyleWindowsSaveSurvivesFileSaveAfterTheLastStyleWasCut)
+TEST_F(ArrSave, TheStyleWindowsSaveSurvivesFileSaveAfterAStyleWasCut)
 {
-    // The window holds no named style now; the style file changed on disk since the window
-    // read it. File > Save writes the .arr and brings only the window's change into the style
-    // file: "Solo" is emptied, "Funk" saved there stays, and the window holds it from now on.
+    // "Solo" was cut with its last arrangement; the window holds "Funk", which it took from
+    // the style file once the style window saved it there. File > Save writes the .arr and the
+    // window's change: "Solo" is emptied, "Funk" stays.
     Start();
     QPointer<frmArrU> song = StyleWindowSavedIntoTheCompanion(0);
     ASSERT_TRUE(song);
-    ASSERT_EQ(DocByte(song->Tag, HdrStyLinked), 1);
+    ASSERT_EQ(DocByte(song->Tag, HdrStyLinked), 2);
     FileMenu(song, "mnuSalva");
     EXPECT_TRUE(FileRow("Song.arr", 0).isEmpty());
     EXPECT_EQ(StyNames(folder.read("Song.sty")), (std::vector<QByteArray>{"- empty -", "Funk", "- empty -", "- empty -"}));
@@ -426,9 +456,10 @@ TEST_F(ArrSave, AStyleFileCopiedInSurvivesAndTheShownStylesFollow)
 TEST_F(ArrSave, TheEditorsArrangementFollowsItsStyleToItsNewEntry)
 {
     // The editor holds the pasted row when File > Save puts its style beside the one saved
-    // from the style window: the arrangement it stores back plays the style there.
+    // into its entry from the style window meanwhile: the arrangement it stores back plays the
+    // style there.
     Start();
-    QPointer<frmArrU> song = FunkSavedThenDiscoPasted("E", false);
+    QPointer<frmArrU> song = DiscoPastedThenFunkSavedThere("E");
     ASSERT_TRUE(song);
     Click(song, 16);
     song->CommEdit->click();
@@ -445,10 +476,11 @@ TEST_F(ArrSave, TheEditorsArrangementFollowsItsStyleToItsNewEntry)
 TEST_F(ArrSave, AFailedCompanionWriteLeavesTheWindowChangedAndTheFilesAPair)
 {
     // A.sty holds four styles; three arrangements of B.arr that play B's user styles are
-    // pasted into A.arr, their styles going to entries 4-6 of A's block. The write of A.sty
-    // fails, by File > Save and by the close answered Yes. Whenever a box waits for the user
-    // (the close question, each failure's message), A.arr and A.sty on disk are the old pair:
-    // a program ended there leaves no .arr that plays styles its .sty lacks.
+    // pasted into A.arr, their styles going to entries 4-6 of A's block. A save writes A.sty
+    // first, then A.arr, whose write fails, by File > Save and by the close answered Yes.
+    // Whenever a box waits for the user (the close question, each failure's message), A.arr
+    // and A.sty on disk are the old pair: a program ended there leaves no .arr that plays
+    // styles its .sty lacks.
     Start();
     const QByteArray aArr = test::ArrFile({{0, Rec("Pop", 1, 0)}});
     const QByteArray aSty = StyFile({"Solo", "Jazz", "Beat", "Swing"});
@@ -477,18 +509,18 @@ TEST_F(ArrSave, AFailedCompanionWriteLeavesTheWindowChangedAndTheFilesAPair)
         boxes.whileNextShown(watch);
     };
     const std::vector<std::pair<QByteArray, QByteArray>> oldPair = {{aArr, aSty}};
-    // The write of A.sty fails once the save has written A.arr (the look at A.sty before it
-    // does not).
+    // The write of A.arr fails once the save has written A.sty.
     int fails = 1000;
     int err = EIO;
     FileFaultHook = [&](const QString& path) {
-        return path == stem("A.sty") && folder.read("A.arr") != aArr && fails-- > 0 ? err : 0;
+        return path == stem("A.arr") && folder.read("A.sty") != aSty && fails-- > 0 ? err : 0;
     };
 
     // File > Save: the message; nothing written, the window still changed.
     boxes.whileNextShown(watch);
     FileMenu(a, "mnuSalva");
     EXPECT_EQ(Messages(), std::vector<QString>{"Error I/O device"});
+    EXPECT_EQ(boxes.shown().back().title, "Saving A.arr");
     EXPECT_EQ(atBoxes, oldPair);
     EXPECT_EQ(folder.read("A.arr"), aArr);
     EXPECT_EQ(folder.read("A.sty"), aSty);
