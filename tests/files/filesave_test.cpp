@@ -1003,6 +1003,14 @@ TEST_F(Save, IntoACompanionChangedSinceGoOnlyTheStylesTheWindowChanged)
          test::styBlock({solo, funk}), test::styBlock({solo, funk}), 0},
         {"emptied in the window, untouched since", {solo, jazz}, {solo, cut}, 0, -1,
          test::styBlock({solo, jazz, funk}), test::styBlock({solo, cut, funk}), 0},
+        // A style file with fewer styles copied in: row 1 plays entry 4, gone now. The style
+        // pasted into entry 5 lands there, behind an empty style, not in entry 4.
+        {"a style behind an entry gone since lands in its own entry", {solo, jazz, funk, st("Beat"), st("Swing")},
+         {solo, jazz, funk, st("Beat"), st("Swing"), disco}, 5, 4, test::styBlock({solo, jazz, funk, st("Beat")}),
+         test::styBlock({solo, jazz, funk, st("Beat"), cut, disco}), 5},
+        // Paste would have taken the style of the same name in the file: so does the merge.
+        {"a style of the same name saved since into another entry", {solo, empty, empty}, {solo, disco, empty}, 1, -1,
+         test::styBlock({solo, empty, st("Disco", 40, 'y')}), test::styBlock({solo, empty, st("Disco", 40, 'y')}), 2},
         // "Funk" took the window's entry, and no entry is left for "Disco" beside it: neither
         // style is given up for the other, the save is refused as a paste into the file is.
         {"no free entry left: refused", {solo, empty}, {solo, disco}, 1, -1, test::styBlock(full), none, 1,
@@ -1061,6 +1069,112 @@ TEST_F(Save, IntoACompanionChangedSinceGoOnlyTheStylesTheWindowChanged)
                 EXPECT_EQ(out.files.styContent, FileContentOf(sty));
                 EXPECT_EQ(out.styMoved.empty(), c.playsAfter == c.plays);
             }
+        }
+    }
+}
+
+TEST_F(Save, AStyleWindowsSaveBringsOnlyItsChangesIntoAFileChangedSince)
+{
+    // A style window read Set.sty (`read`) and changed it (`block`); the file changed on disk
+    // since (`now`; empty: gone), as another window's save or a file copied in changes it.
+    // Set.arr beside it plays entries 0 and 2. File > Save and Save As onto the window's own
+    // name bring only the window's changes into the file as it is now: a style another save
+    // put into an entry the window changed too stays there, and the window's goes beside it,
+    // into a free entry Set.arr does not play; the user is told. The window then holds what
+    // the file holds.
+    const auto st = [](const QByteArray& name, int len = 100, char fill = 'x') { return test::style(name, len, fill); };
+    const QByteArray empty = st("- empty -", 1176);
+    const QByteArray cut = st("- empty -", 1176, 'a'); // the template's empty style
+    const QByteArray solo = st("Solo"), soul = st("Soul", 60), funk = st("Funk", 80), jazz = st("Jazz"), beat = st("Beat");
+    std::vector<QByteArray> full = {solo, soul};
+    for (int k = 2; k < 16; ++k)
+        full.push_back(st("Style" + QByteArray::number(k), 20));
+    using Block = std::vector<QByteArray>;
+    // As the instrument writes a style file: every entry, empty styles after the last one.
+    const auto sixteen = [&](Block styles) {
+        while (styles.size() < 16)
+            styles.push_back(empty);
+        return styles;
+    };
+    struct Case {
+        const char* what;
+        Block read, block;
+        QByteArray now;    // "damaged": a file no style reader takes
+        QByteArray after;  // the file after the save; empty: refused (as `now`)
+        std::vector<QString> messages;
+    };
+    const auto beside = [](const QString& lines) { return ErrMsgText(42, lines); };
+    const auto kept = [](const QString& lines) { return ErrMsgText(43, lines); };
+    const Case cases[] = {
+        {"unchanged since: the window's block", {solo, empty, empty, empty}, {solo, funk, empty, empty},
+         test::styBlock({solo, empty, empty, empty}), test::styBlock({solo, funk, empty, empty}), {}},
+        // The writer drops the groups after the last named style: the window holds the file.
+        {"unchanged since: the window's block as written", sixteen({solo, empty, empty, empty, jazz}),
+         sixteen({solo, funk, empty, empty, cut}), test::styBlock(sixteen({solo, empty, empty, empty, jazz})),
+         test::styBlock({solo, funk, empty, empty}), {}},
+        {"another entry saved since", {solo, empty, empty, empty}, {solo, funk, empty, empty},
+         test::styBlock({solo, empty, soul, empty}), test::styBlock({solo, funk, soul, empty}), {}},
+        // Entry 1 holds "Soul" now; entry 2 is free but played: "Funk" goes to entry 3.
+        {"the same entry saved since: beside it", {solo, empty, empty, empty}, {solo, funk, empty, empty},
+         test::styBlock({solo, soul, empty, empty}), test::styBlock({solo, soul, empty, funk}), {beside("12 Funk -> 14")}},
+        {"the same entry saved since, the free entry beside it played: into an absent one", {solo, empty, empty, empty},
+         {solo, funk, empty, empty}, test::styBlock({solo, soul, empty}), test::styBlock({solo, soul, empty, funk}),
+         {beside("12 Funk -> 14")}},
+        {"the same style saved since into another entry: not twice", {solo, empty, empty, empty},
+         {solo, funk, empty, empty}, test::styBlock({solo, soul, empty, funk}), test::styBlock({solo, soul, empty, funk}),
+         {beside("12 Funk -> 14")}},
+        {"emptied in the window, filled since: the style saved stays", {solo, jazz, empty, empty},
+         {solo, cut, empty, empty}, test::styBlock({solo, soul, empty, empty}), test::styBlock({solo, soul, empty, empty}),
+         {kept("12 Soul")}},
+        {"emptied in the window, untouched since", {solo, jazz, beat, empty}, {solo, cut, beat, empty},
+         test::styBlock({solo, jazz, beat, soul}), test::styBlock({solo, cut, beat, soul}), {}},
+        {"no free entry left: refused", {solo, empty}, {solo, funk}, test::styBlock(full), {}, {ErrMsgText(3, {})}},
+        {"the style file gone since: the window's block", {solo, empty}, {solo, funk}, {}, test::styBlock({solo, funk}), {}},
+        {"a file no reader takes now: refused", {solo, empty}, {solo, funk}, "damaged", {}, {ErrMsgText(4, "Set.sty")}},
+    };
+    QByteArray arr = test::arrImage();
+    for (int n = 0; n < ArrRecordCount; ++n)
+        ArrRecordStore(arr, n, ArrRecord{});
+    for (const auto& [row, entry] : {std::pair{0, 0}, std::pair{1, 2}}) {
+        ArrRecord r;
+        r.setName("Row" + QByteArray::number(row));
+        r.setStyleBank(1);
+        r.setStyleNumber(entry);
+        ArrRecordStore(arr, row, r);
+    }
+    dir.write("Set.arr", arr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool saveAs : {false, true}) {
+            SCOPED_TRACE(saveAs ? "Save As onto its own name" : "File > Save");
+            boxes.clear();
+            QFile::remove(dir.path("Set.sty"));
+            const QByteArray read = test::styBlock(c.read);
+            DocFileState seen;
+            seen.styContent = FileContentOf(dir.write("Set.sty", read));
+            seen.styBlock = read;
+            QFile::remove(dir.path("Set.sty"));
+            if (!c.now.isEmpty())
+                dir.write("Set.sty", c.now);
+            const QByteArray doc = modified(WinDocStyFile(WinStyFile, test::styBlock(c.block), stem("Set"), 1, false), {HdrStyModified});
+
+            if (saveAs)
+                dialogs.queueChoice(dir.path("Set.sty"), SaveSty);
+            const SaveOutcome out = saveAs ? DocSaveAs(doc, seen) : DocSave(doc, seen);
+            EXPECT_EQ(texts(), c.messages);
+            if (c.after.isEmpty()) {
+                EXPECT_EQ(out.result, 1);
+                EXPECT_EQ(out.doc, doc);
+                EXPECT_EQ(dir.read("Set.sty"), c.now);
+                continue;
+            }
+            EXPECT_EQ(out.result, 0);
+            EXPECT_EQ(dir.read("Set.sty"), c.after);
+            EXPECT_EQ(StyDocBlock(out.doc), c.after);
+            EXPECT_EQ(DocByte(out.doc, HdrStyModified), 0);
+            EXPECT_EQ(out.files.styContent, FileContentOf(dir.path("Set.sty")));
+            EXPECT_EQ(out.files.styBlock, c.after);
+            EXPECT_EQ(out.styFile, dir.path("Set.sty"));
         }
     }
 }
