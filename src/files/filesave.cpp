@@ -470,11 +470,11 @@ std::array<bool, StyEntryCount> PlayedBeside(const QString& styFile)
 
 // A style window's save into its own file, as the file is now (`replace`: Save As onto another
 // file, which the window's block replaces): over one as the window last read or wrote it (or
-// none, or an empty one) its whole block; into one that changed on disk
-// since only the entries it changed (files/stymerge.h), every other entry staying as on disk;
-// into one that cannot be read now or that no style reader takes, nothing: refused, as no
-// save replaces what it did not read. Once written the window holds what the file holds: the
-// trimmed block, as the file's bytes, with the styles saved there meanwhile.
+// none, or an empty one) its whole block; into one that changed on disk since only the
+// entries it changed (files/stymerge.h), every other entry staying as on disk; into one that
+// cannot be read now or that no style reader takes, nothing: refused, as no save replaces what
+// it did not read. Once written the window holds what the file holds: the trimmed block, as
+// the file's bytes, with the styles saved there meanwhile.
 StyPlan PlanStyFile(const QByteArray& doc, const QString& file, const DocFileState& files, bool replace)
 {
     StyPlan plan;
