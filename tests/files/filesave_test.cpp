@@ -245,6 +245,7 @@ TEST_F(Save, AFailedStepLeavesBothFilesAsTheyWereInEverySave)
             std::optional<std::pair<QByteArray, QByteArray>> atBox;
             boxes.whileNextShown([&] { atBox.emplace(onDisk(c.arrFile), onDisk(c.styFile)); });
             const SaveOutcome out = c.save();
+            FileFaultHook = nullptr; // its count ends with this case
             EXPECT_EQ(atBox, std::make_optional(std::pair{c.arrBefore, c.styBefore}));
             EXPECT_EQ(out.result, 1);
             EXPECT_EQ(out.doc, doc);
@@ -375,6 +376,7 @@ TEST_F(Save, AFileThatCannotBeKeptToPutBackIsNotWritten)
                        : 0;
         };
         const SaveOutcome out = c.closing ? ArrSaveOnClose(c.doc, seen) : DocSave(c.doc, seen);
+        FileFaultHook = nullptr; // its count ends with this case
         if (c.message.isEmpty()) {
             EXPECT_EQ(out.result, 0);
             EXPECT_EQ(dir.read("Song.arr"), test::arrImage());
