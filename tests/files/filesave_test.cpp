@@ -270,6 +270,40 @@ TEST_F(Save, AFailedStepLeavesBothFilesAsTheyWereInEverySave)
     EXPECT_EQ(DocByte(out.doc, HdrDocModified) + DocByte(out.doc, HdrStyModified), 0);
 }
 
+TEST_F(Save, AFullDiskIsToldByTheFileAndTriedAgainInEverySave)
+{
+    // The companion's write finds the disk full once: File > Save, the close and Save As each
+    // say so, naming the file, and write the pair once the user has answered.
+    const QByteArray doc = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified, HdrStyModified});
+    struct Case {
+        const char* what;
+        std::function<SaveOutcome()> save;
+        QString styFile;
+    };
+    const Case cases[] = {
+        {"File > Save", [&] { return DocSave(doc); }, "Song.sty"},
+        {"close", [&] { return ArrSaveOnClose(doc); }, "Song.sty"},
+        {"Save As", [&] {
+             dialogs.queueChoice(dir.path("Copy.arr"), SaveArr);
+             return DocSaveAs(doc);
+         }, "Copy.sty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        int fails = 1;
+        FileFaultHook = [&](const QString& path) { return path == dir.path(c.styFile) && fails-- > 0 ? ENOSPC : 0; };
+        const SaveOutcome out = c.save();
+        FileFaultHook = nullptr; // its count ends with this case
+        EXPECT_EQ(out.result, 0);
+        EXPECT_EQ(texts(), std::vector<QString>{"Disk full"});
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_EQ(boxes.shown()[0].title, "Saving " + c.styFile);
+        EXPECT_EQ(dir.read(c.styFile), UserBlock);
+        QFile::remove(dir.path(c.styFile));
+    }
+}
+
 TEST_F(Save, APutBackLeavesTheFileAsItWasThroughALink)
 {
     // The file a save writes first is a symbolic link, and the second write fails, so the
