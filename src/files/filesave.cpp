@@ -886,9 +886,9 @@ SaveOutcome SaveAsSty(const QByteArray& doc, const DocFileState& files, const QS
     const bool own = DocByte(doc, HdrDocUntitled) == 0 && SameFile(file, FindWithExt(DocPathOf(doc), ExtSty));
     QByteArray renamed = doc;
     DocSetPath(renamed, PathToNative(stem));
-    const StyPlan plan = IsArrWindow(DocKind(doc))
-                             ? PlanCompanion(renamed, file, own ? files : DocFileState{}, own ? StyStep::Write : StyStep::Replace)
-                             : PlanStyFile(renamed, file, files, !own);
+    const StyPlan plan = !IsArrWindow(DocKind(doc)) ? PlanStyFile(renamed, file, files, !own)
+                         : own                    ? PlanCompanion(renamed, file, files, StyStep::Write)
+                                                  : PlanCompanion(renamed, file, {}, StyStep::Replace);
     if (StyFileWrite(out, file, plan, Reporter::SaveAs) != 0)
         return Outcome(1, doc, files);
     DocSetByte(out.doc, HdrDocConverted, 0);

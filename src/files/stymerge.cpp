@@ -84,7 +84,8 @@ int entryHolding(int k, const QByteArray& window, const QByteArray& block)
 // Places entry k of `window` in `merged` into the first free entry that nothing plays.
 // StyPutDone with the entry as mode; else StyPutNoFreeEntry (no such entry) or
 // StyPutGroupTooLong (none whose group has room), and `merged` is as it was.
-StyPutOutcome placeInFreeEntry(int k, const QByteArray& window, QByteArray& merged, std::array<bool, StyEntryCount>& played)
+StyPutOutcome placeInFreeEntry(int k, const QByteArray& window, QByteArray& merged,
+                               std::array<bool, StyEntryCount>& played)
 {
     int failure = StyPutNoFreeEntry;
     for (int j = 0; j < StyEntryCount; ++j) {
@@ -254,7 +255,9 @@ StyWinMergeResult StyWinMerge(const QByteArray& window, const std::vector<int>& 
                 res.notices.push_back({k, StyBlkEntryName(k, disk), -1});
             continue;
         }
-        if (!ownEntryFor(k, window, seen, disk) || (!StyBlkSameEntry(k, merged, window) && putAt(k, window, k, merged) != StyPutDone))
+        const bool inOwnEntry = ownEntryFor(k, window, seen, disk)
+                                && (StyBlkSameEntry(k, merged, window) || putAt(k, window, k, merged) == StyPutDone);
+        if (!inOwnEntry)
             beside.push_back(k);
     }
     // A style window's styles stand where the user put them: one beside another goes to a

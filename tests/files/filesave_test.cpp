@@ -1192,7 +1192,8 @@ TEST_F(Save, AStyleWindowsSaveBringsOnlyItsChangesIntoAFileChangedSince)
             QFile::remove(dir.path("Set.sty"));
             if (!c.now.isEmpty())
                 dir.write("Set.sty", c.now);
-            const QByteArray doc = modified(WinDocStyFile(WinStyFile, test::styBlock(c.block), stem("Set"), 1, false), {HdrStyModified});
+            const QByteArray block = test::styBlock(c.block);
+            const QByteArray doc = modified(WinDocStyFile(WinStyFile, block, stem("Set"), 1, false), {HdrStyModified});
 
             if (saveAs)
                 dialogs.queueChoice(dir.path("Set.sty"), SaveSty);

@@ -22,7 +22,10 @@ public:
     int below(int n) { return n <= 0 ? 0 : static_cast<int>(rng_() % static_cast<unsigned>(n)); }
     bool chance(int percent) { return below(100) < percent; }
 
-    QByteArray fresh() { return test::style("S" + QByteArray::number(next_++), 20 + below(200), static_cast<char>('a' + below(26))); }
+    QByteArray fresh()
+    {
+        return test::style("S" + QByteArray::number(next_++), 20 + below(200), static_cast<char>('a' + below(26)));
+    }
     static QByteArray empty() { return test::style("- empty -", 1176); }
 
     // 1..16 entries, each a style or an empty one.
