@@ -114,16 +114,21 @@ void frmArrU::StyWindowRenew(bool reopen)
     }
 }
 
-void frmArrU::StyBlockTaken(const std::vector<StyMove>& moved)
+void frmArrU::StyBlockShow()
 {
     StyComboFill(Tag);
     const bool styles = DocByte(Tag, HdrStyLinked) == 2;
     SetCommand(CommLoadSty, "mnuLoadSty", styles);
     if (styles)
         SetCommand(CommShowSty, "mnuShowSty", true);
+}
+
+void frmArrU::StyBlockTaken(const std::vector<StyMove>& moved)
+{
+    StyBlockShow();
     ArrEditStyMoved(winNo_, moved);
-    // A style window still showing the old block would put it back over the file at its next
-    // save; once this window closes there is no block left to show in it.
+    // The style window Show Styles opened shows this window's block: it opens anew on the
+    // block taken; once this window closes there is no block left to show in it.
     StyWindowRenew(!closeSaving_);
     MenusRefresh();
 }
@@ -155,10 +160,15 @@ void frmArrNew::ClipCut()
     MenusRefresh();
 }
 
-void frmArrNew::StyBlockTaken(const std::vector<StyMove>& /*moved*/)
+void frmArrNew::StyBlockShow()
 {
     StyComboFillBox(Combo1, *this, Tag);
     CommLoadSty->setEnabled(DocByte(Tag, HdrStyLinked) == 2);
+}
+
+void frmArrNew::StyBlockTaken(const std::vector<StyMove>& /*moved*/)
+{
+    StyBlockShow();
     MenusRefresh();
 }
 

@@ -55,6 +55,8 @@ public:
     // A save took styles saved into the style file meanwhile: the style box and Load Styles
     // follow.
     void StyBlockTaken(const std::vector<StyMove>& moved) override;
+    // The style box and Load Styles show the block Tag holds.
+    void StyBlockShow() override;
 
     // ---- Commands ----
     void CommLoadArr_Click();

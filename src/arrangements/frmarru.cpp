@@ -739,7 +739,14 @@ void frmArrU::CommShowSty_Click()
     StySlot = n;
     StyNewSlot = 0;
     OpenReadOnly = ReadOnlyOpt ? 1 : 0;
-    ShowChild(FrmStyUNInst[n], NewFrmStyUN);
+    // The window shows this window's block, and knows of the style file what this window
+    // knows: its save brings the styles changed since into the file as it is then, and never
+    // replaces a file this window could not read.
+    if (ChildWindow* styles = ShowChild(FrmStyUNInst[n], NewFrmStyUN)) {
+        styles->Files.styContent = Files.styContent;
+        styles->Files.styBlock = Files.styBlock;
+        styles->Files.styKept = Files.styKept;
+    }
     if (StyUNSlotFree() == 0)
         frmMain::SetItemEnabled("mnuApriSty", false);
     RecentFileAdd(StyFileDir + QLatin1Char('/') + StyFileName + QStringLiteral(".sty"), OpenReadOnly);

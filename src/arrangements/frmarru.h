@@ -97,6 +97,8 @@ public:
     // A save took styles saved into the style file meanwhile: the style box, Load Styles and
     // Show Styles, the style window Show Styles opened and the editor's arrangement follow.
     void StyBlockTaken(const std::vector<StyMove>& moved) override;
+    // The style box, Load Styles and Show Styles show the block Tag holds.
+    void StyBlockShow() override;
 
     // ---- Commands ----
     void CommClose_Click();

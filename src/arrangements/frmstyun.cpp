@@ -6,6 +6,7 @@
 #include "base/messages.h"
 #include "base/pathnames.h"
 #include "base/winstate.h"
+#include "files/fileio.h"
 #include "files/filestate.h"
 #include "files/styblock.h"
 #include "files/stylefile.h"
@@ -239,20 +240,37 @@ void frmStyUN::Form_Load()
         StyFileName = QStringLiteral("Untitled (") + QString::number(winNo_) + QLatin1Char(')');
     Tag = WinDocStyFile(Kind(), StyData, path, winNo_, OpenReadOnly != 0);
 
+    // What the file held when the window read it: its save brings only the styles changed
+    // since into a file another save changed meanwhile. A window Show Styles opens takes what
+    // its arrangement window saw of the file instead.
+    if (!isNew) {
+        Files.styContent = FileContentOfBytes(StyData);
+        Files.styBlock = StyData;
+    }
+
+    for (int row = 0; row < StyDocListRows; ++row)
+        List1->addItem(QString());
+    setWindowTitle(WinCaptionMake(Tag));
+    StyBlockShow();
+}
+
+void frmStyUN::StyBlockShow()
+{
     // The rows and sizes: style s on row s + s / 4, a blank row after each group. A style of
     // length 0 has no name: its row shows its number only.
+    const QByteArray block = StyDocBlock(Tag);
     int sum = 0;
     for (int row = 0; row < StyDocListRows; ++row) {
         const int g = row / 5;
         if (IsSeparator(row)) {
-            List1->addItem(QStringLiteral(" "));
+            List1->item(row)->setText(QStringLiteral(" "));
             sum = 0;
             continue;
         }
         const int s = row - g;
-        const int len = StyBlkEntryLen(s, StyData);
-        const QByteArray name = len > 0 ? StyBlkEntryName(s, StyData) : QByteArray();
-        List1->addItem(QString::fromLatin1(ArrRowLabel(s).toLatin1() + "  " + name));
+        const int len = StyBlkEntryLen(s, block);
+        const QByteArray name = len > 0 ? StyBlkEntryName(s, block) : QByteArray();
+        List1->item(row)->setText(QString::fromLatin1(ArrRowLabel(s).toLatin1() + "  " + name));
         Text1[s]->setText(SizeText(len));
         sum += len;
         if (s % 4 == 3) {
@@ -260,8 +278,7 @@ void frmStyUN::Form_Load()
             CommLoadStyGrp[g]->setEnabled(sum > 0);
         }
     }
-    setWindowTitle(WinCaptionMake(Tag));
-    Text3->setText(QString::number(StyData.size()));
+    Text3->setText(QString::number(block.size()));
 }
 
 void frmStyUN::Form_Resize()

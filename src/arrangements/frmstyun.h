@@ -52,6 +52,10 @@ public:
     // Edit > Paste and Cut on this window's list (arrangements/arrclipwindows.cpp).
     void ClipPaste() override;
     void ClipCut() override;
+    // The rows, the style and group sizes, the group buttons and the file's size show the
+    // block Tag holds (at the load, and after a save left another one: the block as the file
+    // holds it, trimmed by the writer, with styles another save put there).
+    void StyBlockShow() override;
 
     // ---- Commands ----
     void CommLoadStyGrp_Click(int g);

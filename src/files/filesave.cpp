@@ -3,8 +3,10 @@
 #include "base/messages.h"
 #include "base/pathnames.h"
 #include "base/winstate.h"
+#include "files/arrrecord.h"
 #include "files/fileerrors.h"
 #include "files/fileio.h"
+#include "files/filemagic.h"
 #include "files/filestate.h"
 #include "files/pathcheck.h"
 #include "files/readers.h"
@@ -17,6 +19,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -42,6 +45,8 @@ constexpr int ReadOnlyMsg = 17;
 constexpr int DiskFullMsg = 19;
 constexpr int NotReadyMsg = 28;
 constexpr int WriteErrorMsg = 29;
+constexpr int StylesSavedBesideMsg = 42;
+constexpr int StylesKeptMsg = 43;
 
 const QString ExtArr = QStringLiteral("arr");
 const QString ExtSty = QStringLiteral("sty");
@@ -59,56 +64,60 @@ SaveOutcome Outcome(int result, const QByteArray& doc, const DocFileState& files
     return out;
 }
 
-// How a failed step is reported: by FileErrReport titled MsgTitle (Save), or with the
-// messages of Save As and of the close save, titled AppTitle.
-enum class Reporter { FileErr, SaveAs };
-
-QString TitleOf(Reporter reporter)
+// The title of a failed save's box: "Saving " and the name of the file that failed.
+QString SavingTitle(const QString& file)
 {
-    return reporter == Reporter::FileErr ? MsgTitle : AppTitle;
+    return LangText(TextSaving) + FileNameOnly(file);
 }
 
-// Reports err; true when the step is to be tried again.
-bool ReportRetry(Reporter reporter, int err)
+// How a failed step is reported: by FileErrReport (Save), or with the messages of Save As and
+// of the close save. Either way the box is titled with the file that failed, and a full disk
+// says so and is tried again, as a disk that is not ready is.
+enum class Reporter { FileErr, SaveAs };
+
+// Reports err met on `file`; true when the step is to be tried again.
+bool ReportRetry(Reporter reporter, const QString& file, int err)
 {
     FileLastError = err;
+    const QString title = SavingTitle(file);
+    MsgTitle = title;
+    if (err == ENOSPC || err == EDQUOT) {
+        ErrMsg(DiskFullMsg, title);
+        return true;
+    }
     if (reporter == Reporter::FileErr)
-        return FileErrReport(MsgTitle, err) == FileErrRetry;
+        return FileErrReport(title, err) == FileErrRetry;
     const FileErrClass cls = FileErrClassOf(err);
     if (cls == FileErrAccess) {
-        ErrMsg(ReadOnlyMsg, AppTitle);
+        ErrMsg(ReadOnlyMsg, title);
         return false;
     }
-    if (err == ENOSPC || err == EDQUOT) {
-        ErrMsg(DiskFullMsg, AppTitle);
-        return true;
-    }
     if (cls == FileErrNotReady) {
-        ErrMsg(NotReadyMsg, AppTitle);
+        ErrMsg(NotReadyMsg, title);
         return true;
     }
-    ErrMsg(WriteErrorMsg, AppTitle);
+    ErrMsg(WriteErrorMsg, title);
     return false;
 }
 
-// Runs a file step (answering 0 or an errno) until it succeeds or the report gives up;
-// a step asked to run again runs at most FileRetryLimit more times. 0 done, 1 failed.
-int RunStep(Reporter reporter, const std::function<int()>& step)
+// Runs a file step on `file` (answering 0 or an errno) until it succeeds or the report gives
+// up; a step asked to run again runs at most FileRetryLimit more times. 0 done, 1 failed.
+int RunStep(Reporter reporter, const QString& file, const std::function<int()>& step)
 {
     for (int attempt = 0;; ++attempt) {
         const int err = step();
         if (err == 0)
             return 0;
-        if (!ReportRetry(reporter, err) || attempt >= FileRetryLimit)
+        if (!ReportRetry(reporter, file, err) || attempt >= FileRetryLimit)
             return 1;
     }
 }
 
 // Writes data as the whole of path through the safe write; a failure is reported as
-// `reporter` reports (MsgTitle titles FileErrReport's messages). 0 written, 1 not written.
+// `reporter` reports. 0 written, 1 not written.
 int Write(Reporter reporter, const QString& path, const QByteArray& data)
 {
-    return RunStep(reporter, [&] { return SafeWriteBytes(path, data); });
+    return RunStep(reporter, path, [&] { return SafeWriteBytes(path, data); });
 }
 
 // Deletes path, showing nothing: 0 done (or nothing there), else the errno. A
@@ -130,7 +139,7 @@ int Delete(Reporter reporter, const QString& path)
 {
     if (!PathExists(path))
         return 0;
-    return RunStep(reporter, [&] { return DeleteStep(path); });
+    return RunStep(reporter, path, [&] { return DeleteStep(path); });
 }
 
 // True when a and b name the same file (the same file on disk, or, where either is
@@ -183,11 +192,6 @@ QString SaveAsFile(const QString& name, const QString& ext)
     return PathExists(found) ? found : file;
 }
 
-QString SavingTitle(const QString& file)
-{
-    return LangText(TextSaving) + FileNameOnly(file);
-}
-
 bool IsArrWindow(int kind)
 {
     return kind == WinArrFile || kind == WinArrNew;
@@ -236,12 +240,11 @@ bool ChangedOwnStyles(const QByteArray& doc)
 // read when the window opened (Files.styKept): that file is never replaced, and the .arr must
 // not point at styles its companion lacks, so the save is refused before anything is
 // written, with ErrMsg 4 naming the file.
-bool RefusedBesideUnreadableCompanion(const QByteArray& doc, const QString& styFile, const DocFileState& files,
-                                      Reporter reporter)
+bool RefusedBesideUnreadableCompanion(const QByteArray& doc, const QString& styFile, const DocFileState& files)
 {
     if (!ChangedOwnStyles(doc) || !IsKept(styFile, files))
         return false;
-    ErrMsg(BadFormatMsg, TitleOf(reporter), FileNameOnly(styFile));
+    ErrMsg(BadFormatMsg, SavingTitle(styFile), FileNameOnly(styFile));
     return true;
 }
 
@@ -278,9 +281,9 @@ StyStep CloseStyStep(const QByteArray& doc, const QString& file, const DocFileSt
     }
 }
 
-// What a save does to the companion style file, worked out from the file as it is now before
-// anything is written, so that nothing is read or asked between the .arr's write and the
-// companion's.
+// What a save does to a style file (an arrangement window's companion, a style window's own
+// file), worked out from the file as it is now before anything is written, so that nothing is
+// read or asked between the .arr's write and the companion's.
 struct StyPlan {
     enum class Act { None, Write, Delete };
     Act act = Act::None;
@@ -295,6 +298,7 @@ struct StyPlan {
     QByteArray seenBlock;
     bool taken = false;         // the window's block took styles saved into the file since,
     std::vector<StyMove> moved; // or styles of the window's went to other entries
+    std::vector<StyMergeNotice> notices; // a style window's: what the user is told
 };
 
 // The companion style file as a save finds it before writing anything, read without a
@@ -350,8 +354,33 @@ void PlanWrite(StyPlan& plan, const QByteArray& image, const CompanionNow& now)
     plan.seen = FileContentOfBytes(image);
 }
 
-StyPlan PlanCompanion(const QByteArray& doc, const QString& file, const DocFileState& files, StyStep step,
-                      Reporter reporter)
+// The window takes the block the style file holds (`block`, as read): it holds no changes of
+// its own, and shows what the file holds. An arrangement window's block is the file's own
+// from then on.
+void TakeFileBlock(StyPlan& plan, const QByteArray& block, const CompanionNow& now)
+{
+    const QByteArray before = StyDocBlock(plan.doc);
+    StyDocSetBlock(plan.doc, block);
+    if (IsArrWindow(DocKind(plan.doc)))
+        DocSetByte(plan.doc, HdrStyLinked, 2);
+    plan.inStep = true;
+    plan.seen = now.content;
+    plan.seenBlock = block;
+    plan.taken = block != before;
+}
+
+// A style file that changed on disk since the window last read or wrote it into one that
+// cannot be read now, or that no style reader takes: no save that did not read it replaces
+// it. The user is told why (titled with the file), and the save is refused.
+void RefuseUnreadable(const QString& file, const CompanionNow& now)
+{
+    if (now.error != 0)
+        FileErrReport(SavingTitle(file), now.error);
+    else
+        ErrMsg(BadFormatMsg, SavingTitle(file), FileNameOnly(file));
+}
+
+StyPlan PlanCompanion(const QByteArray& doc, const QString& file, const DocFileState& files, StyStep step)
 {
     StyPlan plan;
     plan.doc = doc;
@@ -388,9 +417,13 @@ StyPlan PlanCompanion(const QByteArray& doc, const QString& file, const DocFileS
     const QByteArray window = StyBlkImage(StyDocBlock(doc));
     const std::vector<int> changed =
         DocByte(doc, HdrStyModified) != 0 ? StyBlkChangedEntries(window, seen) : std::vector<int>{};
-    if (changed.empty())
-        return plan;
     const QByteArray disk = now.read ? StyBlkImage(StyFileBlockOf(now.bytes)) : QByteArray();
+    if (changed.empty()) {
+        // The window changed no style: it shows what the file holds from now on.
+        if (!disk.isEmpty())
+            TakeFileBlock(plan, StyFileBlockOf(now.bytes), now);
+        return plan;
+    }
     if (disk.isEmpty()) {
         // A file that cannot be read now, or that no style reader takes: styles the window
         // only emptied need not go there (no arrangement of the .arr plays them), so it stays
@@ -401,16 +434,13 @@ StyPlan PlanCompanion(const QByteArray& doc, const QString& file, const DocFileS
             onlyEmptied = onlyEmptied && StyBlkEntryFree(k, window);
         if (onlyEmptied)
             return plan;
-        if (now.error != 0)
-            FileErrReport(TitleOf(reporter), now.error);
-        else
-            ErrMsg(BadFormatMsg, TitleOf(reporter), FileNameOnly(file));
+        RefuseUnreadable(file, now);
         plan.refused = true;
         return plan;
     }
     const StyMergeResult merge = ArrDocStyMerge(doc, changed, seen, disk);
     if (merge.result != 0) {
-        ErrMsg(merge.result, TitleOf(reporter));
+        ErrMsg(merge.result, SavingTitle(file));
         plan.refused = true;
         return plan;
     }
@@ -419,6 +449,61 @@ StyPlan PlanCompanion(const QByteArray& doc, const QString& file, const DocFileS
     PlanWrite(plan, StyFileImage(plan.doc), now);
     // The window shows the file's block from now on where that is not the one it holds.
     plan.taken = plan.seenBlock != window || !plan.moved.empty();
+    return plan;
+}
+
+// The entries the arrangement file beside a style file plays (its user styles), read without a
+// message; none when there is no such file or it cannot be read.
+std::array<bool, StyEntryCount> PlayedBeside(const QString& styFile)
+{
+    std::array<bool, StyEntryCount> played{};
+    const RawFile raw = ReadFileHead(FindWithExt(WithoutExt(styFile), ExtArr), ArrFileSize, QString(), true);
+    if (raw.status != ReadStatus::Read || raw.size != ArrFileSize || !MagicMatches(raw.bytes, ArrMagic, FileMagicSize))
+        return played;
+    for (int n = 0; n < ArrRecordCount; ++n) {
+        const ArrRecord r = ArrRecordOf(raw.bytes, n);
+        if (const int u = r.userStyle(); !r.isEmpty() && u >= 0)
+            played[u] = true;
+    }
+    return played;
+}
+
+// A style window's save into its own file, as the file is now (`replace`: Save As onto another
+// file, which the window's block replaces): over one as the window last read or wrote it (or
+// none, or an empty one) its whole block; into one that changed on disk since only the
+// entries it changed (files/stymerge.h), every other entry staying as on disk; into one that
+// cannot be read now or that no style reader takes, nothing: refused, as no save replaces what
+// it did not read. Once written the window holds what the file holds: the trimmed block, as
+// the file's bytes, with the styles saved there meanwhile.
+StyPlan PlanStyFile(const QByteArray& doc, const QString& file, const DocFileState& files, bool replace)
+{
+    StyPlan plan;
+    plan.doc = doc;
+    const CompanionNow now = CompanionLook(file);
+    const bool nothingToLose = now.read && now.bytes.isEmpty();
+    if (!replace && !nothingToLose && !SameContent(files.styContent, now.content)) {
+        const QByteArray disk = now.read ? StyBlkImage(StyFileBlockOf(now.bytes)) : QByteArray();
+        if (disk.isEmpty()) {
+            RefuseUnreadable(file, now);
+            plan.refused = true;
+            return plan;
+        }
+        const QByteArray seen = StyBlkImage(files.styBlock);
+        const QByteArray window = StyBlkImage(StyDocBlock(doc));
+        const StyWinMergeResult merge =
+            StyWinMerge(window, StyBlkChangedEntries(window, seen), seen, disk, PlayedBeside(file));
+        if (merge.result != 0) {
+            ErrMsg(merge.result, SavingTitle(file));
+            plan.refused = true;
+            return plan;
+        }
+        StyDocSetBlock(plan.doc, merge.block);
+        plan.notices = merge.notices;
+    }
+    PlanWrite(plan, StyFileImage(plan.doc), now);
+    StyDocSetBlock(plan.doc, plan.act == StyPlan::Act::Write ? plan.image : StyFileBlockOf(now.bytes));
+    plan.seenBlock = StyDocBlock(plan.doc);
+    plan.taken = StyDocBlock(plan.doc) != StyDocBlock(doc);
     return plan;
 }
 
@@ -437,12 +522,49 @@ int CompanionDo(const QString& file, const StyPlan& plan)
     return 0;
 }
 
-// Reports the companion step's failure err; true when the step is to be tried again. File >
-// Save titles a failed write as the style writer does, anything else as the save's .arr.
-bool CompanionRetry(Reporter reporter, const QString& file, const StyPlan& plan, const QString& arrTitle, int err)
+// Tells the user what a style window's merge did where another save changed the same entries
+// (files/stymerge.h): the styles of the window's that went beside another, and the styles it
+// emptied that stay, saved there by the other save. Lines as the style window's rows label
+// the entries.
+void StyNoticesShow(const QString& file, const std::vector<StyMergeNotice>& notices)
 {
-    MsgTitle = reporter == Reporter::FileErr && plan.act == StyPlan::Act::Write ? OpeningTitle(file) : arrTitle;
-    return ReportRetry(reporter, err);
+    QStringList moved, kept;
+    for (const StyMergeNotice& n : notices) {
+        const QString line = ArrRowLabel(n.entry) + QLatin1Char(' ') + QString::fromLatin1(n.name);
+        if (n.to >= 0)
+            moved << line + QStringLiteral(" -> ") + ArrRowLabel(n.to);
+        else
+            kept << line;
+    }
+    const QString lineBreak = QStringLiteral("\r\n");
+    if (!moved.isEmpty())
+        ErrMsg(StylesSavedBesideMsg, SavingTitle(file), moved.join(lineBreak));
+    if (!kept.isEmpty())
+        ErrMsg(StylesKeptMsg, SavingTitle(file), kept.join(lineBreak));
+}
+
+// Writes a style file alone, as planned (a style window's file; an arrangement window's block
+// under the Styles filter), and gives `out` what the window keeps: the document as the file
+// now holds it, and what it has seen of the file. 0 written, 1 not written (refused or a
+// failure, reported).
+int StyFileWrite(SaveOutcome& out, const QString& file, const StyPlan& plan, Reporter reporter)
+{
+    if (plan.refused)
+        return 1;
+    if (plan.act == StyPlan::Act::Write && Write(reporter, file, plan.image) != 0)
+        return 1;
+    FilePath = file;
+    out.doc = plan.doc;
+    if (plan.inStep) {
+        DocSetByte(out.doc, HdrStyModified, 0);
+        out.files.styContent = plan.seen;
+        out.files.styBlock = plan.seenBlock;
+        out.styFile = file;
+    }
+    out.styTaken = plan.taken;
+    out.styMoved = plan.moved;
+    StyNoticesShow(file, plan.notices);
+    return 0;
 }
 
 // A file as it was before a save replaced it, so that a save that fails half-way can put it
@@ -458,9 +580,9 @@ constexpr qint64 FileBeforeMax = 16 * 1024 * 1024;
 // Reads the file at path as it is before a save replaces it. A file that is there but cannot
 // be read whole (a read error, larger than FileBeforeMax) could not be put back: that is
 // reported (a disk that is not ready is tried again) and gives nothing.
-std::optional<FileBefore> FileBeforeOf(const QString& path, Reporter reporter)
+std::optional<FileBefore> FileBeforeOf(const QString& path)
 {
-    const QString title = TitleOf(reporter);
+    const QString title = SavingTitle(path);
     for (int attempt = 0;; ++attempt) {
         if (!PathTargetExists(path))
             return FileBefore{};
@@ -480,8 +602,7 @@ std::optional<FileBefore> FileBeforeOf(const QString& path, Reporter reporter)
 // symbolic link the file it points to is put back, and the link stays as it was.
 void PutBack(const QString& path, const FileBefore& before, Reporter reporter)
 {
-    MsgTitle = SavingTitle(path);
-    RunStep(reporter, [&] {
+    RunStep(reporter, path, [&] {
         if (before.existed)
             return SafeWriteBytes(path, before.bytes);
         if (::unlink(PathToNative(SafeWriteTarget(path)).constData()) != 0 && errno != ENOENT)
@@ -490,42 +611,52 @@ void PutBack(const QString& path, const FileBefore& before, Reporter reporter)
     });
 }
 
-// Writes out.doc's arrangement image to arrFile, then runs the companion step on styFile,
-// the companion style file of out.doc's path, as planned from the file as it is now
-// (PlanCompanion). A companion that must be changed but may not be is refused before the .arr
-// is written. When the step fails, the .arr is put back as it was (removed when there was
-// none) before the failure is shown: whenever a box waits on the user the two files on disk
-// are the pair they were, so the .arr never points at styles that its companion does not
-// hold, and the window keeps its document and marks. A failure the user asks to try again
-// runs the pair again. An .arr that could not be put back is not written: the save is refused
-// (reported) before anything is written. 0 saved (out takes the document and file state the
-// window keeps), 1 not saved (reported; out unchanged).
+// Writes out.doc's arrangement image to arrFile and runs the companion step on styFile, the
+// companion style file of out.doc's path, as planned from the file as it is now
+// (PlanCompanion). A companion or .arr that must be changed but may not be is refused before
+// anything is written. The two are written in the order that loses least should the program
+// die between them: a companion that is written goes first (the styles it gains lie in
+// entries the old .arr does not play), then the .arr; a companion that is deleted goes after
+// the .arr (the new .arr plays none of its styles, the old one plays them all). When the
+// second step fails, the first file is put back as it was (none where there was none) before
+// the failure is shown: whenever a box waits on the user the two files on disk are the pair
+// they were, so the .arr never points at styles that its companion does not hold, and the
+// window keeps its document and marks. A failure the user asks to try again runs the pair
+// again. A file that could not be put back is not written: the save is refused (reported)
+// before anything is written. 0 saved (out takes the document and file state the window
+// keeps), 1 not saved (reported; out unchanged).
 int ArrPairWrite(SaveOutcome& out, const QString& arrFile, const QString& styFile, StyStep step, Reporter reporter)
 {
-    const StyPlan plan = PlanCompanion(out.doc, styFile, out.files, step, reporter);
+    const StyPlan plan = PlanCompanion(out.doc, styFile, out.files, step);
     if (plan.refused)
         return 1;
-    const QString arrTitle = MsgTitle;
+    const bool companionFirst = plan.act == StyPlan::Act::Write;
     std::optional<FileBefore> before;
     if (plan.act != StyPlan::Act::None) {
-        if (IsReadOnlyFile(styFile)) {
-            CompanionRetry(reporter, styFile, plan, arrTitle, EACCES);
-            return 1;
+        for (const QString& file : {styFile, arrFile}) {
+            if (IsReadOnlyFile(file)) {
+                ReportRetry(reporter, file, EACCES);
+                return 1;
+            }
         }
-        before = FileBeforeOf(arrFile, reporter);
+        before = FileBeforeOf(companionFirst ? styFile : arrFile);
         if (!before)
             return 1;
     }
     ArrFileBuf = bytes::mid(plan.doc, DocBodyPos, ArrDocImageLen);
+    const auto arrStep = [&] { return SafeWriteBytes(arrFile, ArrFileBuf); };
+    const auto styStep = [&] { return CompanionDo(styFile, plan); };
+    const QString& firstFile = companionFirst ? styFile : arrFile;
+    const QString& secondFile = companionFirst ? arrFile : styFile;
     for (int attempt = 0;; ++attempt) {
-        MsgTitle = arrTitle;
-        if (Write(reporter, arrFile, ArrFileBuf) != 0)
+        if (RunStep(reporter, firstFile, companionFirst ? std::function<int()>(styStep) : arrStep) != 0)
             return 1;
-        const int err = CompanionDo(styFile, plan);
+        const int err = companionFirst ? arrStep() : styStep();
         if (err == 0)
             break;
-        PutBack(arrFile, *before, reporter);
-        if (!CompanionRetry(reporter, styFile, plan, arrTitle, err) || attempt >= FileRetryLimit)
+        if (before)
+            PutBack(firstFile, *before, reporter);
+        if (!ReportRetry(reporter, secondFile, err) || attempt >= FileRetryLimit)
             return 1;
     }
     out.doc = plan.doc;
@@ -533,6 +664,7 @@ int ArrPairWrite(SaveOutcome& out, const QString& arrFile, const QString& styFil
         DocSetByte(out.doc, HdrStyModified, 0);
         out.files.styContent = plan.seen;
         out.files.styBlock = plan.seenBlock;
+        out.styFile = styFile;
     }
     out.styTaken = plan.taken;
     out.styMoved = plan.moved;
@@ -709,7 +841,7 @@ SaveOutcome SaveAsArr(const QByteArray& doc, const DocFileState& files, const QS
     // An arrangement window takes the new path, with the style file of that name as its
     // companion.
     const QString styFile = FindWithExt(WithoutExt(file), ExtSty);
-    if (RefusedBesideUnreadableCompanion(doc, styFile, files, Reporter::SaveAs))
+    if (RefusedBesideUnreadableCompanion(doc, styFile, files))
         return out;
     const bool ownFile = IsOwnArrFile(doc, file, files);
     const StyStep step = SaveAsStyStep(doc, styFile, files, ownFile);
@@ -744,22 +876,23 @@ SaveOutcome SaveAsSty(const QByteArray& doc, const DocFileState& files, const QS
     const QString file = FindWithExt(stem, ExtSty);
     if (IsKept(file, files)) {
         // The file that could not be read is not replaced by this window's block.
-        ErrMsg(BadFormatMsg, AppTitle, FileNameOnly(file));
+        ErrMsg(BadFormatMsg, SavingTitle(file), FileNameOnly(file));
         return out;
     }
     if (!ReplaceAgreed(name, {file}))
         return out;
+    // Onto the window's own style file (a style window's file, an arrangement window's
+    // companion) the save keeps it as Save does; any other the window's block replaces.
+    const bool own = DocByte(doc, HdrDocUntitled) == 0 && SameFile(file, FindWithExt(DocPathOf(doc), ExtSty));
     QByteArray renamed = doc;
     DocSetPath(renamed, PathToNative(stem));
-    const StySaveOutcome written = StyFileSave(renamed);
-    if (written.result != 0)
-        return out;
-    out.doc = written.doc;
+    const StyPlan plan = !IsArrWindow(DocKind(doc)) ? PlanStyFile(renamed, file, files, !own)
+                         : own                    ? PlanCompanion(renamed, file, files, StyStep::Write)
+                                                  : PlanCompanion(renamed, file, {}, StyStep::Replace);
+    if (StyFileWrite(out, file, plan, Reporter::SaveAs) != 0)
+        return Outcome(1, doc, files);
     DocSetByte(out.doc, HdrDocConverted, 0);
-    DocSetByte(out.doc, HdrStyModified, 0);
     TakeNewPath(out, file);
-    out.files.styContent = FileContentOfBytes(written.image);
-    out.files.styBlock = written.image;
     // An arrangement window has written only its style block: changed arrangements are still
     // unsaved, and a close question that asked for a save keeps the window open on them.
     out.result = IsArrWindow(DocKind(doc)) && DocByte(out.doc, HdrDocModified) != 0 ? 1 : 0;
@@ -830,7 +963,7 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files)
         const QString file = DocFileFor(stem, ExtArr, files);
         const QString styFile = FindWithExt(stem, ExtSty);
         MsgTitle = SavingTitle(file);
-        if (RefusedBesideUnreadableCompanion(doc, styFile, files, Reporter::FileErr)
+        if (RefusedBesideUnreadableCompanion(doc, styFile, files)
             || ArrPairWrite(out, file, styFile, SaveStyStep(doc, styFile, files), Reporter::FileErr) != 0)
             return Outcome(1, doc, files);
         out.files.file = file;
@@ -853,11 +986,16 @@ SaveOutcome DocSave(const QByteArray& doc, const DocFileState& files)
         return out;
     }
     case WinStyFile: {
-        const StySaveOutcome written = StyFileSave(doc);
-        if (written.result != 0)
+        const QString file = DocFileFor(stem, ExtSty, files);
+        MsgTitle = SavingTitle(file);
+        if (IsKept(file, files)) {
+            // A style window opened on a companion that could not be read never replaces it.
+            ErrMsg(BadFormatMsg, MsgTitle, FileNameOnly(file));
             return Outcome(1, doc, files);
-        out.doc = written.doc;
-        DocSetByte(out.doc, HdrStyModified, 0);
+        }
+        if (StyFileWrite(out, file, PlanStyFile(doc, file, files, false), Reporter::FileErr) != 0)
+            return Outcome(1, doc, files);
+        out.files.file = file;
         return out;
     }
     case WinGblFile: {
@@ -914,12 +1052,48 @@ SaveOutcome ArrSaveOnClose(const QByteArray& doc, const DocFileState& files)
     FilePath = file;
     const QString styFile = FindWithExt(stem, ExtSty);
     MsgTitle = SavingTitle(file);
-    if (RefusedBesideUnreadableCompanion(doc, styFile, files, Reporter::SaveAs)
+    if (RefusedBesideUnreadableCompanion(doc, styFile, files)
         || ArrPairWrite(out, file, styFile, CloseStyStep(doc, styFile, files), Reporter::SaveAs) != 0)
         return Outcome(1, doc, files);
     out.files.file = file;
     DocSetByte(out.doc, HdrDocModified, 0);
     return out;
+}
+
+QString StyFileShown(const QByteArray& doc)
+{
+    const int kind = DocKind(doc);
+    const bool styWindow = kind == WinStyFile || kind == WinStyNew;
+    if (DocByte(doc, HdrDocUntitled) == 1 || (!styWindow && (!IsArrWindow(kind) || DocByte(doc, HdrStyLinked) == 0)))
+        return {};
+    const QString stem = DocPathOf(doc);
+    return stem.isEmpty() ? QString() : FindWithExt(stem, ExtSty);
+}
+
+StyFollow StyFileFollow(const QByteArray& doc, const DocFileState& files, const QString& savedFile)
+{
+    StyFollow follow{false, doc, files};
+    const QString file = StyFileShown(doc);
+    if (file.isEmpty() || !SameFile(file, savedFile))
+        return follow;
+    const CompanionNow now = CompanionLook(file);
+    const QByteArray block = now.read ? StyFileBlockOf(now.bytes) : QByteArray();
+    if (block.isEmpty() || SameContent(files.styContent, now.content))
+        return follow;
+    const bool inStep = StyBlkImage(StyDocBlock(doc)) == StyBlkImage(block);
+    if (!inStep && DocByte(doc, HdrStyModified) != 0)
+        return follow;
+    StyPlan plan;
+    plan.doc = doc;
+    TakeFileBlock(plan, block, now);
+    follow.shown = true;
+    follow.doc = plan.doc;
+    DocSetByte(follow.doc, HdrStyModified, 0);
+    follow.files.styContent = plan.seen;
+    follow.files.styBlock = plan.seenBlock;
+    // A file that could not be read at the window's open has been written whole since.
+    follow.files.styKept.clear();
+    return follow;
 }
 
 } // namespace v40

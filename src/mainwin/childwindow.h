@@ -156,11 +156,16 @@ public:
     virtual void ClipCut() {}
 
     // ---- After a save ----
-    // An arrangement window's save brought its style changes into a companion style file that
-    // changed on disk since (SaveOutcome::styTaken): Tag holds the file's block now, and the
-    // styles of the window's that went to other entries are `moved`. The window shows what
-    // changed; the default does nothing.
-    virtual void StyBlockTaken(const std::vector<StyMove>& /*moved*/) {}
+    // The window's own save left a style block in Tag other than the one it showed
+    // (SaveOutcome::styTaken): an arrangement window's save brought its style changes into a
+    // companion that changed on disk since, and the styles of the window's that went to other
+    // entries are `moved`; a style window holds what its file holds now. The window shows
+    // what changed; the default shows the block (StyBlockShow).
+    virtual void StyBlockTaken(const std::vector<StyMove>& /*moved*/) { StyBlockShow(); }
+    // Tag's style block changed under the window's controls (another window's save changed the
+    // style file the window shows, files/filesave.h StyFileFollow): the window shows it. The
+    // default does nothing.
+    virtual void StyBlockShow() {}
 
     // ---- Placement ----
     // The natural size of the window in twips, measured from its controls.

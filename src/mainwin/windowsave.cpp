@@ -49,12 +49,36 @@ void RowFollows(const QByteArray& doc)
     }
 }
 
+// Every other window showing the style file a save left as it is now follows it: it shows
+// what the file holds, unless it holds style changes of its own, which its save brings in.
+void StyFileFollowers(const ChildWindow& saver, const QString& styFile)
+{
+    frmMain* main = frmMain::instance();
+    if (!main || styFile.isEmpty())
+        return;
+    bool followed = false;
+    for (ChildWindow* other : main->Children()) {
+        if (other == &saver)
+            continue;
+        const StyFollow follow = StyFileFollow(other->Tag, other->Files, styFile);
+        if (!follow.shown)
+            continue;
+        other->Tag = follow.doc;
+        other->Files = follow.files;
+        other->StyBlockShow();
+        followed = true;
+    }
+    if (followed)
+        main->MainMenuAgg();
+}
+
 int TakeBack(ChildWindow& window, const SaveOutcome& saved)
 {
     window.Tag = saved.doc;
     window.Files = saved.files;
     if (saved.styTaken)
         window.StyBlockTaken(saved.styMoved);
+    StyFileFollowers(window, saved.styFile);
     if (saved.pathChanged) {
         window.setWindowTitle(WinCaptionMake(window.Tag));
         RowFollows(window.Tag);

@@ -4,9 +4,12 @@
 // result back: its document (Tag) and file state always; after a Save As that gave the
 // document a new path also its caption (WinCaptionMake), the path of its open-document row
 // (so the already-open checks and the reopening at the next start follow the file), and
-// the main menus are refreshed; after an arrangement window's save that took styles saved
-// into its companion meanwhile, the window shows them (ChildWindow::StyBlockTaken). Each
-// returns the save's result: 0 saved, 1 not saved.
+// the main menus are refreshed; after a save that left the window another style block (an
+// arrangement window's that took styles saved into its companion meanwhile, a style window's
+// as its file now holds it) the window shows it (ChildWindow::StyBlockTaken). Every other
+// window showing the style file the save wrote follows the file (files/filesave.h
+// StyFileFollow, ChildWindow::StyBlockShow). Each returns the save's result: 0 saved, 1 not
+// saved.
 //
 // The File menu calls them on the active child; a document window's close question calls
 // them on itself (an arrangement file window: ArrSaveOnClose, or DocSaveAs for an imported

@@ -140,6 +140,10 @@ constexpr TextRow TextRows[] = {
      "These names are longer than 24 characters: d40DBArr cannot hold them\r\n_"},
     {157, "Il testo del Blocco Note supera di _ byte i 32000 del suo file: accorcialo, non è stato salvato",
      "The notebook text is _ bytes longer than the 32000 its file holds: shorten it, it has not been saved"},
+    {158, "Un altro salvataggio ha messo degli stili negli stessi posti di questo file: restano lì, e questi stili sono stati salvati accanto:\r\n_",
+     "Another save put styles into the same places of this file: they stay there, and these styles were saved beside them:\r\n_"},
+    {159, "Un altro salvataggio ha messo questi stili nei posti che questa finestra ha svuotato: restano nel file:\r\n_",
+     "Another save put these styles into places this window emptied: they stay in the file:\r\n_"},
 };
 
 } // namespace

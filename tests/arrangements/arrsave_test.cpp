@@ -6,6 +6,7 @@
 
 #include "arrangements/arrlist.h"
 #include "arrangements/frmstyun.h"
+#include "base/pathnames.h"
 #include "files/fileerrors.h"
 #include "files/filesave.h"
 #include "files/styblock.h"
@@ -16,9 +17,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <cerrno>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -115,6 +118,12 @@ protected:
     // saves `dst` with File > Save.
     void StyleCopiedAndSaved(frmStyUN* src, int from, frmStyUN* dst, int to)
     {
+        StyleCopied(src, from, dst, to);
+        FileMenu(dst, "mnuSalva");
+    }
+    // The user copies row `from` of style window `src` and pastes it into row `to` of `dst`.
+    void StyleCopied(frmStyUN* src, int from, frmStyUN* dst, int to)
+    {
         src->Show();
         ClickRow(src->List1, from);
         main->MainMenuAgg(); // as after the user's click
@@ -123,7 +132,6 @@ protected:
         ClickRow(dst->List1, to);
         main->MainMenuAgg();
         item("mnuIncolla")->trigger();
-        FileMenu(dst, "mnuSalva");
     }
     // The user copies row `from` of `src` and pastes it into row `to` of `dst`.
     void CopyPaste(frmArrU* src, int from, frmArrU* dst, int to)
@@ -139,10 +147,11 @@ protected:
     }
     // name.arr plays "Solo" (user style 1) in row 0 and name.sty holds "Solo". The user opens
     // name.arr, and name.sty in a style window (by File > Open, or by Show Styles), pastes
-    // "Funk" from F<name>.sty into its row 12 and saves it there. Then the user pastes into
-    // row 16 of name.arr an arrangement of B<name>.arr that plays its "Disco": the window's
-    // block takes "Disco" into its first free entry, the one "Funk" went to in a style window
-    // opened by File > Open. The window of name.arr, or nullptr.
+    // "Funk" from F<name>.sty into its row 12 and saves it there: the arrangement window
+    // holds "Funk" too (it follows the file, or shares the style window's block). Then the
+    // user pastes into row 16 of name.arr an arrangement of B<name>.arr that plays its
+    // "Disco": the window's block takes "Disco" into its first free entry. The window of
+    // name.arr, or nullptr.
     frmArrU* FunkSavedThenDiscoPasted(const QString& name, bool showStyles)
     {
         file(name + ".arr", test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}}));
@@ -166,6 +175,33 @@ protected:
         EXPECT_EQ(StyDocEntryName(ArrDocRecord(song->Tag, 16).userStyle(), song->Tag).trimmed(), "Disco");
         return song;
     }
+    // name.arr plays "Solo" (user style 1) in row 0 and name.sty holds "Solo". The user opens
+    // name.arr and pastes into its row 16 an arrangement of B<name>.arr that plays "Disco": the
+    // window's block takes "Disco" into its first free entry, 1 (unsaved). Then the user opens
+    // name.sty in a style window, pastes "Funk" from F<name>.sty into its row 12 (entry 1, free
+    // there) and saves it. The window of name.arr, or nullptr.
+    frmArrU* DiscoPastedThenFunkSavedThere(const QString& name)
+    {
+        file(name + ".arr", test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}}));
+        file(name + ".sty", StyFile({"Solo"}));
+        file("B" + name + ".arr", test::ArrFile({{0, Rec("Uno", 1, 0)}}));
+        file("B" + name + ".sty", StyFile({"Disco"}));
+        file("F" + name + ".sty", StyFile({"Funk"}));
+        frmArrU* song = Open(name);
+        frmArrU* b = Open("B" + name);
+        if (!song || !b)
+            return nullptr;
+        CopyPaste(b, 0, song, 16);
+        EXPECT_EQ(ArrDocRecord(song->Tag, 16).userStyle(), 1);
+        frmStyUN* styles = OpenSty(name);
+        frmStyUN* funk = OpenSty("F" + name);
+        if (!styles || !funk)
+            return nullptr;
+        StyleCopiedAndSaved(funk, 0, styles, 1);
+        EXPECT_EQ(StyNames(folder.read(name + ".sty")), (std::vector<QByteArray>{"Solo", "Funk", "- empty -", "- empty -"}));
+        EXPECT_EQ(StyDocEntryName(1, song->Tag).trimmed(), "Disco") << "the window keeps its own change";
+        return song;
+    }
     // The style the style box shows for `row` once the user clicks it.
     QString StyleShown(frmArrU* w, int row)
     {
@@ -176,8 +212,9 @@ protected:
 
     // Song.arr plays "Solo" (user style 1) in row 0 and a factory style in row 1; Song.sty holds
     // "Solo". The user opens Song.arr, then Song.sty in a style window, pastes "Funk" from
-    // Other.sty into its row 12 and saves it there with File > Save; then cuts `row` of
-    // Song.arr: row 1 changes no style, row 0 cuts "Solo", the window's last named style.
+    // Other.sty into its row 12 and saves it there with File > Save: the arrangement window,
+    // which changed no style, shows "Funk" too. Then the user cuts `row` of Song.arr: row 1
+    // changes no style, row 0 cuts "Solo".
     frmArrU* StyleWindowSavedIntoTheCompanion(int row = 1)
     {
         file("Song.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}}));
@@ -191,6 +228,7 @@ protected:
             return nullptr;
         StyleCopiedAndSaved(other, 0, styles, 1);
         EXPECT_EQ(StyNames(folder.read("Song.sty")), (std::vector<QByteArray>{"Solo", "Funk", "- empty -", "- empty -"}));
+        EXPECT_EQ(song->Combo1->findText("Funk (U12)"), 1);
         CutRow(song, row);
         EXPECT_EQ(DocByte(song->Tag, HdrDocModified), 1);
         EXPECT_EQ(DocByte(song->Tag, HdrStyModified), row == 0 ? 1 : 0);
@@ -226,15 +264,15 @@ TEST_F(ArrSave, TheStyleWindowsSaveSurvivesTheExit)
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(ArrSave, TheStyleWindowsSaveSurvivesFileSaveAfterTheLastStyleWasCut)
+TEST_F(ArrSave, TheStyleWindowsSaveSurvivesFileSaveAfterAStyleWasCut)
 {
-    // The window holds no named style now; the style file changed on disk since the window
-    // read it. File > Save writes the .arr and brings only the window's change into the style
-    // file: "Solo" is emptied, "Funk" saved there stays, and the window holds it from now on.
+    // "Solo" was cut with its last arrangement; the window holds "Funk", which it took from
+    // the style file once the style window saved it there. File > Save writes the .arr and the
+    // window's change: "Solo" is emptied, "Funk" stays.
     Start();
     QPointer<frmArrU> song = StyleWindowSavedIntoTheCompanion(0);
     ASSERT_TRUE(song);
-    ASSERT_EQ(DocByte(song->Tag, HdrStyLinked), 1);
+    ASSERT_EQ(DocByte(song->Tag, HdrStyLinked), 2);
     FileMenu(song, "mnuSalva");
     EXPECT_TRUE(FileRow("Song.arr", 0).isEmpty());
     EXPECT_EQ(StyNames(folder.read("Song.sty")), (std::vector<QByteArray>{"- empty -", "Funk", "- empty -", "- empty -"}));
@@ -426,9 +464,10 @@ TEST_F(ArrSave, AStyleFileCopiedInSurvivesAndTheShownStylesFollow)
 TEST_F(ArrSave, TheEditorsArrangementFollowsItsStyleToItsNewEntry)
 {
     // The editor holds the pasted row when File > Save puts its style beside the one saved
-    // from the style window: the arrangement it stores back plays the style there.
+    // into its entry from the style window meanwhile: the arrangement it stores back plays the
+    // style there.
     Start();
-    QPointer<frmArrU> song = FunkSavedThenDiscoPasted("E", false);
+    QPointer<frmArrU> song = DiscoPastedThenFunkSavedThere("E");
     ASSERT_TRUE(song);
     Click(song, 16);
     song->CommEdit->click();
@@ -445,10 +484,11 @@ TEST_F(ArrSave, TheEditorsArrangementFollowsItsStyleToItsNewEntry)
 TEST_F(ArrSave, AFailedCompanionWriteLeavesTheWindowChangedAndTheFilesAPair)
 {
     // A.sty holds four styles; three arrangements of B.arr that play B's user styles are
-    // pasted into A.arr, their styles going to entries 4-6 of A's block. The write of A.sty
-    // fails, by File > Save and by the close answered Yes. Whenever a box waits for the user
-    // (the close question, each failure's message), A.arr and A.sty on disk are the old pair:
-    // a program ended there leaves no .arr that plays styles its .sty lacks.
+    // pasted into A.arr, their styles going to entries 4-6 of A's block. A save writes A.sty
+    // first, then A.arr, whose write fails, by File > Save and by the close answered Yes.
+    // Whenever a box waits for the user (the close question, each failure's message), A.arr
+    // and A.sty on disk are the old pair: a program ended there leaves no .arr that plays
+    // styles its .sty lacks.
     Start();
     const QByteArray aArr = test::ArrFile({{0, Rec("Pop", 1, 0)}});
     const QByteArray aSty = StyFile({"Solo", "Jazz", "Beat", "Swing"});
@@ -477,18 +517,18 @@ TEST_F(ArrSave, AFailedCompanionWriteLeavesTheWindowChangedAndTheFilesAPair)
         boxes.whileNextShown(watch);
     };
     const std::vector<std::pair<QByteArray, QByteArray>> oldPair = {{aArr, aSty}};
-    // The write of A.sty fails once the save has written A.arr (the look at A.sty before it
-    // does not).
+    // The write of A.arr fails once the save has written A.sty.
     int fails = 1000;
     int err = EIO;
     FileFaultHook = [&](const QString& path) {
-        return path == stem("A.sty") && folder.read("A.arr") != aArr && fails-- > 0 ? err : 0;
+        return path == stem("A.arr") && folder.read("A.sty") != aSty && fails-- > 0 ? err : 0;
     };
 
     // File > Save: the message; nothing written, the window still changed.
     boxes.whileNextShown(watch);
     FileMenu(a, "mnuSalva");
     EXPECT_EQ(Messages(), std::vector<QString>{"Error I/O device"});
+    EXPECT_EQ(boxes.shown().back().title, "Saving A.arr");
     EXPECT_EQ(atBoxes, oldPair);
     EXPECT_EQ(folder.read("A.arr"), aArr);
     EXPECT_EQ(folder.read("A.sty"), aSty);
@@ -597,3 +637,237 @@ TEST_F(ArrSave, AReadOnlyCompanionTheSaveNeedNotChangeStopsNoSave)
     EXPECT_EQ(folder.read("A.sty"), StyFile({"Solo"}));
     EXPECT_EQ(DocByte(a->Tag, HdrDocModified), 1);
 }
+
+TEST_F(ArrSave, AWindowWithoutStyleChangesShowsWhatAnotherSavedOneWithChangesKeepsThem)
+{
+    // A.arr and A.sty are open, the second in a style window. The arrangement window saves
+    // "Soul" (pasted with an arrangement) into entry 1: the style window, unchanged, shows it
+    // there with its size, so the user pastes "Funk" into the next row that shows no style
+    // and saves. The arrangement window, with no style change of its own, shows "Funk" too.
+    // Then each window changes a style before the other saves: the style window keeps its
+    // "Jazz" in row 14 while the arrangement window saves "Disco" into entry 3, and its own
+    // save puts "Jazz" beside it, telling the user.
+    Start();
+    file("A.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}}));
+    file("A.sty", StyFile({"Solo"}));
+    file("B.arr", test::ArrFile({{0, Rec("Uno", 1, 0)}, {1, Rec("Due", 1, 1)}}));
+    file("B.sty", StyFile({"Soul", "Disco"}));
+    file("F.sty", StyFile({"Funk", "Jazz"}));
+    QPointer<frmArrU> song = Open("A");
+    QPointer<frmStyUN> styles = OpenSty("A");
+    frmArrU* b = Open("B");
+    frmStyUN* other = OpenSty("F");
+    ASSERT_TRUE(song && styles && b && other);
+    const auto row = [&](int r) { return styles->List1->item(r)->text(); };
+
+    CopyPaste(b, 0, song, 16);
+    FileMenu(song, "mnuSalva");
+    EXPECT_EQ(row(1), "12  Soul");
+    EXPECT_EQ(styles->Text1[1]->text(), " 100 ");
+    EXPECT_EQ(styles->Text3->text(), QString::number(folder.read("A.sty").size()));
+    EXPECT_EQ(row(2), "13  - empty -");
+    StyleCopiedAndSaved(other, 0, styles, 2);
+    EXPECT_EQ(StyNames(folder.read("A.sty")), (std::vector<QByteArray>{"Solo", "Soul", "Funk", "- empty -"}));
+    EXPECT_EQ(song->Combo1->findText("Funk (U13)"), 2);
+    EXPECT_EQ(DocByte(song->Tag, HdrDocModified) + DocByte(song->Tag, HdrStyModified), 0);
+
+    StyleCopied(other, 1, styles, 3);
+    CopyPaste(b, 1, song, 17);
+    ASSERT_EQ(ArrDocRecord(song->Tag, 17).userStyle(), 3);
+    FileMenu(song, "mnuSalva");
+    EXPECT_EQ(row(3), "14  Jazz") << "the window's own change stays until its save";
+    FileMenu(styles, "mnuSalva");
+    EXPECT_EQ(StyNames(folder.read("A.sty")), (std::vector<QByteArray>{"Solo", "Soul", "Funk", "Disco", "Jazz"}));
+    EXPECT_EQ(row(3), "14  Disco");
+    EXPECT_EQ(row(5), "15  Jazz");
+    EXPECT_EQ(FileRow("A.arr", 0).userStyle(), 0);
+    EXPECT_EQ(FileRow("A.arr", 16).userStyle(), 1);
+    EXPECT_EQ(FileRow("A.arr", 17).userStyle(), 3);
+    EXPECT_EQ(Messages(), std::vector<QString>{ErrMsgText(42, "14 Jazz -> 15")});
+    EXPECT_EQ(StyleShown(song, 17), "Disco (U14)");
+}
+
+TEST_F(ArrSave, AStyleFileCopiedInKeepsItsStylesThroughTheStyleWindowsSave)
+{
+    // A.arr and A.sty are open, the second in a style window. A copy of A.sty that holds
+    // "Soul" in entry 1 is copied in. The user pastes "Funk" into row 12 of the style window,
+    // which still shows entry 1 free, and saves: "Soul" stays, "Funk" goes beside it, and the
+    // user is told; both windows show the file. The arrangement window then saves "Disco"
+    // beside them.
+    Start();
+    file("A.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}}));
+    file("A.sty", StyFile({"Solo"}));
+    file("B.arr", test::ArrFile({{0, Rec("Uno", 1, 0)}}));
+    file("B.sty", StyFile({"Disco"}));
+    file("F.sty", StyFile({"Funk"}));
+    QPointer<frmArrU> song = Open("A");
+    QPointer<frmStyUN> styles = OpenSty("A");
+    frmArrU* b = Open("B");
+    frmStyUN* other = OpenSty("F");
+    ASSERT_TRUE(song && styles && b && other);
+
+    file("A.sty", StyFile({"Solo", "Soul"}));
+    StyleCopiedAndSaved(other, 0, styles, 1);
+    EXPECT_EQ(StyNames(folder.read("A.sty")), (std::vector<QByteArray>{"Solo", "Soul", "Funk", "- empty -"}));
+    EXPECT_EQ(Messages(), std::vector<QString>{ErrMsgText(42, "12 Funk -> 13")});
+    EXPECT_EQ(styles->List1->item(1)->text(), "12  Soul");
+    EXPECT_EQ(styles->List1->item(2)->text(), "13  Funk");
+    EXPECT_EQ(song->Combo1->findText("Funk (U13)"), 2);
+
+    boxes.clear();
+    CopyPaste(b, 0, song, 16);
+    FileMenu(song, "mnuSalva");
+    EXPECT_EQ(StyNames(folder.read("A.sty")), (std::vector<QByteArray>{"Solo", "Soul", "Funk", "Disco"}));
+    EXPECT_EQ(FileRow("A.arr", 16).userStyle(), 3);
+    EXPECT_EQ(styles->List1->item(3)->text(), "14  Disco");
+    EXPECT_TRUE(Messages().empty()) << Messages().front().toStdString();
+}
+
+// ---- Two windows on one style file ----
+
+namespace {
+
+// How the user saves each window.
+enum class SaveBy { FileSave, CloseYes, SaveAsOwnName, Exit };
+
+struct TwoWindowsCase {
+    const char* what;
+    bool styleWindowFirst; // the style window is opened and saved first
+    bool sameEntry;        // the style window's "Funk" goes into the entry "Soul" took
+    SaveBy by;
+};
+
+void PrintTo(const TwoWindowsCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class TwoWindows : public ArrSave, public ::testing::WithParamInterface<TwoWindowsCase> {
+protected:
+    // The names of the 16 entries of a style file ("" for an absent one).
+    static std::vector<QByteArray> Entries(const QByteArray& file)
+    {
+        std::vector<QByteArray> names;
+        for (int k = 0; k < 16; ++k)
+            names.push_back(StyBlkEntryLen(k, file) > 0 ? StyBlkEntryName(k, file).trimmed() : QByteArray());
+        return names;
+    }
+    // The names the style window's 16 style rows show.
+    static std::vector<QByteArray> Rows(frmStyUN* w)
+    {
+        std::vector<QByteArray> names;
+        for (int k = 0; k < 16; ++k)
+            names.push_back(w->List1->item(StyIdxToSlot(k))->text().mid(4).trimmed().toLatin1());
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_P(TwoWindows, EveryStyleSavedIsInTheFileAndEveryRowPlaysItsOwn)
+{
+    // A.arr plays "Solo" (user style 1) in row 0; A.sty holds "Solo". An arrangement file
+    // window on A.arr and a style file window on A.sty (File > Open Sty) are open. In the
+    // first, an arrangement of B.arr that plays "Soul" is pasted into row 16: "Soul" takes
+    // entry 1 of its block. In the second, "Funk" from F.sty is pasted into entry 1 too, or
+    // into entry 2. Both windows are saved, in either order, the same way. Then A.sty holds
+    // "Solo", "Soul" and "Funk" once each, and A.arr's rows play "Solo" and "Soul". A window
+    // still open shows what the file holds. The user is told only where a style of the
+    // style window's went beside another saved into its entry meanwhile.
+    const TwoWindowsCase& c = GetParam();
+    Start();
+    file("A.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}}));
+    file("A.sty", StyFile({"Solo"}));
+    file("B.arr", test::ArrFile({{0, Rec("Uno", 1, 0)}}));
+    file("B.sty", StyFile({"Soul"}));
+    file("F.sty", StyFile({"Funk"}));
+    QPointer<frmArrU> song;
+    QPointer<frmStyUN> styles;
+    if (c.styleWindowFirst)
+        styles = OpenSty("A");
+    song = Open("A");
+    if (!c.styleWindowFirst)
+        styles = OpenSty("A");
+    frmArrU* b = Open("B");
+    frmStyUN* funk = OpenSty("F");
+    ASSERT_TRUE(song && styles && b && funk);
+    CopyPaste(b, 0, song, 16);
+    ASSERT_EQ(ArrDocRecord(song->Tag, 16).userStyle(), 1);
+    StyleCopied(funk, 0, styles, c.sameEntry ? 1 : 2);
+    ASSERT_EQ(DocByte(styles->Tag, HdrStyModified), 1);
+
+    const auto save = [&](ChildWindow* w, bool styleWindow) {
+        switch (c.by) {
+        case SaveBy::FileSave:
+            FileMenu(w, "mnuSalva");
+            break;
+        case SaveBy::CloseYes: // the question answered Yes
+            FileMenu(w, "mnuChiudi");
+            break;
+        case SaveBy::SaveAsOwnName:
+            dialogs.queueChoice(stem(styleWindow ? "A.sty" : "A.arr"), styleWindow ? SaveSty : SaveArr);
+            FileMenu(w, "mnuSalvaAs");
+            break;
+        case SaveBy::Exit:
+            break;
+        }
+    };
+    if (c.by == SaveBy::Exit) {
+        // Every question answered Yes; the windows are asked in the order they were opened.
+        item("mnuExit")->trigger();
+        EXPECT_FALSE(main->isVisible()) << "the program ended";
+    } else if (c.styleWindowFirst) {
+        save(styles, true);
+        save(song, false);
+    } else {
+        save(song, false);
+        save(styles, true);
+    }
+
+    const QByteArray sty = folder.read("A.sty");
+    const std::vector<QByteArray> entries = Entries(sty);
+    for (const QByteArray name : {"Solo", "Soul", "Funk"})
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), name), 1) << name.constData();
+    ASSERT_GE(FileRow("A.arr", 0).userStyle(), 0);
+    ASSERT_GE(FileRow("A.arr", 16).userStyle(), 0);
+    EXPECT_EQ(entries[FileRow("A.arr", 0).userStyle()], "Solo");
+    EXPECT_EQ(entries[FileRow("A.arr", 16).userStyle()], "Soul");
+    // Told: the style window, saved after the arrangement window, found "Soul" in the entry
+    // it had given "Funk", and saved "Funk" into the first free entry A.arr does not play.
+    if (c.sameEntry && !c.styleWindowFirst)
+        EXPECT_EQ(Messages(), std::vector<QString>{ErrMsgText(42, "12 Funk -> 13")});
+    else
+        EXPECT_TRUE(Messages().empty()) << Messages().front().toStdString();
+
+    if (song) {
+        EXPECT_EQ(DocByte(song->Tag, HdrDocModified) + DocByte(song->Tag, HdrStyModified), 0);
+        EXPECT_EQ(StyBlkImage(StyDocBlock(song->Tag)), StyBlkImage(sty));
+        EXPECT_EQ(StyleShown(song, 16), "Soul (U" + ArrRowLabel(FileRow("A.arr", 16).userStyle()) + ")");
+    }
+    if (styles) {
+        EXPECT_EQ(DocByte(styles->Tag, HdrStyModified), 0);
+        EXPECT_EQ(Rows(styles), entries);
+        EXPECT_EQ(styles->Text3->text(), QString::number(sty.size()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, TwoWindows,
+    ::testing::Values(TwoWindowsCase{"FileSaveArrFirstSameEntry", false, true, SaveBy::FileSave},
+                      TwoWindowsCase{"FileSaveArrFirstOtherEntry", false, false, SaveBy::FileSave},
+                      TwoWindowsCase{"FileSaveStyFirstSameEntry", true, true, SaveBy::FileSave},
+                      TwoWindowsCase{"FileSaveStyFirstOtherEntry", true, false, SaveBy::FileSave},
+                      TwoWindowsCase{"CloseYesArrFirstSameEntry", false, true, SaveBy::CloseYes},
+                      TwoWindowsCase{"CloseYesArrFirstOtherEntry", false, false, SaveBy::CloseYes},
+                      TwoWindowsCase{"CloseYesStyFirstSameEntry", true, true, SaveBy::CloseYes},
+                      TwoWindowsCase{"CloseYesStyFirstOtherEntry", true, false, SaveBy::CloseYes},
+                      TwoWindowsCase{"SaveAsArrFirstSameEntry", false, true, SaveBy::SaveAsOwnName},
+                      TwoWindowsCase{"SaveAsArrFirstOtherEntry", false, false, SaveBy::SaveAsOwnName},
+                      TwoWindowsCase{"SaveAsStyFirstSameEntry", true, true, SaveBy::SaveAsOwnName},
+                      TwoWindowsCase{"SaveAsStyFirstOtherEntry", true, false, SaveBy::SaveAsOwnName},
+                      TwoWindowsCase{"ExitArrOpenedFirstSameEntry", false, true, SaveBy::Exit},
+                      TwoWindowsCase{"ExitArrOpenedFirstOtherEntry", false, false, SaveBy::Exit},
+                      TwoWindowsCase{"ExitStyOpenedFirstSameEntry", true, true, SaveBy::Exit},
+                      TwoWindowsCase{"ExitStyOpenedFirstOtherEntry", true, false, SaveBy::Exit}),
+    [](const ::testing::TestParamInfo<TwoWindowsCase>& info) { return std::string(info.param.what); });
+

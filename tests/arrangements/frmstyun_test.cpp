@@ -10,6 +10,7 @@
 #include "mainwin/menuagg.h"
 #include "midi/mididumps.h"
 #include "support/midifixture.h"
+#include "support/mouseclicks.h"
 
 #include <QFile>
 #include <QContextMenuEvent>
@@ -455,3 +456,41 @@ TEST_F(StyFixture, TheRightButtonKeepsTheStylesChosenForCut)
     ASSERT_EQ(list->currentRow(), 9);
     EXPECT_FALSE(enabled("mnuLoadSty"));
 }
+
+TEST_F(StyFixture, AfterItsSaveTheWindowShowsWhatItsFileHolds)
+{
+    // A file as the instrument writes it: sixteen styles, named ones in groups 0 and 1. The
+    // user cuts the styles of group 1 (Delete) and saves: the writer keeps only group 0, and
+    // the window shows that, as it would once opened again: rows 15..28 with their numbers
+    // only, sizes 0, their Load Styles off, the file's size.
+    Start();
+    file("Set.sty", GroupsFile(2));
+    frmStyUN* w = OpenSty("Set");
+    ASSERT_TRUE(w);
+    w->Show();
+    Click(w, 5);
+    test::ClickListRow(w->List1, 8, Qt::ShiftModifier);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->List1, &del);
+    ASSERT_EQ(w->List1->item(5)->text(), "15  - empty -");
+    item("mnuSalva")->trigger();
+    EXPECT_TRUE(boxes.shown().empty());
+    const QByteArray saved = folder.read("Set.sty");
+    ASSERT_EQ(StyBlkEntryLen(4, saved), 0) << "the writer dropped groups 1 to 3";
+
+    frmStyUN* reopened = nullptr;
+    {
+        // What the same file shows in a window opened on it now.
+        file("Copy.sty", saved);
+        reopened = OpenSty("Copy");
+        ASSERT_TRUE(reopened);
+    }
+    EXPECT_EQ(Rows(w), Rows(reopened));
+    EXPECT_EQ(Sizes(w), Sizes(reopened));
+    EXPECT_EQ(GroupSizes(w), GroupSizes(reopened));
+    EXPECT_EQ(GroupButtons(w), (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(w->Text3->text(), QString::number(saved.size()));
+    EXPECT_EQ(w->List1->item(5)->text().trimmed(), "15");
+    EXPECT_EQ(DocByte(w->Tag, HdrStyModified), 0);
+}
+

@@ -116,9 +116,9 @@ TEST(Messages, QuestionBoxesReturnTheButtonChosen)
 
 TEST(Messages, EveryCodeNamesATextInBothLanguages)
 {
-    for (int code = -1; code <= 42; ++code) {
+    for (int code = -1; code <= 44; ++code) {
         const int id = ErrMsgTextId(code);
-        if (code == 11 || code == 37 || code < 0 || code > 41) {
+        if (code == 11 || code == 37 || code < 0 || code > 43) {
             EXPECT_EQ(id, -1) << code;
             continue;
         }
@@ -142,7 +142,7 @@ TEST(Messages, TextTableLookups)
     EXPECT_EQ(ResText(62), "&Preferenze");
     EXPECT_EQ(ResText(354), "Input MIDI Device already in use");
     // Ids the table does not hold give the empty text.
-    for (int id : {0, 5, 17, 158, 200, 205, 358, -3, 100000})
+    for (int id : {0, 5, 17, 160, 200, 205, 360, -3, 100000})
         EXPECT_EQ(ResText(id), "") << id;
     LanguageGuard lang(2);
     EXPECT_EQ(LangText(113), "Opening MIDI out device");

@@ -193,11 +193,13 @@ TEST_F(Save, AFailedWriteKeepsTheOldFileAndTheFlags)
     EXPECT_EQ(texts(), std::vector<QString>{"Error I/O device"});
 }
 
-TEST_F(Save, AFailedCompanionLeavesTheArrangementFileAsItWasInEverySave)
+TEST_F(Save, AFailedStepLeavesBothFilesAsTheyWereInEverySave)
 {
-    // The window's styles changed (pasted with their arrangements); the companion's write
-    // fails at every save that writes it. Each save leaves the .arr as it was before it, or
-    // no new .arr, and the window's document as it was.
+    // The window's styles changed (pasted with their arrangements): every save writes the
+    // companion first, then the .arr. Either write fails. Each save leaves the .arr and the
+    // companion as they were before it (no new .arr where there was none): a companion
+    // written before a failed .arr is put back before the failure's box waits on the user, and
+    // the box names the file that failed. The window's document stays as it was.
     const QByteArray pasted = test::styBlock({test::style("Solo", 100), test::style("Funk", 100)});
     const QByteArray doc = modified(arrDoc("Song", 2, pasted), {HdrDocModified, HdrStyModified});
     const DocFileState seen = [&] {
@@ -205,44 +207,61 @@ TEST_F(Save, AFailedCompanionLeavesTheArrangementFileAsItWasInEverySave)
         dir.write("Song.sty", UserBlock);
         DocFileState f;
         f.styContent = FileContentOf(dir.path("Song.sty"));
+        f.styBlock = UserBlock;
         return f;
     }();
-    // The companion's write fails: the save's look at it before the .arr is written does not.
-    const auto arrWritten = [&] { return dir.read("Song.arr") != "old" || dir.exists("Copy.arr"); };
-    FileFaultHook = [&](const QString& path) { return path.endsWith(".sty") && arrWritten() ? EIO : 0; };
-    struct Case {
+    struct Save {
         const char* what;
         std::function<SaveOutcome()> save;
         QString arrFile;
         QByteArray arrBefore; // empty: no such file
+        QString styFile;
+        QByteArray styBefore; // empty: no such file
         QString message;
     };
-    const Case cases[] = {
-        {"File > Save", [&] { return DocSave(doc, seen); }, "Song.arr", "old", "Error I/O device"},
-        {"close", [&] { return ArrSaveOnClose(doc, seen); }, "Song.arr", "old", "Disk writing error"},
+    const Save saves[] = {
+        {"File > Save", [&] { return DocSave(doc, seen); }, "Song.arr", "old", "Song.sty", UserBlock, "Error I/O device"},
+        {"close", [&] { return ArrSaveOnClose(doc, seen); }, "Song.arr", "old", "Song.sty", UserBlock, "Disk writing error"},
         {"Save As", [&] {
              dialogs.queueChoice(dir.path("Copy.arr"), SaveArr);
              return DocSaveAs(doc, seen);
-         }, "Copy.arr", {}, "Disk writing error"},
+         }, "Copy.arr", {}, "Copy.sty", {}, "Disk writing error"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        boxes.clear();
-        // While the failure's box waits for the user, the old .arr is on disk already.
-        std::optional<QByteArray> arrAtBox;
-        boxes.whileNextShown([&] { arrAtBox = dir.exists(c.arrFile) ? dir.read(c.arrFile) : QByteArray(); });
-        const SaveOutcome out = c.save();
-        EXPECT_EQ(arrAtBox, c.arrBefore);
-        EXPECT_EQ(out.result, 1);
-        EXPECT_EQ(out.doc, doc);
-        EXPECT_FALSE(out.pathChanged);
-        EXPECT_EQ(dir.exists(c.arrFile), !c.arrBefore.isEmpty());
-        EXPECT_EQ(dir.read(c.arrFile), c.arrBefore);
-        EXPECT_EQ(dir.read("Song.sty"), UserBlock);
-        EXPECT_EQ(texts(), std::vector<QString>{c.message});
+    for (const bool arrFails : {false, true}) {
+        SCOPED_TRACE(arrFails ? "the .arr's write, once the companion is written" : "the companion's write");
+        for (const Save& c : saves) {
+            SCOPED_TRACE(c.what);
+            boxes.clear();
+            const auto onDisk = [&](const QString& name) { return dir.exists(name) ? dir.read(name) : QByteArray(); };
+            // A save reads an existing companion twice before it writes anything: its plan's
+            // look and the copy it keeps to put back.
+            int styCalls = 0;
+            FileFaultHook = [&](const QString& path) {
+                if (arrFails)
+                    return path == dir.path(c.arrFile) && onDisk(c.styFile) != c.styBefore ? EIO : 0;
+                return path == dir.path(c.styFile) && ++styCalls > (c.styBefore.isEmpty() ? 0 : 2) ? EIO : 0;
+            };
+            // While the failure's box waits for the user, both files are as they were.
+            std::optional<std::pair<QByteArray, QByteArray>> atBox;
+            boxes.whileNextShown([&] { atBox.emplace(onDisk(c.arrFile), onDisk(c.styFile)); });
+            const SaveOutcome out = c.save();
+            FileFaultHook = nullptr; // its count ends with this case
+            EXPECT_EQ(atBox, std::make_optional(std::pair{c.arrBefore, c.styBefore}));
+            EXPECT_EQ(out.result, 1);
+            EXPECT_EQ(out.doc, doc);
+            EXPECT_FALSE(out.pathChanged);
+            EXPECT_EQ(dir.exists(c.arrFile), !c.arrBefore.isEmpty());
+            EXPECT_EQ(onDisk(c.arrFile), c.arrBefore);
+            EXPECT_EQ(dir.exists(c.styFile), !c.styBefore.isEmpty());
+            EXPECT_EQ(onDisk(c.styFile), c.styBefore);
+            EXPECT_EQ(texts(), std::vector<QString>{c.message});
+            if (!boxes.shown().empty()) {
+                EXPECT_EQ(boxes.shown()[0].title, "Saving " + (arrFails ? c.arrFile : c.styFile));
+            }
+        }
     }
 
-    // Once the companion can be written, the close writes both.
+    // Once both can be written, the close writes both.
     FileFaultHook = nullptr;
     const SaveOutcome out = ArrSaveOnClose(doc, seen);
     EXPECT_EQ(out.result, 0);
@@ -251,78 +270,157 @@ TEST_F(Save, AFailedCompanionLeavesTheArrangementFileAsItWasInEverySave)
     EXPECT_EQ(DocByte(out.doc, HdrDocModified) + DocByte(out.doc, HdrStyModified), 0);
 }
 
-TEST_F(Save, APutBackLeavesTheArrangementFileAsItWasThroughALink)
+TEST_F(Save, AFullDiskIsToldByTheFileAndTriedAgainInEverySave)
 {
-    // Song.arr is a symbolic link; the companion's write fails, so the old .arr is put back.
-    // A link to a file gets that file back with its permissions, and stays a link; a link to
-    // nothing is left pointing at nothing (no empty file invented at its target).
+    // The companion's write finds the disk full once: File > Save, the close and Save As each
+    // say so, naming the file, and write the pair once the user has answered.
     const QByteArray doc = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified, HdrStyModified});
-    FileFaultHook = [](const QString& path) { return path.endsWith(".sty") ? EIO : 0; };
     struct Case {
         const char* what;
-        bool targetExists;
-    };
-    const Case cases[] = {{"a link to a file", true}, {"a link to nothing", false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.targetExists) {
-            dir.write("Real.arr", "old");
-            QFile::setPermissions(dir.path("Real.arr"), QFile::ReadOwner | QFile::WriteOwner);
-        }
-        ASSERT_TRUE(QFile::link(dir.path("Real.arr"), dir.path("Song.arr")));
-        const SaveOutcome out = DocSave(doc);
-        EXPECT_EQ(out.result, 1);
-        EXPECT_EQ(out.doc, doc);
-        EXPECT_TRUE(QFileInfo(dir.path("Song.arr")).isSymLink());
-        EXPECT_EQ(dir.exists("Real.arr"), c.targetExists);
-        if (c.targetExists) {
-            EXPECT_EQ(dir.read("Real.arr"), "old");
-            struct stat st {};
-            ASSERT_EQ(::stat(QFile::encodeName(dir.path("Real.arr")).constData(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0600u);
-        }
-        QFile::remove(dir.path("Song.arr"));
-        QFile::remove(dir.path("Real.arr"));
-    }
-}
-
-TEST_F(Save, AnArrangementFileThatCannotBeKeptToPutBackIsNotWritten)
-{
-    // The old .arr is there but cannot be read whole, so a failed companion could not put it
-    // back: File > Save and the close write nothing, say why, and the window stays modified.
-    const QByteArray doc = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified, HdrStyModified});
-    const QByteArray huge(16 * 1024 * 1024 + 1, 'x');
-    DocFileState seen;
-    struct Case {
-        const char* what;
-        QByteArray old;
         std::function<SaveOutcome()> save;
-        QString message;
+        QString styFile;
     };
     const Case cases[] = {
-        {"a read error, File > Save", "old", [&] { return DocSave(doc, seen); }, "Error I/O device"},
-        {"a read error, close", "old", [&] { return ArrSaveOnClose(doc, seen); }, "Error I/O device"},
-        {"larger than is kept, File > Save", huge, [&] { return DocSave(doc, seen); }, "Disk reading error"},
+        {"File > Save", [&] { return DocSave(doc); }, "Song.sty"},
+        {"close", [&] { return ArrSaveOnClose(doc); }, "Song.sty"},
+        {"Save As", [&] {
+             dialogs.queueChoice(dir.path("Copy.arr"), SaveArr);
+             return DocSaveAs(doc);
+         }, "Copy.sty"},
     };
-    // The window read Song.sty as it is; its styles changed since, so both saves write it.
-    const QByteArray soloBlock = test::styBlock({test::style("Solo", 100)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.clear();
-        dir.write("Song.arr", c.old);
-        dir.write("Song.sty", soloBlock);
+        int fails = 1;
+        FileFaultHook = [&](const QString& path) { return path == dir.path(c.styFile) && fails-- > 0 ? ENOSPC : 0; };
+        const SaveOutcome out = c.save();
+        FileFaultHook = nullptr; // its count ends with this case
+        EXPECT_EQ(out.result, 0);
+        EXPECT_EQ(texts(), std::vector<QString>{"Disk full"});
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_EQ(boxes.shown()[0].title, "Saving " + c.styFile);
+        EXPECT_EQ(dir.read(c.styFile), UserBlock);
+        QFile::remove(dir.path(c.styFile));
+    }
+}
+
+TEST_F(Save, APutBackLeavesTheFileAsItWasThroughALink)
+{
+    // The file a save writes first is a symbolic link, and the second write fails, so the
+    // first file is put back: the companion written before the .arr, or the .arr written
+    // before the companion is deleted (the close of a window whose last style was cut). A link
+    // to a file gets that file back with its permissions, and stays a link; a link to nothing
+    // is left pointing at nothing (no empty file invented at its target).
+    const QByteArray written = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified, HdrStyModified});
+    const QByteArray cut = modified(arrDoc("Song", 1, StyBuiltinBuf), {HdrDocModified, HdrStyModified});
+    DocFileState seen;
+    struct Case {
+        const char* what;
+        QString link;   // the file written first
+        QString second; // the file whose step fails
+        std::function<SaveOutcome()> save;
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"the companion, a link to a file", "Song.sty", "Song.arr", [&] { return DocSave(written, seen); }, true},
+        {"the companion, a link to nothing", "Song.sty", "Song.arr", [&] { return DocSave(written, seen); }, false},
+        {"the .arr, a link to a file", "Song.arr", "Song.sty", [&] { return ArrSaveOnClose(cut, seen); }, true},
+        {"the .arr, a link to nothing", "Song.arr", "Song.sty", [&] { return ArrSaveOnClose(cut, seen); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const bool styLink = c.link == "Song.sty";
+        const QString real = styLink ? "Real.sty" : "Real.arr";
+        // As the window read it: a style file of its own, or the template, which the close
+        // deletes.
+        const QByteArray old = styLink ? test::styBlock({test::style("Solo", 100)}) : "old";
+        if (c.targetExists) {
+            dir.write(real, old);
+            QFile::setPermissions(dir.path(real), QFile::ReadOwner | QFile::WriteOwner);
+        }
+        if (!styLink)
+            dir.write("Song.sty", StyBuiltinBuf);
+        ASSERT_TRUE(QFile::link(dir.path(real), dir.path(c.link)));
+        seen = {};
         seen.styContent = FileContentOf(dir.path("Song.sty"));
-        seen.styBlock = soloBlock;
-        // The first look at Song.arr is the read of the file as it was.
-        int arrSteps = 0;
+        seen.styBlock = styLink ? old : StyBuiltinBuf;
+        const QString second = dir.path(c.second);
         FileFaultHook = [&](const QString& path) {
-            return c.old == "old" && path.endsWith("Song.arr") && arrSteps++ == 0 ? EIO : 0;
+            const bool firstWritten = dir.exists(real) != c.targetExists || (c.targetExists && dir.read(real) != old);
+            return path == second && firstWritten ? EIO : 0;
         };
         const SaveOutcome out = c.save();
         EXPECT_EQ(out.result, 1);
-        EXPECT_EQ(out.doc, doc);
-        EXPECT_TRUE(dir.read("Song.arr") == c.old);
-        EXPECT_EQ(dir.read("Song.sty"), soloBlock);
+        EXPECT_EQ(texts(), std::vector<QString>{styLink ? "Error I/O device" : "Disk writing error"});
+        EXPECT_TRUE(QFileInfo(dir.path(c.link)).isSymLink());
+        EXPECT_EQ(dir.exists(real), c.targetExists);
+        if (c.targetExists) {
+            EXPECT_EQ(dir.read(real), old);
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(dir.path(real)).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+        }
+        FileFaultHook = nullptr;
+        for (const QString& name : {QStringLiteral("Song.arr"), QStringLiteral("Song.sty"), real})
+            QFile::remove(dir.path(name));
+    }
+}
+
+TEST_F(Save, AFileThatCannotBeKeptToPutBackIsNotWritten)
+{
+    // The file a save writes first is there but cannot be read whole, so a failure of the
+    // second step could not put it back: the companion a save writes before the .arr, the .arr
+    // the close writes before it deletes the companion. Such a save writes nothing, says why,
+    // and the window stays modified. The .arr alone need not be put back where the companion
+    // goes first: an .arr that cannot be read is then no reason to refuse.
+    const QByteArray written = modified(arrDoc("Song", 2, UserBlock), {HdrDocModified, HdrStyModified});
+    const QByteArray cut = modified(arrDoc("Song", 1, StyBuiltinBuf), {HdrDocModified, HdrStyModified});
+    const QByteArray huge(16 * 1024 * 1024 + 1, 'x');
+    const QByteArray soloBlock = test::styBlock({test::style("Solo", 100)});
+    struct Case {
+        const char* what;
+        QString unreadable;  // the file whose reads fail after the save's first look
+        QByteArray arrBefore;
+        QByteArray doc;
+        bool closing;
+        QString message; // empty: saved
+    };
+    const Case cases[] = {
+        {"the companion, File > Save", "Song.sty", "old", written, false, "Error I/O device"},
+        {"the companion, close", "Song.sty", "old", written, true, "Error I/O device"},
+        {"the .arr, close deleting the companion", "Song.arr", "old", cut, true, "Error I/O device"},
+        {"the .arr larger than is kept, close deleting the companion", "", huge, cut, true, "Disk reading error"},
+        {"the .arr larger than is kept, File > Save writing the companion first", "", huge, written, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        dir.write("Song.arr", c.arrBefore);
+        const QByteArray styBefore = c.doc == cut ? StyBuiltinBuf : soloBlock;
+        dir.write("Song.sty", styBefore);
+        DocFileState seen;
+        seen.styContent = FileContentOf(dir.path("Song.sty"));
+        seen.styBlock = styBefore;
+        // The save's first look at the companion is the one its plan reads.
+        int reads = 0;
+        FileFaultHook = [&](const QString& path) {
+            return !c.unreadable.isEmpty() && path.endsWith(c.unreadable) && reads++ == (c.unreadable == "Song.sty" ? 1 : 0)
+                       ? EIO
+                       : 0;
+        };
+        const SaveOutcome out = c.closing ? ArrSaveOnClose(c.doc, seen) : DocSave(c.doc, seen);
+        FileFaultHook = nullptr; // its count ends with this case
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(out.result, 0);
+            EXPECT_EQ(dir.read("Song.arr"), test::arrImage());
+            EXPECT_TRUE(texts().empty());
+            continue;
+        }
+        EXPECT_EQ(out.result, 1);
+        EXPECT_EQ(out.doc, c.doc);
+        EXPECT_TRUE(dir.read("Song.arr") == c.arrBefore);
+        EXPECT_EQ(dir.read("Song.sty"), styBefore);
         EXPECT_EQ(texts(), std::vector<QString>{c.message});
     }
 }
@@ -338,13 +436,13 @@ TEST_F(Save, AWriteProtectedFileIsRefusedWithMessage17)
     EXPECT_EQ(dir.read("Locked.gbl"), "old");
     EXPECT_EQ(texts(), std::vector<QString>{"Read only file"});
 
-    // Save As onto it: the same refusal, titled with the program's title.
+    // Save As onto it: the same refusal, titled with the file.
     boxes.clear();
     dialogs.queueChoice(file, SaveGbl);
     EXPECT_EQ(DocSaveAs(doc).result, 1);
     EXPECT_EQ(dir.read("Locked.gbl"), "old");
     ASSERT_EQ(texts(), std::vector<QString>{"Read only file"});
-    EXPECT_EQ(boxes.shown()[0].title, AppTitle);
+    EXPECT_EQ(boxes.shown()[0].title, "Saving Locked.gbl");
 }
 
 TEST_F(Save, AWriteProtectedTwinOrCompanionIsNotDeleted)
@@ -633,14 +731,12 @@ TEST_F(Save, SaveAsOntoTheWindowsOwnNameKeepsTheStyleFileAsSaveDoes)
         EXPECT_EQ(dir.read("Song.arr"), test::arrImage());
         EXPECT_EQ(dir.read("Song.sty"), c.styAfter);
         EXPECT_EQ(DocByte(out.doc, HdrDocModified), 0);
-        // What the window has seen of its companion stays true: a style file it left is
-        // still one changed since; one it wrote is its block now.
-        EXPECT_EQ(SameContent(out.files.styContent, FileContentOf(sty)), c.styModified);
-        EXPECT_EQ(out.styTaken, c.styModified);
-        if (c.styModified) {
-            EXPECT_EQ(StyDocBlock(out.doc), soulFunkFile);
-            EXPECT_EQ(DocByte(out.doc, HdrStyModified), 0);
-        }
+        // The window holds what its companion holds now: the styles saved there since, and
+        // its own changes brought in.
+        EXPECT_TRUE(SameContent(out.files.styContent, FileContentOf(sty)));
+        EXPECT_TRUE(out.styTaken);
+        EXPECT_EQ(StyDocBlock(out.doc), c.styAfter);
+        EXPECT_EQ(DocByte(out.doc, HdrStyModified), 0);
     }
     EXPECT_TRUE(boxes.shown().empty());
 }
@@ -788,7 +884,7 @@ TEST_F(Save, SaveAsErrorsAreRetriedOrReported)
     dialogs.queueChoice(dir.path("Full.arr"), SaveArr);
     EXPECT_EQ(DocSaveAs(arrDoc("Song")).result, 0);
     EXPECT_EQ(texts(), std::vector<QString>{"Disk full"});
-    EXPECT_EQ(boxes.shown()[0].title, AppTitle);
+    EXPECT_EQ(boxes.shown()[0].title, "Saving Full.arr");
     EXPECT_EQ(dir.read("Full.arr"), test::arrImage());
 
     // Any other error: "Disk writing error"; nothing written, the document as it was.
@@ -943,6 +1039,14 @@ TEST_F(Save, IntoACompanionChangedSinceGoOnlyTheStylesTheWindowChanged)
          test::styBlock({solo, funk}), test::styBlock({solo, funk}), 0},
         {"emptied in the window, untouched since", {solo, jazz}, {solo, cut}, 0, -1,
          test::styBlock({solo, jazz, funk}), test::styBlock({solo, cut, funk}), 0},
+        // A style file with fewer styles copied in: row 1 plays entry 4, gone now. The style
+        // pasted into entry 5 lands there, behind an empty style, not in entry 4.
+        {"a style behind an entry gone since lands in its own entry", {solo, jazz, funk, st("Beat"), st("Swing")},
+         {solo, jazz, funk, st("Beat"), st("Swing"), disco}, 5, 4, test::styBlock({solo, jazz, funk, st("Beat")}),
+         test::styBlock({solo, jazz, funk, st("Beat"), cut, disco}), 5},
+        // Paste would have taken the style of the same name in the file: so does the merge.
+        {"a style of the same name saved since into another entry", {solo, empty, empty}, {solo, disco, empty}, 1, -1,
+         test::styBlock({solo, empty, st("Disco", 40, 'y')}), test::styBlock({solo, empty, st("Disco", 40, 'y')}), 2},
         // "Funk" took the window's entry, and no entry is left for "Disco" beside it: neither
         // style is given up for the other, the save is refused as a paste into the file is.
         {"no free entry left: refused", {solo, empty}, {solo, disco}, 1, -1, test::styBlock(full), none, 1,
@@ -1001,6 +1105,113 @@ TEST_F(Save, IntoACompanionChangedSinceGoOnlyTheStylesTheWindowChanged)
                 EXPECT_EQ(out.files.styContent, FileContentOf(sty));
                 EXPECT_EQ(out.styMoved.empty(), c.playsAfter == c.plays);
             }
+        }
+    }
+}
+
+TEST_F(Save, AStyleWindowsSaveBringsOnlyItsChangesIntoAFileChangedSince)
+{
+    // A style window read Set.sty (`read`) and changed it (`block`); the file changed on disk
+    // since (`now`; empty: gone), as another window's save or a file copied in changes it.
+    // Set.arr beside it plays entries 0 and 2. File > Save and Save As onto the window's own
+    // name bring only the window's changes into the file as it is now: a style another save
+    // put into an entry the window changed too stays there, and the window's goes beside it,
+    // into a free entry Set.arr does not play; the user is told. The window then holds what
+    // the file holds.
+    const auto st = [](const QByteArray& name, int len = 100, char fill = 'x') { return test::style(name, len, fill); };
+    const QByteArray empty = st("- empty -", 1176);
+    const QByteArray cut = st("- empty -", 1176, 'a'); // the template's empty style
+    const QByteArray solo = st("Solo"), soul = st("Soul", 60), funk = st("Funk", 80), jazz = st("Jazz"), beat = st("Beat");
+    std::vector<QByteArray> full = {solo, soul};
+    for (int k = 2; k < 16; ++k)
+        full.push_back(st("Style" + QByteArray::number(k), 20));
+    using Block = std::vector<QByteArray>;
+    // As the instrument writes a style file: every entry, empty styles after the last one.
+    const auto sixteen = [&](Block styles) {
+        while (styles.size() < 16)
+            styles.push_back(empty);
+        return styles;
+    };
+    struct Case {
+        const char* what;
+        Block read, block;
+        QByteArray now;    // "damaged": a file no style reader takes
+        QByteArray after;  // the file after the save; empty: refused (as `now`)
+        std::vector<QString> messages;
+    };
+    const auto beside = [](const QString& lines) { return ErrMsgText(42, lines); };
+    const auto kept = [](const QString& lines) { return ErrMsgText(43, lines); };
+    const Case cases[] = {
+        {"unchanged since: the window's block", {solo, empty, empty, empty}, {solo, funk, empty, empty},
+         test::styBlock({solo, empty, empty, empty}), test::styBlock({solo, funk, empty, empty}), {}},
+        // The writer drops the groups after the last named style: the window holds the file.
+        {"unchanged since: the window's block as written", sixteen({solo, empty, empty, empty, jazz}),
+         sixteen({solo, funk, empty, empty, cut}), test::styBlock(sixteen({solo, empty, empty, empty, jazz})),
+         test::styBlock({solo, funk, empty, empty}), {}},
+        {"another entry saved since", {solo, empty, empty, empty}, {solo, funk, empty, empty},
+         test::styBlock({solo, empty, soul, empty}), test::styBlock({solo, funk, soul, empty}), {}},
+        // Entry 1 holds "Soul" now; entry 2 is free but played: "Funk" goes to entry 3.
+        {"the same entry saved since: beside it", {solo, empty, empty, empty}, {solo, funk, empty, empty},
+         test::styBlock({solo, soul, empty, empty}), test::styBlock({solo, soul, empty, funk}), {beside("12 Funk -> 14")}},
+        {"the same entry saved since, the free entry beside it played: into an absent one", {solo, empty, empty, empty},
+         {solo, funk, empty, empty}, test::styBlock({solo, soul, empty}), test::styBlock({solo, soul, empty, funk}),
+         {beside("12 Funk -> 14")}},
+        {"the same style saved since into another entry: not twice", {solo, empty, empty, empty},
+         {solo, funk, empty, empty}, test::styBlock({solo, soul, empty, funk}), test::styBlock({solo, soul, empty, funk}),
+         {beside("12 Funk -> 14")}},
+        {"emptied in the window, filled since: the style saved stays", {solo, jazz, empty, empty},
+         {solo, cut, empty, empty}, test::styBlock({solo, soul, empty, empty}), test::styBlock({solo, soul, empty, empty}),
+         {kept("12 Soul")}},
+        {"emptied in the window, untouched since", {solo, jazz, beat, empty}, {solo, cut, beat, empty},
+         test::styBlock({solo, jazz, beat, soul}), test::styBlock({solo, cut, beat, soul}), {}},
+        {"no free entry left: refused", {solo, empty}, {solo, funk}, test::styBlock(full), {}, {ErrMsgText(3, {})}},
+        {"the style file gone since: the window's block", {solo, empty}, {solo, funk}, {}, test::styBlock({solo, funk}), {}},
+        {"a file no reader takes now: refused", {solo, empty}, {solo, funk}, "damaged", {}, {ErrMsgText(4, "Set.sty")}},
+    };
+    QByteArray arr = test::arrImage();
+    for (int n = 0; n < ArrRecordCount; ++n)
+        ArrRecordStore(arr, n, ArrRecord{});
+    for (const auto& [row, entry] : {std::pair{0, 0}, std::pair{1, 2}}) {
+        ArrRecord r;
+        r.setName("Row" + QByteArray::number(row));
+        r.setStyleBank(1);
+        r.setStyleNumber(entry);
+        ArrRecordStore(arr, row, r);
+    }
+    dir.write("Set.arr", arr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool saveAs : {false, true}) {
+            SCOPED_TRACE(saveAs ? "Save As onto its own name" : "File > Save");
+            boxes.clear();
+            QFile::remove(dir.path("Set.sty"));
+            const QByteArray read = test::styBlock(c.read);
+            DocFileState seen;
+            seen.styContent = FileContentOf(dir.write("Set.sty", read));
+            seen.styBlock = read;
+            QFile::remove(dir.path("Set.sty"));
+            if (!c.now.isEmpty())
+                dir.write("Set.sty", c.now);
+            const QByteArray block = test::styBlock(c.block);
+            const QByteArray doc = modified(WinDocStyFile(WinStyFile, block, stem("Set"), 1, false), {HdrStyModified});
+
+            if (saveAs)
+                dialogs.queueChoice(dir.path("Set.sty"), SaveSty);
+            const SaveOutcome out = saveAs ? DocSaveAs(doc, seen) : DocSave(doc, seen);
+            EXPECT_EQ(texts(), c.messages);
+            if (c.after.isEmpty()) {
+                EXPECT_EQ(out.result, 1);
+                EXPECT_EQ(out.doc, doc);
+                EXPECT_EQ(dir.read("Set.sty"), c.now);
+                continue;
+            }
+            EXPECT_EQ(out.result, 0);
+            EXPECT_EQ(dir.read("Set.sty"), c.after);
+            EXPECT_EQ(StyDocBlock(out.doc), c.after);
+            EXPECT_EQ(DocByte(out.doc, HdrStyModified), 0);
+            EXPECT_EQ(out.files.styContent, FileContentOf(dir.path("Set.sty")));
+            EXPECT_EQ(out.files.styBlock, c.after);
+            EXPECT_EQ(out.styFile, dir.path("Set.sty"));
         }
     }
 }
