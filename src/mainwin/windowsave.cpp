@@ -2,9 +2,12 @@
 
 #include "base/winstate.h"
 #include "files/filesave.h"
+#include "files/stylefile.h"
 #include "files/windoc.h"
 #include "mainwin/childwindow.h"
 #include "mainwin/frmmain.h"
+#include "mainwin/openers.h"
+#include "mainwin/windesign.h"
 #include "platform/bytes.h"
 
 namespace v40 {
@@ -72,10 +75,31 @@ void StyFileFollowers(const ChildWindow& saver, const QString& styFile)
         main->MainMenuAgg();
 }
 
+// Show Styles opens a style window on its arrangement window's own block (StyDocTab's
+// ArrLinked); the two find each other by the path they share. Once a Save As gives either of
+// them another path they show different files: the style window goes on as a window on its
+// own file, and neither takes the other's styles again, nor does an arrangement window opened
+// later on the old path.
+void StyBlockSharingEnds(const ChildWindow& window, const QString& pathBefore)
+{
+    if (DocPathOf(window.Tag) == pathBefore)
+        return;
+    int n = 0;
+    if (window.Kind() == WinStyFile)
+        n = DocByte(window.Tag, HdrWinNo);
+    else if (window.Kind() == WinArrFile)
+        n = OpenWindowOf(StyDocTab, FrmStyUNInst, pathBefore);
+    if (n >= 1 && n <= DocSlotCount)
+        StyDocTab[n].ArrLinked = 0;
+}
+
 int TakeBack(ChildWindow& window, const SaveOutcome& saved)
 {
+    const QString pathBefore = DocPathOf(window.Tag);
     window.Tag = saved.doc;
     window.Files = saved.files;
+    if (saved.pathChanged)
+        StyBlockSharingEnds(window, pathBefore);
     if (saved.styTaken)
         window.StyBlockTaken(saved.styMoved);
     StyFileFollowers(window, saved.styFile);

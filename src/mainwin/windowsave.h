@@ -4,7 +4,8 @@
 // result back: its document (Tag) and file state always; after a Save As that gave the
 // document a new path also its caption (WinCaptionMake), the path of its open-document row
 // (so the already-open checks and the reopening at the next start follow the file), and
-// the main menus are refreshed; after a save that left the window another style block (an
+// the main menus are refreshed; a style window opened by Show Styles and its arrangement
+// window no longer share a block once either has another path; after a save that left the window another style block (an
 // arrangement window's that took styles saved into its companion meanwhile, a style window's
 // as its file now holds it) the window shows it (ChildWindow::StyBlockTaken). Every other
 // window showing the style file the save wrote follows the file (files/filesave.h

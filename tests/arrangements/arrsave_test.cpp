@@ -723,6 +723,88 @@ TEST_F(ArrSave, AStyleFileCopiedInKeepsItsStylesThroughTheStyleWindowsSave)
     EXPECT_TRUE(Messages().empty()) << Messages().front().toStdString();
 }
 
+TEST_F(ArrSave, SavedUnderAnotherNameAWindowNoLongerSharesItsStylesWithTheOther)
+{
+    // Show Styles opens a style window on the arrangement window's own block. Once either of
+    // the two is saved under another name by File > Save file as, they show different files:
+    // a style pasted into the one never takes the place of the other's styles.
+    Start();
+    file("B.arr", test::ArrFile({{0, Rec("Uno", 1, 0)}}));
+    file("B.sty", StyFile({"Disco"}));
+    file("F.sty", StyFile({"Funk"}));
+    frmArrU* b = Open("B");
+    frmStyUN* funk = OpenSty("F");
+    ASSERT_TRUE(b && funk);
+
+    {
+        SCOPED_TRACE("the style window saved as X.sty, beside the open X.arr");
+        // X.arr is open with "Disco" pasted in row 16 (unsaved, in its entry 1). The user
+        // saves A.arr's style window as X.sty, pastes "Funk" into its row 13 and saves X.arr.
+        file("A.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}}));
+        file("A.sty", StyFile({"Solo"}));
+        file("X.arr", test::ArrFile({{0, Rec("Xa", 1, 0)}}));
+        file("X.sty", StyFile({"Xen"}));
+        frmArrU* song = Open("A");
+        frmArrU* x = Open("X");
+        ASSERT_TRUE(song && x);
+        song->CommShowSty->click();
+        frmStyUN* styles = StyWindow("A");
+        ASSERT_TRUE(styles);
+        CopyPaste(b, 0, x, 16);
+        ASSERT_EQ(ArrDocRecord(x->Tag, 16).userStyle(), 1);
+        dialogs.queueChoice(stem("X.sty"), SaveSty);
+        FileMenu(styles, "mnuSalvaAs");
+        ASSERT_EQ(StyNames(folder.read("X.sty")), (std::vector<QByteArray>{"Solo", "- empty -", "- empty -", "- empty -"}));
+        StyleCopied(funk, 0, styles, 2);
+        EXPECT_EQ(StyDocEntryName(1, x->Tag).trimmed(), "Disco");
+        FileMenu(x, "mnuSalva");
+        const QByteArray sty = folder.read("X.sty");
+        ASSERT_GE(FileRow("X.arr", 16).userStyle(), 0);
+        EXPECT_EQ(StyBlkEntryName(FileRow("X.arr", 16).userStyle(), sty).trimmed(), "Disco");
+        EXPECT_EQ(StyBlkEntryName(0, sty).trimmed(), "Solo");
+        FileMenu(styles, "mnuSalva");
+        const std::vector<QByteArray> names = StyNames(folder.read("X.sty"));
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Funk"), 1);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Disco"), 1);
+        for (ChildWindow* w : std::initializer_list<ChildWindow*>{song, x, styles})
+            w->UnloadNow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    {
+        SCOPED_TRACE("the arrangement window saved as C.arr, A.arr opened again");
+        // The style window of A.arr stays open on A.sty; the user pastes "Funk" into its row
+        // 13, opens A.arr again and pastes "Disco" into row 16 there: the style window keeps
+        // "Funk" and asks about it as it closes.
+        file("A.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}}));
+        file("A.sty", StyFile({"Solo"}));
+        frmArrU* song = Open("A");
+        ASSERT_TRUE(song);
+        song->CommShowSty->click();
+        QPointer<frmStyUN> styles = StyWindow("A");
+        ASSERT_TRUE(styles);
+        dialogs.queueChoice(stem("C.arr"), SaveArr);
+        FileMenu(song, "mnuSalvaAs");
+        ASSERT_TRUE(QFile::exists(stem("C.sty")));
+        StyleCopied(funk, 0, styles, 2);
+        frmArrU* again = Open("A");
+        ASSERT_TRUE(again);
+        CopyPaste(b, 0, again, 16);
+        timers.runUntilIdle(100);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(styles) << "closed without a question";
+        EXPECT_EQ(styles->List1->item(2)->text(), "13  Funk");
+        const int before = Questions();
+        boxes.queueAnswers({AnswerYes});
+        FileMenu(styles, "mnuChiudi");
+        EXPECT_EQ(Questions(), before + 1);
+        FileMenu(again, "mnuSalva");
+        const QByteArray sty = folder.read("A.sty");
+        EXPECT_EQ(StyBlkEntryName(FileRow("A.arr", 16).userStyle(), sty).trimmed(), "Disco");
+        const std::vector<QByteArray> names = StyNames(sty);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Funk"), 1);
+    }
+}
+
 // ---- Two windows on one style file ----
 
 namespace {
