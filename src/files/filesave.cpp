@@ -543,6 +543,22 @@ void StyNoticesShow(const QString& file, const std::vector<StyMergeNotice>& noti
         ErrMsg(StylesKeptMsg, SavingTitle(file), kept.join(lineBreak));
 }
 
+// Once a planned style file step is done, `out` takes what the window keeps: the document
+// the plan left, and, where the style file and the window's block are in step now, what the
+// window has seen of the file (`file`, which the other windows showing it follow).
+void PlanTaken(SaveOutcome& out, const QString& file, const StyPlan& plan)
+{
+    out.doc = plan.doc;
+    if (plan.inStep) {
+        DocSetByte(out.doc, HdrStyModified, 0);
+        out.files.styContent = plan.seen;
+        out.files.styBlock = plan.seenBlock;
+        out.styFile = file;
+    }
+    out.styTaken = plan.taken;
+    out.styMoved = plan.moved;
+}
+
 // Writes a style file alone, as planned (a style window's file; an arrangement window's block
 // under the Styles filter), and gives `out` what the window keeps: the document as the file
 // now holds it, and what it has seen of the file. 0 written, 1 not written (refused or a
@@ -554,15 +570,7 @@ int StyFileWrite(SaveOutcome& out, const QString& file, const StyPlan& plan, Rep
     if (plan.act == StyPlan::Act::Write && Write(reporter, file, plan.image) != 0)
         return 1;
     FilePath = file;
-    out.doc = plan.doc;
-    if (plan.inStep) {
-        DocSetByte(out.doc, HdrStyModified, 0);
-        out.files.styContent = plan.seen;
-        out.files.styBlock = plan.seenBlock;
-        out.styFile = file;
-    }
-    out.styTaken = plan.taken;
-    out.styMoved = plan.moved;
+    PlanTaken(out, file, plan);
     StyNoticesShow(file, plan.notices);
     return 0;
 }
@@ -659,15 +667,7 @@ int ArrPairWrite(SaveOutcome& out, const QString& arrFile, const QString& styFil
         if (!ReportRetry(reporter, secondFile, err) || attempt >= FileRetryLimit)
             return 1;
     }
-    out.doc = plan.doc;
-    if (plan.inStep) {
-        DocSetByte(out.doc, HdrStyModified, 0);
-        out.files.styContent = plan.seen;
-        out.files.styBlock = plan.seenBlock;
-        out.styFile = styFile;
-    }
-    out.styTaken = plan.taken;
-    out.styMoved = plan.moved;
+    PlanTaken(out, styFile, plan);
     return 0;
 }
 

@@ -145,6 +145,16 @@ protected:
         main->MainMenuAgg();
         item("mnuIncolla")->trigger();
     }
+    // name.arr plays "Solo" (user style 1) in row 0 and a factory style in row 1, name.sty
+    // holds "Solo"; B<name>.arr plays "Disco" of B<name>.sty; F<name>.sty holds "Funk".
+    void SongFilesWritten(const QString& name)
+    {
+        file(name + ".arr", test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}}));
+        file(name + ".sty", StyFile({"Solo"}));
+        file("B" + name + ".arr", test::ArrFile({{0, Rec("Uno", 1, 0)}}));
+        file("B" + name + ".sty", StyFile({"Disco"}));
+        file("F" + name + ".sty", StyFile({"Funk"}));
+    }
     // name.arr plays "Solo" (user style 1) in row 0 and name.sty holds "Solo". The user opens
     // name.arr, and name.sty in a style window (by File > Open, or by Show Styles), pastes
     // "Funk" from F<name>.sty into its row 12 and saves it there: the arrangement window
@@ -154,11 +164,7 @@ protected:
     // name.arr, or nullptr.
     frmArrU* FunkSavedThenDiscoPasted(const QString& name, bool showStyles)
     {
-        file(name + ".arr", test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}}));
-        file(name + ".sty", StyFile({"Solo"}));
-        file("B" + name + ".arr", test::ArrFile({{0, Rec("Uno", 1, 0)}}));
-        file("B" + name + ".sty", StyFile({"Disco"}));
-        file("F" + name + ".sty", StyFile({"Funk"}));
+        SongFilesWritten(name);
         frmArrU* song = Open(name);
         frmArrU* b = Open("B" + name);
         if (!song || !b)
@@ -182,11 +188,7 @@ protected:
     // there) and saves it. The window of name.arr, or nullptr.
     frmArrU* DiscoPastedThenFunkSavedThere(const QString& name)
     {
-        file(name + ".arr", test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}}));
-        file(name + ".sty", StyFile({"Solo"}));
-        file("B" + name + ".arr", test::ArrFile({{0, Rec("Uno", 1, 0)}}));
-        file("B" + name + ".sty", StyFile({"Disco"}));
-        file("F" + name + ".sty", StyFile({"Funk"}));
+        SongFilesWritten(name);
         frmArrU* song = Open(name);
         frmArrU* b = Open("B" + name);
         if (!song || !b)
