@@ -51,12 +51,7 @@ bool IsActiveChild(const QPointer<ChildWindow>& slot)
 void ShowChildAfterTransfer(QPointer<ChildWindow>& slot, const std::function<ChildWindow*()>& create, bool userIn)
 {
     const QPointer<ChildWindow> closed = slot;
-    if (!ChildOpen(slot))
-        slot = create();
-    if (userIn || !closed)
-        slot->Show();
-    else
-        slot->ShowInPlaceOf(closed);
+    ShowChild(slot, create, userIn ? nullptr : closed.data());
 }
 
 } // namespace
@@ -66,12 +61,16 @@ bool ChildOpen(const QPointer<ChildWindow>& slot)
     return slot && !slot->Unloaded();
 }
 
-ChildWindow* ShowChild(QPointer<ChildWindow>& slot, const std::function<ChildWindow*()>& create)
+ChildWindow* ShowChild(QPointer<ChildWindow>& slot, const std::function<ChildWindow*()>& create,
+                       ChildWindow* inPlaceOf)
 {
     if (!ChildOpen(slot))
         slot = create();
     ChildWindow* window = slot;
-    window->Show();
+    if (inPlaceOf)
+        window->ShowInPlaceOf(inPlaceOf);
+    else
+        window->Show();
     return window;
 }
 

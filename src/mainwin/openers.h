@@ -47,8 +47,11 @@ inline QPointer<ChildWindow> FrmMultisampleInst;
 inline QPointer<ChildWindow> FrmEditPerfInst;
 
 // Shows the window object held in `slot`, creating it with `create` when there is none (or
-// the one there has closed). Returns the window.
-ChildWindow* ShowChild(QPointer<ChildWindow>& slot, const std::function<ChildWindow*()>& create);
+// the one there has closed). Returns the window. With `inPlaceOf`, a window just closed that
+// the one shown stands for, it opens in that one's place without taking the activation or the
+// front from the window the user is in (ChildWindow::ShowInPlaceOf).
+ChildWindow* ShowChild(QPointer<ChildWindow>& slot, const std::function<ChildWindow*()>& create,
+                       ChildWindow* inPlaceOf = nullptr);
 // True while the object in `slot` is an open window.
 bool ChildOpen(const QPointer<ChildWindow>& slot);
 
