@@ -103,11 +103,18 @@ void frmArrU::ClipCut()
 void frmArrU::StyWindowRenew(bool reopen)
 {
     // A style window that Show Styles opened on this block shows it again: it closes now,
-    // and Show Styles opens it anew on the next tick. Whatever it changed is in this block.
+    // and opens anew on the next tick. Whatever it changed is in this block. The tick is no
+    // request of the user's: the closed window is kept until then, so the new one takes its
+    // place, and the user goes on in the window they are in.
     const int s = OpenWindowOf(StyDocTab, FrmStyUNInst, DocPathOf(Tag));
     if (s > 0 && StyDocTab[s].ArrLinked == 1) {
         ChildWindow* w = FrmStyUNInst[s];
         w->Tag = w->Tag.left(StyDocBlockPos - 1) + Tag.mid(ArrDocStyPos - 1);
+        if (reopen) {
+            StyWindowKeptDrop();
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            styKept_ = w;
+        }
         w->UnloadNow();
         if (reopen)
             TimerShowSty->setEnabled(true);

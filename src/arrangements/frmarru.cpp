@@ -107,7 +107,7 @@ frmArrU::frmArrU() : ChildWindow(WinArrFile), TxWait([this](int transfer) { TxDa
     };
     TimerLoadArr = once(CmdTimer::TimerLoadArr, &frmArrU::CommLoadArr_Click);
     TimerLoadPrg = once(CmdTimer::TimerLoadPrg, &frmArrU::CommLoadPrg_Click);
-    TimerShowSty = once(CmdTimer::TimerShowSty, &frmArrU::CommShowSty_Click);
+    TimerShowSty = once(CmdTimer::TimerShowSty, &frmArrU::TimerShowSty_Timer);
     TimerShowPrg = once(CmdTimer::TimerShowPrg, &frmArrU::CommShowPrg_Click);
     TimerEdit = once(CmdTimer::TimerEdit, &frmArrU::CommEdit_Click);
     TimerLoadSty = &AddTimer(CmdTimer::TimerLoadSty, {});
@@ -431,6 +431,7 @@ void frmArrU::Form_Unload()
     for (CommandTimer* timer : {&TimerList1, &TimerFindID, &TimerTxSty[0], &TimerTxSty[1], &Timer4})
         timer->setEnabled(false);
     TxWait.Stop();
+    StyWindowKeptDrop();
     // Data still leaving while the main window closes: whether it arrives whole is not known
     // any more, so no file counts as loaded.
     if (TimerLoadArr->interval() == DataLeaving)
@@ -710,7 +711,27 @@ void frmArrU::TxDataLeft(int transfer)
 
 // ---- Show Styles, Show Prog, Edit ----
 
+// Whichever way the style window shows, a closed one kept for its place has served.
 void frmArrU::CommShowSty_Click()
+{
+    StyWindowShow(nullptr);
+    StyWindowKeptDrop();
+}
+
+void frmArrU::TimerShowSty_Timer()
+{
+    StyWindowShow(styKept_);
+    StyWindowKeptDrop();
+}
+
+void frmArrU::StyWindowKeptDrop()
+{
+    if (styKept_)
+        styKept_->deleteLater();
+    styKept_ = nullptr;
+}
+
+void frmArrU::StyWindowShow(ChildWindow* inPlaceOf)
 {
     if (DocByte(Tag, HdrStyLinked) == 0)
         return; // no style block to show
@@ -718,7 +739,10 @@ void frmArrU::CommShowSty_Click()
     FilePath = p;
     int n = OpenWindowOf(StyDocTab, FrmStyUNInst, p);
     if (n != 0 && StyDocTab[n].ArrLinked == 1) {
-        BringToFront(FrmStyUNInst[n]);
+        // Open already (the user asked for it meanwhile): only the user's request brings it
+        // to the front.
+        if (!inPlaceOf)
+            BringToFront(FrmStyUNInst[n]);
         return;
     }
     if (n != 0) {
@@ -742,7 +766,7 @@ void frmArrU::CommShowSty_Click()
     // The window shows this window's block, and knows of the style file what this window
     // knows: its save brings the styles changed since into the file as it is then, and never
     // replaces a file this window could not read.
-    if (ChildWindow* styles = ShowChild(FrmStyUNInst[n], NewFrmStyUN)) {
+    if (ChildWindow* styles = ShowChild(FrmStyUNInst[n], NewFrmStyUN, inPlaceOf)) {
         styles->Files.styContent = Files.styContent;
         styles->Files.styBlock = Files.styBlock;
         styles->Files.styKept = Files.styKept;

@@ -91,8 +91,9 @@ public:
     // Edit > Paste and Cut on this window's list (arrangements/arrclipwindows.cpp).
     void ClipPaste() override;
     void ClipCut() override;
-    // After a paste or cut changed the style block: the style window Show Styles opened on
-    // it closes and opens again with the new block (only closes, with `reopen` false).
+    // After a paste, cut or save changed the style block: the style window Show Styles opened
+    // on it closes, and TimerShowSty's next tick opens it again with the new block in the
+    // place it stood, behind the window the user is in (only closes, with `reopen` false).
     void StyWindowRenew(bool reopen = true);
     // A save took styles saved into the style file meanwhile: the style box, Load Styles and
     // Show Styles, the style window Show Styles opened and the editor's arrangement follow.
@@ -106,6 +107,9 @@ public:
     void CommLoadSty_Click();
     void CommLoadPrg_Click();
     void CommShowSty_Click();
+    // TimerShowSty's tick: the style window StyWindowRenew closed opens again in its place;
+    // else Show Styles, as the Edit menu asked.
+    void TimerShowSty_Timer();
     void CommShowPrg_Click();
     void CommEdit_Click();
     void CommAdd_Click();
@@ -157,6 +161,11 @@ private:
     QString FileName() const;
     bool LoadArrOption() const;
     bool AddOffered() const;
+    // Show Styles: the style window on this window's block, in front (`inPlaceOf` null) or in
+    // the place of `inPlaceOf`, the style window StyWindowRenew closed.
+    void StyWindowShow(ChildWindow* inPlaceOf);
+    // The closed style window kept for its place is deleted (it has served, or will not).
+    void StyWindowKeptDrop();
 
     int winNo_ = 0;
     QSize natural_;            // natural size in twips, measured by the load
@@ -167,6 +176,9 @@ private:
     bool listClickResumed_ = false; // List1_Click runs from TimerList1's tick
     bool closeAfterTx_ = false; // a close asked for while data was leaving
     bool closeSaving_ = false;  // the save of the close question runs
+    // The style window StyWindowRenew closed, kept (not deleted) until the window that shows
+    // the new block takes its place among the windows and in their activation order.
+    QPointer<ChildWindow> styKept_;
     QPointer<ChildWindow> prgWindow_; // Load Prog: the open program window found
     QByteArray prgDoc_;        // Load Prog: the program file read, as a program document
     QString prgExt_;           // Load Prog: "prg" or "pgg"

@@ -124,7 +124,8 @@ public:
     // Loads the window on its first call and shows it; brings it to the front afterwards.
     void Show();
     // Loads and shows the window, as Show's first call does, in the place of `closed`, a
-    // window just closed that it stands for (a user window opened again on another file):
+    // window just closed that it stands for (a user window opened again on another file, a
+    // style window shown again on its arrangement window's new style block):
     // where that one stood among the windows, in front of or behind others and in the order
     // they were activated in, without taking the activation or the front from the window the
     // user is in. With no active window (or when it was shown already) it does what Show does.

@@ -209,3 +209,105 @@ TEST_F(Activation, AnEditorClosedWithItsFileWindowGivesTheActivationToTheWindowB
     ExpectActive(third);
     EXPECT_TRUE(sent().empty());
 }
+
+TEST_F(Activation, TheStyleWindowShownAgainOnANewBlockStaysBehindTheWindowTheUserIsIn)
+{
+    // Show Styles is open on Song.arr's styles, and the user works in Song.arr. A paste that
+    // brings a style into the block, a cut that takes the last arrangement playing one, and a
+    // save that takes styles another program wrote into Song.sty each close the style window
+    // and show it again on the new block a tick later: in the place the old one stood, behind
+    // Song.arr, which keeps the activation, the front and the keyboard, so the next key acts
+    // on Song.arr. Nothing is sent.
+    file("Song.arr", test::ArrFile({{0, Rec("Pop", 1, 0)}, {1, Rec("Rock")}, {2, Rec("Waltz")}}));
+    const QByteArray empty = test::style("- empty -", 60);
+    file("Song.sty", test::styBlock({test::style("Solo", 60), empty, empty, empty}));
+    file("Other.arr", test::ArrFile({{0, Rec("Uno", 1, 0)}}));
+    file("Other.sty", test::styBlock({test::style("Disco", 60), empty, empty, empty}));
+    // The user's clicks, as the window system hands them over: a press that moves the focus
+    // into another window activates it.
+    const auto clickRow = [](QListWidget* list, int row) {
+        list->scrollToItem(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    };
+    StartActive();
+    QPointer<frmArrU> song = Open("Song");
+    QPointer<frmArrU> other = Open("Other");
+    ASSERT_TRUE(song && other);
+    Settle();
+    // Uno, which plays Disco, copied from Other.arr; then Show Styles pressed in Song.arr.
+    clickRow(other->List1, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    Settle();
+    QTest::mouseClick(song->CommShowSty, Qt::LeftButton);
+    Settle();
+    const auto styleWindow = []() -> frmStyUN* {
+        for (int n = 1; n <= DocSlotCount; ++n)
+            if (ChildOpen(FrmStyUNInst[n]) && StyDocTab[n].ArrLinked == 1)
+                return qobject_cast<frmStyUN*>(FrmStyUNInst[n].data());
+        return nullptr;
+    };
+    ASSERT_TRUE(styleWindow());
+    ExpectActive(styleWindow());
+
+    struct Way {
+        const char* name;
+        int row; // the row of Song.arr the user clicks first
+        std::function<void()> change;
+        int styleRow; // the style window's row the change shows
+        const char* shown;
+    };
+    const Way ways[] = {
+        {"Ctrl+V on an empty row: Disco comes into the block", 17,
+         [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier); }, 1, "12  Disco"},
+        {"Delete on Pop: Solo goes with its last arrangement", 0,
+         [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete); }, 0, "11  - empty -"},
+        {"File > Save while Song.sty holds Funk, copied in", 1,
+         [this, empty] {
+             file("Song.sty", test::styBlock({test::style("Solo", 60), empty, test::style("Funk", 60), empty}));
+             item("mnuSalva")->trigger();
+         },
+         2, "13  Funk"},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        clickRow(song->List1, way.row);
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), song->List1);
+        QPointer<frmStyUN> before = styleWindow();
+        ASSERT_TRUE(before);
+        QList<QMdiSubWindow*> stacking = main->MdiArea->subWindowList(QMdiArea::StackingOrder);
+        const qsizetype place = stacking.indexOf(before.data());
+        midi.clearLog();
+
+        way.change();
+        Settle();
+        EXPECT_FALSE(before) << "the style window closed and opened again";
+        frmStyUN* after = styleWindow();
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->List1->item(way.styleRow)->text(), way.shown);
+        // The user is where they were: Song.arr active, in front, its list with the keyboard;
+        // the style window stands where the old one stood among the windows.
+        ExpectActive(song);
+        stacking.replace(place, after);
+        EXPECT_EQ(main->MdiArea->subWindowList(QMdiArea::StackingOrder), stacking);
+        EXPECT_EQ(QApplication::focusWidget(), song->List1);
+        EXPECT_TRUE(sent().empty()) << "showing the style window again sends nothing";
+
+        // The next key acts on Song.arr: Down moves its current row.
+        const int styleCurrent = after->List1->currentRow();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        Settle();
+        EXPECT_EQ(song->List1->currentRow(), way.row + 1);
+        EXPECT_EQ(after->List1->currentRow(), styleCurrent);
+    }
+
+    // The style window keeps its place in the order the windows were active in: once Song.arr
+    // (saved) closes, the activation goes back to it, the window active before Song.arr.
+    midi.clearLog();
+    item("mnuChiudi")->trigger();
+    Settle();
+    EXPECT_FALSE(song);
+    ExpectActive(styleWindow());
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(boxes.shown().empty()) << "no box came in between";
+}

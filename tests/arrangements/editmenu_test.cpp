@@ -144,12 +144,14 @@ TEST_F(EditMenu, CuttingTheLastUserOfAStyleReopensTheStyleWindow)
     EXPECT_EQ(ClipKind, WinArrFile);
     // The style window closed and opens again on the next tick with the new block.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(shown);
+    EXPECT_FALSE(shown && shown->isVisible());
     EXPECT_EQ(ShownStyles(), nullptr);
     timers.advance(10);
     frmStyUN* again = ShownStyles();
     ASSERT_TRUE(again);
     EXPECT_EQ(Row(again, 0), "11  - empty -");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shown) << "the closed window is gone once the new one shows";
 
     // The cut arrangement is still in the copy: pasted back, it brings its style along.
     Select(arr, {10});
