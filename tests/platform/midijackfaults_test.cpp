@@ -17,12 +17,14 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <csignal>
 #include <functional>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -80,6 +82,50 @@ QByteArray UpTo(QByteArray got, const QByteArray& tail)
     while (got.endsWith(char(0xF7)) && !got.endsWith(tail))
         got.chop(1);
     return got;
+}
+
+// The MIDI messages of `bytes`, each from a status byte up to the next one (bytes before the
+// first status byte make a message of their own).
+std::vector<QByteArray> Messages(const QByteArray& bytes)
+{
+    std::vector<QByteArray> messages;
+    for (const char byte : bytes) {
+        if (messages.empty() || (static_cast<uint8_t>(byte) & 0x80) != 0)
+            messages.emplace_back();
+        messages.back().append(byte);
+    }
+    return messages;
+}
+
+// Whether `tail` holds nothing but F7s and the messages of `after`, sent `copies` times: each
+// copy in the order of `after`, whole but for what a receiver late on a loaded machine missed
+// (the cycles it missed carried whole messages), and the last one whole when `lastWhole`. A
+// byte of anything else (a data byte of a dump among them) makes a message that is none of
+// these. Empty when so, else what is wrong.
+std::string OnlyCopiesOf(const QByteArray& tail, const QByteArray& after, int copies, bool lastWhole)
+{
+    const std::vector<QByteArray> wanted = Messages(after);
+    int copy = 0;
+    size_t next = wanted.size(); // the first message of `after` the copy arriving may still bring
+    for (const QByteArray& message : Messages(tail)) {
+        if (message == QByteArray(1, char(0xF7)))
+            continue;
+        const auto found = std::find(wanted.begin() + static_cast<qsizetype>(next), wanted.end(), message);
+        if (found != wanted.end()) {
+            next = static_cast<size_t>(found - wanted.begin()) + 1;
+            continue;
+        }
+        // None of what may still come in this copy: the next copy begins.
+        const auto first = std::find(wanted.begin(), wanted.end(), message);
+        if (first == wanted.end())
+            return "not a message sent: " + message.toHex(' ').toStdString() + " in " + tail.toHex(' ').toStdString();
+        if (++copy > copies)
+            return "more than " + std::to_string(copies) + " copies: " + tail.toHex(' ').toStdString();
+        next = static_cast<size_t>(first - wanted.begin()) + 1;
+    }
+    if (lastWhole && !UpTo(tail, after).endsWith(after))
+        return "the last copy is not whole: " + tail.toHex(' ').toStdString();
+    return {};
 }
 
 // A dump's failure over a server that stalled (67) or lost cycles of ours (01).
@@ -217,9 +263,10 @@ protected:
         }
         return QByteArray("\xB0\x00\x00\xB0\x20\x01\xC0\x07", 8);
     }
-    // What arrived is a part of `dump` ended by an F7, then `after`: a dump cut on the wire.
-    // (The end may come twice, when the cycle that carried it could have been lost.)
-    static void expectCutThen(QByteArray got, const QByteArray& dump, const QByteArray& after)
+    // What arrived is a part of `dump` ended by an F7, then `after`, sent `copies` times: a dump
+    // cut on the wire. (The end may come twice, when the cycle that carried it could have been
+    // lost.)
+    static void expectCutThen(QByteArray got, const QByteArray& dump, const QByteArray& after, int copies)
     {
         // (An F7 may come first: the end of an earlier try that was cut, owed in front of the
         // messages after it.)
@@ -230,33 +277,21 @@ protected:
         ASSERT_GE(end, 0) << "never ended: " << got.right(16).toHex(' ').toStdString();
         EXPECT_LT(end, dump.size() - 1) << "the whole dump arrived";
         EXPECT_EQ(got.left(end), dump.left(end)) << "a part of the dump, from its start";
-        qsizetype rest = end + 1;
-        while (rest < got.size() && got[rest] == char(0xF7))
-            ++rest;
-        // After the F7: `after`, once or more, or a part of a copy of it that a receiver late
-        // on a loaded machine missed the rest of before it was sent again.
-        const QByteArray tail = got.mid(rest);
-        qsizetype at = 0;
-        bool onlyAfter = tail.endsWith(after);
-        for (const char byte : tail) {
-            if (byte == char(0xF7))
-                continue;
-            const qsizetype next = after.indexOf(byte, at);
-            at = next >= 0 ? next + 1 : after.indexOf(byte) + 1;
-            onlyAfter = onlyAfter && at > 0;
-        }
-        EXPECT_TRUE(onlyAfter) << "after the F7: " << tail.toHex(' ').toStdString();
+        // After the F7: `after`, whole at last, and nothing else.
+        EXPECT_EQ(OnlyCopiesOf(got.mid(end + 1), after, copies, true), std::string()) << "after the F7";
     }
     // Sends what `send` sends again until it arrives last, three times at most: a receiver that
-    // runs late on a loaded machine misses what comes meanwhile. True once it arrived.
-    bool sendUntilItArrives(const std::function<QByteArray()>& send)
+    // runs late on a loaded machine misses what comes meanwhile. How many times it was sent.
+    int sendUntilItArrives(const std::function<QByteArray()>& send)
     {
-        for (int tries = 0; tries < 3; ++tries) {
-            const QByteArray sent = send();
-            if (waitUntil([&] { return UpTo(instrument->received(), sent).endsWith(sent); }, 3000))
-                return true;
+        int sent = 0;
+        while (sent < 3) {
+            const QByteArray bytes = send();
+            ++sent;
+            if (waitUntil([&] { return UpTo(instrument->received(), bytes).endsWith(bytes); }, 3000))
+                break;
         }
-        return false;
+        return sent;
     }
     // The dump up to `mark` either left whole, with nothing shown, or failed, with its failure
     // shown once and the dump ended on the wire (nothing of it after its F7): it never
@@ -589,7 +624,7 @@ protected:
             // (A server without realtime on a machine at twice its cores' load tells of a client's
             // xrun about twice a second, and each doubt lasts half a second.)
             ASSERT_LT(attempt, 15) << "the dump was cut early in every try";
-            ASSERT_NO_FATAL_FAILURE(expectCutThen(got, dump, controls));
+            ASSERT_NO_FATAL_FAILURE(expectCutThen(got, dump, controls, 1));
             ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
             MidiHdr = Dump(100); // the failure is shown here, not in the next try
             MidiTxSysEx();
@@ -697,7 +732,7 @@ TEST_F(JackDumpFaults, ADumpWhoseOwnCycleRanLateIsEndedWithF7BeforeTheShortMessa
     JackMidiBackend::makeNextLongCycleLate(100);
     waitForTheEnd();
     const QByteArray got = UpTo(instrument->received(), controls);
-    expectCutThen(got, dump, controls);
+    expectCutThen(got, dump, controls, 1);
     EXPECT_TRUE(got.startsWith(dump.left(2 * MidiPieceMax)));
     EXPECT_TRUE(boxes.shown().empty());
     expectDumpReportedAndOutputGoesOn();
@@ -720,16 +755,7 @@ TEST_F(JackDumpFaults, ADumpIsFailedWhenTheReceiverWaitsForAClientThatRanLate)
     // After the first F7 only F7s and what arrived of the short messages, in their order.
     const qsizetype end = got.indexOf(char(0xF7));
     if (end >= 0) {
-        qsizetype at = 0;
-        for (const char byte : got.mid(end + 1)) {
-            if (byte == char(0xF7))
-                continue;
-            at = controls.indexOf(byte, at);
-            if (at < 0)
-                break;
-            ++at;
-        }
-        EXPECT_GE(at, 0) << "after the end: " << got.mid(end + 1).toHex(' ').toStdString();
+        EXPECT_EQ(OnlyCopiesOf(got.mid(end + 1), controls, 1, false), std::string()) << "after the end";
     }
     EXPECT_TRUE(boxes.shown().empty());
     expectDumpReportedAndOutputGoesOn();
@@ -1045,9 +1071,10 @@ TEST_F(JackFaults, AStallFailsTheDumpLeavingOnceAndShortMessagesGoOnWhenTheServe
     // wire before them, and what waited of it is not played.
     resumeServer();
     const QByteArray select = sendSelect();
+    int copies = 1;
     if (!waitUntil([&] { return UpTo(instrument->received(), select).endsWith(select); }, 3000))
-        sendUntilItArrives(sendSelect);
-    expectCutThen(instrument->received(), dump, select);
+        copies += sendUntilItArrives(sendSelect);
+    expectCutThen(instrument->received(), dump, select, copies);
     // The System Exclusive messages stay stopped until the output is opened again, silently.
     EXPECT_EQ(sendDump(100), 0);
     EXPECT_FALSE(MidiSysExOk);
@@ -1087,12 +1114,12 @@ TEST_F(JackFaults, AShortMessageSentWhileTheServerIsStillStoppedFailsInTurnWithI
     MidiOutClose();
     EXPECT_EQ(boxTexts().size(), 2u) << "the close does not report the failures again";
     ASSERT_EQ(MidiOutOpen(), 0);
-    sendUntilItArrives([] {
+    const int copies = sendUntilItArrives([] {
         MidiShortMsg = 0x403C80;
         MidiTxShort();
         return QByteArray("\x80\x3C\x40", 3);
     });
-    expectCutThen(instrument->received(), dump, QByteArray("\x80\x3C\x40", 3));
+    expectCutThen(instrument->received(), dump, QByteArray("\x80\x3C\x40", 3), copies);
     EXPECT_EQ(boxTexts().size(), 2u);
 }
 
@@ -1117,9 +1144,10 @@ TEST_F(JackFaults, ADumpCutByAStallIsEndedWithF7FirstOnTheOutputOpenedAgain)
     ASSERT_EQ(MidiOutOpen(), 0);
     const QByteArray select = sendSelect();
     expectOneDumpFailureShown();
+    int copies = 1;
     if (!waitUntil([&] { return UpTo(instrument->received(), select).endsWith(select); }, 3000))
-        sendUntilItArrives(sendSelect);
-    expectCutThen(instrument->received(), dump, select);
+        copies += sendUntilItArrives(sendSelect);
+    expectCutThen(instrument->received(), dump, select, copies);
 }
 
 TEST_F(JackFaults, AnOutputClosedWhileItsCycleIsHeldUpLeavesThatCycleWhatItStillReads)
