@@ -145,13 +145,17 @@ TEST_F(AlsaBackend, ADestinationThatFailsIsReportedAndNothingMoreIsWrittenToIt)
                       : fresh.instrument;
         MidiHandle out = 0;
         ASSERT_EQ(fresh.system->outOpen(fresh.outId(c.program ? QStringLiteral("Synth In") : InstrumentName), out), 0);
-        ASSERT_EQ(fresh.system->outLongMsg(out, Dump(600)), 0);
+        // (Long enough to be still leaving when a loaded machine wakes the test late.)
+        const QByteArray dump = Dump(6000);
+        ASSERT_EQ(fresh.system->outLongMsg(out, dump), 0);
         ASSERT_TRUE(WaitFor([&] { return fresh.seq->received(dest).size() >= MidiPieceMax; }, 5000));
         c.fail(*fresh.seq, dest);
+        const qsizetype atFault = fresh.seq->received(dest).size();
+        ASSERT_LT(atFault, dump.size()) << "the fault came while the dump was leaving";
         MidiSendFailures failures;
         ASSERT_TRUE(WaitFor([&] { return (failures = fresh.system->outTakeFailures(out)).any(); }, 5000));
         EXPECT_EQ(failures.longResult, c.expected);
-        EXPECT_EQ(fresh.seq->received(dest).size(), MidiPieceMax) << "nothing after the failed piece";
+        EXPECT_EQ(fresh.seq->received(dest).size(), atFault) << "nothing after the failed piece";
         MidiSendFailures atClose;
         QElapsedTimer timer;
         timer.start();
