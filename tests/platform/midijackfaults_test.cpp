@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -880,29 +881,65 @@ TEST_F(JackFaults, AnXrunOfTheDriverAloneFailsNothingOneThatLeftClientsLateFails
     // cycle tells of every client the late one woke that has not ended yet, as of any
     // client's xrun (the server says neither whose nor why): a dump in flight then fails,
     // shown and ended by an F7, as a receiver may really have missed a cycle so. When the
-    // server tells of its driver's xrun alone and our cycles kept their spacing, nothing of
-    // ours was lost: the dump arrives whole and counts as sent. Each try is judged on what
-    // the server told in it; one whose cycles a loaded machine held up longer is judged only
-    // on arriving whole or failing shown.
-    constexpr int Tries = 6;
+    // server tells of its driver's xrun alone, nothing of ours was lost: the dump arrives
+    // whole and counts as sent, as long as the program could know that xrun for its driver's.
+    // It cannot always: it tells a driver's xrun from a client's only by the delay the server
+    // reports for it, which as a rule differs from that of the driver's xrun before, and it
+    // fails what is in flight whenever it finds its own cycles out of order (a loaded machine
+    // holds them up). A try in which the delay repeated, the program found its cycles out of
+    // order, the server told of other xruns or a doubt from before was not over is one that
+    // may fail: judged only on arriving whole or failing shown, and shown with its reason.
+    // The tries go on until the driver's xrun alone has been judged a few times.
+    constexpr int MinTries = 6;
+    constexpr int MaxTries = 20;
+    constexpr int AloneFloor = 3;
     constexpr int HeldMs = 46;
-    // The spacing of the receiver's cycles (ours run just before its own) that keeps ours
-    // from counting as held up, with 2 ms to spare.
-    constexpr int64_t PeriodMicros = 1024 * 1000000LL / 48000;
-    constexpr int64_t SpacingKeptMicros = 2 * PeriodMicros + 8000;
+    // A doubt lasts half a second and a period after the last client's xrun the program
+    // counted: a try begins once it has counted none for this long (10 s at most).
+    constexpr int QuietMs = 800;
     openInstrumentOutput();
     if (HasFatalFailure())
         return;
     const QByteArray dump = Dump(512);
+    const QRegularExpression driverXrun(QStringLiteral("Process XRun = (-?\\d+) usec"));
+    const auto driverDelays = [&](const QString& log) {
+        QStringList delays;
+        for (const QRegularExpressionMatch& match : driverXrun.globalMatch(log))
+            delays << match.captured(1);
+        return delays;
+    };
+    // The delay the server told for its driver's last xrun, which the program compares the
+    // next one's with (none yet: 0). The whole log since the server started passes here.
+    QString lastDelay = QStringLiteral("0");
     int alone = 0;
     int withClients = 0;
-    for (int t = 1; t <= Tries; ++t) {
+    int mayFail = 0;
+    int notJudged = 0;
+    int tries = 0;
+    while (tries < MaxTries && (tries < MinTries || alone < AloneFloor)) {
+        const int t = ++tries;
         SCOPED_TRACE(t);
         ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(700)); // past any doubt
         MidiTxFateOf(MidiTxLastMark()); // what failed in the last try is shown there
         ASSERT_NO_FATAL_FAILURE(reopenAfterARefusal());
-        server.takeLog();
+        QElapsedTimer quiet;
+        quiet.start();
+        QElapsedTimer waited;
+        waited.start();
+        uint64_t counted = JackMidiBackend::xrunJudgements().clientXruns;
+        QString before;
+        do {
+            before += server.takeLog(); // (waits a moment for the server's word)
+            if (const uint64_t now = JackMidiBackend::xrunJudgements().clientXruns; now != counted) {
+                counted = now;
+                quiet.restart();
+            }
+        } while (quiet.elapsed() < QuietMs && waited.elapsed() < 10000);
+        const qint64 quietMs = quiet.elapsed();
+        for (const QString& delay : driverDelays(before))
+            lastDelay = delay;
+        const QString delayBefore = lastDelay;
+        const JackMidiBackend::XrunJudgements judgedBefore = JackMidiBackend::xrunJudgements();
         instrument->clear();
         boxes.clear();
         MidiHdr = dump;
@@ -914,7 +951,9 @@ TEST_F(JackFaults, AnXrunOfTheDriverAloneFailsNothingOneThatLeftClientsLateFails
         holdUpBetweenCycles(HeldMs);
         std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the word of what it did
         const QString log = server.takeLog();
-        const bool driverLate = log.contains(QLatin1String("Process XRun"));
+        const QStringList delays = driverDelays(log);
+        if (!delays.isEmpty())
+            lastDelay = delays.back();
         const bool clientsLate = log.contains(QLatin1String("was not finished")) || log.contains(QLatin1String("finished after"));
         const std::vector<int64_t> starts = instrument->cycleStarts();
         int64_t widest = 0;
@@ -922,16 +961,45 @@ TEST_F(JackFaults, AnXrunOfTheDriverAloneFailsNothingOneThatLeftClientsLateFails
             widest = std::max(widest, starts[i] - starts[i - 1]);
         const MidiTxFate fate = fateWithin(mark, 10000);
         ASSERT_NO_FATAL_FAILURE(expectWholeOrShownFailure(mark, dump));
-        if (inFlight && clientsLate) {
+        const JackMidiBackend::XrunJudgements judged = JackMidiBackend::xrunJudgements();
+        const uint64_t outOfOrder = judged.cyclesOutOfOrder - judgedBefore.cyclesOutOfOrder;
+        const auto what = [&] {
+            return "the server's log: " + log.trimmed().toStdString() + "; the program counted "
+                   + std::to_string(judged.clientXruns - judgedBefore.clientXruns) + " xruns as a client's and found "
+                   + std::to_string(outOfOrder) + " cycles of its own out of order; the receiver's cycles "
+                   + std::to_string(widest) + " us apart at most";
+        };
+        // Why the program may have failed a dump in flight through the driver's xrun, if it may.
+        std::string doubt;
+        if (quietMs < QuietMs)
+            doubt = "a doubt from a client's xrun counted " + std::to_string(quietMs) + " ms before";
+        else if (delays.size() > 1)
+            doubt = "the server told of " + std::to_string(delays.size()) + " xruns of its driver";
+        else if (delays.size() == 1 && delays[0] == delayBefore)
+            doubt = "its delay, " + delays[0].toStdString() + " us, repeats the driver's xrun before, so it counts as a client's";
+        else if (outOfOrder > 0)
+            doubt = "the program found its own cycles out of order";
+        if (!inFlight || (delays.isEmpty() && !clientsLate)) {
+            ++notJudged; // (the dump was over before the hold-up, or the driver kept its time)
+        } else if (clientsLate) {
             ++withClients;
-            EXPECT_EQ(fate, MidiTxFate::Failed) << "a client told late while the dump was in flight\n" << log.toStdString();
-        } else if (inFlight && driverLate && widest <= SpacingKeptMicros) {
+            EXPECT_EQ(fate, MidiTxFate::Failed) << "a client told late while the dump was in flight; " << what();
+        } else if (doubt.empty()) {
             ++alone;
-            EXPECT_EQ(fate, MidiTxFate::Left) << "the driver's xrun alone, cycles " << widest << " us apart at most\n"
-                                              << shownTexts() << "\n" << log.toStdString();
+            EXPECT_EQ(fate, MidiTxFate::Left) << "the driver's xrun alone; " << shownTexts() << "; " << what();
+        } else {
+            ++mayFail;
+            std::printf("[ may fail ] try %d %s: %s\n", t, fate == MidiTxFate::Left ? "left whole" : "failed", doubt.c_str());
         }
     }
-    std::printf("[ outcome ] %d tries: the driver's xrun alone %d, with clients told late %d\n", Tries, alone, withClients);
+    std::printf("[ outcome ] %d tries: the driver's xrun alone %d (each left whole), with clients told late %d%s, "
+                "the driver's xrun that the program could not know alone %d, not judged %d\n",
+                tries, alone, withClients, withClients > 0 ? " (each failed)" : " (not met in this run)", mayFail, notJudged);
+    // (On a loaded machine the clients woken by the late cycle seldom end before the driver
+    // runs the next one, which then tells of them too.)
+    if (alone == 0 && !HasFailure())
+        GTEST_SKIP() << "the driver's xrun alone was not judged: in " << tries << " tries the server told of clients late with it "
+                     << withClients << " times, and the program could not know it alone " << mayFail << " times";
 }
 
 TEST_F(JackFaults, ADumpThroughXrunsOfTheDriverArrivesWholeOrFailsAndAParameterChangeAfterItArrives)
