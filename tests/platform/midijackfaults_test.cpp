@@ -625,7 +625,16 @@ protected:
             // (A server without realtime on a machine at twice its cores' load tells of a client's
             // xrun about twice a second, and each doubt lasts half a second.)
             ASSERT_LT(attempt, 15) << "the dump was cut early in every try";
-            ASSERT_NO_FATAL_FAILURE(expectCutThen(got, dump, controls, 1));
+            // (A receiver late itself may have missed all that left of the dump, its end too:
+            // then only the short messages arrived.)
+            QByteArray rest = got;
+            while (rest.startsWith(char(0xF7)))
+                rest.remove(0, 1);
+            if (rest.startsWith(char(0xF0))) {
+                ASSERT_NO_FATAL_FAILURE(expectCutThen(got, dump, controls, 1));
+            } else {
+                ASSERT_EQ(OnlyCopiesOf(rest, controls, 1, true), std::string()) << "nothing of the dump arrived";
+            }
             ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
             MidiHdr = Dump(100); // the failure is shown here, not in the next try
             MidiTxSysEx();
