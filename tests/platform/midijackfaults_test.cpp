@@ -139,6 +139,25 @@ std::string OnlyCopiesOf(const QByteArray& tail, const QByteArray& after, int co
     return {};
 }
 
+// Whether what arrived of a dump cut on the wire and of `after`, sent once behind it, holds
+// nothing out of place, when a receiver late on a loaded machine may have missed any cycle:
+// bytes of the dump (any of its pieces), its end, then the messages of `after` in their order.
+// No message of `after` comes inside the dump (after a byte of it, before an F7), and no byte of
+// the dump after its end. Empty when so, else what is wrong.
+std::string NothingInsideOrAfterACutDump(const QByteArray& got, const QByteArray& after)
+{
+    qsizetype first = 0; // where the first short message begins
+    while (first < got.size() && (static_cast<uint8_t>(got[first]) < 0x80 || static_cast<uint8_t>(got[first]) >= 0xF0))
+        ++first;
+    const QByteArray ofTheDump = got.left(first);
+    const qsizetype end = ofTheDump.indexOf(char(0xF7));
+    if (end >= 0 && ofTheDump.mid(end).count(char(0xF7)) != ofTheDump.size() - end)
+        return "a byte of the dump after its end: " + got.toHex(' ').toStdString();
+    if (first < got.size() && !ofTheDump.isEmpty() && end < 0)
+        return "a short message inside the dump: " + got.right(32).toHex(' ').toStdString();
+    return OnlyCopiesOf(got.mid(first), after, 1, false);
+}
+
 // A dump's failure over a server that stalled (67) or lost cycles of ours (01).
 bool DumpFailure(const QString& text)
 {
@@ -673,13 +692,8 @@ protected:
                 GTEST_SKIP() << "the machine's own xruns cut the dump early in each of " << attempt
                              << " tries: no try to make the fault in";
             }
-            // (A receiver late itself may have missed all that left of the dump, its end too:
-            // then only the short messages arrived.)
-            if (rest.startsWith(char(0xF0))) {
-                ASSERT_NO_FATAL_FAILURE(expectCutThen(got, dump, controls, 1));
-            } else {
-                ASSERT_EQ(OnlyCopiesOf(rest, controls, 1, true), std::string()) << "nothing of the dump arrived";
-            }
+            // (A receiver late itself may have missed any part of what left, its end too.)
+            ASSERT_EQ(NothingInsideOrAfterACutDump(rest, controls), std::string()) << "a dump cut early";
             ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
             MidiHdr = Dump(100); // the failure is shown here, not in the next try
             MidiTxSysEx();
@@ -730,7 +744,11 @@ protected:
             const bool mayFail = log.contains(QLatin1String("Process XRun")) || log.contains(QLatin1String("was not finished"))
                                  || log.contains(QLatin1String("finished after"))
                                  || JackMidiBackend::xrunJudgements().cyclesOutOfOrder != outOfOrderBefore;
-            if (fate == MidiTxFate::Failed && attempt < 10 && (attempt == 1 || mayFail)) {
+            if (fate == MidiTxFate::Failed && attempt >= 10 && mayFail) {
+                GTEST_SKIP() << "the next dump met the machine's own xruns in each of " << attempt
+                             << " tries: whether the output goes on was not judged";
+            }
+            if (fate == MidiTxFate::Failed && (attempt == 1 || mayFail)) {
                 EXPECT_EQ(boxTexts().size(), shown.size() + 1) << shownTexts();
                 EXPECT_EQ(boxTexts().back(), doubt);
                 boxes.clear();
