@@ -371,29 +371,6 @@ protected:
         MidiOutClose();
         ASSERT_EQ(MidiOutOpen(), 0);
     }
-    // Waits until the program has counted no client's xrun for QuietMs, 10 s at most: a doubt
-    // lasts half a second and a period after the last one it counted. Adds the server's log
-    // meanwhile to `log`, when given. How long it has been quiet.
-    static constexpr int QuietMs = 800;
-    qint64 waitPastAnyDoubt(QString* log = nullptr)
-    {
-        QElapsedTimer quiet;
-        quiet.start();
-        QElapsedTimer waited;
-        waited.start();
-        uint64_t counted = JackMidiBackend::xrunJudgements().clientXruns;
-        do {
-            if (log)
-                *log += server.takeLog(); // (waits a moment for the server's word)
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (const uint64_t now = JackMidiBackend::xrunJudgements().clientXruns; now != counted) {
-                counted = now;
-                quiet.restart();
-            }
-        } while (quiet.elapsed() < QuietMs && waited.elapsed() < 10000);
-        return quiet.elapsed();
-    }
     // Holds the server up for `ms` right after a cycle of the instrument, the last client of
     // the graph, has ended (every client has ended its cycle then): its driver runs late.
     void holdUpBetweenCycles(int ms)
