@@ -699,7 +699,7 @@ protected:
             // The cut dump's failure shows at the first try, not again.
             const std::vector<QString> shown = attempt == 1 ? std::vector<QString>{doubt} : std::vector<QString>{};
             instrument->clear();
-            const uint64_t outOfOrderBefore = JackMidiBackend::xrunJudgements().cyclesOutOfOrder;
+            const JackMidiBackend::XrunJudgements judgedBefore = JackMidiBackend::xrunJudgements();
             MidiHdr = next;
             EXPECT_EQ(MidiTxSysEx(), 0);
             EXPECT_EQ(boxTexts(), shown) << "shown once, by the next send";
@@ -716,11 +716,13 @@ protected:
             // Handed over while the client told late might still have been missing our cycles
             // (the server says no more of it until its client timeout has passed), the next
             // dump fails too, shown in turn; so does one that meets an xrun of its own on a
-            // loaded machine, the server's log telling of it, or whose cycles the program found
-            // out of order. Tried again once that doubt is over.
+            // loaded machine, the server's log telling of it, or one in which the program counted
+            // a client's xrun or found its cycles out of order (what it knew, however late the
+            // server's log comes). Tried again once that doubt is over.
+            const JackMidiBackend::XrunJudgements judged = JackMidiBackend::xrunJudgements();
             const bool mayFail = log.contains(QLatin1String("Process XRun")) || log.contains(QLatin1String("was not finished"))
-                                 || log.contains(QLatin1String("finished after"))
-                                 || JackMidiBackend::xrunJudgements().cyclesOutOfOrder != outOfOrderBefore;
+                                 || log.contains(QLatin1String("finished after")) || judged.clientXruns != judgedBefore.clientXruns
+                                 || judged.cyclesOutOfOrder != judgedBefore.cyclesOutOfOrder;
             if (fate == MidiTxFate::Failed && attempt >= 10 && mayFail) {
                 GTEST_SKIP() << "the next dump met the machine's own xruns in each of " << attempt
                              << " tries: whether the output goes on was not judged";
@@ -997,10 +999,18 @@ TEST_F(JackFaults, AnXrunOfTheDriverAloneFailsNothingOneThatLeftClientsLateFails
             widest = std::max(widest, starts[i] - starts[i - 1]);
         const MidiTxFate fate = fateWithin(mark, 10000);
         ASSERT_NO_FATAL_FAILURE(expectWholeOrShownFailure(mark, dump));
+        // What the server told once the dump had settled: on a loaded machine its word of an
+        // xrun in the try may come later than the moment waited above.
+        const QString later = server.takeLog();
+        const int laterXruns = static_cast<int>(driverDelays(later).size()) + later.count(QLatin1String("was not finished"))
+                               + later.count(QLatin1String("finished after"));
+        if (const QStringList laterDelays = driverDelays(later); !laterDelays.isEmpty())
+            lastDelay = laterDelays.back();
         const JackMidiBackend::XrunJudgements judged = JackMidiBackend::xrunJudgements();
         const uint64_t outOfOrder = judged.cyclesOutOfOrder - judgedBefore.cyclesOutOfOrder;
         const auto what = [&] {
-            return "the server's log: " + log.trimmed().toStdString() + "; the program counted "
+            return "the server's log: " + log.trimmed().toStdString()
+                   + (later.isEmpty() ? "" : " then: " + later.trimmed().toStdString()) + "; the program counted "
                    + std::to_string(judged.clientXruns - judgedBefore.clientXruns) + " xruns as a client's and found "
                    + std::to_string(outOfOrder) + " cycles of its own out of order; the receiver's cycles "
                    + std::to_string(widest) + " us apart at most";
@@ -1015,6 +1025,9 @@ TEST_F(JackFaults, AnXrunOfTheDriverAloneFailsNothingOneThatLeftClientsLateFails
             doubt = "its delay, " + delays[0].toStdString() + " us, repeats the driver's xrun before, so it counts as a client's";
         else if (outOfOrder > 0)
             doubt = "the program found its own cycles out of order";
+        else if (laterXruns > 0)
+            doubt = "the server told of " + std::to_string(laterXruns) + " more xruns before the dump settled: "
+                    + later.trimmed().toStdString();
         if (!inFlight || (delays.isEmpty() && !clientsLate)) {
             ++notJudged; // (the dump was over before the hold-up, or the driver kept its time)
         } else if (clientsLate) {
