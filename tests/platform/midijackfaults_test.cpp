@@ -695,6 +695,7 @@ protected:
         const QByteArray next = Dump(100);
         const QByteArray expected = next + QByteArray("\x90\x3C\x40", 3);
         const QString doubt = QStringLiteral("Error accessing MIDI output device (Cod Err: 201)");
+        qint64 quietMs = QuietMs; // how long the program had counted no client's xrun before the try
         for (int attempt = 1;; ++attempt) {
             // The cut dump's failure shows at the first try, not again.
             const std::vector<QString> shown = attempt == 1 ? std::vector<QString>{doubt} : std::vector<QString>{};
@@ -722,7 +723,7 @@ protected:
             const JackMidiBackend::XrunJudgements judged = JackMidiBackend::xrunJudgements();
             const bool mayFail = log.contains(QLatin1String("Process XRun")) || log.contains(QLatin1String("was not finished"))
                                  || log.contains(QLatin1String("finished after")) || judged.clientXruns != judgedBefore.clientXruns
-                                 || judged.cyclesOutOfOrder != judgedBefore.cyclesOutOfOrder;
+                                 || judged.cyclesOutOfOrder != judgedBefore.cyclesOutOfOrder || quietMs < QuietMs;
             if (fate == MidiTxFate::Failed && attempt >= 10 && mayFail) {
                 GTEST_SKIP() << "the next dump met the machine's own xruns in each of " << attempt
                              << " tries: whether the output goes on was not judged";
@@ -733,7 +734,7 @@ protected:
                 boxes.clear();
                 ASSERT_TRUE(waitUntil([] { return MidiOutDrained(); }, 10000));
                 server.takeLog();
-                waitPastAnyDoubt();
+                quietMs = waitPastAnyDoubt();
                 continue;
             }
             EXPECT_EQ(got.toHex(' '), expected.toHex(' '));
@@ -869,9 +870,17 @@ TEST_F(JackFaults, WhatIsHandedOverWhileTheReceiverStaysLateArrivesWholeOrFailsS
         QElapsedTimer held;
         held.start();
         const uint64_t cyclesBefore = instrument->cycles();
+        const uint64_t xrunsBefore = JackMidiBackend::xrunJudgements().clientXruns;
+        // When the program first counted a client's xrun, ms into the hold (-1: not yet).
+        qint64 programToldAt = -1;
+        const auto lookWhetherTold = [&] {
+            if (programToldAt < 0 && JackMidiBackend::xrunJudgements().clientXruns != xrunsBefore)
+                programToldAt = held.elapsed();
+        };
         instrument->stall(c.heldMs);
         QString log;
         waitUntil([&] {
+            lookWhetherTold();
             log += server.takeLog();
             return log.contains(QLatin1String("client = v40test was not finished"));
         }, c.heldMs);
@@ -886,8 +895,21 @@ TEST_F(JackFaults, WhatIsHandedOverWhileTheReceiverStaysLateArrivesWholeOrFailsS
         ASSERT_EQ(MidiTxSysEx(), 0);
         MidiTxMark dumpMark = MidiTxLastMark();
         dumpMark.after = changeMark.ticket;
-        const MidiTxFate changeFate = fateWithin(changeMark, 10000);
+        MidiTxFate changeFate = MidiTxFate::Leaving;
+        waitUntil([&] {
+            lookWhetherTold();
+            return (changeFate = MidiTxFateOf(changeMark)) != MidiTxFate::Leaving;
+        }, 10000);
+        const qint64 changeSettledAt = held.elapsed();
         const MidiTxFate dumpFate = fateWithin(dumpMark, 10000);
+        lookWhetherTold();
+        // What the program knew: when it was told of a client's xrun, against the change.
+        const auto known = [&] {
+            return "the program " + (programToldAt < 0 ? std::string("was never told of a client's xrun")
+                                                       : "was told of a client's xrun " + std::to_string(programToldAt) + " ms into the hold")
+                   + ", the change handed over at " + std::to_string(handedAt) + " ms and settled at "
+                   + std::to_string(changeSettledAt) + " ms";
+        };
         ASSERT_NE(changeFate, MidiTxFate::Leaving);
         ASSERT_NE(dumpFate, MidiTxFate::Leaving);
         // Caught up (the held cycle and the next have ended): the select arrives, after an F7
@@ -900,12 +922,12 @@ TEST_F(JackFaults, WhatIsHandedOverWhileTheReceiverStaysLateArrivesWholeOrFailsS
         ASSERT_TRUE(UpTo(instrument->received(), select).endsWith(select)) << instrument->received().right(16).toHex(' ').toStdString();
         const QByteArray got = UpTo(instrument->received(), select);
         if (changeFate == MidiTxFate::Left) {
-            EXPECT_TRUE(got.contains(change)) << "the change counts as sent, yet never arrived; the server's log: "
-                                              << (log + server.takeLog()).toStdString();
+            EXPECT_TRUE(got.contains(change)) << "the change counts as sent, yet never arrived; " << known()
+                                              << "; the server's log: " << (log + server.takeLog()).toStdString();
         }
         if (dumpFate == MidiTxFate::Left) {
-            EXPECT_TRUE(got.contains(dump)) << "the dump counts as sent, yet arrived short; the server's log: "
-                                            << (log + server.takeLog()).toStdString();
+            EXPECT_TRUE(got.contains(dump)) << "the dump counts as sent, yet arrived short; " << known()
+                                            << "; the server's log: " << (log + server.takeLog()).toStdString();
         }
         if (changeFate == MidiTxFate::Failed || dumpFate == MidiTxFate::Failed) {
             EXPECT_FALSE(boxTexts().empty()) << "a failure is shown";
@@ -917,11 +939,11 @@ TEST_F(JackFaults, WhatIsHandedOverWhileTheReceiverStaysLateArrivesWholeOrFailsS
         }
         for (const QString& text : boxTexts())
             EXPECT_TRUE(DumpFailure(text)) << text.toStdString();
-        std::printf("[ outcome ] held %d ms, handed over at %lld ms%s: the change %s and %s, the dump %s and %s, %zu boxes\n",
+        std::printf("[ outcome ] held %d ms, handed over at %lld ms%s: the change %s and %s, the dump %s and %s, %zu boxes; %s\n",
                     c.heldMs, static_cast<long long>(handedAt), told ? " after the word of its xrun" : " (no word yet)",
                     changeFate == MidiTxFate::Left ? "left" : "failed", got.contains(change) ? "arrived" : "did not arrive",
                     dumpFate == MidiTxFate::Left ? "left" : "failed", got.contains(dump) ? "arrived whole" : "did not arrive whole",
-                    boxTexts().size());
+                    boxTexts().size(), known().c_str());
     }
 }
 
