@@ -805,13 +805,13 @@ TEST_F(JackDumpFaults, ADumpIsFailedWhenTheReceiverWaitsForAClientThatRanLate)
         return;
     other->stall(100);
     waitForTheEnd();
-    const QByteArray got = UpTo(instrument->received(), controls);
+    QByteArray got = UpTo(instrument->received(), controls);
+    while (got.startsWith(char(0xF7))) // the end owed after an earlier try
+        got.remove(0, 1);
     EXPECT_FALSE(got.startsWith(dump)) << "a dump that may have lost bytes is not finished";
-    // After the first F7 only F7s and what arrived of the short messages, in their order.
-    const qsizetype end = got.indexOf(char(0xF7));
-    if (end >= 0) {
-        EXPECT_EQ(OnlyCopiesOf(got.mid(end + 1), controls, 1, false), std::string()) << "after the end";
-    }
+    // No short message before the dump's end, and after it only F7s and what arrived of the
+    // short messages, in their order.
+    EXPECT_EQ(NothingInsideOrAfterACutDump(got, controls), std::string());
     EXPECT_TRUE(boxes.shown().empty());
     expectDumpReportedAndOutputGoesOn();
 }
