@@ -890,7 +890,10 @@ TEST_F(JackFaults, WhatIsHandedOverWhileTheReceiverStaysLateArrivesWholeOrFailsS
         const MidiTxMark before = MidiTxLastMark();
         TxPrgParam(0x10, 0x20, 5); // the change, and its pause
         MidiTxMark changeMark = MidiTxLastMark();
-        changeMark.after = before.ticket;
+        // The last mark may be of an output closed before this one opened (an earlier try's or
+        // test's), whose tickets say nothing of this one's: as a transfer's wait does, the
+        // change's data is then all this output queued up to the mark.
+        changeMark.after = before.output == changeMark.output ? before.ticket : MidiNoTicket;
         MidiHdr = dump;
         ASSERT_EQ(MidiTxSysEx(), 0);
         MidiTxMark dumpMark = MidiTxLastMark();
