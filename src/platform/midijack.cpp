@@ -83,6 +83,9 @@ std::atomic<int> callDeadlineMs{JackMidiBackend::DefaultCallDeadlineMs};
 std::atomic<int> lateLongCycleMs{0};
 std::atomic<int> lateNotificationMs{0};
 std::atomic<bool> connectionNoticeLost{false};
+// What every backend of the process judged (JackMidiBackend::xrunJudgements).
+std::atomic<uint64_t> clientXrunsJudged{0};
+std::atomic<uint64_t> cyclesJudgedOutOfOrder{0};
 
 int64_t steadyMicros()
 {
@@ -962,6 +965,8 @@ struct JackMidiBackend::State {
         // of its driver, so nothing fails there.)
         const bool inOrder = state->followsInOrder(frameTime, frames, startMicros, jack_get_sample_rate(client), currentUsecs,
                                                    nextUsecs);
+        if (!inOrder)
+            cyclesJudgedOutOfOrder.fetch_add(1, std::memory_order_relaxed);
         const uint64_t clientXruns = state->clientXruns.load(std::memory_order_acquire);
         const bool xrunTold = clientXruns != state->clientXrunsSeen;
         state->clientXrunsSeen = clientXruns;
@@ -1169,6 +1174,7 @@ struct JackMidiBackend::State {
             return 0;
         }
         state->clientXruns.fetch_add(1, std::memory_order_release);
+        clientXrunsJudged.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }
 
@@ -1641,6 +1647,11 @@ void JackMidiBackend::makeNextConnectionNoticeLate(int ms)
 void JackMidiBackend::loseNextConnectionNotice()
 {
     connectionNoticeLost.store(true);
+}
+
+JackMidiBackend::XrunJudgements JackMidiBackend::xrunJudgements()
+{
+    return {clientXrunsJudged.load(), cyclesJudgedOutOfOrder.load()};
 }
 
 JackMidiBackend::JackMidiBackend() : state_(std::make_shared<State>())

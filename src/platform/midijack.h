@@ -36,6 +36,7 @@
 // (JackThruHold).
 #include "platform/midibackend.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace v40 {
@@ -59,6 +60,14 @@ public:
     // For tests: the next notification of a connection made is never heard, as one the
     // server could not deliver to a client whose notification thread was held up.
     static void loseNextConnectionNotice();
+    // What the JACK outputs of this process have judged since it started: the xruns they
+    // counted as a client's (each one a doubt, see midijack.cpp) and the cycles of theirs they
+    // found out of their order. A test of xruns judges each try only on what the program knew.
+    struct XrunJudgements {
+        uint64_t clientXruns = 0;
+        uint64_t cyclesOutOfOrder = 0;
+    };
+    static XrunJudgements xrunJudgements();
     JackMidiBackend(const JackMidiBackend&) = delete;
     JackMidiBackend& operator=(const JackMidiBackend&) = delete;
 

@@ -145,13 +145,17 @@ TEST_F(AlsaBackend, ADestinationThatFailsIsReportedAndNothingMoreIsWrittenToIt)
                       : fresh.instrument;
         MidiHandle out = 0;
         ASSERT_EQ(fresh.system->outOpen(fresh.outId(c.program ? QStringLiteral("Synth In") : InstrumentName), out), 0);
-        ASSERT_EQ(fresh.system->outLongMsg(out, Dump(600)), 0);
+        // (Long enough to be still leaving when a loaded machine wakes the test late.)
+        const QByteArray dump = Dump(6000);
+        ASSERT_EQ(fresh.system->outLongMsg(out, dump), 0);
         ASSERT_TRUE(WaitFor([&] { return fresh.seq->received(dest).size() >= MidiPieceMax; }, 5000));
         c.fail(*fresh.seq, dest);
+        const qsizetype atFault = fresh.seq->received(dest).size();
+        ASSERT_LT(atFault, dump.size()) << "the fault came while the dump was leaving";
         MidiSendFailures failures;
         ASSERT_TRUE(WaitFor([&] { return (failures = fresh.system->outTakeFailures(out)).any(); }, 5000));
         EXPECT_EQ(failures.longResult, c.expected);
-        EXPECT_EQ(fresh.seq->received(dest).size(), MidiPieceMax) << "nothing after the failed piece";
+        EXPECT_EQ(fresh.seq->received(dest).size(), atFault) << "nothing after the failed piece";
         MidiSendFailures atClose;
         QElapsedTimer timer;
         timer.start();
@@ -214,14 +218,26 @@ TEST_F(AlsaBackend, APieceReachesTheInstrumentOnceWhateverElseListens)
         const QByteArray dump = Dump(600);
         ASSERT_EQ(fresh.system->outLongMsg(out, dump), 0);
         ASSERT_EQ(fresh.system->outShortMsg(out, 0x403C90), 0);
+        // (The receiving program reads again a moment after its full FIFO has refused our
+        // event, however late a loaded machine wakes the output.)
+        if (c.toProgram) {
+            ASSERT_TRUE(WaitFor([&] { return s.overflowed(full); }, 5000));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         s.setReading(full, true);
         MidiSendFailures failures;
         EXPECT_EQ(fresh.system->outClose(out, failures), 0);
         EXPECT_FALSE(failures.any());
-        const QByteArray proof = c.toProgram ? QByteArray("\xF7", 1) : QByteArray();
-        EXPECT_EQ(s.received(dest).size(), proof.size() + dump.size() + 3);
-        EXPECT_TRUE(s.received(dest) == proof + dump + QByteArray("\x90\x3C\x40", 3)) << "each piece once, in order";
+        QByteArray got = s.received(dest);
+        if (c.toProgram) {
+            // The proof: one F7 as a rule, more when the program read again before the output
+            // wrote its first (the output writes them until one is refused).
+            ASSERT_TRUE(got.startsWith(char(0xF7))) << "the F7 that proved the program had read";
+            while (got.startsWith(char(0xF7)))
+                got.remove(0, 1);
+        }
+        EXPECT_EQ(got.size(), dump.size() + 3);
+        EXPECT_TRUE(got == dump + QByteArray("\x90\x3C\x40", 3)) << "each piece once, in order";
     }
 }
 

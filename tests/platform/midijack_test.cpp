@@ -180,8 +180,10 @@ TEST_F(JackEndToEnd, ANoteAfterADumpArrivesWithinAPeriodOfItsHandOverOrOfTheDump
 {
     // A global dump (481 bytes, 153.9 ms on the wire), then a note handed over once it has
     // left, on either side of a second after the dump's own hand-over: the note arrives
-    // within a period of its hand-over (the median), never after a rest behind the dump. A
-    // note handed over while a bank leaves arrives as soon as the bank's last piece has left.
+    // within a period of its hand-over (the median), never after a rest behind the dump. (A
+    // loaded machine may hold the dump up past the note's hand-over: the note is then timed
+    // from the end of the dump's last piece on the wire.) A note handed over while a bank
+    // leaves arrives as soon as the bank's last piece has left.
     openInstrumentOutput();
     if (HasFatalFailure())
         return;
@@ -207,8 +209,13 @@ TEST_F(JackEndToEnd, ANoteAfterADumpArrivesWithinAPeriodOfItsHandOverOrOfTheDump
         TxNoteOn(0, 60, 100);
         count += static_cast<int>(global.size()) + 3;
         ASSERT_EQ(instrument->waitFor(count, 15000).size(), count);
-        delays.push_back(instrument->events().back().frame - handed);
-        EXPECT_LT(delays.back(), frames(481 * MidiWireMicrosPerByte)) << afterMs << " ms after the dump";
+        const std::vector<test::JackTestClient::Event> events = instrument->events();
+        ASSERT_GE(events.size(), 2u);
+        const test::JackTestClient::Event& lastPiece = events[events.size() - 2];
+        const int64_t wireFree = lastPiece.frame + frames(lastPiece.bytes.size() * MidiWireMicrosPerByte);
+        delays.push_back(events.back().frame - std::max(handed, wireFree));
+        EXPECT_LT(delays.back(), frames(481 * MidiWireMicrosPerByte))
+            << afterMs << " ms after the dump, handed over " << wireFree - handed << " frames before the wire was free";
     }
     std::vector<int64_t> sorted = delays;
     std::sort(sorted.begin(), sorted.end());

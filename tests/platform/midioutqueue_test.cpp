@@ -1515,6 +1515,40 @@ TEST(MidiOutQueue, ADamagedDumpFailsFromItsOldestPieceNotSettled)
     EXPECT_FALSE(wire.queue.takeFailures().any()) << "told once";
 }
 
+TEST(MidiOutQueue, AChangeThatLeftBeforeItsPauseWasHandedOverCountsInThePausesMark)
+{
+    // A parameter change is taken by a quick sender before its pause is handed over, so the
+    // pause has no queued message of its unit to join. The mark after the pause (the caller's
+    // last ticket) still covers the change: should the change's bytes be found damaged, the
+    // mark fails, with or without an `after` from before the change; otherwise it leaves.
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged);
+        FakeWire wire;
+        wire.settles = false;
+        const MidiTicket before = wire.push(0, MidiMsgKind::Long, sysEx(10, 'Z'));
+        wire.run();
+        wire.queue.settled(wire.queue.writtenPieces());
+        const MidiValueTag tag{0x1007, 42, false};
+        wire.push(wire.now + 100 * Ms, MidiMsgKind::Long, sysEx(10, 'C'), tag);
+        wire.run(wire.now);
+        ASSERT_EQ(fills(wire.joined()), "ZC") << "the change has been written";
+        const MidiTicket mark = wire.push(wire.now, MidiMsgKind::Long, QByteArray(20, '\0'), tag);
+        const MidiTicket dump = wire.push(wire.now, MidiMsgKind::Long, sysEx(600, 'D'));
+        wire.run(wire.now + 10 * Ms);
+        if (damaged)
+            wire.queue.failLeaving(MidiMsgKind::Long, MidiErrGeneral);
+        wire.run();
+        wire.queue.settled(wire.queue.writtenPieces());
+        const int64_t later = wire.now + 1000 * Ms;
+        for (const MidiTicket after : {MidiNoTicket, before}) {
+            const MidiTicketState state = wire.queue.ticketState(mark, later, after);
+            EXPECT_EQ(state.longResult, damaged ? MidiErrGeneral : 0) << "after " << after;
+            EXPECT_TRUE(state.left);
+        }
+        EXPECT_EQ(wire.queue.ticketState(dump, later, mark).longResult, damaged ? MidiErrGeneral : 0);
+    }
+}
+
 TEST(MidiOutQueue, AValueThatTookAnOlderTicketFailsWhenWhatLeftBeforeItFails)
 {
     // A value of X waits behind a dump, then a value of Y; a newer value of X drops the older

@@ -454,12 +454,44 @@ void JackFixture::SetUp()
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     instrument = std::make_unique<JackTestClient>(server.name);
     ASSERT_TRUE(instrument->ok());
+    const uint64_t clientXrunsBefore = JackMidiBackend::xrunJudgements().clientXruns;
     qputenv("JACK_DEFAULT_SERVER", server.name);
     system = DeviceMidiSystem::createDefault();
     qunsetenv("JACK_DEFAULT_SERVER");
     setMidiSystem(system.get());
     MidiOutCountDevices();
     MidiInCountDevices();
+    // An xrun of the server's driver as our client became active (the activations of clients
+    // bring some) may be told to it after it read the driver's delay at its activation: it then
+    // counts as a client's, a doubt that fails the dumps of the next half second. The tests
+    // begin past it, a few cycles on.
+    const uint64_t cycles = instrument->cycles();
+    QElapsedTimer timer;
+    timer.start();
+    while (instrument->cycles() < cycles + 3 && timer.elapsed() < 2000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (JackMidiBackend::xrunJudgements().clientXruns != clientXrunsBefore)
+        waitPastAnyDoubt();
+}
+
+qint64 JackFixture::waitPastAnyDoubt(QString* log)
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    QElapsedTimer waited;
+    waited.start();
+    uint64_t counted = JackMidiBackend::xrunJudgements().clientXruns;
+    do {
+        if (log)
+            *log += server.takeLog(); // (waits a moment for the server's word)
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (const uint64_t now = JackMidiBackend::xrunJudgements().clientXruns; now != counted) {
+            counted = now;
+            quiet.restart();
+        }
+    } while (quiet.elapsed() < QuietMs && waited.elapsed() < 10000);
+    return quiet.elapsed();
 }
 
 void JackFixture::TearDown()

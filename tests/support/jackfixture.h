@@ -163,6 +163,12 @@ struct JackFixture : MidiFixture {
     static std::string listed(const std::array<QString, MidiDevIdMax + 1>& caps, int count);
     // Opens the instrument's "sink" port as the MIDI output.
     void openInstrumentOutput();
+    // Waits until the program has counted no client's xrun for QuietMs, 10 s at most: a doubt
+    // lasts half a second and a period after the last one it counted, and fails every long
+    // message handed over meanwhile. Adds the server's log meanwhile to `log`, when given. How
+    // long it has been quiet.
+    static constexpr int QuietMs = 800;
+    qint64 waitPastAnyDoubt(QString* log = nullptr);
     // Lets the windows' timers run, 100 ms of their time for every 10 ms of real time, until
     // `done` or until `ms` of real time have passed; returns done(). What those timers wait
     // for is the output's bytes leaving, which a loaded machine can slow down a lot.
