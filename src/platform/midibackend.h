@@ -75,6 +75,10 @@ public:
     // drop settles each piece once the cycles around it ran in order. One that hands each piece
     // to the system as it is written has nothing in between: all of them. Any thread.
     virtual uint64_t settledPieces(uint64_t taken) { return taken; }
+    // Bytes the output wrote to the destination beside the pieces since the last call (thru
+    // held during a long message and passed on after it): they leave on the wire right after
+    // the piece written last, and what the sender writes next waits for them. Any thread.
+    virtual int64_t takeThruBytes() { return 0; }
     // Takes the output off the device after the sender has stopped, ending a long message
     // left open (see above); 0, or a MidiResult code when data written could not leave (the
     // backend did not take it in time). Returns within a bound, whatever the device does.

@@ -176,6 +176,9 @@ void MidiSender::run()
             if (result != 0)
                 takeFault();
             queue_.written(step.piece, result);
+            // Thru the output passed on beside the piece (after a long message) takes the wire.
+            if (const int64_t thru = output->takeThruBytes())
+                queue_.occupyWire(MidiClockMicros(), thru);
             break;
         }
         }

@@ -208,8 +208,11 @@ void ThruHeld::dropStarts(int source)
     for (int i = std::max(earlier_, head_); i < count_; ++i) {
         Entry& e = entries_[i];
         if (e.state == State::Recent && (source < 0 || e.source == source)
-            && ThruStartsSound(bytes_.data() + e.offset, e.size))
+            && ThruStartsSound(bytes_.data() + e.offset, e.size)) {
+            if (int key = 0; noteOf(e, key))
+                ++notSentOns_[key]; // its Note Off, played earlier, ends nothing
             e.state = State::Dead;
+        }
     }
 }
 

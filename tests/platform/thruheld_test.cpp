@@ -186,6 +186,13 @@ TEST(ThruHeld, AnInputNoLongerRoutedSendsNoHeldStartOfASound)
     Add(held, {120, "803c40", 0});
     held.dropStarts(-1);
     EXPECT_EQ(Release(held, 130), (std::vector<std::string>{"80 3c 40"}));
+
+    // A Note Off put under the rule for what was played earlier, after its Note On was dropped
+    // so, ends nothing and is not sent either.
+    Add(held, {1000, "903c64", 0});
+    Add(held, {1010, "803c40", 0});
+    held.dropStarts(0);
+    EXPECT_EQ(Release(held, 2000), std::vector<std::string>{});
 }
 
 TEST(ThruHeld, BeyondItsRoomTheOldestRecentMessagesComeUnderTheRuleAndOnlyThenIsAMessageRefused)
