@@ -70,6 +70,11 @@ public:
     // Called (on a thread of the backend) whenever a fault is met, so the sender acts on it at
     // once; nullptr removes the listener. The listener is never called after this returns.
     virtual void setFaultListener(std::function<void()> listener) { (void)listener; }
+    // Whether the output has something to finish that only a look at its faults (takeFault)
+    // moves on, with nothing queued and every piece settled: a hold of thru to end once its
+    // server is calm. The sender then looks at least every MidiSender::FaultLookMicros. Any
+    // thread.
+    virtual bool wantsLooks() { return false; }
     // How many of the `taken` pieces write() took so far are known to have reached the
     // destination's port whole: an output that hands its data on in cycles that a server may
     // drop settles each piece once the cycles around it ran in order. One that hands each piece

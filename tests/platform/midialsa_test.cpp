@@ -1154,7 +1154,7 @@ void PlayAroundDumps(bool leftover)
         for (const FakeSequencer::Arrival& a : s.arrivals(fresh.instrument))
             pieces.push_back({a.writtenMicros, a.bytes});
         // (The backend takes the dump's end a moment after the kernel took its last piece.)
-        const std::vector<std::string> wrong = test::JudgeThruAroundDumps(test::MessagesOf(pieces), played, {dump}, 1, 10000);
+        const std::vector<std::string> wrong = test::JudgeThruAroundDumps(test::MessagesOf(pieces), played, {dump}, {1, 10000});
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " faults, the first: " << (wrong.empty() ? "" : wrong.front());
         EXPECT_EQ(s.dropped(fresh.instrument), 0);
     }

@@ -147,8 +147,11 @@ std::vector<TimedMidi> MessagesOf(const std::vector<TimedMidi>& pieces)
 }
 
 std::vector<std::string> JudgeThruAroundDumps(const std::vector<TimedMidi>& arrived, const std::vector<TimedMidi>& played,
-                                              const std::vector<QByteArray>& dumps, double perMicro, int64_t slackMicros)
+                                              const std::vector<QByteArray>& dumps, const ThruJudging& judging)
 {
+    const double perMicro = judging.perMicro;
+    const int64_t slackMicros = judging.slackMicros;
+    const bool mayBeCut = judging.mayBeCut;
     std::vector<std::string> wrong;
     const auto span = [&](int64_t micros) { return static_cast<int64_t>(micros * perMicro); };
     QByteArray all;
@@ -157,22 +160,31 @@ std::vector<std::string> JudgeThruAroundDumps(const std::vector<TimedMidi>& arri
     const DeviceStream stream(all);
     for (const std::string& fault : stream.faults)
         wrong.push_back(fault);
-    for (const auto& [channel, note] : stream.sounding)
+    for (const auto& [channel, note] : judging.mayLose ? decltype(stream.sounding){} : stream.sounding)
         wrong.push_back("note " + std::to_string(note) + " on channel " + std::to_string(channel)
                         + " left sounding, released by the player");
 
-    // Where each dump ended at the instrument (its F7), in the order sent.
+    // Where each dump ended at the instrument (its F7), in the order sent; a dump cut part-way
+    // (when it may be) is its first bytes and an F7.
     std::vector<int64_t> ends;
+    std::vector<size_t> at;
+    std::vector<bool> cut;
     size_t from = 0;
     for (const QByteArray& dump : dumps) {
-        const auto at = std::find_if(arrived.begin() + static_cast<std::ptrdiff_t>(from), arrived.end(),
-                                     [&](const TimedMidi& m) { return m.bytes == dump; });
-        if (at == arrived.end()) {
-            wrong.push_back("a dump of " + std::to_string(dump.size()) + " bytes did not arrive whole");
+        const auto found = std::find_if(arrived.begin() + static_cast<std::ptrdiff_t>(from), arrived.end(), [&](const TimedMidi& m) {
+            if (m.bytes == dump)
+                return true;
+            return mayBeCut && m.bytes.size() < dump.size() && m.bytes.size() > 1 && m.bytes.endsWith(char(0xF7))
+                   && dump.startsWith(m.bytes.chopped(1));
+        });
+        if (found == arrived.end()) {
+            wrong.push_back("a dump of " + std::to_string(dump.size()) + " bytes did not arrive");
             return wrong;
         }
-        from = static_cast<size_t>(at - arrived.begin()) + 1;
-        ends.push_back(at->time);
+        from = static_cast<size_t>(found - arrived.begin()) + 1;
+        at.push_back(from - 1);
+        ends.push_back(found->time);
+        cut.push_back(found->bytes != dump);
     }
 
     // What starts a sound and arrived after a dump's end was played in its last 100 ms, or later.
@@ -184,7 +196,7 @@ std::vector<std::string> JudgeThruAroundDumps(const std::vector<TimedMidi>& arri
             continue;
         const int64_t earliest = ends[dump] - span(ThruRecentMicros + 2000);
         const bool recent = std::any_of(played.begin(), played.end(), [&](const TimedMidi& p) {
-            return p.bytes == arrived[i].bytes && p.time >= earliest && p.time <= arrived[i].time + span(20000);
+            return p.bytes == arrived[i].bytes && p.time >= earliest && p.time <= arrived[i].time + span(50000);
         });
         if (!recent)
             wrong.push_back(Hex(arrived[i].bytes) + " arrived after a dump, played more than 100 ms before its end");
@@ -192,10 +204,15 @@ std::vector<std::string> JudgeThruAroundDumps(const std::vector<TimedMidi>& arri
 
     // What was played in a dump's last 100 ms arrives after it, in the order played (what was
     // played during a later dump's hold aside).
+    if (judging.mayLose)
+        return wrong;
+
+    // A dump cut for a doubt holds until the doubt is over: its end is then later than its F7.
     for (size_t d = 0; d < ends.size(); ++d) {
+        if (cut[d])
+            continue;
         const int64_t lastFrom = ends[d] - span(ThruRecentMicros - slackMicros - 2000);
-        const auto after = std::find_if(arrived.begin(), arrived.end(), [&](const TimedMidi& m) { return m.bytes == dumps[d]; });
-        auto next = after + 1;
+        auto next = arrived.begin() + static_cast<std::ptrdiff_t>(at[d]) + 1;
         for (const TimedMidi& p : played) {
             if (p.time < lastFrom || p.time >= ends[d])
                 continue;

@@ -57,13 +57,24 @@ inline constexpr int64_t ThruRecentMicros = 100000;
 // the time of each message's last piece (for a dump, the time of its F7).
 std::vector<TimedMidi> MessagesOf(const std::vector<TimedMidi>& pieces);
 
+// How what the instrument got is judged.
+struct ThruJudging {
+    // The times' unit per microsecond (1 for the steady clock, frames per microsecond for a
+    // server's clock).
+    double perMicro = 1;
+    // How much later than a dump's end at the instrument the backend may take it to be.
+    int64_t slackMicros = 0;
+    // A dump may arrive cut part-way and ended by an F7 (it failed for a doubt, shown).
+    bool mayBeCut = false;
+    // The server may lose events on the way (a receiver late on an asynchronous server, which
+    // loses what a connection carries as well): only what nothing may lose is judged (no byte
+    // inside a dump, nothing that starts a sound arriving late).
+    bool mayLose = false;
+};
+
 // Judges what the instrument got (`arrived`, as MessagesOf makes it) against what was played
-// (`played`) around `dumps` (each in the order sent; each sent once). `perMicro` converts the
-// times' unit from microseconds (1 for the steady clock, frames per microsecond for a server's
-// clock); `slackMicros` is how much later than the dump's end at the instrument the backend
-// may take the end to be. Empty when all is well, else what is wrong.
+// (`played`) around `dumps` (in the order sent). Empty when all is well, else what is wrong.
 std::vector<std::string> JudgeThruAroundDumps(const std::vector<TimedMidi>& arrived, const std::vector<TimedMidi>& played,
-                                              const std::vector<QByteArray>& dumps, double perMicro = 1,
-                                              int64_t slackMicros = 0);
+                                              const std::vector<QByteArray>& dumps, const ThruJudging& judging = {});
 
 } // namespace v40::test
