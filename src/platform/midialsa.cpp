@@ -257,10 +257,11 @@ public:
             holdThru();
         thruLock.unlock();
         const int result = writeMessage(piece, deadline);
+        const int64_t writtenMicros = MidiClockMicros(); // (the moment a message's last piece left)
         thruLock.lock();
         if (holding_) {
             if (!f7Owed_) // its last piece is out, or an F7 ended it (the release reads the capture)
-                releaseThru(thruLock, deadline);
+                releaseThru(thruLock, deadline, true, writtenMicros);
             else
                 readCapture();
         }
@@ -819,7 +820,9 @@ private:
     // what was held would land inside that message, and is dropped. Thru lock held on `lock`,
     // let go while bytes are written. The hold lasts until the direct subscriptions are back:
     // a thru switched on meanwhile is held too.
-    void releaseThru(std::unique_lock<std::mutex>& lock, Clock::time_point deadline, bool forward = true)
+    // `endedMicros`: when the message left (the rule counts from then; now when not given).
+    void releaseThru(std::unique_lock<std::mutex>& lock, Clock::time_point deadline, bool forward = true,
+                     std::optional<int64_t> endedMicros = std::nullopt)
     {
         if (!holding_)
             return;
@@ -831,7 +834,8 @@ private:
         // more: only what comes during the call that makes the direct subscription again is of
         // unsure fate (whatever the capture port gets from here on may be overtaken).
         int burst = 0;
-        readCapture();
+        readCapture(false);
+        held_->settle(endedMicros ? *endedMicros : MidiClockMicros());
         passOn(lock, deadline, forward, burst);
         phase_ = Captured::UnsureRestoring;
         for (const snd_seq_addr_t input : capturing_)
@@ -842,7 +846,7 @@ private:
             ownSubscription(false, input, captureAddress());
         capturing_.clear();
         holding_ = false;
-        readCapture();
+        readCapture(false);
         passOn(lock, deadline, forward, burst);
         heldFrom_.clear();
         if (std::exchange(heldLost_, false) && forward) {
@@ -872,9 +876,10 @@ private:
         return stampOffsetMicros_ + int64_t(ev->time.time.tv_sec) * 1000000 + ev->time.time.tv_nsec / 1000;
     }
 
-    // Reads what the capture port got, until its FIFO is empty, and keeps what is held. Thru
-    // lock held.
-    void readCapture()
+    // Reads what the capture port got, until its FIFO is empty, and keeps what is held; what was
+    // played a while ago comes under the rule (`settle`, not while what is held is passed on:
+    // the rule counts from the moment the message left). Thru lock held.
+    void readCapture(bool settle = true)
     {
         if (capturePort_ < 0)
             return;
@@ -923,7 +928,8 @@ private:
             phase_ = pendingMarker_->second;
             pendingMarker_.reset();
         }
-        held_->settle(MidiClockMicros());
+        if (settle)
+            held_->settle(MidiClockMicros());
     }
 
     // Keeps a captured event as the moment it came in has it (see above).
@@ -997,19 +1003,22 @@ private:
         phase_ = next;
     }
 
-    // Passes on what the rule leaves of what was held, in order, and what is played while it
-    // goes, until nothing is left: at once up to what the device's buffer takes beside the
-    // message (the `burst` of bytes written since it left), then at the wire rate. The thru
-    // lock (held on `lock`) is let go while bytes are written: a Note On of an input whose thru
-    // went meanwhile is not sent. What the bound leaves out is dropped (and every note ended
-    // after it); `forward` false drops it all.
+    // Passes on what the rule leaves of what was held (put under it before), in order, and what
+    // is played while it goes, until nothing is left: at once up to what the device's buffer
+    // takes beside the message (the `burst` of bytes written since it left), then at the wire
+    // rate. The thru lock (held on `lock`) is let go while bytes are written: a Note On of an
+    // input whose thru went meanwhile is not sent. What the bound (the call's, and the wire
+    // time of what goes) leaves out is dropped, and every note ended after it; `forward` false
+    // drops it all.
     void passOn(std::unique_lock<std::mutex>& lock, Clock::time_point deadline, bool forward, int& burst)
     {
-        held_->settle(MidiClockMicros());
         if (!forward) {
             held_->clear();
             return;
         }
+        // The bound of the call, beside the time the wire takes for what goes (a destination
+        // that takes it at once needs no more).
+        deadline += std::chrono::microseconds(held_->bytes() * MidiWireMicrosPerByte);
         ThruHeld::Message m;
         while (held_->front(m)) {
             const QByteArray bytes(reinterpret_cast<const char*>(m.bytes), static_cast<qsizetype>(m.size));
@@ -1038,8 +1047,7 @@ private:
             thruBytes_ += bytes.size();
             burst += static_cast<int>(bytes.size());
             lock.lock();
-            readCapture();
-            held_->settle(MidiClockMicros());
+            readCapture(false);
         }
     }
 

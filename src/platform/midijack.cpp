@@ -1307,14 +1307,6 @@ public:
         const bool isLong = piece.kind == MidiMsgKind::Long;
         const bool first = !isLong || piece.firstOfMessage;
         const bool last = !isLong || piece.lastOfMessage;
-        // A message that leaves in several pieces holds thru before its first piece is handed
-        // over (until then, no hold ends). One of a single piece does not: the server hands
-        // each event to the destination whole, never with another's bytes inside it.
-        std::unique_lock<std::mutex> thruLock;
-        if (isLong && first && !last) {
-            thruLock = std::unique_lock(slot_.thru.mutex);
-            holdThru();
-        }
         RecordHead head;
         head.lengthAndFlags = length | (isLong ? RecLong : 0) | (first ? RecFirst : 0) | (last ? RecLast : 0);
         head.minGapMicros = static_cast<uint32_t>(std::clamp<int64_t>(piece.minGapMicros, 0, UINT32_MAX));
@@ -1325,6 +1317,15 @@ public:
             return gone;
         if (!room || jack_ringbuffer_write_space(ring_) < sizeof head + length)
             return MidiErrNotReady; // the server takes nothing (stopped, or far behind)
+        // A message that leaves in several pieces holds thru before its first piece is handed
+        // over (until then, no hold ends). One of a single piece does not: the server hands
+        // each event to the destination whole, never with another's bytes inside it. (The
+        // room was waited for first: thru switched on or off never waits for the ring.)
+        std::unique_lock<std::mutex> thruLock;
+        if (isLong && first && !last) {
+            thruLock = std::unique_lock(slot_.thru.mutex);
+            holdThru();
+        }
         if (isLong) {
             slot_.senderLongOpen.store(!piece.lastOfMessage);
             slot_.longWritten.fetch_add(1);

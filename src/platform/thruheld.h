@@ -83,6 +83,8 @@ public:
     void pop();
     bool empty();
     void clear();
+    // Bytes held at most (what is passed on is no more).
+    int bytes() const { return bytesUsed_; }
 
 private:
     enum class State : uint8_t { Dead, Recent, Earlier };

@@ -1075,6 +1075,41 @@ TEST_F(AlsaThruDuringADump, WhatIsPassedOnAfterADumpTakesTheWireBeforeTheNextDum
         EXPECT_EQ(arrived[key].toHex(' '), value.toHex(' '));
 }
 
+TEST_F(AlsaThruDuringADump, SwitchingThruOffWhileWhatWasHeldGoesOutDoesNotWaitForIt)
+{
+    // Every controller of every channel moved while a dump leaves: after it, their last values
+    // (5 KB) go to the device at the wire rate, for over a second. Thru switched off meanwhile
+    // returns at once, and the values still arrive (they were played while thru was on).
+    const QByteArray shortDump = Dump(3000);
+    ASSERT_EQ(system.outLongMsg(out, shortDump), 0);
+    const MidiTicket ticket = system.outLastTicket(out);
+    ASSERT_TRUE(WaitFor([&] { return seq.received(alsa.instrument).size() > MidiPieceMax; }, 5000));
+    ASSERT_TRUE(captured());
+    std::vector<QByteArray> values;
+    for (int channel = 0; channel < 16; ++channel)
+        for (int controller = 0; controller < 120; ++controller)
+            if (controller != 6 && controller != 38 && (controller < 64 || controller > 69) && (controller < 96 || controller > 101))
+                values.push_back(QByteArray::fromHex(QByteArray::number(0xB0 | channel, 16)) + char(controller) + char(channel));
+    for (size_t k = 0; k < values.size(); ++k) {
+        seq.play(alsa.keyboard, values[k]);
+        if (k % 200 == 199)
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    ASSERT_TRUE(WaitFor([&] { return seq.buffered(alsa.instrument) > 2048; }, 10000)) << "what was held goes out";
+    QElapsedTimer switching;
+    switching.start();
+    ASSERT_EQ(system.thruDisconnect(in, out), 0);
+    EXPECT_LT(switching.elapsed(), 200) << "ms to switch thru off";
+    ASSERT_TRUE(WaitFor([&] { return system.outTicketState(out, ticket).left; }, 10000));
+
+    const test::DeviceStream got = atInstrument();
+    EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+    std::vector<QByteArray> expected = {shortDump};
+    expected.insert(expected.end(), values.begin(), values.end());
+    EXPECT_TRUE(got.messages == expected) << got.messages.size() << " messages";
+    EXPECT_EQ(seq.dropped(alsa.instrument), 0);
+}
+
 TEST_F(AlsaThruDuringADump, HeldEventsTheCaptureLostEndEverySoundAfterTheDump)
 {
     // The capture port's buffer overflows while a dump leaves (the kernel then clears it, with
