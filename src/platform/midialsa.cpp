@@ -833,7 +833,7 @@ private:
         // What was held goes out, and what is played while it does, until a read finds nothing
         // more: only what comes during the call that makes the direct subscription again is of
         // unsure fate (whatever the capture port gets from here on may be overtaken).
-        int burst = 0;
+        Passed burst;
         readCapture(false);
         held_->settle(endedMicros ? *endedMicros : MidiClockMicros());
         passOn(lock, deadline, forward, burst);
@@ -1010,7 +1010,12 @@ private:
     // input whose thru went meanwhile is not sent. What the bound (the call's, and the wire
     // time of what goes) leaves out is dropped, and every note ended after it; `forward` false
     // drops it all.
-    void passOn(std::unique_lock<std::mutex>& lock, Clock::time_point deadline, bool forward, int& burst)
+    // What was passed on since the message left, and since when.
+    struct Passed {
+        int64_t bytes = 0;
+        Clock::time_point since;
+    };
+    void passOn(std::unique_lock<std::mutex>& lock, Clock::time_point deadline, bool forward, Passed& burst)
     {
         if (!forward) {
             held_->clear();
@@ -1029,8 +1034,13 @@ private:
                 return;
             }
             lock.unlock();
-            if (burst >= ForwardBurstBytes)
-                std::this_thread::sleep_for(std::chrono::microseconds(bytes.size() * MidiWireMicrosPerByte));
+            // Each byte beyond the burst no sooner than the wire has taken as many since it began
+            // (counted from the first: a late wake-up on a busy machine is not added up).
+            if (burst.bytes == 0)
+                burst.since = Clock::now();
+            if (burst.bytes + bytes.size() > ForwardBurstBytes)
+                std::this_thread::sleep_until(
+                    burst.since + std::chrono::microseconds((burst.bytes + bytes.size() - ForwardBurstBytes) * MidiWireMicrosPerByte));
             MidiPiece piece;
             piece.bytes = bytes;
             const bool exclusive = static_cast<uint8_t>(bytes[0]) == 0xF0 || static_cast<uint8_t>(bytes[0]) < 0x80;
@@ -1045,7 +1055,7 @@ private:
             lock.unlock();
             writeMessage(piece, deadline); // (a failure of the device shows in the next send)
             thruBytes_ += bytes.size();
-            burst += static_cast<int>(bytes.size());
+            burst.bytes += bytes.size();
             lock.lock();
             readCapture(false);
         }

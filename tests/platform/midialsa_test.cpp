@@ -1077,10 +1077,11 @@ TEST_F(AlsaThruDuringADump, WhatIsPassedOnAfterADumpTakesTheWireBeforeTheNextDum
 
 TEST_F(AlsaThruDuringADump, SwitchingThruOffWhileWhatWasHeldGoesOutDoesNotWaitForIt)
 {
-    // Every controller of every channel moved while a dump leaves: after it, their last values
-    // (5 KB) go to the device at the wire rate, for over a second. Thru switched off meanwhile
-    // returns at once, and the values still arrive (they were played while thru was on).
-    const QByteArray shortDump = Dump(3000);
+    // Every controller of every channel moved while a dump leaves (a thousand a second, as fast
+    // as a cable carries them): after it, their last values (5 KB) go to the device at the wire
+    // rate, for over a second. Thru switched off meanwhile returns at once, and the values still
+    // arrive (they were played while thru was on).
+    const QByteArray shortDump = Dump(9000);
     ASSERT_EQ(system.outLongMsg(out, shortDump), 0);
     const MidiTicket ticket = system.outLastTicket(out);
     ASSERT_TRUE(WaitFor([&] { return seq.received(alsa.instrument).size() > MidiPieceMax; }, 5000));
@@ -1092,9 +1093,10 @@ TEST_F(AlsaThruDuringADump, SwitchingThruOffWhileWhatWasHeldGoesOutDoesNotWaitFo
                 values.push_back(QByteArray::fromHex(QByteArray::number(0xB0 | channel, 16)) + char(controller) + char(channel));
     for (size_t k = 0; k < values.size(); ++k) {
         seq.play(alsa.keyboard, values[k]);
-        if (k % 200 == 199)
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (k % 50 == 49)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    ASSERT_TRUE(captured()) << "all played during the dump";
     ASSERT_TRUE(WaitFor([&] { return seq.buffered(alsa.instrument) > 2048; }, 10000)) << "what was held goes out";
     QElapsedTimer switching;
     switching.start();

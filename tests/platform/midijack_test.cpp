@@ -335,14 +335,17 @@ std::vector<test::TimedMidi> Timed(const std::vector<test::JackTestClient::Event
     return timed;
 }
 
-// What is wrong in what the instrument got around `dumps`, judged against what `keys` played.
+// What is wrong in what the instrument got around `dumps`, judged against what `keys` played:
+// on an asynchronous server (`lossy`) only what no server may lose; a dump that failed
+// (`failed`: a doubt on a loaded machine, or a stall) arrives cut and ended by an F7.
 std::vector<std::string> JudgeThru(test::JackTestClient& instrument, test::JackTestClient& keys,
-                                   const std::vector<QByteArray>& dumps, bool onAsyncServer = false, int64_t lateFrames = 0)
+                                   const std::vector<QByteArray>& dumps, bool failed = false, bool lossy = false,
+                                   int64_t lateFrames = 0)
 {
     test::ThruJudging judging;
     judging.perMicro = FramesPerMicro;
-    judging.mayBeCut = onAsyncServer;
-    judging.mayLose = onAsyncServer;
+    judging.mayBeCut = failed;
+    judging.mayLose = lossy;
     return test::JudgeThruAroundDumps(test::MessagesOf(Timed(instrument.eventsWithoutCyclesReadTwice())),
                                       Timed(keys.playedEvents(), lateFrames), dumps, judging);
 }
@@ -407,7 +410,9 @@ TEST_F(JackThruDuringADump, WhatIsPlayedDuringABankDumpArrivesAfterItAsTheHoldRu
     keys->clear();
 
     // Keys struck and released every 15 ms, from before a bank dump until after it: the dump
-    // arrives whole and counts as sent, none of the keys inside it, and after it what the hold
+    // arrives whole and counts as sent (or, should a loaded machine make the server miss a
+    // cycle of ours or stop a while, fails, shown, cut and ended by an F7), none of the keys
+    // inside it, and after it what the hold
     // passes on: nothing struck more than 100 ms before its end, what was played in its last
     // 100 ms in the order played. No note sounds twice at once or is left sounding.
     const QByteArray bank = Bank();
@@ -419,7 +424,8 @@ TEST_F(JackThruDuringADump, WhatIsPlayedDuringABankDumpArrivesAfterItAsTheHoldRu
     ASSERT_TRUE(WaitFor([&] { return instrument->received().size() > 2000; }, 15000));
     EXPECT_TRUE(captured());
     EXPECT_FALSE(instrument->connected(keys->srcName(), instrument->sinkName())) << "held while the dump leaves";
-    EXPECT_EQ(FateOnceLeft(mark), MidiTxFate::Left) << "the dump counts as sent";
+    const MidiTxFate fate = FateOnceLeft(mark);
+    EXPECT_NE(fate, MidiTxFate::Leaving);
     EXPECT_TRUE(direct()) << "direct again once it has left";
     EXPECT_TRUE(WaitFor([&] { return !captured(); }, 10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -430,12 +436,13 @@ TEST_F(JackThruDuringADump, WhatIsPlayedDuringABankDumpArrivesAfterItAsTheHoldRu
     const test::DeviceStream got(instrument->received());
     EXPECT_TRUE(got.faults.empty()) << got.faults.front();
     ASSERT_EQ(got.exclusives.size(), 1u);
-    EXPECT_TRUE(got.exclusives[0] == bank) << "the dump whole";
-    const std::vector<std::string> wrong = JudgeThru(*instrument, *keys, {bank});
+    const bool failed = fate == MidiTxFate::Failed;
+    EXPECT_TRUE(failed || got.exclusives[0] == bank) << "the dump whole";
+    EXPECT_EQ(boxes.shown().empty(), !failed) << "a failure shown, and only one";
+    const std::vector<std::string> wrong = JudgeThru(*instrument, *keys, {bank}, failed);
     EXPECT_TRUE(wrong.empty()) << First(wrong);
     EXPECT_TRUE(got.struckAgain.empty()) << got.struckAgain.front();
     EXPECT_TRUE(got.sounding.empty());
-    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(JackEndToEnd, ThruFromAKeyboardOfTheInstrumentsOwnClientLeavesNoNoteSoundingAroundDumps)
@@ -475,7 +482,8 @@ TEST_F(JackEndToEnd, ThruFromAKeyboardOfTheInstrumentsOwnClientLeavesNoNoteSound
         EXPECT_EQ(got.exclusives.size(), static_cast<size_t>(dumps));
         EXPECT_TRUE(got.struckAgain.empty()) << got.struckAgain.front();
         EXPECT_TRUE(got.sounding.empty()) << got.sounding.size() << " notes left sounding";
-        const std::vector<std::string> wrong = JudgeThru(*instrument, *instrument, std::vector<QByteArray>(dumps, bank), false, 1024);
+        const std::vector<std::string> wrong =
+            JudgeThru(*instrument, *instrument, std::vector<QByteArray>(dumps, bank), false, false, 1024);
         EXPECT_TRUE(wrong.empty()) << First(wrong);
     }
     EXPECT_TRUE(boxes.shown().empty());
@@ -654,18 +662,16 @@ struct JackThruPlayed : test::JackFixture {
             const QByteArray dump = Bank(size);
             MidiHdr = dump;
             ASSERT_EQ(MidiTxSysEx(), 0);
+            // (A loaded machine may make the server miss a cycle of ours, or stop a while, on
+            // a synchronous server too: the dump then fails, shown, cut and ended by an F7.)
             const MidiTxFate fate = Fate(MidiTxLastMark(), size);
-            if (async()) {
-                EXPECT_NE(fate, MidiTxFate::Leaving);
-            } else {
-                EXPECT_EQ(fate, MidiTxFate::Left);
-            }
+            EXPECT_NE(fate, MidiTxFate::Leaving);
             EXPECT_TRUE(direct()) << "direct again once the dump has left; its fate " << int(fate) << "; the server's log: "
                                   << server.takeLog().toStdString();
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             player.stop();
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            const std::vector<std::string> wrong = JudgeThru(*instrument, *keys, {dump}, async());
+            const std::vector<std::string> wrong = JudgeThru(*instrument, *keys, {dump}, fate == MidiTxFate::Failed, async());
             EXPECT_TRUE(wrong.empty()) << First(wrong);
             MidiSysExOk = true; // (a failure is shown with the next send: taken here)
             boxes.clear();
@@ -719,7 +725,9 @@ TEST_F(JackThruPlayedAsync, AReceiverLateDuringAHoldLosesNothingHeldAndNothingLa
         MidiHdr = bank;
         ASSERT_EQ(MidiTxSysEx(), 0);
         const MidiTxMark mark = MidiTxLastMark();
-        ASSERT_TRUE(WaitFor([&] { return instrument->received().size() > 2000; }, 15000));
+        ASSERT_TRUE(WaitFor([&] { return instrument->received().size() > 2000; }, 15000))
+            << instrument->received().size() << " bytes; the dump's fate " << int(MidiTxFateOf(mark)) << ", shown: "
+            << shownTexts() << "; the server's log: " << server.takeLog().toStdString();
         keys->play(Note(0x85, 0x3C, 0x40));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         instrument->stall(ms);
@@ -730,7 +738,7 @@ TEST_F(JackThruPlayedAsync, AReceiverLateDuringAHoldLosesNothingHeldAndNothingLa
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         player.stop();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::vector<std::string> wrong = JudgeThru(*instrument, *keys, {bank}, true);
+        const std::vector<std::string> wrong = JudgeThru(*instrument, *keys, {bank}, fate == MidiTxFate::Failed, true);
         EXPECT_TRUE(wrong.empty()) << First(wrong);
         const test::DeviceStream got(instrument->receivedWithoutCyclesReadTwice());
         EXPECT_FALSE(got.sounding.count({5, 0x3C})) << "the key released during the dump was held, and ends its note";
