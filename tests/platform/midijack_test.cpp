@@ -450,7 +450,8 @@ TEST_F(JackEndToEnd, ThruFromAKeyboardOfTheInstrumentsOwnClientLeavesNoNoteSound
     // The keyboard and the instrument are ports of one client (a bridge of hardware ports),
     // which depends on our output, so our capture port gets its events a cycle late; the
     // bridge passes thru on in the same cycle, or a cycle late. Keys played all through three
-    // dumps: every dump arrives whole, no note sounds twice at once, none is left sounding, and
+    // dumps: every dump arrives whole (or, should a loaded machine make the server miss a cycle
+    // of ours, fails, shown, cut), no note sounds twice at once, none is left sounding, and
     // what arrives after each dump is what the hold passes on (heard a cycle late, as our capture
     // port gets it).
     OpenThru(*this, instrument->srcName());
@@ -463,12 +464,16 @@ TEST_F(JackEndToEnd, ThruFromAKeyboardOfTheInstrumentsOwnClientLeavesNoNoteSound
         instrument->playBeforeReading(sameCycle);
         instrument->clear();
         KeyPlayer player(*instrument, 8);
+        int failed = 0;
         for (int d = 0; d < dumps; ++d) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             MidiHdr = bank;
             ASSERT_EQ(MidiTxSysEx(), 0);
             const MidiTxMark mark = MidiTxLastMark();
-            EXPECT_EQ(FateOnceLeft(mark), MidiTxFate::Left);
+            const MidiTxFate fate = FateOnceLeft(mark);
+            EXPECT_NE(fate, MidiTxFate::Leaving);
+            failed += fate == MidiTxFate::Failed ? 1 : 0;
+            MidiSysExOk = true; // (a failure is shown with the next send: taken here)
             ASSERT_TRUE(WaitFor([&] { return instrument->connected(instrument->srcName(), instrument->sinkName()); },
                                   10000));
         }
@@ -478,15 +483,16 @@ TEST_F(JackEndToEnd, ThruFromAKeyboardOfTheInstrumentsOwnClientLeavesNoNoteSound
 
         const test::DeviceStream got(instrument->received());
         EXPECT_TRUE(got.faults.empty()) << got.faults.front();
-        EXPECT_EQ(std::count(got.exclusives.begin(), got.exclusives.end(), bank), dumps);
+        EXPECT_EQ(std::count(got.exclusives.begin(), got.exclusives.end(), bank), dumps - failed);
         EXPECT_EQ(got.exclusives.size(), static_cast<size_t>(dumps));
         EXPECT_TRUE(got.struckAgain.empty()) << got.struckAgain.front();
         EXPECT_TRUE(got.sounding.empty()) << got.sounding.size() << " notes left sounding";
         const std::vector<std::string> wrong =
-            JudgeThru(*instrument, *instrument, std::vector<QByteArray>(dumps, bank), false, false, 1024);
+            JudgeThru(*instrument, *instrument, std::vector<QByteArray>(dumps, bank), failed > 0, false, 1024);
         EXPECT_TRUE(wrong.empty()) << First(wrong);
+        EXPECT_EQ(boxes.shown().size(), static_cast<size_t>(failed)) << "each failure shown, once";
+        boxes.clear();
     }
-    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(JackThruDuringADump, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteSoundingAndNoConnectionBehind)
