@@ -537,6 +537,12 @@ struct JackSlot {
     int64_t endBeforeNextCycle = -1;
     int64_t endBeforeNextMicros = 0;
     int64_t cutMicros = 0; // when the last message was cut
+    int64_t thruEndCycle = -1; // the last cycle whose thru had an F7 in front (flushThru)
+    // The last cycle thru wrote events in (-1: none, or it settled): a doubt met before it
+    // settles may have lost them.
+    int64_t thruWroteCycle = -1;
+    int64_t thruWroteMicros = 0;
+    bool thruWroteInDoubt = false; // ... or wrote some while a doubt lasted (past its wait)
 
     // The program's thru into the destination, held while a long message leaves.
     JackThruHold thru;
@@ -713,8 +719,10 @@ struct JackMidiBackend::State {
     // an event may have gone either way, and is kept as thru moving away or coming back has it
     // (JackThruHold::take). The direct connection is looked at in every cycle, hold or not, so
     // that a cycle that finds the first piece of a message knows it, however late the hold was
-    // asked for.
-    static void captureThru(JackSlot& slot, jack_nframes_t frames, const CycleFrames& cycle)
+    // asked for. After a break in the order of our cycles (`broken`: the server skipped ours,
+    // or ran it late) what the keyboard played in the cycles between reached only a capture
+    // port nobody read: held events are lost, and every sound is ended after the rest.
+    static void captureThru(JackSlot& slot, jack_nframes_t frames, const CycleFrames& cycle, bool broken)
     {
         JackThruHold& thru = slot.thru;
         thru.directLive = false;
@@ -732,6 +740,8 @@ struct JackMidiBackend::State {
             }
             const bool direct = jack_port_connected_to(route.input.load(), slot.target.c_str()) > 0;
             const bool before = route.looked == capture ? route.directBefore : direct;
+            if (broken && !(before && direct) && jack_port_connected(capture) > 0)
+                thru.lost = true;
             route.looked = capture;
             route.directBefore = direct;
             thru.directLive = thru.directLive || direct;
@@ -760,12 +770,21 @@ struct JackMidiBackend::State {
         return slot.thru.directLive && startMicros < slot.thru.waitUntilMicros.load();
     }
 
+    // Whether an F7 of ours (the end of a message cut, or the one in front of the next) has not
+    // settled yet and none has been written in this cycle so far.
+    static bool endUnsettledWithoutF7(const JackSlot& slot, int64_t cycleNumber)
+    {
+        const bool unsettled = slot.endCycle >= 0 || slot.endBeforeNextCycle >= 0;
+        return unsettled && slot.endCycle != cycleNumber && slot.endBeforeNextCycle != cycleNumber
+               && slot.thruEndCycle != cycleNumber;
+    }
+
     // Writes what the rule passes on of what thru holds at `cursor` (or later, at its own frame
     // when it came in this cycle), while no long message of ours is open on the wire; after a
     // cut, with an F7 in front as the next message has (JackSlot::oweEndBeforeNext). While a
     // client told late may still miss this cycle (a doubt), it waits (`thruWaits`), at most
-    // ThruDoubtWaitMicros: a receiver held up would miss it. Past that (`inDoubt` still), an F7
-    // goes in front should the receiver have missed the one that ended a message cut. The rule
+    // ThruDoubtWaitMicros: a receiver held up would miss it. While an F7 of ours has not settled
+    // (in a doubt, not before it is over), each cycle's thru has an F7 in front. The rule
     // counts from the frame it is first written at: what was played in the 100 ms before it
     // passes whole. The next piece waits for what was written on the wire
     // (JackSlot::thruFreeFrame).
@@ -775,19 +794,25 @@ struct JackMidiBackend::State {
         JackThruHold& thru = slot.thru;
         if (slot.wireLongOpen || slot.closeNext || thruWaits || (thru.held->empty() && !thru.lost))
             return;
+        int64_t written = 0;
         if (slot.endBeforeNext && slot.endBeforeNextCycle < 0) {
             if (!endOnWire(buffer, cursor))
                 return;
             slot.endBeforeNextCycle = cycleNumber;
             slot.endBeforeNextMicros = startMicros;
-        } else if (inDoubt && !thru.passing && slot.endCycle >= 0 && !endOnWire(buffer, cursor)) {
-            return;
+        } else if (endUnsettledWithoutF7(slot, cycleNumber)) {
+            // An F7 of ours not known to have arrived: the receiver may have missed its cycle
+            // and still be inside the message it ended. Whatever thru writes in a cycle has an
+            // F7 in front of it in that cycle, until that F7 settles.
+            if (!endOnWire(buffer, cursor))
+                return;
+            slot.thruEndCycle = cycleNumber;
+            ++written;
         }
         if (!thru.passing) {
             thru.held->settle(cycle.start + cursor);
             thru.passing = true;
         }
-        int64_t written = 0;
         ThruHeld::Message m;
         while (thru.held->front(m)) {
             const auto offset = static_cast<jack_nframes_t>(
@@ -811,6 +836,9 @@ struct JackMidiBackend::State {
             written += 32 * 3;
         }
         if (written > 0) {
+            slot.thruWroteCycle = cycleNumber;
+            slot.thruWroteMicros = startMicros;
+            slot.thruWroteInDoubt = slot.thruWroteInDoubt || inDoubt;
             const int64_t lastEnd = slot.placed ? slot.lastFrame + cycle.framesFor(slot.lastLength * MidiWireMicrosPerByte) : 0;
             slot.thruFreeFrame = std::max(lastEnd, cycle.start + cursor)
                                  + cycle.framesFor(static_cast<uint32_t>(written * MidiWireMicrosPerByte));
@@ -818,19 +846,21 @@ struct JackMidiBackend::State {
     }
 
     // At the end of the output's cycle: whether thru may go back to its direct connections: no
-    // long message open on the wire or waiting, nothing held, no F7 of ours unsettled, no doubt
-    // (`thruWaits`, see flushThru; past that wait, an F7 written during the doubt does not
-    // settle before it is over, and is not waited for). A cycle that is not calm says so before
+    // long message open on the wire or waiting, nothing held, no doubt (`thruWaits`, see
+    // flushThru), and no F7 of ours unsettled: one written during a doubt settles only once the
+    // doubt is over, so after a message cut the direct connection waits for that however long
+    // the doubt lasts (a receiver that missed the F7 would get the keyboard inside the message),
+    // while what is captured goes out at once with an F7 in front. A cycle that is not calm says so before
     // it publishes the long records taken (and the look that ends a hold reads them in the other
     // order), so that no look finds the records of a new message taken beside a calm from
     // before it.
-    static void publishThru(JackSlot& slot, int64_t startMicros, bool inDoubt, bool thruWaits)
+    static void publishThru(JackSlot& slot, int64_t startMicros, bool thruWaits)
     {
         JackThruHold& thru = slot.thru;
         RecordHead head;
         jack_ringbuffer_t* ring = slot.ring.load();
         const bool longWaits = ring && peekWholeRecord(ring, head) && (head.lengthAndFlags & RecLong);
-        const bool endsSettled = inDoubt || (slot.endCycle < 0 && slot.endBeforeNextCycle < 0);
+        const bool endsSettled = slot.endCycle < 0 && slot.endBeforeNextCycle < 0;
         const bool calm = !slot.wireLongOpen && !slot.closeNext && thru.held->empty() && !thru.lost && !longWaits
                           && !thruWaits && endsSettled;
         if (!calm) {
@@ -1028,6 +1058,17 @@ struct JackMidiBackend::State {
                 if (slot.endBeforeNextCycle >= 0)
                     slot.oweEndBeforeNext(startMicros);
             }
+            // What thru wrote in a cycle that a doubt meets before it settled, or during a
+            // doubt, may be lost as well (the server tells only afterwards, if at all): every
+            // sound is ended after what is held, once the receiver can take it.
+            if (slot.thruWroteCycle >= 0 && (doubtMet || (doubtEnded && slot.thruWroteInDoubt))) {
+                slot.thru.lost = true;
+                slot.thruWroteCycle = -1;
+                slot.thruWroteInDoubt = false;
+            } else if (slot.thruWroteCycle >= 0 && !inDoubt && settled(JackSlot::Flight{slot.thruWroteCycle, slot.thruWroteMicros})) {
+                slot.thruWroteCycle = -1;
+                slot.thruWroteInDoubt = false;
+            }
             if (slot.endCycle >= 0 && endSettled(slot.endCycle, slot.endStartMicros))
                 slot.endCycle = -1;
             if (slot.endBeforeNextCycle >= 0 && endSettled(slot.endBeforeNextCycle, slot.endBeforeNextMicros)) {
@@ -1035,7 +1076,7 @@ struct JackMidiBackend::State {
                 slot.endBeforeNextCycle = -1;
             }
             slot.settle(settled);
-            captureThru(slot, frames, cycle);
+            captureThru(slot, frames, cycle, !inOrder);
             void* buffer = jack_port_get_buffer(port, frames);
             jack_midi_clear_buffer(buffer);
             // Nothing goes to the port in a cycle that began after a break: it may be the one
@@ -1048,7 +1089,7 @@ struct JackMidiBackend::State {
             // effect is told as a disconnection, and the messages are not held for it.
             writeCycle(slot, buffer, cycle, cycleNumber, startMicros, !inOrder || slot.awaitingConnection(port), inDoubt,
                        thruWaits);
-            publishThru(slot, startMicros, inDoubt, thruWaits);
+            publishThru(slot, startMicros, thruWaits);
         }
         for (std::atomic<jack_port_t*>& retired : state->retiring) {
             if (jack_port_t* port = retired.load())
@@ -1917,6 +1958,9 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     slot->endCycle = -1;
     slot->endBeforeNext = false;
     slot->endBeforeNextCycle = -1;
+    slot->thruEndCycle = -1;
+    slot->thruWroteCycle = -1;
+    slot->thruWroteInDoubt = false;
     slot->placed = false;
     slot->lastLength = 0;
     slot->thruFreeFrame = 0;
