@@ -772,34 +772,46 @@ TEST_F(JackThruPlayedAsync, ACycleOfOursRunLateDuringAHoldEndsEverySoundAfterWha
     // what the keyboard played in the cycles it missed reached only the capture port, which
     // nobody read then (a key released there would leave its note sounding). The bank is cut
     // and ended by an F7; after it, what the hold passes on, then every channel's sustain
-    // pedal released and All Notes Off, so that no note is left sounding.
+    // pedal released and All Notes Off, so that no note is left sounding. (A loaded machine
+    // may fail the dump for a doubt before our cycle is made late: the case is played again,
+    // three times at most.)
     OpenThru(*this, keys->srcName());
     ASSERT_FALSE(HasFatalFailure());
-    const QByteArray struck = Note(0x92, 0x40, 0x64);
-    keys->play(struck);
-    ASSERT_TRUE(WaitFor([&] { return instrument->received().contains(struck); }, 5000));
-    const QByteArray bank = Bank();
-    MidiHdr = bank;
-    ASSERT_EQ(MidiTxSysEx(), 0);
-    const MidiTxMark mark = MidiTxLastMark();
-    ASSERT_TRUE(WaitFor([&] { return instrument->received().size() > 1000; }, 15000));
-    JackMidiBackend::makeNextLongCycleLate(150);
-    keys->play(Note(0x82, 0x40, 0x40));
-    EXPECT_EQ(Fate(mark, bank.size()), MidiTxFate::Failed);
-    EXPECT_TRUE(direct()) << "direct again once the dump has left; the server's log: " << server.takeLog().toStdString();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const QByteArray got = instrument->receivedWithoutCyclesReadTwice();
-    const test::DeviceStream stream(got);
-    EXPECT_TRUE(stream.faults.empty()) << stream.faults.front();
-    EXPECT_TRUE(stream.sounding.empty());
-    const qsizetype end = got.indexOf(char(0xF7));
-    ASSERT_GT(end, 0);
-    for (int channel = 0; channel < 16; ++channel) {
-        const qsizetype pedal = got.indexOf(Note(0xB0 | channel, 0x40, 0), end);
-        EXPECT_GT(pedal, end) << "channel " << channel;
-        EXPECT_GT(got.indexOf(Note(0xB0 | channel, 0x7B, 0), pedal), pedal) << "channel " << channel;
+    for (int attempt = 1;; ++attempt) {
+        instrument->clear();
+        const QByteArray struck = Note(0x92, 0x40, 0x64);
+        keys->play(struck);
+        ASSERT_TRUE(WaitFor([&] { return instrument->received().contains(struck); }, 5000));
+        const QByteArray bank = Bank();
+        MidiHdr = bank;
+        ASSERT_EQ(MidiTxSysEx(), 0);
+        const MidiTxMark mark = MidiTxLastMark();
+        ASSERT_TRUE(WaitFor([&] { return instrument->received().size() > 1000 || MidiTxFateOf(mark) != MidiTxFate::Leaving; },
+                            15000));
+        const bool leaving = MidiTxFateOf(mark) == MidiTxFate::Leaving;
+        if (leaving)
+            JackMidiBackend::makeNextLongCycleLate(150);
+        keys->play(Note(0x82, 0x40, 0x40));
+        EXPECT_EQ(Fate(mark, bank.size()), MidiTxFate::Failed);
+        EXPECT_TRUE(direct()) << "direct again once the dump has left; the server's log: " << server.takeLog().toStdString();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const QByteArray got = instrument->receivedWithoutCyclesReadTwice();
+        const test::DeviceStream stream(got);
+        EXPECT_TRUE(stream.faults.empty()) << stream.faults.front();
+        EXPECT_TRUE(stream.sounding.empty());
+        // (MidiTxSysEx shows a failure with the next send: taken here.)
+        MidiSysExOk = true;
+        boxes.clear();
+        if (!leaving && attempt < 3)
+            continue;
+        ASSERT_TRUE(leaving) << "the dump failed early three times";
+        const qsizetype end = got.indexOf(char(0xF7));
+        ASSERT_GT(end, 0);
+        for (int channel = 0; channel < 16; ++channel) {
+            const qsizetype pedal = got.indexOf(Note(0xB0 | channel, 0x40, 0), end);
+            EXPECT_GT(pedal, end) << "channel " << channel;
+            EXPECT_GT(got.indexOf(Note(0xB0 | channel, 0x7B, 0), pedal), pedal) << "channel " << channel;
+        }
+        break;
     }
-    // (MidiTxSysEx shows a failure with the next send: taken here.)
-    MidiSysExOk = true;
-    boxes.clear();
 }
