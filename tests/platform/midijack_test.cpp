@@ -353,7 +353,10 @@ std::vector<std::string> JudgeThru(test::JackTestClient& instrument, test::JackT
 
 std::string First(const std::vector<std::string>& wrong)
 {
-    return std::to_string(wrong.size()) + " faults, the first: " + (wrong.empty() ? std::string() : wrong.front());
+    std::string text = std::to_string(wrong.size()) + " faults, the first:";
+    for (size_t i = 0; i < std::min<size_t>(wrong.size(), 3); ++i)
+        text += (i > 0 ? "\n - " : " ") + wrong[i];
+    return text;
 }
 
 // Opens the instrument's output and the input on the port `keyboard`, with thru from it into
@@ -572,7 +575,10 @@ TEST_F(JackThruDuringADump, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteS
             // should a loaded machine have played it within the dump's last 100 ms.
             const std::vector<QByteArray> released = {Note(0x80, 0x40, 0x40)};
             const std::vector<QByteArray> lastStruck = {Note(0x90, 0x40, 0x64), Note(0x80, 0x40, 0x40)};
-            EXPECT_TRUE(after == released || after == lastStruck) << after.size() << " messages after the dump";
+            std::string afterText;
+            for (const QByteArray& m : after)
+                afterText += " [" + m.toHex(' ').toStdString() + "]";
+            EXPECT_TRUE(after == released || after == lastStruck) << after.size() << " messages after the dump:" << afterText;
         } else {
             EXPECT_EQ(after, std::vector<QByteArray>{Note(0x80, 0x3C, 0x40)});
         }

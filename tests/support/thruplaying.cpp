@@ -160,9 +160,26 @@ std::vector<std::string> JudgeThruAroundDumps(const std::vector<TimedMidi>& arri
     const DeviceStream stream(all);
     for (const std::string& fault : stream.faults)
         wrong.push_back(fault);
+    // What was played and what arrived of one note, with their times, and where the dumps ended
+    // (what a note left sounding is looked into with).
+    const auto historyOf = [&](int channel, int note) {
+        const auto ofNote = [&](const QByteArray& m) {
+            return m.size() == 3 && (static_cast<uint8_t>(m[0]) & 0x0F) == channel && static_cast<uint8_t>(m[1]) == note
+                   && ((static_cast<uint8_t>(m[0]) & 0xE0) == 0x80);
+        };
+        std::string text = "; played:";
+        for (const TimedMidi& p : played)
+            if (ofNote(p.bytes))
+                text += " [" + Hex(p.bytes) + " at " + std::to_string(p.time) + "]";
+        text += "; arrived:";
+        for (const TimedMidi& m : arrived)
+            if (ofNote(m.bytes) || m.bytes.size() > 8)
+                text += " [" + Hex(m.bytes) + " at " + std::to_string(m.time) + "]";
+        return text;
+    };
     for (const auto& [channel, note] : judging.mayLose ? decltype(stream.sounding){} : stream.sounding)
         wrong.push_back("note " + std::to_string(note) + " on channel " + std::to_string(channel)
-                        + " left sounding, released by the player");
+                        + " left sounding, released by the player" + historyOf(channel, note));
 
     // Where each dump ended at the instrument (its F7), in the order sent; a dump cut part-way
     // (when it may be) is its first bytes and an F7.
