@@ -568,8 +568,13 @@ TEST_F(JackThruDuringADump, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteS
         EXPECT_TRUE(got.faults.empty()) << got.faults.front();
         ASSERT_EQ(got.exclusives.size(), 1u);
         EXPECT_TRUE(got.exclusives[0] == bank);
-        const std::vector<QByteArray> after = got.after(bank);
+        std::vector<QByteArray> after = got.after(bank);
         if (passes) {
+            // A release played in the very cycle thru's direct connection came back may reach the
+            // instrument twice, directly and from the capture (which keeps all but what starts a
+            // sound then: see captureThru): the second ends nothing.
+            if (after.size() >= 2 && after.back() == Note(0x80, 0x40, 0x40) && after[after.size() - 2] == after.back())
+                after.pop_back();
             // What was held was played more than 100 ms before the dump's end: the keys struck do
             // not sound late (nor does the release of one that never sounded); only the last one,
             // should a loaded machine have played it within the dump's last 100 ms.
