@@ -36,6 +36,8 @@ public:
     {
         return snd_seq_create_simple_port(handle, name, caps, type);
     }
+    int createPort(snd_seq_t* handle, snd_seq_port_info_t* info) override { return snd_seq_create_port(handle, info); }
+    int allocQueue(snd_seq_t* handle) override { return snd_seq_alloc_queue(handle); }
     int getPortSubscription(snd_seq_t* handle, snd_seq_port_subscribe_t* sub) override
     {
         return snd_seq_get_port_subscription(handle, sub);

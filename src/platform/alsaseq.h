@@ -22,6 +22,12 @@ public:
     virtual int queryNextPort(snd_seq_t* handle, snd_seq_port_info_t* info) = 0;
     virtual int getAnyPortInfo(snd_seq_t* handle, int client, int port, snd_seq_port_info_t* info) = 0;
     virtual int createSimplePort(snd_seq_t* handle, const char* name, unsigned int caps, unsigned int type) = 0;
+    // snd_seq_create_port: a port as `info` describes it (its timestamping too); its number is
+    // set in `info`.
+    virtual int createPort(snd_seq_t* handle, snd_seq_port_info_t* info) = 0;
+    // snd_seq_alloc_queue: a queue of the client's own (started by an event to the system
+    // timer, SND_SEQ_EVENT_START), whose time stamps the events of a port that asks for it.
+    virtual int allocQueue(snd_seq_t* handle) = 0;
     virtual int getPortSubscription(snd_seq_t* handle, snd_seq_port_subscribe_t* sub) = 0;
     virtual int subscribePort(snd_seq_t* handle, snd_seq_port_subscribe_t* sub) = 0;
     virtual int unsubscribePort(snd_seq_t* handle, snd_seq_port_subscribe_t* sub) = 0;

@@ -1,10 +1,12 @@
 #include "platform/midialsa.h"
 
 #include "platform/alsaseq.h"
+#include "platform/midisender.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <functional>
@@ -237,27 +239,36 @@ public:
     {
         const Clock::time_point deadline = boundFromNow();
         probesLeft_ = MaxProbesPerCall;
-        std::lock_guard thruLock(thruMutex_);
+        // The thru lock is held only while thru's state changes, never while bytes wait for the
+        // destination, so that switching thru on or off never waits for them.
+        std::unique_lock thruLock(thruMutex_);
         const bool continuation = piece.kind == MidiMsgKind::Long && !piece.firstOfMessage;
         if (holding_ && !continuation) {
             // The message thru was held for stopped part-way: once it is ended, what was held
             // goes before this one.
+            thruLock.unlock();
             payDebts(deadline);
+            thruLock.lock();
             if (!f7Owed_)
-                releaseThru(deadline);
+                releaseThru(thruLock, deadline);
         }
         if (piece.kind == MidiMsgKind::Long && piece.firstOfMessage
             && (!piece.lastOfMessage || piece.bytes.size() > KernelSysExChunkBytes))
             holdThru();
+        thruLock.unlock();
         const int result = writeMessage(piece, deadline);
+        const int64_t writtenMicros = MidiClockMicros(); // (the moment a message's last piece left)
+        thruLock.lock();
         if (holding_) {
             if (!f7Owed_) // its last piece is out, or an F7 ended it (the release reads the capture)
-                releaseThru(deadline);
+                releaseThru(thruLock, deadline, true, writtenMicros);
             else
                 readCapture();
         }
         return result;
     }
+
+    int64_t takeThruBytes() override { return thruBytes_.exchange(0); }
 
     MidiOutputFault takeFault() override
     {
@@ -335,7 +346,7 @@ public:
     std::unique_lock<std::mutex> lockThru() { return std::unique_lock(thruMutex_); }
     // Thru lock held: a long message holds thru now.
     bool holdsThru() const { return holding_; }
-    // Thru lock held: the program made a thru from `input` into this device, directly; or,
+    // Thru lock held: the program's thru from `input` into this device, made directly; or,
     // while a long message holds thru, into the capture port (`direct` false), to go direct
     // once the message has left. 0, or the kernel's error.
     int addThruRoute(snd_seq_addr_t input, bool direct)
@@ -355,12 +366,26 @@ public:
         thruRoutes_.push_back(input);
         return 0;
     }
+    // Thru lock held: a subscription from `input` into this device found in place (a run that
+    // was killed left it) is the program's thru: held like one it made, at once while a long
+    // message holds thru.
+    void adoptThruRoute(snd_seq_addr_t input)
+    {
+        if (among(thruRoutes_, input))
+            return;
+        thruRoutes_.push_back(input);
+        if (holding_ && ensureCapturePort())
+            moveOntoCapture({input});
+    }
     // Thru lock held: the program's thru from `input` goes. While it is held, its capture
     // ends; what it captured until now still goes out after the message (it was played while
-    // thru was on, and may end notes that sound).
+    // thru was on, and may end notes that sound), but for what would start a sound: its end
+    // would never pass.
     void removeThruRoute(snd_seq_addr_t input)
     {
         std::erase_if(thruRoutes_, [&](snd_seq_addr_t a) { return sameAddress(a, input); });
+        if (held_)
+            held_->dropStarts(sourceOf(input));
         if (!among(capturing_, input))
             return;
         ownSubscription(false, input, captureAddress());
@@ -614,24 +639,30 @@ private:
     // that leaves in several pieces or chunks is open at the device, the program's thru
     // subscriptions into it are moved onto a capture port of this client: first the keyboard
     // is subscribed to the capture port, then its subscription to the device is removed, so
-    // nothing played is lost in between. What the capture port gets is
-    // read at every piece and held; once the message has left (or an F7 ended it), what was
-    // held goes to the device in the order played, the direct subscription is made again and
-    // the capture subscription removed, and what came in the meantime follows.
+    // nothing played is lost in between. The kernel stamps what the capture port gets with the
+    // time of a queue of this client (so the moment it was played is known, however late it
+    // is read); it is read at every piece and held under the rule of ThruHeld (thruheld.h),
+    // which keeps it small. Once the message has left (or an F7 ended it), what the rule
+    // passes on goes to the device, the direct subscription is made again and the capture
+    // subscription removed, and what came in the meantime follows. What goes out so counts on
+    // the queue's wire (takeThruBytes): the next message of ours waits for it.
     //
     // An event the kernel delivers while a subscription changes may have gone both ways. Our
     // own port sends the capture port a marker right after each change, so the events read
     // before it came before the change returned; those around a change are told apart so:
     // - while thru moves to the capture port: before the marker sent ahead of the removal of
     //   the direct subscription, the event also reached the device (it came before the
-    //   message: dropped); between that marker and the next, it may have (it goes out after the
-    //   message, a Note On preceded by the Note Off of its note, so that a note struck twice
-    //   still sounds once and ends with its own Note Off); after the next, it did not;
+    //   message: dropped); between that marker and the next, it may have (it is held as a Note
+    //   On preceded by the Note Off of its note, so that a note struck twice still sounds once
+    //   and ends with its own Note Off); after the next, it did not;
     // - while thru goes back: what the capture port got until the direct subscription is made
     //   again goes out first; what it got while that call ran may have reached the device too,
     //   and direct events may have overtaken it: it goes out unless it starts a sound (a Note
     //   On, a pedal pressed), which is dropped, so no note is struck again after its own Note
     //   Off; after the marker sent then, it reached the device directly (dropped).
+    // A subscription change waits for a delivery in progress to the same port (the kernel
+    // takes the subscriber list's write lock, and a delivery holds its read lock): an event is
+    // delivered wholly before or wholly after a change, never to a list half changed.
     // Should the capture port's FIFO overflow (the kernel clears it) or the held events not fit,
     // every channel gets its sustain pedal released and All Notes Off after what was held, so
     // that no note is left sounding.
@@ -640,10 +671,6 @@ private:
         UnsureHolding,   // around the removal of the direct subscription
         Held,            // reached only the capture port
         UnsureRestoring, // around the making of the direct subscription again
-    };
-    struct HeldEvent {
-        QByteArray bytes;
-        Captured when;
     };
     // The kernel hands a System Exclusive event to a device's raw MIDI port in chunks, each
     // written on its own with nothing held across them (the sequencer's MIDI client dumps a
@@ -658,8 +685,6 @@ private:
     static constexpr unsigned int CapturePortCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT;
     // Its input FIFO: the largest the kernel grants (read at every piece, about every 82 ms).
     static constexpr size_t CapturePoolCells = 2000;
-    // Held events at most (far more than a musician plays during the longest dump).
-    static constexpr size_t HeldMax = 20000;
     // Bytes that go to the device at once after the message: its buffer (4 KB) holds them
     // beside the message's last pieces; more are written at the wire rate.
     static constexpr int ForwardBurstBytes = 2048;
@@ -675,6 +700,16 @@ private:
         a.client = static_cast<unsigned char>(clientId_);
         a.port = static_cast<unsigned char>(capturePort_);
         return a;
+    }
+    // The number ThruHeld knows an input by. Thru lock held.
+    int sourceOf(snd_seq_addr_t input)
+    {
+        for (size_t i = 0; i < sources_.size(); ++i)
+            if (sameAddress(sources_[i], input))
+                return static_cast<int>(i);
+        if (sources_.size() < ThruHeld::MaxSources)
+            sources_.push_back(input);
+        return static_cast<int>(sources_.size()) - 1;
     }
 
     // Subscribes `sender` to `dest` (or removes that subscription) through this output's
@@ -692,7 +727,8 @@ private:
         return subscribe ? calls_->subscribePort(seq_, sub) : calls_->unsubscribePort(seq_, sub);
     }
 
-    // The capture port, made the first time thru is held.
+    // The capture port, made the first time thru is held, with the queue whose time stamps
+    // what it gets. Without a queue (none granted) an event counts as played when it is read.
     bool ensureCapturePort()
     {
         if (capturePort_ >= 0)
@@ -707,31 +743,44 @@ private:
             }
             snd_midi_event_no_status(decoder_, 1);
         }
-        const int port = calls_->createSimplePort(seq_, "thru hold", CapturePortCaps,
-                                                  SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-        if (port < 0)
+        if (!held_)
+            held_ = std::make_unique<ThruHeld>();
+        const int queue = calls_->allocQueue(seq_);
+        snd_seq_port_info_t* info = nullptr;
+        snd_seq_port_info_alloca(&info);
+        snd_seq_port_info_set_name(info, "thru hold");
+        snd_seq_port_info_set_capability(info, CapturePortCaps);
+        snd_seq_port_info_set_type(info, SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        if (queue >= 0) {
+            snd_seq_port_info_set_timestamping(info, 1);
+            snd_seq_port_info_set_timestamp_real(info, 1);
+            snd_seq_port_info_set_timestamp_queue(info, queue);
+        }
+        if (calls_->createPort(seq_, info) < 0)
             return false;
         calls_->setClientPoolInput(seq_, CapturePoolCells);
-        capturePort_ = port;
+        capturePort_ = snd_seq_port_info_get_port(info);
+        if (queue >= 0) {
+            snd_seq_event_t ev;
+            snd_seq_ev_clear(&ev);
+            ev.type = SND_SEQ_EVENT_START;
+            ev.data.queue.queue = static_cast<unsigned char>(queue);
+            snd_seq_ev_set_source(&ev, static_cast<unsigned char>(ownPort_));
+            snd_seq_ev_set_dest(&ev, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_TIMER);
+            snd_seq_ev_set_direct(&ev);
+            stampOffsetMicros_ = MidiClockMicros();
+            stamped_ = calls_->eventOutputDirect(seq_, &ev) >= 0;
+        }
         return true;
     }
 
-    // Before the first piece of a long message: the thru subscriptions the program made into
-    // the device move onto the capture port. One that is gone (removed by someone else) is
-    // left as it is. A thru made while the message leaves goes to the capture port at once.
-    // Thru lock held.
-    void holdThru()
+    // Moves the thru subscriptions of `inputs` into the device onto the capture port (see
+    // above): those whose direct subscription is there are held from then on. Thru lock held.
+    void moveOntoCapture(const std::vector<snd_seq_addr_t>& inputs)
     {
-        if (holding_)
-            return;
-        holding_ = true;
-        if (thruRoutes_.empty() || !ensureCapturePort())
-            return;
         readCapture();
-        held_.clear(); // (nothing is held between two holds)
-        phase_ = Captured::WentDirect;
         std::vector<snd_seq_addr_t> joined;
-        for (const snd_seq_addr_t input : thruRoutes_) {
+        for (const snd_seq_addr_t input : inputs) {
             const int err = ownSubscription(true, input, captureAddress());
             if (err == 0 || err == -EBUSY)
                 joined.push_back(input);
@@ -748,26 +797,46 @@ private:
         sendMarker(Captured::Held);
     }
 
-    // After the long message: what was held goes to the device, thru goes back to its direct
-    // subscriptions, and the capture ends (see above). `forward` false (a close that could not
-    // end a message of ours, its destination taking nothing): what was held would land inside
-    // that message, and is dropped. Thru lock held.
-    void releaseThru(Clock::time_point deadline, bool forward = true)
+    // Before the first piece of a long message: the thru subscriptions the program made into
+    // the device move onto the capture port. One that is gone (removed by someone else) is
+    // left as it is. A thru made while the message leaves goes to the capture port at once.
+    // Thru lock held.
+    void holdThru()
+    {
+        if (holding_)
+            return;
+        holding_ = true;
+        if (thruRoutes_.empty() || !ensureCapturePort())
+            return;
+        phase_ = Captured::WentDirect;
+        readCapture();
+        held_->clear(); // (nothing is held between two holds)
+        moveOntoCapture(thruRoutes_);
+    }
+
+    // After the long message: what the rule passes on of what was held goes to the device,
+    // thru goes back to its direct subscriptions, and the capture ends (see above). `forward`
+    // false (a close that could not end a message of ours, its destination taking nothing):
+    // what was held would land inside that message, and is dropped. Thru lock held on `lock`,
+    // let go while bytes are written. The hold lasts until the direct subscriptions are back:
+    // a thru switched on meanwhile is held too.
+    // `endedMicros`: when the message left (the rule counts from then; now when not given).
+    void releaseThru(std::unique_lock<std::mutex>& lock, Clock::time_point deadline, bool forward = true,
+                     std::optional<int64_t> endedMicros = std::nullopt)
     {
         if (!holding_)
             return;
-        holding_ = false;
-        if (capturePort_ < 0)
-            return; // no thru was held
+        if (capturePort_ < 0) {
+            holding_ = false; // no thru was held
+            return;
+        }
         // What was held goes out, and what is played while it does, until a read finds nothing
         // more: only what comes during the call that makes the direct subscription again is of
         // unsure fate (whatever the capture port gets from here on may be overtaken).
-        int burst = 0;
-        readCapture();
-        while (forward && !held_.empty() && Clock::now() < deadline) {
-            forwardHeld(deadline, burst);
-            readCapture();
-        }
+        Passed burst;
+        readCapture(false);
+        held_->settle(endedMicros ? *endedMicros : MidiClockMicros());
+        passOn(lock, deadline, forward, burst);
         phase_ = Captured::UnsureRestoring;
         for (const snd_seq_addr_t input : capturing_)
             if (among(thruRoutes_, input))
@@ -776,27 +845,41 @@ private:
         for (const snd_seq_addr_t input : capturing_)
             ownSubscription(false, input, captureAddress());
         capturing_.clear();
-        readCapture();
-        if (forward) {
-            forwardHeld(deadline, burst);
-        } else {
-            held_.clear();
-        }
+        holding_ = false;
+        readCapture(false);
+        passOn(lock, deadline, forward, burst);
         heldFrom_.clear();
-        if (std::exchange(heldLost_, false) && forward)
+        if (std::exchange(heldLost_, false) && forward) {
+            lock.unlock();
             endEveryNote(deadline);
+            lock.lock();
+        }
     }
 
-    // At the close: a hold ends as after its message; thru into the device stays direct.
+    // At the close: a hold ends as after its message, and the inputs are no longer routed
+    // here (what was held that would start a sound is not sent); thru into the device stays
+    // direct.
     void endThru(Clock::time_point deadline)
     {
-        std::lock_guard thruLock(thruMutex_);
-        releaseThru(deadline, !f7Owed_);
+        std::unique_lock thruLock(thruMutex_);
+        if (held_)
+            held_->dropStarts(-1);
+        releaseThru(thruLock, deadline, !f7Owed_);
         thruRoutes_.clear();
     }
 
-    // Reads what the capture port got, until its FIFO is empty. Thru lock held.
-    void readCapture()
+    // The moment on the steady clock a captured event came, from the queue's time stamp.
+    int64_t playedMicros(const snd_seq_event_t* ev) const
+    {
+        if (!stamped_ || (ev->flags & SND_SEQ_TIME_STAMP_MASK) != SND_SEQ_TIME_STAMP_REAL)
+            return MidiClockMicros();
+        return stampOffsetMicros_ + int64_t(ev->time.time.tv_sec) * 1000000 + ev->time.time.tv_nsec / 1000;
+    }
+
+    // Reads what the capture port got, until its FIFO is empty, and keeps what is held; what was
+    // played a while ago comes under the rule (`settle`, not while what is held is passed on:
+    // the rule counts from the moment the message left). Thru lock held.
+    void readCapture(bool settle = true)
     {
         if (capturePort_ < 0)
             return;
@@ -804,6 +887,7 @@ private:
             QByteArray bytes;
             snd_seq_addr_t source{};
             std::optional<std::pair<uint32_t, Captured>> marker;
+            int64_t played = 0;
             int err = 0;
             {
                 std::lock_guard lock(mutex_);
@@ -813,6 +897,7 @@ private:
                 err = calls_->eventInput(seq_, &ev);
                 if (err >= 0 && ev) {
                     source = ev->source;
+                    played = playedMicros(ev);
                     if (ev->source.client == clientId_ && ev->type == SND_SEQ_EVENT_USR0)
                         marker = std::pair{ev->data.raw32.d[0], static_cast<Captured>(ev->data.raw32.d[1])};
                     else
@@ -829,21 +914,48 @@ private:
                 phase_ = marker->second;
                 if (pendingMarker_ && pendingMarker_->first <= marker->first)
                     pendingMarker_.reset();
+                // Sent at a moment of the steady clock we know: the queue's time is set by it.
+                if (marker->first == markerSerial_ && stamped_)
+                    stampOffsetMicros_ += markerSentMicros_ - played;
                 continue;
             }
             if (phase_ == Captured::WentDirect || bytes.isEmpty() || !among(heldFrom_, source))
                 continue;
-            if (held_.size() >= HeldMax) {
-                heldLost_ = true;
-                continue;
-            }
-            held_.push_back({bytes, phase_});
+            hold(played, bytes, sourceOf(source));
         }
         // The marker sent last is not there: the FIFO's clear took it. From here on, its part.
         if (pendingMarker_) {
             phase_ = pendingMarker_->second;
             pendingMarker_.reset();
         }
+        if (settle)
+            held_->settle(MidiClockMicros());
+    }
+
+    // Keeps a captured event as the moment it came in has it (see above).
+    void hold(int64_t played, const QByteArray& bytes, int source)
+    {
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+        const auto size = static_cast<size_t>(bytes.size());
+        bool kept = true;
+        switch (phase_) {
+        case Captured::UnsureHolding:
+            if (uint8_t off[3]; ThruNoteOffBefore(data, size, off))
+                kept = held_->add(played, off, 3, source);
+            kept = kept && held_->add(played, data, size, source);
+            break;
+        case Captured::UnsureRestoring:
+            if (!ThruStartsSound(data, size))
+                kept = held_->add(played, data, size, source);
+            break;
+        case Captured::Held:
+            kept = held_->add(played, data, size, source);
+            break;
+        case Captured::WentDirect:
+            break;
+        }
+        if (!kept)
+            heldLost_ = true;
     }
 
     // The MIDI bytes of a captured event (none for what is not MIDI). Called with mutex_ held.
@@ -874,8 +986,10 @@ private:
             int err = -ENODEV;
             {
                 std::lock_guard lock(mutex_);
-                if (seq_)
+                if (seq_) {
+                    markerSentMicros_ = MidiClockMicros();
                     err = calls_->eventOutputDirect(seq_, &ev);
+                }
             }
             if (err >= 0) {
                 pendingMarker_ = std::pair{markerSerial_, next};
@@ -889,52 +1003,61 @@ private:
         phase_ = next;
     }
 
-    // What goes to the device for a held event (see above, and ThruNoteOffBefore in
-    // midibackend.h).
-    static std::vector<QByteArray> forwardedOf(const HeldEvent& e)
+    // Passes on what the rule leaves of what was held (put under it before), in order, and what
+    // is played while it goes, until nothing is left: at once up to what the device's buffer
+    // takes beside the message (the `burst` of bytes written since it left), then at the wire
+    // rate. The thru lock (held on `lock`) is let go while bytes are written: a Note On of an
+    // input whose thru went meanwhile is not sent. What the bound (the call's, and the wire
+    // time of what goes) leaves out is dropped, and every note ended after it; `forward` false
+    // drops it all.
+    // What was passed on since the message left, and since when.
+    struct Passed {
+        int64_t bytes = 0;
+        Clock::time_point since;
+    };
+    void passOn(std::unique_lock<std::mutex>& lock, Clock::time_point deadline, bool forward, Passed& burst)
     {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(e.bytes.constData());
-        const auto size = static_cast<size_t>(e.bytes.size());
-        switch (e.when) {
-        case Captured::UnsureHolding:
-            if (uint8_t off[3]; ThruNoteOffBefore(bytes, size, off))
-                return {QByteArray(reinterpret_cast<const char*>(off), 3), e.bytes};
-            return {e.bytes};
-        case Captured::UnsureRestoring:
-            if (ThruStartsSound(bytes, size))
-                return {};
-            return {e.bytes};
-        case Captured::Held:
-            return {e.bytes};
-        case Captured::WentDirect:
-            break;
+        if (!forward) {
+            held_->clear();
+            return;
         }
-        return {};
-    }
-
-    // Writes what was held to the device, in order; beyond what its buffer takes at once (the
-    // `burst` of bytes written since the message left), at the wire rate. What the bound leaves
-    // out is dropped (and every note ended after it).
-    void forwardHeld(Clock::time_point deadline, int& burst)
-    {
-        const std::vector<HeldEvent> held = std::exchange(held_, {});
-        for (const HeldEvent& e : held) {
-            for (const QByteArray& bytes : forwardedOf(e)) {
-                if (burst >= ForwardBurstBytes)
-                    std::this_thread::sleep_for(std::chrono::microseconds(bytes.size() * MidiWireMicrosPerByte));
-                if (Clock::now() >= deadline) {
-                    heldLost_ = true;
-                    return;
-                }
-                MidiPiece piece;
-                piece.bytes = bytes;
-                const bool exclusive = static_cast<uint8_t>(bytes[0]) == 0xF0 || static_cast<uint8_t>(bytes[0]) < 0x80;
-                piece.kind = exclusive ? MidiMsgKind::Long : MidiMsgKind::Short;
-                piece.firstOfMessage = !exclusive || static_cast<uint8_t>(bytes[0]) == 0xF0;
-                piece.lastOfMessage = !exclusive || static_cast<uint8_t>(bytes.back()) == 0xF7;
-                writeMessage(piece, deadline); // (a failure of the device shows in the next send)
-                burst += static_cast<int>(bytes.size());
+        // The bound of the call, beside the time the wire takes for what goes (a destination
+        // that takes it at once needs no more).
+        deadline += std::chrono::microseconds(held_->bytes() * MidiWireMicrosPerByte);
+        ThruHeld::Message m;
+        while (held_->front(m)) {
+            const QByteArray bytes(reinterpret_cast<const char*>(m.bytes), static_cast<qsizetype>(m.size));
+            held_->pop();
+            if (Clock::now() >= deadline) {
+                heldLost_ = true;
+                held_->clear();
+                return;
             }
+            lock.unlock();
+            // Each byte beyond the burst no sooner than the wire has taken as many since it began
+            // (counted from the first: a late wake-up on a busy machine is not added up).
+            if (burst.bytes == 0)
+                burst.since = Clock::now();
+            if (burst.bytes + bytes.size() > ForwardBurstBytes)
+                std::this_thread::sleep_until(
+                    burst.since + std::chrono::microseconds((burst.bytes + bytes.size() - ForwardBurstBytes) * MidiWireMicrosPerByte));
+            MidiPiece piece;
+            piece.bytes = bytes;
+            const bool exclusive = static_cast<uint8_t>(bytes[0]) == 0xF0 || static_cast<uint8_t>(bytes[0]) < 0x80;
+            piece.kind = exclusive ? MidiMsgKind::Long : MidiMsgKind::Short;
+            piece.firstOfMessage = !exclusive || static_cast<uint8_t>(bytes[0]) == 0xF0;
+            piece.lastOfMessage = !exclusive || static_cast<uint8_t>(bytes.back()) == 0xF7;
+            lock.lock();
+            // (The input's thru may have gone while the lock was let go.)
+            if (m.source < static_cast<int>(sources_.size()) && !among(thruRoutes_, sources_[m.source])
+                && ThruStartsSound(reinterpret_cast<const uint8_t*>(bytes.constData()), m.size))
+                continue;
+            lock.unlock();
+            writeMessage(piece, deadline); // (a failure of the device shows in the next send)
+            thruBytes_ += bytes.size();
+            burst.bytes += bytes.size();
+            lock.lock();
+            readCapture(false);
         }
     }
 
@@ -946,6 +1069,7 @@ private:
             piece.kind = MidiMsgKind::Short;
             piece.bytes = QByteArray(reinterpret_cast<const char*>(message), 3);
             writeMessage(piece, deadline);
+            thruBytes_ += 3;
         });
     }
 
@@ -977,20 +1101,28 @@ private:
     QString address_;
     snd_midi_event_t* encoder_ = nullptr;
 
-    // Thru held (see above): the lock, taken by the sender around a piece and by the backend
-    // around thru's making and removal, guards what follows.
+    // Thru held (see above): the lock, taken by the sender while thru's state changes and by
+    // the backend around thru's making and removal, guards what follows.
     std::mutex thruMutex_;
     std::vector<snd_seq_addr_t> thruRoutes_; // the inputs of the program's thru into the device
     std::vector<snd_seq_addr_t> capturing_;  // ... subscribed to the capture port now
     std::vector<snd_seq_addr_t> heldFrom_;   // whose captured events go out after the message
+    std::vector<snd_seq_addr_t> sources_;    // the inputs by their number in held_
     bool holding_ = false;
     int capturePort_ = -1;
     snd_midi_event_t* decoder_ = nullptr;
     Captured phase_ = Captured::WentDirect;
     uint32_t markerSerial_ = 0;
+    int64_t markerSentMicros_ = 0; // when the marker sent last went (steady clock)
     std::optional<std::pair<uint32_t, Captured>> pendingMarker_; // sent, not read yet
-    std::vector<HeldEvent> held_;
+    // The queue's time stamps on the steady clock: its time plus this (set as the queue
+    // started, and by every marker read).
+    bool stamped_ = false;
+    int64_t stampOffsetMicros_ = 0;
+    std::unique_ptr<ThruHeld> held_;
     bool heldLost_ = false; // held events were lost: every note is ended after the others
+    // Bytes of thru written to the device since the sender last took them (any thread).
+    std::atomic<int64_t> thruBytes_{0};
 };
 
 // Our client's open, on a thread of its own: the kernel's open waits while another client's
@@ -1218,8 +1350,14 @@ int AlsaMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& t
     std::unique_lock<std::mutex> thruLock;
     if (output)
         thruLock = output->lockThru();
-    if (calls_->getPortSubscription(seq_, sub) == 0)
-        return MidiOk; // already connected by someone else: used as it is
+    if (calls_->getPortSubscription(seq_, sub) == 0) {
+        // In place already (left by a run that was killed, or made by another program): with
+        // thru on, it is this thru, held around the output's long messages like one made here.
+        // The program did not make it: a device closed or the input stopped leaves it.
+        if (output)
+            output->adoptThruRoute(*snd_seq_port_subscribe_get_sender(sub));
+        return MidiOk;
+    }
     if (output && output->holdsThru()) {
         const int err = output->addThruRoute(*snd_seq_port_subscribe_get_sender(sub), false);
         if (err < 0)
@@ -1228,8 +1366,12 @@ int AlsaMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& t
         return MidiOk;
     }
     const int err = calls_->subscribePort(seq_, sub);
-    if (err == -EBUSY)
-        return MidiOk; // made by someone else between the look and now
+    if (err == -EBUSY) {
+        // Made by someone else between the look and now: held as above.
+        if (output)
+            output->adoptThruRoute(*snd_seq_port_subscribe_get_sender(sub));
+        return MidiOk;
+    }
     if (err < 0)
         return resultOf(err);
     made = true;

@@ -51,12 +51,13 @@
 //
 // Thru into the device of an open output is that output's to hold: while one of its long
 // messages that leaves in several pieces, or that the kernel writes to the device in several
-// chunks (longer than 28 bytes), is open at the device, the thru subscriptions the
-// program made into it are moved onto a capture port of the output's client, and what the
-// keyboard plays meanwhile goes to the device right after the message, in the order played;
-// then the subscriptions are direct again. A subscription someone else made between the same
-// ports is used as it is and is not held (its events may land inside a message). The
-// switching moments are in midialsa.cpp (AlsaMidiOutput, "Thru held").
+// chunks (longer than 28 bytes), is open at the device, the thru subscriptions into it are
+// moved onto a capture port of the output's client, and what the keyboard plays meanwhile is
+// held under the rule of ThruHeld (thruheld.h); what the rule passes on goes to the device
+// right after the message, and counts on the sender's wire (takeThruBytes); then the
+// subscriptions are direct again. A subscription found in place between the same ports (a
+// killed run's, another program's) is the thru too, and is held alike. The switching moments
+// are in midialsa.cpp (AlsaMidiOutput, "Thru held").
 //
 // Without a sequencer (no /dev/snd/seq) it lists no ports and nothing fails.
 #include "platform/midibackend.h"

@@ -3,6 +3,7 @@
 // other clients' ports, opens an output on a port and makes or removes thru connections
 // between two of its ports. DeviceMidiSystem joins the backends into one list of devices.
 #include "platform/midioutqueue.h"
+#include "platform/thruheld.h"
 
 #include <QString>
 #include <cstddef>
@@ -69,55 +70,26 @@ public:
     // Called (on a thread of the backend) whenever a fault is met, so the sender acts on it at
     // once; nullptr removes the listener. The listener is never called after this returns.
     virtual void setFaultListener(std::function<void()> listener) { (void)listener; }
+    // Whether the output has something to finish that only a look at its faults (takeFault)
+    // moves on, with nothing queued and every piece settled: a hold of thru to end once its
+    // server is calm. The sender then looks at least every MidiSender::FaultLookMicros. Any
+    // thread.
+    virtual bool wantsLooks() { return false; }
     // How many of the `taken` pieces write() took so far are known to have reached the
     // destination's port whole: an output that hands its data on in cycles that a server may
     // drop settles each piece once the cycles around it ran in order. One that hands each piece
     // to the system as it is written has nothing in between: all of them. Any thread.
     virtual uint64_t settledPieces(uint64_t taken) { return taken; }
+    // Bytes the output wrote to the destination beside the pieces since the last call (thru
+    // held during a long message and passed on after it): they leave on the wire right after
+    // the piece written last, and what the sender writes next waits for them. Any thread.
+    virtual int64_t takeThruBytes() { return 0; }
     // Takes the output off the device after the sender has stopped, ending a long message
     // left open (see above); 0, or a MidiResult code when data written could not leave (the
     // backend did not take it in time). Returns within a bound, whatever the device does.
     // Called once, last: the output is destroyed right after it.
     virtual int close() { return 0; }
 };
-
-// Thru held while a long message leaves (each backend's output): an event the keyboard played
-// just as thru moved may have reached the device directly as well as the output's capture
-// port. One of those passed on after the message, as thru moved away from the device, is a
-// Note On with the Note Off of its note in front (ThruNoteOffBefore), so that the note is
-// struck once after the message and ends with its own Note Off; one passed on as thru comes
-// back is dropped when it starts a sound (ThruStartsSound), so that no note is struck twice
-// or after its own Note Off. `bytes` is one MIDI message.
-inline bool ThruStartsSound(const uint8_t* bytes, size_t size)
-{
-    if (size != 3)
-        return false;
-    const bool noteOn = (bytes[0] & 0xF0) == 0x90 && bytes[2] != 0;
-    const bool pedalDown = (bytes[0] & 0xF0) == 0xB0 && bytes[1] >= 64 && bytes[1] <= 69 && bytes[2] >= 64;
-    return noteOn || pedalDown;
-}
-// For a Note On, its Note Off in `off`; false for anything else.
-inline bool ThruNoteOffBefore(const uint8_t* bytes, size_t size, uint8_t (&off)[3])
-{
-    if (size != 3 || (bytes[0] & 0xF0) != 0x90 || bytes[2] == 0)
-        return false;
-    off[0] = static_cast<uint8_t>(0x80 | (bytes[0] & 0x0F));
-    off[1] = bytes[1];
-    off[2] = 0x40;
-    return true;
-}
-// What ends every sound once held events were lost: on every channel, the sustain pedal
-// released, then All Notes Off. Calls `send` with each 3-byte message in turn.
-template <typename Send>
-void ThruEndEveryNote(Send send)
-{
-    for (int channel = 0; channel < 16; ++channel) {
-        for (const uint8_t controller : {uint8_t(0x40), uint8_t(0x7B)}) {
-            const uint8_t message[3] = {static_cast<uint8_t>(0xB0 | channel), controller, 0};
-            send(message);
-        }
-    }
-}
 
 class MidiBackend {
 public:

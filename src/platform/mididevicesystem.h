@@ -19,7 +19,8 @@
 //   is forgotten and does not fail thru off. A pair thru routes again is no longer
 //   remembered so. A connection this program made is also removed when the input is
 //   stopped, either device closes, or this object is destroyed; one that existed before thru
-//   was connected is left to those. A connection between other ports is never touched.
+//   was connected is left to those (the backend's output holds it around its long messages all
+//   the same, as the thru it is). A connection between other ports is never touched.
 // - Closing an output lets its queue drain (see midioutqueue.h), with the busy pointer while
 //   messages are still waiting; a backend that does not take them in time makes the close
 //   fail (MidiErrNotReady) instead of hanging.

@@ -261,16 +261,20 @@ std::vector<MidiPortName> listPorts(jack_client_t* client, const QString& ownPre
 // takes connection changes into its graph only at the start of a cycle, and the process thread
 // sees in each cycle which of them the cycle's graph has (captureThru tells what that means
 // for the events a capture port gets): what went to the destination directly is dropped, the
-// rest is held, and written to the destination once no long message is open on the wire
+// rest is held under the rule of ThruHeld (thruheld.h), which keeps it small, and what the
+// rule passes on is written to the destination once no long message is open on the wire
 // (right after the last piece, or after the F7 that ended a message cut part-way), in the
-// order played. The first piece of a long message waits while a thru's direct connection is
+// order played; the pieces after it wait for it on the wire. While a client told late may
+// still be missing our cycles (a doubt, State::doubtUntil), nothing held is written and the
+// hold does not end: the receiver might miss it, or get the keyboard directly inside a dump
+// whose F7 it missed. The first piece of a long message waits while a thru's direct connection is
 // still in the graph (at most HoldWaitMicros after the hold was asked for: a server whose
 // late clients hold up its graph's change, or someone else who connected the same ports
 // again, whose connection is used as it is). A while after the last long message
 // (ThruRestoreMicros, so that messages that follow one another keep the hold), thru goes back
 // to the direct connection, and the capture connection is removed once a cycle has run with
 // both; in the cycles between, what the capture port gets is written at once, or dropped
-// where it went directly. Should the held events not fit (ThruHeldBytes), every channel gets
+// where it went directly. Should the held events not fit (ThruHeld's room), every channel gets
 // its sustain pedal released and All Notes Off after those that did, so that no note is left
 // sounding.
 
@@ -278,12 +282,15 @@ std::vector<MidiPortName> listPorts(jack_client_t* client, const QString& ownPre
 // connection to leave the graph (the server takes a change at the start of a cycle, later
 // while a client of the cycle before has not ended it).
 constexpr int64_t HoldWaitMicros = 1000000;
+// How long at most what thru holds waits for a doubt to be over (see flushThru), from the
+// doubt's start: longer than a doubt after a receiver held up half a second lasts. A busy
+// machine whose clients' xruns follow one another keeps the doubt going; thru is not held
+// for all that time.
+constexpr int64_t ThruDoubtWaitMicros = 1500000;
 // How long after the last long message left thru stays held: longer than the last piece of a
-// message takes on the wire (the next message starts then), shorter than the time a record
-// takes to settle (the sender looks at the output while records are not settled).
+// message takes on the wire (the next message starts then). The sender looks at the output
+// while it holds thru (JackMidiOutput::wantsLooks), which ends the hold.
 constexpr int64_t ThruRestoreMicros = 100000;
-// What one output holds at most of the keyboard's events while a message leaves.
-constexpr size_t ThruHeldBytes = 16384;
 constexpr int ThruRoutesMax = 4;
 
 // A thru the program made into an output's destination.
@@ -318,59 +325,29 @@ struct JackThruHold {
     std::atomic<int64_t> calmSinceMicros{0};
     std::atomic<uint64_t> longTaken{0};
 
+    // Routes whose thru went (a bit for each, set by the window thread): what they played that
+    // would start a sound is not sent (ThruHeld::dropStarts), from the next cycle on.
+    std::atomic<uint32_t> dropStartsOf{0};
+
     // The process thread's:
     bool directLive = false; // a thru's direct connection is in this cycle's graph
     bool lost = false;       // held events did not fit: every note is ended after the others
-    struct HeldHead {
-        int64_t frame = 0;
-        uint32_t length = 0;
-    };
-    std::array<uint8_t, ThruHeldBytes> held{};
-    size_t heldBegin = 0;
-    size_t heldEnd = 0;
+    bool passing = false;    // what the rule passes on is being written (the rule was applied)
+    // What is held, in frames of the server's clock (made with the slot's first output).
+    std::unique_ptr<ThruHeld> held;
 
-    bool heldEmpty() const { return heldBegin == heldEnd; }
-    // Keeps an event a capture port got in a cycle whose graph or the one before did not have
-    // the thru's direct connection (see captureThru): as it moved away, or came back, its fate
-    // is unsure (see ThruNoteOffBefore); false when it does not fit.
-    bool take(int64_t frame, const jack_midi_data_t* data, size_t length, bool directBefore, bool directNow)
+    // Keeps an event a capture port of route `source` got in a cycle whose graph or the one
+    // before did not have the thru's direct connection (see captureThru): as it moved away, or
+    // came back, its fate is unsure (see ThruNoteOffBefore); false when it does not fit.
+    bool take(int64_t frame, const jack_midi_data_t* data, size_t length, bool directBefore, bool directNow, int source)
     {
         const bool movedAway = directBefore && !directNow;
         const bool cameBack = !directBefore && directNow;
-        if (uint8_t off[3]; movedAway && ThruNoteOffBefore(data, length, off) && !hold(frame, off, 3))
+        if (uint8_t off[3]; movedAway && ThruNoteOffBefore(data, length, off) && !held->add(frame, off, 3, source))
             return false;
         if (cameBack && ThruStartsSound(data, length))
             return true; // dropped
-        return hold(frame, data, length);
-    }
-    bool hold(int64_t frame, const jack_midi_data_t* data, size_t length)
-    {
-        const size_t need = sizeof(HeldHead) + length;
-        if (heldEnd + need > held.size() && heldBegin > 0) {
-            std::memmove(held.data(), held.data() + heldBegin, heldEnd - heldBegin);
-            heldEnd -= heldBegin;
-            heldBegin = 0;
-        }
-        if (heldEnd + need > held.size())
-            return false;
-        const HeldHead head{frame, static_cast<uint32_t>(length)};
-        std::memcpy(held.data() + heldEnd, &head, sizeof head);
-        std::memcpy(held.data() + heldEnd + sizeof head, data, length);
-        heldEnd += need;
-        return true;
-    }
-    HeldHead front() const
-    {
-        HeldHead head;
-        std::memcpy(&head, held.data() + heldBegin, sizeof head);
-        return head;
-    }
-    const uint8_t* frontBytes() const { return held.data() + heldBegin + sizeof(HeldHead); }
-    void pop()
-    {
-        heldBegin += sizeof(HeldHead) + front().length;
-        if (heldBegin == heldEnd)
-            heldBegin = heldEnd = 0;
+        return held->add(frame, data, length, source);
     }
     // The routes in use, as the window or sender thread knows them (thru lock held).
     bool anyRoute() const
@@ -426,7 +403,9 @@ struct JackSlot {
     bool longInDoubt = false;   // a long record went to the port while a client told late
                                 // may still have been missing our cycles (see State::doubtUntil)
     bool placed = false;        // an event was written since the output opened ...
-    int64_t lastFrame = 0;      // ... at this frame
+    int64_t lastFrame = 0;      // ... at this frame, of this many bytes
+    uint32_t lastLength = 0;
+    int64_t thruFreeFrame = 0;  // what thru passed on after a message leaves the wire here
     uint64_t taken = 0;         // records taken, and long ones
     uint64_t longTaken = 0;
     uint64_t seenStalls = 0;    // stalls the process thread has acted on
@@ -561,6 +540,12 @@ struct JackSlot {
     int64_t endBeforeNextCycle = -1;
     int64_t endBeforeNextMicros = 0;
     int64_t cutMicros = 0; // when the last message was cut
+    int64_t thruEndCycle = -1; // the last cycle whose thru had an F7 in front (flushThru)
+    // The last cycle thru wrote events in (-1: none, or it settled): a doubt met before it
+    // settles may have lost them.
+    int64_t thruWroteCycle = -1;
+    int64_t thruWroteMicros = 0;
+    bool thruWroteInDoubt = false; // ... or wrote some while a doubt lasted (past its wait)
 
     // The program's thru into the destination, held while a long message leaves.
     JackThruHold thru;
@@ -737,12 +722,20 @@ struct JackMidiBackend::State {
     // an event may have gone either way, and is kept as thru moving away or coming back has it
     // (JackThruHold::take). The direct connection is looked at in every cycle, hold or not, so
     // that a cycle that finds the first piece of a message knows it, however late the hold was
-    // asked for.
-    static void captureThru(JackSlot& slot, jack_nframes_t frames, const CycleFrames& cycle)
+    // asked for. After a break in the order of our cycles (`broken`: the server skipped ours,
+    // or ran it late) what the keyboard played in the cycles between reached only a capture
+    // port nobody read: held events are lost, and every sound is ended after the rest.
+    static void captureThru(JackSlot& slot, jack_nframes_t frames, const CycleFrames& cycle, bool broken)
     {
         JackThruHold& thru = slot.thru;
         thru.directLive = false;
-        for (JackThruRoute& route : thru.routes) {
+        if (const uint32_t gone = thru.dropStartsOf.exchange(0)) {
+            for (int r = 0; r < ThruRoutesMax; ++r)
+                if (gone & (1u << r))
+                    thru.held->dropStarts(r);
+        }
+        for (size_t r = 0; r < thru.routes.size(); ++r) {
+            JackThruRoute& route = thru.routes[r];
             jack_port_t* capture = route.capture.load();
             if (!capture) {
                 route.looked = nullptr;
@@ -750,6 +743,8 @@ struct JackMidiBackend::State {
             }
             const bool direct = jack_port_connected_to(route.input.load(), slot.target.c_str()) > 0;
             const bool before = route.looked == capture ? route.directBefore : direct;
+            if (broken && !(before && direct) && jack_port_connected(capture) > 0)
+                thru.lost = true;
             route.looked = capture;
             route.directBefore = direct;
             thru.directLive = thru.directLive || direct;
@@ -761,10 +756,13 @@ struct JackMidiBackend::State {
                 jack_midi_event_t event;
                 if (jack_midi_event_get(&event, buffer, i) != 0)
                     continue;
-                if (!thru.take(cycle.start + event.time, event.buffer, event.size, before, direct))
+                if (!thru.take(cycle.start + event.time, event.buffer, event.size, before, direct, static_cast<int>(r)))
                     thru.lost = true;
             }
         }
+        // What was played a while ago comes under the rule: the hold stays small.
+        if (!thru.passing)
+            thru.held->settle(cycle.start);
     }
 
     // Whether the first piece of a message of several waits: a thru's direct connection is
@@ -775,63 +773,115 @@ struct JackMidiBackend::State {
         return slot.thru.directLive && startMicros < slot.thru.waitUntilMicros.load();
     }
 
-    // Writes what thru holds at `cursor` (or later, at its own frame when it came in this
-    // cycle), while no long message of ours is open on the wire; after a cut, with an F7 in
-    // front as the next message has (JackSlot::oweEndBeforeNext).
+    // Whether an F7 of ours (the end of a message cut, or the one in front of the next) has not
+    // settled yet and none has been written in this cycle so far.
+    static bool endUnsettledWithoutF7(const JackSlot& slot, int64_t cycleNumber)
+    {
+        const bool unsettled = slot.endCycle >= 0 || slot.endBeforeNextCycle >= 0;
+        return unsettled && slot.endCycle != cycleNumber && slot.endBeforeNextCycle != cycleNumber
+               && slot.thruEndCycle != cycleNumber;
+    }
+
+    // Writes what the rule passes on of what thru holds at `cursor` (or later, at its own frame
+    // when it came in this cycle), while no long message of ours is open on the wire; after a
+    // cut, with an F7 in front as the next message has (JackSlot::oweEndBeforeNext). While a
+    // client told late may still miss this cycle (a doubt), it waits (`thruWaits`), at most
+    // ThruDoubtWaitMicros: a receiver held up would miss it. While an F7 of ours has not settled
+    // (in a doubt, not before it is over), each cycle's thru has an F7 in front. The rule
+    // counts from the frame it is first written at: what was played in the 100 ms before it
+    // passes whole. The next piece waits for what was written on the wire
+    // (JackSlot::thruFreeFrame).
     static void flushThru(JackSlot& slot, void* buffer, const CycleFrames& cycle, int64_t cycleNumber,
-                          int64_t startMicros, jack_nframes_t& cursor)
+                          int64_t startMicros, jack_nframes_t& cursor, bool inDoubt, bool thruWaits)
     {
         JackThruHold& thru = slot.thru;
-        if (slot.wireLongOpen || slot.closeNext || (thru.heldEmpty() && !thru.lost))
+        if (slot.wireLongOpen || slot.closeNext || thruWaits || (thru.held->empty() && !thru.lost))
             return;
+        int64_t written = 0;
         if (slot.endBeforeNext && slot.endBeforeNextCycle < 0) {
             if (!endOnWire(buffer, cursor))
                 return;
             slot.endBeforeNextCycle = cycleNumber;
             slot.endBeforeNextMicros = startMicros;
+        } else if (endUnsettledWithoutF7(slot, cycleNumber)) {
+            // An F7 of ours not known to have arrived: the receiver may have missed its cycle
+            // and still be inside the message it ended. Whatever thru writes in a cycle has an
+            // F7 in front of it in that cycle, until that F7 settles.
+            if (!endOnWire(buffer, cursor))
+                return;
+            slot.thruEndCycle = cycleNumber;
+            ++written;
         }
-        while (!thru.heldEmpty()) {
-            const JackThruHold::HeldHead head = thru.front();
+        if (!thru.passing) {
+            thru.held->settle(cycle.start + cursor);
+            thru.passing = true;
+        }
+        ThruHeld::Message m;
+        while (thru.held->front(m)) {
             const auto offset = static_cast<jack_nframes_t>(
-                std::clamp<int64_t>(head.frame - cycle.start, cursor, static_cast<int64_t>(cycle.length) - 1));
-            jack_midi_data_t* event = jack_midi_max_event_size(buffer) >= head.length
-                                          ? jack_midi_event_reserve(buffer, offset, head.length)
+                std::clamp<int64_t>(m.time - cycle.start, cursor, static_cast<int64_t>(cycle.length) - 1));
+            jack_midi_data_t* event = jack_midi_max_event_size(buffer) >= m.size
+                                          ? jack_midi_event_reserve(buffer, offset, m.size)
                                           : nullptr;
             if (!event)
-                return; // the buffer is full: the rest goes in the next cycle
-            std::memcpy(event, thru.frontBytes(), head.length);
-            thru.pop();
+                break; // the buffer is full: the rest goes in the next cycle
+            std::memcpy(event, m.bytes, m.size);
+            thru.held->pop();
             cursor = offset;
+            written += static_cast<int64_t>(m.size);
         }
-        if (thru.lost) {
+        if (thru.held->empty())
+            thru.passing = false;
+        if (thru.lost && thru.held->empty() && jack_midi_max_event_size(buffer) >= 1024) {
             // (Room for all 32 messages, or they wait for the next cycle.)
-            if (jack_midi_max_event_size(buffer) < 1024)
-                return;
             ThruEndEveryNote([&](const uint8_t (&message)[3]) { jack_midi_event_write(buffer, cursor, message, 3); });
             thru.lost = false;
+            written += 32 * 3;
+        }
+        if (written > 0) {
+            slot.thruWroteCycle = cycleNumber;
+            slot.thruWroteMicros = startMicros;
+            slot.thruWroteInDoubt = slot.thruWroteInDoubt || inDoubt;
+            const int64_t lastEnd = slot.placed ? slot.lastFrame + cycle.framesFor(slot.lastLength * MidiWireMicrosPerByte) : 0;
+            slot.thruFreeFrame = std::max(lastEnd, cycle.start + cursor)
+                                 + cycle.framesFor(static_cast<uint32_t>(written * MidiWireMicrosPerByte));
         }
     }
 
-    // At the end of the output's cycle: whether thru may go back to its direct connections.
-    static void publishThru(JackSlot& slot, int64_t startMicros)
+    // At the end of the output's cycle: whether thru may go back to its direct connections: no
+    // long message open on the wire or waiting, nothing held, no doubt (`thruWaits`, see
+    // flushThru), and no F7 of ours unsettled: one written during a doubt settles only once the
+    // doubt is over, so after a message cut the direct connection waits for that however long
+    // the doubt lasts (a receiver that missed the F7 would get the keyboard inside the message),
+    // while what is captured goes out at once with an F7 in front. A cycle that is not calm says so before
+    // it publishes the long records taken (and the look that ends a hold reads them in the other
+    // order), so that no look finds the records of a new message taken beside a calm from
+    // before it.
+    static void publishThru(JackSlot& slot, int64_t startMicros, bool thruWaits)
     {
         JackThruHold& thru = slot.thru;
         RecordHead head;
         jack_ringbuffer_t* ring = slot.ring.load();
         const bool longWaits = ring && peekWholeRecord(ring, head) && (head.lengthAndFlags & RecLong);
-        const bool calm = !slot.wireLongOpen && !slot.closeNext && thru.heldEmpty() && !thru.lost && !longWaits;
-        thru.longTaken.store(slot.longTaken);
-        if (!calm)
+        const bool endsSettled = slot.endCycle < 0 && slot.endBeforeNextCycle < 0;
+        const bool calm = !slot.wireLongOpen && !slot.closeNext && thru.held->empty() && !thru.lost && !longWaits
+                          && !thruWaits && endsSettled;
+        if (!calm) {
             thru.calmSinceMicros.store(0);
-        else if (thru.calmSinceMicros.load() == 0)
+            thru.longTaken.store(slot.longTaken);
+            return;
+        }
+        thru.longTaken.store(slot.longTaken);
+        if (thru.calmSinceMicros.load() == 0)
             thru.calmSinceMicros.store(startMicros);
     }
 
     // One output's events of this cycle.
     // `holdBack`: nothing may go to the port in this cycle (see process). `inDoubt`: a client
-    // told late may still miss this cycle (see doubtUntil).
+    // told late may still miss this cycle (see doubtUntil); `thruWaits`: what thru holds waits
+    // for that (see flushThru).
     static void writeCycle(JackSlot& slot, void* buffer, const CycleFrames& cycle, int64_t cycleNumber, int64_t startMicros,
-                           bool holdBack, bool inDoubt)
+                           bool holdBack, bool inDoubt, bool thruWaits)
     {
         jack_ringbuffer_t* ring = slot.ring.load();
         jack_nframes_t cursor = 0; // events of a buffer go in time order
@@ -854,7 +904,7 @@ struct JackMidiBackend::State {
                 slot.ended(cycleNumber, startMicros);
             }
         }
-        flushThru(slot, buffer, cycle, cycleNumber, startMicros, cursor);
+        flushThru(slot, buffer, cycle, cycleNumber, startMicros, cursor, inDoubt, thruWaits);
         // Ends the long message open on the wire at the cursor (or in the next cycle).
         const auto endOpenLong = [&] {
             if (!slot.wireLongOpen)
@@ -890,7 +940,7 @@ struct JackMidiBackend::State {
             if (isLong && !continuation && !last && thruBlocksLongStart(slot, startMicros))
                 break; // thru is not held yet
             slot.discarding = false;
-            int64_t frame = cycle.start;
+            int64_t frame = std::max(cycle.start, slot.thruFreeFrame);
             if (slot.placed)
                 frame = std::max(frame, slot.lastFrame + cycle.framesFor(head.minGapMicros));
             if (frame >= cycle.start + cycle.length)
@@ -917,6 +967,7 @@ struct JackMidiBackend::State {
             jack_ringbuffer_read(ring, reinterpret_cast<char*>(event), length);
             slot.placed = true;
             slot.lastFrame = cycle.start + offset;
+            slot.lastLength = length;
             cursor = offset;
             if (isLong) {
                 slot.wireLongOpen = !last;
@@ -924,7 +975,7 @@ struct JackMidiBackend::State {
                 slot.longInDoubt = slot.longInDoubt || inDoubt;
             }
             slot.take(isLong, true, cycleNumber, startMicros);
-            flushThru(slot, buffer, cycle, cycleNumber, startMicros, cursor);
+            flushThru(slot, buffer, cycle, cycleNumber, startMicros, cursor, inDoubt, thruWaits);
             // The test seam: a cycle held up on a loaded machine, in the middle of its work. It
             // then goes on with the ring; its size is read here, in code the sanitizer watches
             // (the library's own reads of the ring are not).
@@ -938,7 +989,7 @@ struct JackMidiBackend::State {
         // Closing, with everything written taken: nothing more of an open message comes.
         if (slot.closing.load() && slot.taken == slot.recordsWritten.load())
             endOpenLong();
-        flushThru(slot, buffer, cycle, cycleNumber, startMicros, cursor);
+        flushThru(slot, buffer, cycle, cycleNumber, startMicros, cursor, inDoubt, thruWaits);
     }
 
     static int process(jack_nframes_t frames, void* arg)
@@ -984,6 +1035,7 @@ struct JackMidiBackend::State {
             state->doubtUntil = startMicros + timeout + periodMicros;
         }
         const bool inDoubt = startMicros < state->doubtUntil;
+        const bool thruWaits = inDoubt && startMicros - state->doubtSince < ThruDoubtWaitMicros;
         const bool doubtEnded = state->inDoubt && !inDoubt;
         state->inDoubt = inDoubt;
         const auto settled = [&](const JackSlot::Flight& f) {
@@ -1011,6 +1063,17 @@ struct JackMidiBackend::State {
                 if (slot.endBeforeNextCycle >= 0)
                     slot.oweEndBeforeNext(startMicros);
             }
+            // What thru wrote in a cycle that a doubt meets before it settled, or during a
+            // doubt, may be lost as well (the server tells only afterwards, if at all): every
+            // sound is ended after what is held, once the receiver can take it.
+            if (slot.thruWroteCycle >= 0 && (doubtMet || (doubtEnded && slot.thruWroteInDoubt))) {
+                slot.thru.lost = true;
+                slot.thruWroteCycle = -1;
+                slot.thruWroteInDoubt = false;
+            } else if (slot.thruWroteCycle >= 0 && !inDoubt && settled(JackSlot::Flight{slot.thruWroteCycle, slot.thruWroteMicros})) {
+                slot.thruWroteCycle = -1;
+                slot.thruWroteInDoubt = false;
+            }
             if (slot.endCycle >= 0 && endSettled(slot.endCycle, slot.endStartMicros))
                 slot.endCycle = -1;
             if (slot.endBeforeNextCycle >= 0 && endSettled(slot.endBeforeNextCycle, slot.endBeforeNextMicros)) {
@@ -1018,7 +1081,7 @@ struct JackMidiBackend::State {
                 slot.endBeforeNextCycle = -1;
             }
             slot.settle(settled);
-            captureThru(slot, frames, cycle);
+            captureThru(slot, frames, cycle, !inOrder);
             void* buffer = jack_port_get_buffer(port, frames);
             jack_midi_clear_buffer(buffer);
             // Nothing goes to the port in a cycle that began after a break: it may be the one
@@ -1029,8 +1092,9 @@ struct JackMidiBackend::State {
             // that writes reaches nobody (the first note after choosing the output was lost so
             // on a loaded machine). That wait is bounded: a connection removed before it took
             // effect is told as a disconnection, and the messages are not held for it.
-            writeCycle(slot, buffer, cycle, cycleNumber, startMicros, !inOrder || slot.awaitingConnection(port), inDoubt);
-            publishThru(slot, startMicros);
+            writeCycle(slot, buffer, cycle, cycleNumber, startMicros, !inOrder || slot.awaitingConnection(port), inDoubt,
+                       thruWaits);
+            publishThru(slot, startMicros, thruWaits);
         }
         for (std::atomic<jack_port_t*>& retired : state->retiring) {
             if (jack_port_t* port = retired.load())
@@ -1290,14 +1354,6 @@ public:
         const bool isLong = piece.kind == MidiMsgKind::Long;
         const bool first = !isLong || piece.firstOfMessage;
         const bool last = !isLong || piece.lastOfMessage;
-        // A message that leaves in several pieces holds thru before its first piece is handed
-        // over (until then, no hold ends). One of a single piece does not: the server hands
-        // each event to the destination whole, never with another's bytes inside it.
-        std::unique_lock<std::mutex> thruLock;
-        if (isLong && first && !last) {
-            thruLock = std::unique_lock(slot_.thru.mutex);
-            holdThru();
-        }
         RecordHead head;
         head.lengthAndFlags = length | (isLong ? RecLong : 0) | (first ? RecFirst : 0) | (last ? RecLast : 0);
         head.minGapMicros = static_cast<uint32_t>(std::clamp<int64_t>(piece.minGapMicros, 0, UINT32_MAX));
@@ -1308,6 +1364,15 @@ public:
             return gone;
         if (!room || jack_ringbuffer_write_space(ring_) < sizeof head + length)
             return MidiErrNotReady; // the server takes nothing (stopped, or far behind)
+        // A message that leaves in several pieces holds thru before its first piece is handed
+        // over (until then, no hold ends). One of a single piece does not: the server hands
+        // each event to the destination whole, never with another's bytes inside it. (The
+        // room was waited for first: thru switched on or off never waits for the ring.)
+        std::unique_lock<std::mutex> thruLock;
+        if (isLong && first && !last) {
+            thruLock = std::unique_lock(slot_.thru.mutex);
+            holdThru();
+        }
         if (isLong) {
             slot_.senderLongOpen.store(!piece.lastOfMessage);
             slot_.longWritten.fetch_add(1);
@@ -1341,6 +1406,10 @@ public:
 
     uint64_t settledPieces(uint64_t) override { return slot_.recordsSettled.load(); }
 
+    // A hold of thru ends only once a look finds the output calm (endThruHoldWhenDone), which
+    // may come after the last record settled (a doubt holds it longer).
+    bool wantsLooks() override { return slot_.thru.holding.load(); }
+
     void setFaultListener(std::function<void()> listener) override
     {
         std::lock_guard lock(slot_.mutex);
@@ -1364,6 +1433,9 @@ public:
         // The output goes: thru into its destination stays direct, its capture ends.
         const auto endThru = [&] {
             std::lock_guard thruLock(slot_.thru.mutex);
+            // Nothing is routed here any more: what was held that would start a sound is not
+            // sent (its end would never pass).
+            slot_.thru.dropStartsOf.store((1u << ThruRoutesMax) - 1);
             endThruHold(running);
             if (slot_.thru.holding.exchange(false) && running)
                 waitCycles(2); // what the capture got goes out
@@ -1504,9 +1576,10 @@ private:
         std::unique_lock thruLock(thru.mutex, std::try_to_lock);
         if (!thruLock.owns_lock() || !thru.holding.load())
             return;
+        // The records taken first, then the calm (see publishThru).
+        const uint64_t longTaken = thru.longTaken.load();
         const int64_t calmSince = thru.calmSinceMicros.load();
-        if (calmSince == 0 || steadyMicros() - calmSince < ThruRestoreMicros
-            || slot_.longWritten.load() != thru.longTaken.load())
+        if (calmSince == 0 || steadyMicros() - calmSince < ThruRestoreMicros || slot_.longWritten.load() != longTaken)
             return;
         endThruHold(false);
         thru.holding.store(false);
@@ -1896,8 +1969,19 @@ int JackMidiBackend::openOutput(const MidiPortName& port, std::unique_ptr<MidiBa
     slot->endCycle = -1;
     slot->endBeforeNext = false;
     slot->endBeforeNextCycle = -1;
+    slot->thruEndCycle = -1;
+    slot->thruWroteCycle = -1;
+    slot->thruWroteInDoubt = false;
     slot->placed = false;
-    slot->thru.heldBegin = slot->thru.heldEnd = 0;
+    slot->lastLength = 0;
+    slot->thruFreeFrame = 0;
+    // The hold's room is made once for the slot (the process thread never allocates).
+    if (!slot->thru.held)
+        slot->thru.held = std::make_unique<ThruHeld>();
+    slot->thru.held->clear();
+    slot->thru.held->setRecentSpan(static_cast<int64_t>(jack_get_sample_rate(client)) * ThruHeld::RecentMicros / 1000000);
+    slot->thru.passing = false;
+    slot->thru.dropStartsOf.store(0);
     slot->thru.lost = false;
     slot->thru.directLive = false;
     slot->thru.holding.store(false);
@@ -1947,8 +2031,10 @@ int JackMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& t
     if (slot) {
         thruLock = std::unique_lock(slot->thru.mutex);
         for (JackThruRoute& r : slot->thru.routes) {
-            if (!r.used) {
+            if (!route && !r.used)
                 route = &r;
+            if (r.used && r.inputName == source.toStdString()) {
+                route = nullptr; // held already (a connection found in place, routed again)
                 break;
             }
         }
@@ -1960,6 +2046,8 @@ int JackMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& t
         bool abandoned = false;
         int result = MidiOk;
         bool made = false;
+        bool found = false;         // the connection was in place already
+        bool restoreDirect = true;  // (found during a hold: its direct connection was removed)
         jack_port_t* input = nullptr;
         jack_port_t* capture = nullptr;
     };
@@ -1967,21 +2055,34 @@ int JackMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& t
     const bool answered = state_->caller.run([client, source, dest, captureName, holding, connected] {
         jack_port_t* input = jack_port_by_name(client, source.constData());
         const bool present = input && jack_port_by_name(client, dest.constData());
-        if (present && jack_port_connected_to(input, dest.constData()))
-            return; // connected by someone else: used as it is
+        // A connection in place already (left by a run that was killed, or made by another
+        // program) is this thru all the same, held around the output's long messages like one
+        // made here; the program did not make it, so a device closed or the input stopped
+        // leaves it.
+        const bool found = present && jack_port_connected_to(input, dest.constData());
         jack_port_t* capture = present && !captureName.isEmpty()
                                    ? jack_port_register(client, captureName.constData(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0)
                                    : nullptr;
-        const int err = holding && capture ? jack_connect(client, source.constData(), jack_port_name(capture))
-                                           : jack_connect(client, source.constData(), dest.constData());
-        if (err != 0) {
-            if (capture)
-                jack_port_unregister(client, capture);
-            if (err == EEXIST)
-                return; // made by someone else between the look and now
-            const bool there = jack_port_by_name(client, source.constData()) && jack_port_by_name(client, dest.constData());
-            connected->result = there ? MidiErrGeneral : MidiErrNoDevice;
-            return;
+        bool restoreDirect = true;
+        if (found) {
+            if (holding && capture) {
+                jack_connect(client, source.constData(), jack_port_name(capture));
+                restoreDirect = jack_disconnect(client, source.constData(), dest.constData()) == 0;
+                if (!restoreDirect)
+                    jack_disconnect(client, source.constData(), jack_port_name(capture)); // no direct one to hold
+            }
+        } else {
+            const int err = holding && capture ? jack_connect(client, source.constData(), jack_port_name(capture))
+                                               : jack_connect(client, source.constData(), dest.constData());
+            if (err != 0) {
+                if (capture)
+                    jack_port_unregister(client, capture);
+                if (err == EEXIST)
+                    return; // made by someone else between the look and now
+                const bool there = jack_port_by_name(client, source.constData()) && jack_port_by_name(client, dest.constData());
+                connected->result = there ? MidiErrGeneral : MidiErrNoDevice;
+                return;
+            }
         }
         std::unique_lock lock(connected->mutex);
         if (connected->abandoned) {
@@ -1990,7 +2091,9 @@ int JackMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& t
                 jack_port_unregister(client, capture); // (the thru itself stays, as a late connection does)
             return;
         }
-        connected->made = true;
+        connected->made = !found;
+        connected->found = found;
+        connected->restoreDirect = restoreDirect;
         connected->input = input;
         connected->capture = capture;
     });
@@ -2000,11 +2103,11 @@ int JackMidiBackend::connectThru(const MidiPortName& from, const MidiPortName& t
         return MidiErrNotReady;
     }
     made = connected->made;
-    if (made && route && connected->capture) {
+    if ((made || connected->found) && route && connected->capture) {
         route->used = true;
         route->inputName = source.toStdString();
         route->captureName = jack_port_name(connected->capture);
-        route->restoreDirect = true;
+        route->restoreDirect = connected->restoreDirect;
         route->input.store(connected->input);
         route->capture.store(connected->capture);
     }
@@ -2019,17 +2122,20 @@ int JackMidiBackend::disconnectThru(const MidiPortName& from, const MidiPortName
     const QByteArray source = from.address.toUtf8();
     const QByteArray dest = to.address.toUtf8();
     // A thru the output on the destination holds stops being captured (what it captured still
-    // goes out after the message); its capture port goes once no cycle reads it.
+    // goes out after the message, but for what would start a sound); its capture port goes
+    // once no cycle reads it.
     std::unique_lock<std::mutex> thruLock;
     jack_port_t* capture = nullptr;
     std::string captureName;
     if (JackSlot* slot = state_->slotOn(dest.toStdString())) {
         thruLock = std::unique_lock(slot->thru.mutex);
-        for (JackThruRoute& route : slot->thru.routes) {
+        for (size_t r = 0; r < slot->thru.routes.size(); ++r) {
+            JackThruRoute& route = slot->thru.routes[r];
             if (route.used && route.inputName == source.toStdString()) {
                 capture = route.capture.exchange(nullptr);
                 captureName = route.captureName;
                 route.used = false;
+                slot->thru.dropStartsOf.fetch_or(1u << r); // its end would never pass
             }
         }
     }

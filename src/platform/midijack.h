@@ -28,12 +28,13 @@
 // output fails once (MidiOutputFault::stalled) and drops what waits.
 //
 // Thru into the destination of an open output is that output's to hold: while one of its long
-// messages that leaves in several pieces is open on the wire, the thru connections the
-// program made into it are moved onto capture ports of our client, and what the keyboard
-// plays meanwhile goes to the destination right after the message, in the order played; a
-// moment later the connections are direct again. A connection someone else made between the
-// same ports is used as it is and is not held. The switching is in midijack.cpp
-// (JackThruHold).
+// messages that leaves in several pieces is open on the wire, the thru connections into it are
+// moved onto capture ports of our client, and what the keyboard plays meanwhile is held under
+// the rule of ThruHeld (thruheld.h); what the rule passes on goes to the destination right
+// after the message (not while a client told late may still miss our cycles), and the next
+// piece waits for it on the wire; a moment later the connections are direct again. A
+// connection found in place between the same ports (a killed run's, another program's) is the
+// thru too, and is held alike. The switching is in midijack.cpp (JackThruHold).
 #include "platform/midibackend.h"
 
 #include <cstdint>

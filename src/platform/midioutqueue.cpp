@@ -408,6 +408,11 @@ MidiQueueStep MidiOutQueue::next(int64_t nowMicros)
     }
 }
 
+void MidiOutQueue::occupyWire(int64_t nowMicros, int64_t bytes)
+{
+    wireFree_ = std::max(wireFree_, nowMicros) + bytes * MidiWireMicrosPerByte;
+}
+
 void MidiOutQueue::written(const MidiPiece& piece, int result)
 {
     if (result == 0) {

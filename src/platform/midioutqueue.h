@@ -179,6 +179,10 @@ public:
     MidiQueueStep next(int64_t nowMicros);
     // Result of writing the piece of the last Write step.
     void written(const MidiPiece& piece, int result);
+    // The output wrote `bytes` of its own (thru passed on after a long message) at `nowMicros`,
+    // behind what it was given: they take the wire after the piece written last, and what
+    // comes next waits for them as for a piece of the queue's own.
+    void occupyWire(int64_t nowMicros, int64_t bytes);
 
     // Failures met since the last call; forgets them.
     MidiSendFailures takeFailures();

@@ -154,14 +154,14 @@ void MidiSender::run()
         case MidiQueueStep::Finished:
             return;
         case MidiQueueStep::Idle:
-            if (queue_.unsettledPieces() > 0)
+            if (queue_.unsettledPieces() > 0 || output_->wantsLooks())
                 wake_.wait_for(lock, microseconds(FaultLookMicros));
             else
                 wake_.wait(lock);
             break;
         case MidiQueueStep::WaitUntil: {
             int64_t until = step.untilMicros;
-            if (queue_.unsettledPieces() > 0)
+            if (queue_.unsettledPieces() > 0 || output_->wantsLooks())
                 until = std::min(until, MidiClockMicros() + FaultLookMicros);
             wake_.wait_until(lock, steady_clock::time_point(microseconds(until)));
             break;
@@ -176,6 +176,9 @@ void MidiSender::run()
             if (result != 0)
                 takeFault();
             queue_.written(step.piece, result);
+            // Thru the output passed on beside the piece (after a long message) takes the wire.
+            if (const int64_t thru = output->takeThruBytes())
+                queue_.occupyWire(MidiClockMicros(), thru);
             break;
         }
         }

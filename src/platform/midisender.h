@@ -48,8 +48,8 @@ public:
     // How long close() waits for the output to settle the pieces written, once the queue has
     // drained: longer than an output takes to find its server stalled.
     static constexpr int64_t SettleWaitMicros = 1500000;
-    // While pieces written are not settled, the sender looks at the output's faults at least
-    // this often, also with nothing queued: an output finds a stall (its server took nothing
+    // While pieces written are not settled, or the output wants it (MidiBackendOutput::wantsLooks),
+    // the sender looks at the output's faults at least this often, also with nothing queued: an output finds a stall (its server took nothing
     // for a while) only when it is looked at, and nothing else may look soon (the window that
     // sent may not watch, and no further message may come).
     static constexpr int64_t FaultLookMicros = 50000;

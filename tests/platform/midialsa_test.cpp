@@ -5,6 +5,7 @@
 #include "platform/midioutqueue.h"
 #include "support/alsasystem.h"
 #include "support/devicestream.h"
+#include "support/thruplaying.h"
 #include "support/waitfor.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <random>
+#include <string>
 #include <thread>
 
 using namespace v40;
@@ -753,12 +757,14 @@ struct AlsaThruDuringADump : AlsaBackend {
 
 } // namespace
 
-TEST_F(AlsaThruDuringADump, WhatIsPlayedDuringADumpReachesTheInstrumentRightAfterItInTheOrderPlayed)
+TEST_F(AlsaThruDuringADump, OfWhatIsPlayedEarlyInADumpOnlyWhatEndsASoundAndTheLastValuesReachTheInstrumentAfterIt)
 {
     // A note struck before the dump arrives at once, directly. Its Note Off, a chord, the
-    // sustain pedal and a pitch bend played while the dump leaves arrive only after it,
-    // in the order played; the dump arrives whole and counts as sent. Once it has left, thru is
-    // the direct subscription again and a note arrives at once.
+    // sustain pedal and a pitch bend played while the dump leaves, more than 100 ms before its
+    // end: after it arrive only the Note Off of the note that sounds, the pitch bend and the
+    // pedal released, in the order played; the chord, struck seconds before, does not sound
+    // late. The dump arrives whole and counts as sent. Once it has left, thru is the direct
+    // subscription again and a note arrives at once.
     play("\x90\x3C\x64");
     ASSERT_TRUE(seq.waitTaken(alsa.instrument, 1000));
     EXPECT_EQ(seq.received(alsa.instrument).toHex(' '), QByteArray("90 3c 64")) << "directly, with no dump leaving";
@@ -786,9 +792,8 @@ TEST_F(AlsaThruDuringADump, WhatIsPlayedDuringADumpReachesTheInstrumentRightAfte
     EXPECT_TRUE(got.faults.empty()) << got.faults.front();
     ASSERT_EQ(got.exclusives.size(), 1u);
     EXPECT_TRUE(got.exclusives[0] == dump) << "the dump whole";
-    std::vector<QByteArray> expected = {QByteArray("\x90\x3C\x64", 3), dump};
-    expected.insert(expected.end(), played.begin(), played.end());
-    expected.push_back(QByteArray("\x80\x43\x40", 3));
+    const std::vector<QByteArray> expected = {QByteArray("\x90\x3C\x64", 3), dump, played[0], played[4], played[6],
+                                              QByteArray("\x80\x43\x40", 3)};
     EXPECT_EQ(got.messages, expected);
     EXPECT_TRUE(got.sounding.empty());
 }
@@ -798,25 +803,27 @@ TEST_F(AlsaBackend, AKeyStruckWhileThruMovesSoundsOnceAtMostAndEnds)
     // The kernel hands an event to every subscriber at once, so one that comes while a thru
     // subscription moves may reach the device directly, the capture port, or both. A key
     // struck at each moment of the moves, and released after the dump: the dump arrives whole,
-    // no note sounds twice at once, and none is left sounding. Only one struck while the
-    // direct subscription is made again may not sound at all (its Note On may have reached the
-    // capture port alone, and a Note On from there could come after its own Note Off).
+    // no note sounds twice at once, and none is left sounding. One that reached the capture
+    // port alone as the dump began does not sound (struck more than 100 ms before the dump's
+    // end, it would sound late); one struck while the direct subscription is made again may
+    // not (its Note On may have reached the capture port alone, and a Note On from there could
+    // come after its own Note Off).
     struct Case {
         const char* name;
         bool toInstrument; // the keyboard's subscription to the instrument changes (else the capture's)
         bool added;
         bool done;
-        bool maySkip;
+        bool sounds; // (else it may not)
     };
     const std::vector<Case> cases = {
-        {"before the capture is subscribed", false, true, false, false},
-        {"after the capture is subscribed", false, true, true, false},
-        {"before the direct subscription is removed", true, false, false, false},
+        {"before the capture is subscribed", false, true, false, true},
+        {"after the capture is subscribed", false, true, true, true},
+        {"before the direct subscription is removed", true, false, false, true},
         {"after the direct subscription is removed", true, false, true, false},
-        {"before the direct subscription is made again", true, true, false, true},
-        {"after the direct subscription is made again", true, true, true, false},
-        {"before the capture is unsubscribed", false, false, false, false},
-        {"after the capture is unsubscribed", false, false, true, false},
+        {"before the direct subscription is made again", true, true, false, false},
+        {"after the direct subscription is made again", true, true, true, true},
+        {"before the capture is unsubscribed", false, false, false, true},
+        {"after the capture is unsubscribed", false, false, true, true},
     };
     const QByteArray dump = Dump(1200); // five pieces
     for (const Case& c : cases) {
@@ -859,7 +866,7 @@ TEST_F(AlsaBackend, AKeyStruckWhileThruMovesSoundsOnceAtMostAndEnds)
         EXPECT_TRUE(got.exclusives[0] == dump);
         EXPECT_TRUE(got.struckAgain.empty()) << got.struckAgain.front();
         EXPECT_TRUE(got.sounding.empty());
-        if (!c.maySkip) {
+        if (c.sounds) {
             EXPECT_FALSE(got.struck.empty()) << "the key sounded";
         }
     }
@@ -871,7 +878,9 @@ TEST_F(AlsaBackend, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteSoundingA
     // leaves, thru is switched off, the output closed, the input stopped, or the program ends.
     // The release, played while thru was on, reaches the instrument after the dump, and no
     // subscription of the keyboard is left, to the instrument or to the program's clients.
-    // Thru switched on during the dump holds what is played until the dump has left too.
+    // Thru switched on during the dump holds what is played until the dump has left too: a
+    // note struck and released, and one struck, all more than 100 ms before its end, do not
+    // sound after it.
     enum class Change { ThruOff, OutputClosed, InputStopped, Exit, ThruOn };
     struct Case {
         const char* name;
@@ -935,8 +944,7 @@ TEST_F(AlsaBackend, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteSoundingA
         EXPECT_TRUE(got.exclusives[0] == dump);
         const std::vector<QByteArray> after = got.after(dump);
         if (c.change == Change::ThruOn) {
-            EXPECT_EQ(after, (std::vector<QByteArray>{QByteArray("\x90\x3C\x64", 3), QByteArray("\x80\x3C\x40", 3),
-                                                      QByteArray("\x90\x40\x64", 3)}));
+            EXPECT_EQ(after, std::vector<QByteArray>{}) << "played more than 100 ms before the dump's end";
         } else {
             EXPECT_EQ(after, std::vector<QByteArray>{QByteArray("\x80\x3C\x40", 3)});
             EXPECT_TRUE(got.sounding.empty());
@@ -947,23 +955,32 @@ TEST_F(AlsaBackend, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteSoundingA
     }
 }
 
-TEST_F(AlsaBackend, ASubscriptionSomeoneElseMadeIsUsedAsItIsDuringADump)
+TEST_F(AlsaBackend, ASubscriptionFoundInPlaceIsHeldDuringADumpLikeOneMadeAndLeftInPlace)
 {
-    // A patchbay connected the keyboard to the instrument before thru was switched on: thru
-    // uses that subscription as it is, and a dump leaves it in place (the program cannot hold
-    // back another's connection).
+    // The keyboard was connected to the instrument before thru was switched on (a run that was
+    // killed left it, or a patchbay made it): it is this thru, held while a dump leaves like
+    // one the program made, so nothing played lands inside the dump; the output's close leaves
+    // it in place, direct, as the program did not make it.
     const FakeSequencer::Address patchbay = seq.addProgram(QStringLiteral("Patchbay"), QStringLiteral("-"), 0);
     ASSERT_EQ(seq.subscribe(patchbay.client, alsa.keyboard, alsa.instrument), 0);
     const MidiHandle out = openOutput(InstrumentName);
     const MidiHandle in = openInput(KeyboardName);
     ASSERT_EQ(system.thruConnect(in, out), 0);
     ASSERT_EQ(system.inStart(in), 0);
-    ASSERT_EQ(system.outLongMsg(out, Dump(1200)), 0);
+    const QByteArray dump = Dump(1200);
+    ASSERT_EQ(system.outLongMsg(out, dump), 0);
     ASSERT_TRUE(WaitFor([&] { return seq.received(alsa.instrument).size() > MidiPieceMax; }, 5000));
-    EXPECT_TRUE(seq.subscribed(alsa.keyboard, alsa.instrument));
+    EXPECT_FALSE(seq.subscribed(alsa.keyboard, alsa.instrument)) << "held";
+    seq.play(alsa.keyboard, QByteArray("\x90\x3C\x64", 3));
+    seq.play(alsa.keyboard, QByteArray("\x80\x3C\x40", 3));
     MidiSendFailures failures;
     ASSERT_EQ(system.outClose(out, failures), 0);
+    EXPECT_FALSE(failures.any());
     EXPECT_TRUE(seq.subscribed(alsa.keyboard, alsa.instrument));
+    ASSERT_TRUE(seq.waitTaken(alsa.instrument, 5000));
+    const test::DeviceStream got(seq.received(alsa.instrument));
+    EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+    EXPECT_EQ(got.exclusives, std::vector<QByteArray>{dump});
 }
 
 TEST_F(AlsaThruDuringADump, AnInstrumentUnpluggedDuringADumpLeavesNoCaptureBehind)
@@ -1027,35 +1044,88 @@ TEST_F(AlsaBackend, AMessageLongerThanAKernelChunkHoldsThruEvenInOnePiece)
     }
 }
 
-TEST_F(AlsaThruDuringADump, AKeyStruckWhileWhatWasHeldGoesOutSounds)
+TEST_F(AlsaThruDuringADump, WhatIsPassedOnAfterADumpTakesTheWireBeforeTheNextDump)
 {
-    // A pitch wheel moved all through a dump leaves more held than the device's buffer takes at
-    // once, and the rest goes at the wire rate. A key struck meanwhile is held as well and
-    // arrives after it, with its Note Off after that once thru is direct again.
-    const QByteArray shortDump = Dump(3000);
+    // Controllers moved all through four dumps queued back to back (only while thru is held,
+    // so that no direct thru shares the wire): after each dump, their last values (about 2 KB)
+    // go to the device, and the next dump waits for them on the wire
+    // as for a message of its own, so the device's buffer never overflows: nothing is
+    // dropped, every dump arrives whole, every value played arrives, and the instrument ends
+    // with the last of each.
+    const std::vector<QByteArray> dumps = {Dump(3000), Dump(3001), Dump(3002), Dump(3003)};
+    for (const QByteArray& d : dumps)
+        ASSERT_EQ(system.outLongMsg(out, d), 0);
+    const MidiTicket ticket = system.outLastTicket(out);
+    ASSERT_TRUE(WaitFor([&] { return seq.received(alsa.instrument).size() > MidiPieceMax; }, 5000));
+    std::vector<QByteArray> values;
+    for (int channel = 0; channel < 16; ++channel)
+        for (int controller = 0; controller < 120; ++controller)
+            if (controller != 6 && controller != 38 && (controller < 64 || controller > 69) && (controller < 96 || controller > 101))
+                values.push_back(QByteArray::fromHex(QByteArray::number(0xB0 | channel, 16)) + char(controller));
+    std::map<QByteArray, QByteArray> last;
+    int round = 0;
+    QElapsedTimer played;
+    played.start();
+    while (!system.outTicketState(out, ticket).left && played.elapsed() < 20000) {
+        // About 700 values a second, each key once in every 2.4 s.
+        for (int k = 0; k < 7 && captured(); ++k, ++round) {
+            const QByteArray& key = values[round % values.size()];
+            const QByteArray value = key + char(round / values.size() % 128);
+            seq.play(alsa.keyboard, value);
+            last[key] = value;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(system.outTicketState(out, ticket).left);
+    EXPECT_EQ(system.outTicketState(out, ticket).longResult, 0);
+
+    const test::DeviceStream got = atInstrument();
+    EXPECT_EQ(seq.dropped(alsa.instrument), 0) << "bytes the device's buffer had no room for";
+    EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+    EXPECT_EQ(got.exclusives, dumps);
+    std::map<QByteArray, QByteArray> arrived;
+    for (const QByteArray& m : got.messages)
+        if (m.size() == 3)
+            arrived[m.left(2)] = m;
+    for (const auto& [key, value] : last)
+        EXPECT_EQ(arrived[key].toHex(' '), value.toHex(' '));
+}
+
+TEST_F(AlsaThruDuringADump, SwitchingThruOffWhileWhatWasHeldGoesOutDoesNotWaitForIt)
+{
+    // Every controller of every channel moved while a dump leaves (a thousand a second, as fast
+    // as a cable carries them): after it, their last values (5 KB) go to the device at the wire
+    // rate, for over a second. Thru switched off meanwhile returns at once, and the values still
+    // arrive (they were played while thru was on).
+    const QByteArray shortDump = Dump(9000);
     ASSERT_EQ(system.outLongMsg(out, shortDump), 0);
     const MidiTicket ticket = system.outLastTicket(out);
     ASSERT_TRUE(WaitFor([&] { return seq.received(alsa.instrument).size() > MidiPieceMax; }, 5000));
     ASSERT_TRUE(captured());
-    const QByteArray bend("\xE0\x00\x40", 3);
-    for (int k = 0; k < 1100; ++k)
-        seq.play(alsa.keyboard, bend);
-    // The dump has left and what was held goes out: the device's buffer has taken a burst of
-    // it, the rest follows at the wire rate (for about 0.4 s).
-    ASSERT_TRUE(WaitFor([&] { return seq.buffered(alsa.instrument) > 2048; }, 10000));
-    play("\x90\x43\x64");
+    std::vector<QByteArray> values;
+    for (int channel = 0; channel < 16; ++channel)
+        for (int controller = 0; controller < 120; ++controller)
+            if (controller != 6 && controller != 38 && (controller < 64 || controller > 69) && (controller < 96 || controller > 101))
+                values.push_back(QByteArray::fromHex(QByteArray::number(0xB0 | channel, 16)) + char(controller) + char(channel));
+    for (size_t k = 0; k < values.size(); ++k) {
+        seq.play(alsa.keyboard, values[k]);
+        if (k % 50 == 49)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(captured()) << "all played during the dump";
+    ASSERT_TRUE(WaitFor([&] { return seq.buffered(alsa.instrument) > 2048; }, 10000)) << "what was held goes out";
+    QElapsedTimer switching;
+    switching.start();
+    ASSERT_EQ(system.thruDisconnect(in, out), 0);
+    EXPECT_LT(switching.elapsed(), 200) << "ms to switch thru off";
     ASSERT_TRUE(WaitFor([&] { return system.outTicketState(out, ticket).left; }, 10000));
-    ASSERT_TRUE(WaitFor([&] { return seq.subscribed(alsa.keyboard, alsa.instrument) && !captured(); }, 2000));
-    play("\x80\x43\x40");
 
     const test::DeviceStream got = atInstrument();
     EXPECT_TRUE(got.faults.empty()) << got.faults.front();
     std::vector<QByteArray> expected = {shortDump};
-    expected.insert(expected.end(), 1100, bend);
-    expected.push_back(QByteArray("\x90\x43\x64", 3));
-    expected.push_back(QByteArray("\x80\x43\x40", 3));
+    expected.insert(expected.end(), values.begin(), values.end());
     EXPECT_TRUE(got.messages == expected) << got.messages.size() << " messages";
-    EXPECT_FALSE(got.struck.empty()) << "the key sounded";
+    EXPECT_EQ(seq.dropped(alsa.instrument), 0);
 }
 
 TEST_F(AlsaThruDuringADump, HeldEventsTheCaptureLostEndEverySoundAfterTheDump)
@@ -1095,4 +1165,62 @@ TEST_F(AlsaThruDuringADump, HeldEventsTheCaptureLostEndEverySoundAfterTheDump)
     EXPECT_EQ(std::vector<QByteArray>(after.end() - static_cast<std::ptrdiff_t>(endEverything.size()), after.end()),
               endEverything);
     EXPECT_TRUE(got.sounding.empty());
+}
+
+namespace {
+
+// A musician plays through thru (four channels, every 20 to 250 ms) from before a dump until
+// after it, over the thru the program made or over one a killed run left in place: what the
+// instrument got is judged as the hold promises (support/thruplaying.h).
+void PlayAroundDumps(bool leftover)
+{
+    for (const int size : {12002, 90000}) { // the arrangement bank, a backing sequence
+        SCOPED_TRACE(size);
+        test::AlsaSystem fresh;
+        FakeSequencer& s = *fresh.seq;
+        if (leftover) {
+            const FakeSequencer::Address lastRun = s.addProgram(QStringLiteral("Varudor40"), QStringLiteral("out 1"), 0);
+            ASSERT_EQ(s.subscribe(lastRun.client, fresh.keyboard, fresh.instrument), 0);
+            s.removeClient(lastRun.client);
+        }
+        MidiHandle o = 0;
+        MidiHandle i = 0;
+        ASSERT_NO_FATAL_FAILURE(OpenWithThru(fresh, o, i));
+        const unsigned seed = std::random_device{}();
+        SCOPED_TRACE("the player's seed " + std::to_string(seed));
+        test::ThruPlayer player([&](const QByteArray& m) { s.play(fresh.keyboard, m); }, seed);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const QByteArray dump = Dump(size);
+        ASSERT_EQ(fresh.system->outLongMsg(o, dump), 0);
+        const MidiTicket ticket = fresh.system->outLastTicket(o);
+        ASSERT_TRUE(WaitFor([&] { return fresh.system->outTicketState(o, ticket).left; },
+                            static_cast<int>(size * MidiWireMicrosPerByte / 1000) + 15000));
+        EXPECT_EQ(fresh.system->outTicketState(o, ticket).longResult, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::vector<test::TimedMidi> played = player.stop();
+        ASSERT_TRUE(s.waitTaken(fresh.instrument, 5000));
+        MidiSendFailures failures;
+        EXPECT_EQ(fresh.system->outClose(o, failures), 0);
+        EXPECT_FALSE(failures.any());
+
+        std::vector<test::TimedMidi> pieces;
+        for (const FakeSequencer::Arrival& a : s.arrivals(fresh.instrument))
+            pieces.push_back({a.writtenMicros, a.bytes});
+        // (The backend takes the dump's end a moment after the kernel took its last piece.)
+        const std::vector<std::string> wrong = test::JudgeThruAroundDumps(test::MessagesOf(pieces), played, {dump}, {1, 10000});
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " faults, the first: " << (wrong.empty() ? "" : wrong.front());
+        EXPECT_EQ(s.dropped(fresh.instrument), 0);
+    }
+}
+
+} // namespace
+
+TEST(AlsaThruPlayedAroundDumps, OverTheThruTheProgramMade)
+{
+    PlayAroundDumps(false);
+}
+
+TEST(AlsaThruPlayedAroundDumps, OverAThruAKilledRunLeftInPlace)
+{
+    PlayAroundDumps(true);
 }

@@ -4,8 +4,10 @@
 #include "midi/midimodes.h"
 #include "midi/midisend.h"
 #include "midi/midistate.h"
+#include "platform/midijack.h"
 #include "platform/midioutqueue.h"
 #include "support/devicestream.h"
+#include "support/thruplaying.h"
 #include "support/jackfixture.h"
 #include "support/waitfor.h"
 
@@ -328,43 +330,40 @@ MidiTxFate FateOnceLeft(const MidiTxMark& mark)
     return fate;
 }
 
-// Whether `got` is what thru passed of what was `played`: in order, but for the cycles where
-// thru moved away from the instrument or came back (`moves` of them), where a message may come
-// again (it reached the instrument directly as well), a Note On with the Note Off of its note
-// in front, and a Note On may be missing (a key struck as thru came back, which may not sound).
-// Empty when so, else where not.
-std::string UnlikePlayed(const std::vector<QByteArray>& got, const std::vector<QByteArray>& played, int moves)
+// The frames of the test server's clock in a microsecond.
+constexpr double FramesPerMicro = 0.048;
+
+// A JACK client's events as the thru judge takes them (support/thruplaying.h), frames as times;
+// `lateFrames` added (a keyboard whose client runs after ours is heard a cycle later).
+std::vector<test::TimedMidi> Timed(const std::vector<test::JackTestClient::Event>& events, int64_t lateFrames = 0)
 {
-    const auto isNoteOn = [](const QByteArray& m) { return m.size() == 3 && (uint8_t(m[0]) & 0xF0) == 0x90 && m[2] != 0; };
-    size_t i = 0;
-    size_t j = 0;
-    int odd = 0;
-    while (i < got.size() || j < played.size()) {
-        if (i < got.size() && j < played.size() && got[i] == played[j]) {
-            ++i;
-            ++j;
-            continue;
-        }
-        ++odd;
-        const auto recent = played.begin() + static_cast<std::ptrdiff_t>(j >= 4 ? j - 4 : 0);
-        const auto upTo = played.begin() + static_cast<std::ptrdiff_t>(j);
-        if (i < got.size() && j + 1 < played.size() && isNoteOn(played[j]) && got[i] == played[j + 1]) {
-            ++j; // missing
-        } else if (i < got.size() && std::find(recent, upTo, got[i]) != upTo) {
-            ++i; // again
-        } else if (i < got.size() && j < played.size() && isNoteOn(played[j])
-                   && got[i] == Note(0x80 | (uint8_t(played[j][0]) & 0x0F), played[j][1], 0x40)) {
-            ++i; // a Note Off in front of its Note On
-        } else if (j < played.size() && isNoteOn(played[j])) {
-            ++j; // missing
-        } else {
-            return "message " + std::to_string(i) + " of " + std::to_string(got.size()) + " received, "
-                   + std::to_string(j) + " of " + std::to_string(played.size()) + " played";
-        }
-    }
-    if (odd > 6 * moves)
-        return std::to_string(odd) + " messages out of place";
-    return {};
+    std::vector<test::TimedMidi> timed;
+    for (const test::JackTestClient::Event& e : events)
+        timed.push_back({e.frame + lateFrames, e.bytes});
+    return timed;
+}
+
+// What is wrong in what the instrument got around `dumps`, judged against what `keys` played:
+// on an asynchronous server (`lossy`) only what no server may lose; a dump that failed
+// (`failed`: a doubt on a loaded machine, or a stall) arrives cut and ended by an F7.
+std::vector<std::string> JudgeThru(test::JackTestClient& instrument, test::JackTestClient& keys,
+                                   const std::vector<QByteArray>& dumps, bool failed = false, bool lossy = false,
+                                   int64_t lateFrames = 0)
+{
+    test::ThruJudging judging;
+    judging.perMicro = FramesPerMicro;
+    judging.mayBeCut = failed;
+    judging.mayLose = lossy;
+    return test::JudgeThruAroundDumps(test::MessagesOf(Timed(instrument.eventsWithoutCyclesReadTwice())),
+                                      Timed(keys.playedEvents(), lateFrames), dumps, judging);
+}
+
+std::string First(const std::vector<std::string>& wrong)
+{
+    std::string text = std::to_string(wrong.size()) + " faults, the first:";
+    for (size_t i = 0; i < std::min<size_t>(wrong.size(), 3); ++i)
+        text += (i > 0 ? "\n - " : " ") + wrong[i];
+    return text;
 }
 
 // Opens the instrument's output and the input on the port `keyboard`, with thru from it into
@@ -411,7 +410,7 @@ struct JackThruDuringADump : test::JackFixture {
 
 } // namespace
 
-TEST_F(JackThruDuringADump, EverythingPlayedDuringABankDumpArrivesOnceRightAfterItInTheOrderPlayed)
+TEST_F(JackThruDuringADump, WhatIsPlayedDuringABankDumpArrivesAfterItAsTheHoldRuleSays)
 {
     // With no dump leaving, a note played reaches the instrument over the direct connection.
     keys->play(Note(0x90, 0x3C, 0x64));
@@ -419,11 +418,14 @@ TEST_F(JackThruDuringADump, EverythingPlayedDuringABankDumpArrivesOnceRightAfter
     keys->play(Note(0x80, 0x3C, 0x40));
     ASSERT_EQ(instrument->waitFor(6, 5000).size(), 6);
     instrument->clear();
+    keys->clear();
 
     // Keys struck and released every 15 ms, from before a bank dump until after it: the dump
-    // arrives whole and counts as sent, and what is played arrives in the order played (but
-    // for the cycles where thru moved), none inside the dump: what is played while it leaves
-    // right after it. No note sounds twice at once or is left sounding.
+    // arrives whole and counts as sent (or, should a loaded machine make the server miss a
+    // cycle of ours or stop a while, fails, shown, cut and ended by an F7), none of the keys
+    // inside it, and after it what the hold
+    // passes on: nothing struck more than 100 ms before its end, what was played in its last
+    // 100 ms in the order played. No note sounds twice at once or is left sounding.
     const QByteArray bank = Bank();
     KeyPlayer player(*keys, 15);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -433,7 +435,8 @@ TEST_F(JackThruDuringADump, EverythingPlayedDuringABankDumpArrivesOnceRightAfter
     ASSERT_TRUE(WaitFor([&] { return instrument->received().size() > 2000; }, 15000));
     EXPECT_TRUE(captured());
     EXPECT_FALSE(instrument->connected(keys->srcName(), instrument->sinkName())) << "held while the dump leaves";
-    EXPECT_EQ(FateOnceLeft(mark), MidiTxFate::Left) << "the dump counts as sent";
+    const MidiTxFate fate = FateOnceLeft(mark);
+    EXPECT_NE(fate, MidiTxFate::Leaving);
     EXPECT_TRUE(direct()) << "direct again once it has left";
     EXPECT_TRUE(WaitFor([&] { return !captured(); }, 10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -444,13 +447,13 @@ TEST_F(JackThruDuringADump, EverythingPlayedDuringABankDumpArrivesOnceRightAfter
     const test::DeviceStream got(instrument->received());
     EXPECT_TRUE(got.faults.empty()) << got.faults.front();
     ASSERT_EQ(got.exclusives.size(), 1u);
-    EXPECT_TRUE(got.exclusives[0] == bank) << "the dump whole";
-    std::vector<QByteArray> notes = got.messages;
-    std::erase(notes, bank);
-    EXPECT_EQ(UnlikePlayed(notes, played, 2), "");
+    const bool failed = fate == MidiTxFate::Failed;
+    EXPECT_TRUE(failed || got.exclusives[0] == bank) << "the dump whole";
+    EXPECT_EQ(boxes.shown().empty(), !failed) << "a failure shown, and only one";
+    const std::vector<std::string> wrong = JudgeThru(*instrument, *keys, {bank}, failed);
+    EXPECT_TRUE(wrong.empty()) << First(wrong);
     EXPECT_TRUE(got.struckAgain.empty()) << got.struckAgain.front();
     EXPECT_TRUE(got.sounding.empty());
-    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(JackEndToEnd, ThruFromAKeyboardOfTheInstrumentsOwnClientLeavesNoNoteSoundingAroundDumps)
@@ -458,8 +461,10 @@ TEST_F(JackEndToEnd, ThruFromAKeyboardOfTheInstrumentsOwnClientLeavesNoNoteSound
     // The keyboard and the instrument are ports of one client (a bridge of hardware ports),
     // which depends on our output, so our capture port gets its events a cycle late; the
     // bridge passes thru on in the same cycle, or a cycle late. Keys played all through three
-    // dumps: every dump arrives whole, no note sounds twice at once, none is left sounding, and
-    // what is played arrives in order but for the cycles where thru moved.
+    // dumps: every dump arrives whole (or, should a loaded machine make the server miss a cycle
+    // of ours, fails, shown, cut), no note sounds twice at once, none is left sounding, and
+    // what arrives after each dump is what the hold passes on (heard a cycle late, as our capture
+    // port gets it).
     OpenThru(*this, instrument->srcName());
     if (HasFatalFailure())
         return;
@@ -470,12 +475,16 @@ TEST_F(JackEndToEnd, ThruFromAKeyboardOfTheInstrumentsOwnClientLeavesNoNoteSound
         instrument->playBeforeReading(sameCycle);
         instrument->clear();
         KeyPlayer player(*instrument, 8);
+        int failed = 0;
         for (int d = 0; d < dumps; ++d) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             MidiHdr = bank;
             ASSERT_EQ(MidiTxSysEx(), 0);
             const MidiTxMark mark = MidiTxLastMark();
-            EXPECT_EQ(FateOnceLeft(mark), MidiTxFate::Left);
+            const MidiTxFate fate = FateOnceLeft(mark);
+            EXPECT_NE(fate, MidiTxFate::Leaving);
+            failed += fate == MidiTxFate::Failed ? 1 : 0;
+            MidiSysExOk = true; // (a failure is shown with the next send: taken here)
             ASSERT_TRUE(WaitFor([&] { return instrument->connected(instrument->srcName(), instrument->sinkName()); },
                                   10000));
         }
@@ -485,15 +494,16 @@ TEST_F(JackEndToEnd, ThruFromAKeyboardOfTheInstrumentsOwnClientLeavesNoNoteSound
 
         const test::DeviceStream got(instrument->received());
         EXPECT_TRUE(got.faults.empty()) << got.faults.front();
-        EXPECT_EQ(std::count(got.exclusives.begin(), got.exclusives.end(), bank), dumps);
+        EXPECT_EQ(std::count(got.exclusives.begin(), got.exclusives.end(), bank), dumps - failed);
         EXPECT_EQ(got.exclusives.size(), static_cast<size_t>(dumps));
         EXPECT_TRUE(got.struckAgain.empty()) << got.struckAgain.front();
         EXPECT_TRUE(got.sounding.empty()) << got.sounding.size() << " notes left sounding";
-        std::vector<QByteArray> notes = got.messages;
-        std::erase(notes, bank);
-        EXPECT_EQ(UnlikePlayed(notes, played, 2 * dumps), "");
+        const std::vector<std::string> wrong =
+            JudgeThru(*instrument, *instrument, std::vector<QByteArray>(dumps, bank), failed > 0, false, 1024);
+        EXPECT_TRUE(wrong.empty()) << First(wrong);
+        EXPECT_EQ(boxes.shown().size(), static_cast<size_t>(failed)) << "each failure shown, once";
+        boxes.clear();
     }
-    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(JackThruDuringADump, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteSoundingAndNoConnectionBehind)
@@ -502,7 +512,7 @@ TEST_F(JackThruDuringADump, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteS
     // off, or the output closed. The release, played while thru was on, arrives right after
     // the dump; a key struck afterwards does not pass, and no connection of the keyboard is
     // left, to the instrument or to the program. Thru switched on while a dump leaves holds
-    // what is played until the dump has left too.
+    // what is played as well, which the hold's rule then passes on.
     enum class Change { ThruOff, OutputClosed, ThruOn };
     struct Case {
         const char* name;
@@ -553,22 +563,34 @@ TEST_F(JackThruDuringADump, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteS
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         keys->play(Note(0x90, 0x40, 0x64)); // after thru went (or while held)
         const bool passes = c.change == Change::ThruOn;
-        const int total = static_cast<int>((c.change == Change::ThruOn ? 0 : 3) + bank.size() + 3 + (passes ? 6 : 0));
-        ASSERT_EQ(instrument->waitFor(total, 15000).size(), total);
+        const int total = static_cast<int>(bank.size() + (passes ? 0 : 6));
+        ASSERT_GE(instrument->waitFor(total, 15000).size(), total);
         if (passes) {
-            keys->play(Note(0x80, 0x40, 0x40));
-            ASSERT_EQ(instrument->waitFor(total + 3, 5000).size(), total + 3);
             EXPECT_TRUE(direct()) << "direct again once the dump has left";
+            keys->play(Note(0x80, 0x40, 0x40));
+            ASSERT_TRUE(WaitFor([&] { return instrument->received().endsWith(Note(0x80, 0x40, 0x40)); }, 5000));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const test::DeviceStream got(instrument->received());
         EXPECT_TRUE(got.faults.empty()) << got.faults.front();
         ASSERT_EQ(got.exclusives.size(), 1u);
         EXPECT_TRUE(got.exclusives[0] == bank);
-        const std::vector<QByteArray> after = got.after(bank);
+        std::vector<QByteArray> after = got.after(bank);
         if (passes) {
-            EXPECT_EQ(after, (std::vector<QByteArray>{Note(0x90, 0x3C, 0x64), Note(0x80, 0x3C, 0x40),
-                                                      Note(0x90, 0x40, 0x64), Note(0x80, 0x40, 0x40)}));
+            // A release played in the very cycle thru's direct connection came back may reach the
+            // instrument twice, directly and from the capture (which keeps all but what starts a
+            // sound then: see captureThru): the second ends nothing.
+            if (after.size() >= 2 && after.back() == Note(0x80, 0x40, 0x40) && after[after.size() - 2] == after.back())
+                after.pop_back();
+            // What was held was played more than 100 ms before the dump's end: the keys struck do
+            // not sound late (nor does the release of one that never sounded); only the last one,
+            // should a loaded machine have played it within the dump's last 100 ms.
+            const std::vector<QByteArray> released = {Note(0x80, 0x40, 0x40)};
+            const std::vector<QByteArray> lastStruck = {Note(0x90, 0x40, 0x64), Note(0x80, 0x40, 0x40)};
+            std::string afterText;
+            for (const QByteArray& m : after)
+                afterText += " [" + m.toHex(' ').toStdString() + "]";
+            EXPECT_TRUE(after == released || after == lastStruck) << after.size() << " messages after the dump:" << afterText;
         } else {
             EXPECT_EQ(after, std::vector<QByteArray>{Note(0x80, 0x3C, 0x40)});
         }
@@ -576,5 +598,238 @@ TEST_F(JackThruDuringADump, ThruChangedOrTheOutputClosedDuringADumpLeavesNoNoteS
         EXPECT_TRUE(WaitFor([&] { return !captured(); }, 10000));
         EXPECT_EQ(instrument->connected(keys->srcName(), instrument->sinkName()), passes);
         EXPECT_TRUE(boxes.shown().empty());
+    }
+}
+
+TEST_F(JackThruDuringADump, WhatIsPassedOnAfterADumpTakesTheWireBeforeTheNextDump)
+{
+    // Controllers moved while a dump leaves (only while thru is held): their last values go to
+    // the instrument right after it, and the next dump, queued behind it, starts only once they
+    // have left the wire, as a message of the queue's own would.
+    const QByteArray first = Bank(3000);
+    const QByteArray second = Bank(3001);
+    MidiHdr = first;
+    ASSERT_EQ(MidiTxSysEx(), 0);
+    MidiHdr = second;
+    ASSERT_EQ(MidiTxSysEx(), 0);
+    const MidiTxMark mark = MidiTxLastMark();
+    ASSERT_TRUE(WaitFor([&] { return captured(); }, 5000));
+    for (int k = 0; k < 300 && captured(); ++k) {
+        keys->play(Note(0xB0 | k % 16, k / 16, k % 128));
+        if (k % 30 == 29)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(FateOnceLeft(mark), MidiTxFate::Left);
+    ASSERT_TRUE(direct());
+
+    const std::vector<test::JackTestClient::Event> events = instrument->events();
+    const auto firstEnd = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.bytes.endsWith(char(0xF7)); });
+    ASSERT_NE(firstEnd, events.end());
+    const auto secondStart = std::find_if(firstEnd + 1, events.end(), [](const auto& e) { return e.bytes.startsWith(char(0xF0)); });
+    ASSERT_NE(secondStart, events.end());
+    qsizetype between = 0;
+    for (auto e = firstEnd + 1; e != secondStart; ++e)
+        between += e->bytes.size();
+    EXPECT_GT(between, 300) << "the last values went out between the dumps";
+    const auto wire = static_cast<int64_t>((firstEnd->bytes.size() + between) * MidiWireMicrosPerByte * FramesPerMicro);
+    EXPECT_GE(secondStart->frame - firstEnd->frame, wire - 2) << between << " bytes of thru between the dumps";
+    const test::DeviceStream got(instrument->received());
+    EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+    EXPECT_EQ(got.exclusives, (std::vector<QByteArray>{first, second}));
+}
+
+namespace {
+
+// A keyboard of its own (a JACK client of the test, "v40keys") for the program's thru into the
+// instrument, on the fixture's synchronous server.
+struct JackThruPlayed : test::JackFixture {
+    std::unique_ptr<test::JackTestClient> keys;
+
+    // The server's default, asynchronous mode, where a late client misses cycles (and a
+    // receiver late loses what a connection carries as well).
+    virtual bool async() const { return false; }
+    void SetUp() override
+    {
+        server.sync = !async();
+        JackFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        keys = std::make_unique<test::JackTestClient>(server.name, "v40keys");
+        ASSERT_TRUE(keys->ok());
+    }
+    bool direct() { return instrument->becomes(true, keys->srcName(), instrument->sinkName()); }
+    // The fate of the data up to `mark` once a dump of `size` bytes has had time to leave.
+    static MidiTxFate Fate(const MidiTxMark& mark, qsizetype size)
+    {
+        MidiTxFate fate = MidiTxFate::Leaving;
+        WaitFor([&] { return (fate = MidiTxFateOf(mark)) != MidiTxFate::Leaving; },
+                static_cast<int>(size * MidiWireMicrosPerByte / 1000) + 20000);
+        return fate;
+    }
+
+    // A musician plays through thru (four channels, every 20 to 250 ms) from before each dump
+    // until after it; the thru the program made, or one a killed run left in place. On an
+    // asynchronous server a dump may fail for a doubt on a loaded machine (an xrun told): it is
+    // then cut, and ended by an F7.
+    void playAroundDumps(bool leftover, const std::vector<int>& sizes)
+    {
+        if (leftover) {
+            ASSERT_TRUE(instrument->connect(keys->srcName(), instrument->sinkName()));
+            ASSERT_TRUE(direct());
+        }
+        OpenThru(*this, keys->srcName());
+        ASSERT_FALSE(HasFatalFailure());
+        for (const int size : sizes) {
+            SCOPED_TRACE(size);
+            instrument->clear();
+            keys->clear();
+            const unsigned seed = std::random_device{}();
+            SCOPED_TRACE("the player's seed " + std::to_string(seed));
+            test::ThruPlayer player([&](const QByteArray& m) { keys->play(m); }, seed);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const QByteArray dump = Bank(size);
+            MidiHdr = dump;
+            ASSERT_EQ(MidiTxSysEx(), 0);
+            // (A loaded machine may make the server miss a cycle of ours, or stop a while, on
+            // a synchronous server too: the dump then fails, shown, cut and ended by an F7.)
+            const MidiTxFate fate = Fate(MidiTxLastMark(), size);
+            EXPECT_NE(fate, MidiTxFate::Leaving);
+            EXPECT_TRUE(direct()) << "direct again once the dump has left; its fate " << int(fate) << "; the server's log: "
+                                  << server.takeLog().toStdString();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            player.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const std::vector<std::string> wrong = JudgeThru(*instrument, *keys, {dump}, fate == MidiTxFate::Failed, async());
+            EXPECT_TRUE(wrong.empty()) << First(wrong);
+            MidiSysExOk = true; // (a failure is shown with the next send: taken here)
+            boxes.clear();
+        }
+    }
+};
+
+struct JackThruPlayedAsync : JackThruPlayed {
+    bool async() const override { return true; }
+};
+
+} // namespace
+
+TEST_F(JackThruPlayed, AroundABankAndABackingSequenceOverTheThruTheProgramMade)
+{
+    playAroundDumps(false, {12002, 90000});
+}
+
+TEST_F(JackThruPlayed, AroundABankAndABackingSequenceOverAThruAKilledRunLeftInPlace)
+{
+    playAroundDumps(true, {12002, 90000});
+}
+
+TEST_F(JackThruPlayedAsync, AroundABankOnAnAsynchronousServer)
+{
+    playAroundDumps(false, {12002});
+}
+
+TEST_F(JackThruPlayedAsync, AReceiverLateDuringAHoldLosesNothingHeldAndNothingLandsInsideTheCutDump)
+{
+    // The instrument's client is held up 150 or 400 ms while a bank leaves with thru held (an
+    // instrument port of a bridging client): the server tells of a client's xrun, and the
+    // client may miss our cycles until its client timeout. What is held stays held until then
+    // and goes after the dump's F7: a key struck before the dump and released during it ends
+    // its note, nothing played lands inside the dump (cut or whole), and nothing played more
+    // than 100 ms before the hold's end sounds after it. (What a connection carries to a late
+    // receiver may be lost, the direct thru's too: the rest is not judged here.)
+    OpenThru(*this, keys->srcName());
+    ASSERT_FALSE(HasFatalFailure());
+    for (const int ms : {150, 400}) {
+        SCOPED_TRACE(ms);
+        // A loaded machine may fail the dump for a doubt before the receiver is held up: the
+        // case is played again (three times at most).
+        for (int attempt = 1;; ++attempt) {
+            instrument->clear();
+            keys->clear();
+            const QByteArray held = Note(0x95, 0x3C, 0x64); // (a channel the player leaves alone)
+            keys->play(held);
+            ASSERT_TRUE(WaitFor([&] { return instrument->received().contains(held); }, 5000));
+            const unsigned seed = std::random_device{}();
+            SCOPED_TRACE("the player's seed " + std::to_string(seed));
+            test::ThruPlayer player([&](const QByteArray& m) { keys->play(m); }, seed);
+            const QByteArray bank = Bank();
+            MidiHdr = bank;
+            ASSERT_EQ(MidiTxSysEx(), 0);
+            const MidiTxMark mark = MidiTxLastMark();
+            ASSERT_TRUE(WaitFor([&] { return instrument->received().size() > 2000 || MidiTxFateOf(mark) != MidiTxFate::Leaving; },
+                                15000))
+                << instrument->received().size() << " bytes; the server's log: " << server.takeLog().toStdString();
+            const bool heldUp = MidiTxFateOf(mark) == MidiTxFate::Leaving;
+            keys->play(Note(0x85, 0x3C, 0x40));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (heldUp)
+                instrument->stall(ms);
+            const MidiTxFate fate = Fate(mark, bank.size());
+            EXPECT_NE(fate, MidiTxFate::Leaving);
+            EXPECT_TRUE(direct()) << "direct again once the dump has left; its fate " << int(fate) << "; the server's log: "
+                                  << server.takeLog().toStdString();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            player.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const std::vector<std::string> wrong = JudgeThru(*instrument, *keys, {bank}, fate == MidiTxFate::Failed, true);
+            EXPECT_TRUE(wrong.empty()) << First(wrong);
+            const test::DeviceStream got(instrument->receivedWithoutCyclesReadTwice());
+            EXPECT_FALSE(got.sounding.count({5, 0x3C})) << "the key released during the dump was held, and ends its note";
+            // (MidiTxSysEx shows a failure with the next send: taken here.)
+            MidiSysExOk = true;
+            boxes.clear();
+            if (heldUp || attempt == 3)
+                break;
+        }
+    }
+}
+
+TEST_F(JackThruPlayedAsync, ACycleOfOursRunLateDuringAHoldEndsEverySoundAfterWhatWasHeld)
+{
+    // Our process callback runs late while a bank leaves with thru held (a loaded machine):
+    // what the keyboard played in the cycles it missed reached only the capture port, which
+    // nobody read then (a key released there would leave its note sounding). The bank is cut
+    // and ended by an F7; after it, what the hold passes on, then every channel's sustain
+    // pedal released and All Notes Off, so that no note is left sounding. (A loaded machine
+    // may fail the dump for a doubt before our cycle is made late: the case is played again,
+    // three times at most.)
+    OpenThru(*this, keys->srcName());
+    ASSERT_FALSE(HasFatalFailure());
+    for (int attempt = 1;; ++attempt) {
+        instrument->clear();
+        const QByteArray struck = Note(0x92, 0x40, 0x64);
+        keys->play(struck);
+        ASSERT_TRUE(WaitFor([&] { return instrument->received().contains(struck); }, 5000));
+        const QByteArray bank = Bank();
+        MidiHdr = bank;
+        ASSERT_EQ(MidiTxSysEx(), 0);
+        const MidiTxMark mark = MidiTxLastMark();
+        ASSERT_TRUE(WaitFor([&] { return instrument->received().size() > 1000 || MidiTxFateOf(mark) != MidiTxFate::Leaving; },
+                            15000));
+        const bool leaving = MidiTxFateOf(mark) == MidiTxFate::Leaving;
+        if (leaving)
+            JackMidiBackend::makeNextLongCycleLate(150);
+        keys->play(Note(0x82, 0x40, 0x40));
+        EXPECT_EQ(Fate(mark, bank.size()), MidiTxFate::Failed);
+        EXPECT_TRUE(direct()) << "direct again once the dump has left; the server's log: " << server.takeLog().toStdString();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const QByteArray got = instrument->receivedWithoutCyclesReadTwice();
+        const test::DeviceStream stream(got);
+        EXPECT_TRUE(stream.faults.empty()) << stream.faults.front();
+        EXPECT_TRUE(stream.sounding.empty());
+        // (MidiTxSysEx shows a failure with the next send: taken here.)
+        MidiSysExOk = true;
+        boxes.clear();
+        if (!leaving && attempt < 3)
+            continue;
+        ASSERT_TRUE(leaving) << "the dump failed early three times";
+        const qsizetype end = got.indexOf(char(0xF7));
+        ASSERT_GT(end, 0);
+        for (int channel = 0; channel < 16; ++channel) {
+            const qsizetype pedal = got.indexOf(Note(0xB0 | channel, 0x40, 0), end);
+            EXPECT_GT(pedal, end) << "channel " << channel;
+            EXPECT_GT(got.indexOf(Note(0xB0 | channel, 0x7B, 0), pedal), pedal) << "channel " << channel;
+        }
+        break;
     }
 }

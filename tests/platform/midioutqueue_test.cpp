@@ -1630,3 +1630,28 @@ TEST(MidiOutQueue, ALongPieceWrittenWhileItsKindFailedFailsToo)
         EXPECT_EQ(state.longResult, c.result);
     }
 }
+
+TEST(MidiOutQueue, BytesTheOutputWroteOfItsOwnTakeTheWireBeforeWhatComesNext)
+{
+    // After a dump's last piece the output passed on 100 bytes of thru (a hold's): the next
+    // message, queued at once, starts only once they too have left the wire, and its spacing
+    // after the piece before says so; a message handed over after they left starts at once.
+    FakeWire wire;
+    wire.push(0, MidiMsgKind::Long, sysEx(100, 'a'));
+    wire.push(0, MidiMsgKind::Long, sysEx(50, 'b'));
+    MidiQueueStep step = wire.queue.next(wire.now);
+    ASSERT_EQ(step.kind, MidiQueueStep::Write);
+    wire.queue.written(step.piece, 0);
+    wire.queue.settled(wire.queue.writtenPieces());
+    wire.queue.occupyWire(wire.now, 100);
+    wire.run();
+    EXPECT_EQ(wire.startOfSysEx('b'), (100 + 100) * MidiWireMicrosPerByte);
+    ASSERT_FALSE(wire.pieces.empty());
+    EXPECT_EQ(wire.pieces.back().minGapMicros, (100 + 100) * MidiWireMicrosPerByte);
+
+    wire.queue.occupyWire(wire.now, 10);
+    wire.push(wire.now + 50 * MidiWireMicrosPerByte + 10 * MidiWireMicrosPerByte, MidiMsgKind::Short, chars({char(0x90), 0x3C, 0x40}));
+    const int64_t handed = wire.now;
+    wire.run();
+    EXPECT_EQ(wire.startOf(char(0x90)), handed);
+}

@@ -11,6 +11,7 @@
 #include "support/alsasystem.h"
 #include "support/jackmainwindow.h"
 #include "support/mainwindowstart.h"
+#include "support/waitfor.h"
 
 #include <QAction>
 #include <gtest/gtest.h>
@@ -191,6 +192,10 @@ TEST_F(JackThruLeftover, UncheckingMidiThruRemovesTheConnection)
     ASSERT_TRUE(main);
     SwitchThruOff(*main);
     EXPECT_TRUE(instrument->becomes(false, instrument->srcName(), instrument->sinkName()));
+    // The server takes the change into its graph at the start of a cycle, which a loaded
+    // machine may let come after the clients are told: a few cycles more.
+    const uint64_t told = instrument->cycles();
+    EXPECT_TRUE(test::WaitFor([&] { return instrument->cycles() >= told + 3; }, 5000));
     instrument->clear();
     instrument->play(Note);
     EXPECT_TRUE(instrument->waitFor(3, 500).isEmpty()) << "nothing passes any more";

@@ -489,6 +489,31 @@ int FakeSequencer::createSimplePort(snd_seq_t* handle, const char* name, unsigne
     return id;
 }
 
+int FakeSequencer::createPort(snd_seq_t* handle, snd_seq_port_info_t* info)
+{
+    Call call(*this, handle);
+    Client* c = client(call.id);
+    const int id = c->nextPort++;
+    Port& p = c->ports[id];
+    p.name = QString::fromUtf8(snd_seq_port_info_get_name(info));
+    p.caps = snd_seq_port_info_get_capability(info);
+    if (snd_seq_port_info_get_timestamping(info) && snd_seq_port_info_get_timestamp_real(info))
+        p.stampQueue = snd_seq_port_info_get_timestamp_queue(info);
+    snd_seq_port_info_set_client(info, call.id);
+    snd_seq_port_info_set_port(info, id);
+    return 0;
+}
+
+int FakeSequencer::allocQueue(snd_seq_t* handle)
+{
+    Call call(*this, handle);
+    // Queue numbers are the sequencer's; one client's are enough here.
+    Client* c = client(call.id);
+    const int id = static_cast<int>(c->queues.size());
+    c->queues[id] = std::nullopt;
+    return id;
+}
+
 int FakeSequencer::getPortSubscription(snd_seq_t* handle, snd_seq_port_subscribe_t* sub)
 {
     Call call(*this, handle);
@@ -544,6 +569,15 @@ int FakeSequencer::eventOutputDirect(snd_seq_t* handle, snd_seq_event_t* ev)
     sent.variable = (ev->flags & SND_SEQ_EVENT_LENGTH_MASK) == SND_SEQ_EVENT_LENGTH_VARIABLE;
     sent.event = *ev;
     sent.event.source.client = static_cast<unsigned char>(call.id);
+    // A Start of one of the client's queues, for the system timer.
+    if (ev->type == SND_SEQ_EVENT_START && ev->dest.client == SystemClient && ev->dest.port == 0) {
+        Client* c = client(call.id);
+        const auto queue = c->queues.find(ev->data.queue.queue);
+        if (queue == c->queues.end())
+            return -EINVAL;
+        queue->second = MidiClockMicros();
+        return static_cast<int>(snd_seq_event_length(ev));
+    }
     // Events that are not MIDI (a client's own markers) only to a program, which reads them.
     const bool userEvent = ev->type >= SND_SEQ_EVENT_USR0 && ev->type <= SND_SEQ_EVENT_USR9;
     if (sent.bytes.isEmpty() && !userEvent)
@@ -584,6 +618,16 @@ int FakeSequencer::eventInput(snd_seq_t* handle, snd_seq_event_t** ev)
     h->event.source.port = static_cast<unsigned char>(q.sent.source.port);
     h->event.dest.client = static_cast<unsigned char>(call.id);
     h->event.dest.port = static_cast<unsigned char>(q.port);
+    // Stamped with the time of the port's queue when the FIFO took it.
+    if (const auto p = c->ports.find(q.port); p != c->ports.end() && p->second.stampQueue >= 0) {
+        const auto queue = c->queues.find(p->second.stampQueue);
+        if (queue != c->queues.end() && queue->second) {
+            const int64_t micros = q.writtenMicros - *queue->second;
+            h->event.time.time.tv_sec = static_cast<unsigned int>(micros / 1000000);
+            h->event.time.time.tv_nsec = static_cast<unsigned int>(micros % 1000000 * 1000);
+            h->event.flags = static_cast<unsigned char>((h->event.flags & ~SND_SEQ_TIME_STAMP_MASK) | SND_SEQ_TIME_STAMP_REAL);
+        }
+    }
     if (q.sent.variable) {
         h->data = q.sent.bytes;
         h->event.data.ext.ptr = h->data.data();

@@ -31,6 +31,9 @@
 //   program (addProgram) that reads takes each event as it comes; a client opened through the
 //   calls (the program under test's) reads its FIFO itself (eventInput), with the event's
 //   source, and may be sent events that are not MIDI (markers of its own).
+// - A client's queue (allocQueue) runs once the client sends the system timer a Start for it;
+//   a port made to stamp its events with that queue's real time (createPort) has every event
+//   its FIFO takes stamped with the queue's time at that moment.
 // - A hardware output takes events only while it is subscribed to (-ENODEV otherwise) and
 //   keeps their bytes in a 4096-byte buffer that the device puts on its cable at the wire
 //   rate (3125 bytes a second). A System Exclusive event a program writes reaches that buffer
@@ -176,6 +179,8 @@ public:
     int queryNextPort(snd_seq_t* handle, snd_seq_port_info_t* info) override;
     int getAnyPortInfo(snd_seq_t* handle, int client, int port, snd_seq_port_info_t* info) override;
     int createSimplePort(snd_seq_t* handle, const char* name, unsigned int caps, unsigned int type) override;
+    int createPort(snd_seq_t* handle, snd_seq_port_info_t* info) override;
+    int allocQueue(snd_seq_t* handle) override;
     int getPortSubscription(snd_seq_t* handle, snd_seq_port_subscribe_t* sub) override;
     int subscribePort(snd_seq_t* handle, snd_seq_port_subscribe_t* sub) override;
     int unsubscribePort(snd_seq_t* handle, snd_seq_port_subscribe_t* sub) override;
@@ -202,6 +207,7 @@ private:
         bool held = false; // another program holds the raw MIDI port
         int64_t dropped = 0;
         bool listBusy = false; // a subscription of this port is being removed (a drain)
+        int stampQueue = -1;   // the queue whose real time stamps what it takes (-1: none)
         std::vector<Arrival> arrivals;
     };
     // An event on its way: who sent it, its MIDI bytes (none for an event that is not MIDI),
@@ -235,6 +241,8 @@ private:
         bool overflow = false;
         bool reading = true;
         bool readsItself = false; // opened through the calls: reads with eventInput
+        // Its queues, by number: when each was started (none while stopped).
+        std::map<int, std::optional<int64_t>> queues;
         int64_t lost = 0;
     };
     struct Subscription {

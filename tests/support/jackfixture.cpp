@@ -291,7 +291,14 @@ void JackTestClient::clear()
     std::lock_guard lock(mutex_);
     received_.clear();
     events_.clear();
+    played_.clear();
     cycleStarts_.clear();
+}
+
+std::vector<JackTestClient::Event> JackTestClient::playedEvents()
+{
+    std::lock_guard lock(mutex_);
+    return played_;
 }
 
 std::vector<int64_t> JackTestClient::cycleStarts()
@@ -310,6 +317,26 @@ QByteArray JackTestClient::received()
 {
     std::lock_guard lock(mutex_);
     return received_;
+}
+
+std::vector<JackTestClient::Event> JackTestClient::eventsWithoutCyclesReadTwice()
+{
+    const std::vector<Event> all = events();
+    std::vector<Event> got;
+    QByteArray previousCycle;
+    uint64_t previousNumber = 0;
+    for (size_t i = 0; i < all.size();) {
+        const uint64_t number = all[i].cycle;
+        const size_t first = i;
+        QByteArray cycle;
+        for (; i < all.size() && all[i].cycle == number; ++i)
+            cycle += all[i].bytes;
+        if (number != previousNumber + 1 || cycle != previousCycle)
+            got.insert(got.end(), all.begin() + static_cast<std::ptrdiff_t>(first), all.begin() + static_cast<std::ptrdiff_t>(i));
+        previousCycle = cycle;
+        previousNumber = number;
+    }
+    return got;
 }
 
 QByteArray JackTestClient::receivedWithoutCyclesReadTwice()
@@ -394,12 +421,15 @@ int JackTestClient::process(jack_nframes_t frames, void* arg)
     std::lock_guard lock(self->mutex_); // a test client: a lock here is fine
     if (self->cycleStarts_.size() < 100000)
         self->cycleStarts_.push_back(start);
+    const jack_nframes_t cycleFrame = jack_last_frame_time(self->client_);
     const auto playNow = [&] {
         void* out = jack_port_get_buffer(self->src_, frames);
         jack_midi_clear_buffer(out);
-        for (const QByteArray& bytes : self->toSend_)
+        for (const QByteArray& bytes : self->toSend_) {
             jack_midi_event_write(out, 0, reinterpret_cast<const jack_midi_data_t*>(bytes.constData()),
                                   static_cast<size_t>(bytes.size()));
+            self->played_.push_back({static_cast<int64_t>(cycleFrame), bytes, self->cycles_.load()});
+        }
         self->toSend_.clear();
     };
     const bool playsFirst = self->playsFirst_.load();
@@ -407,7 +437,6 @@ int JackTestClient::process(jack_nframes_t frames, void* arg)
         playNow();
     // (The buffer of an input port is filled from its connections when it is asked for.)
     void* in = jack_port_get_buffer(self->sink_, frames);
-    const jack_nframes_t cycleFrame = jack_last_frame_time(self->client_);
     const uint32_t count = jack_midi_get_event_count(in);
     for (uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;

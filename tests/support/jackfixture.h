@@ -94,10 +94,13 @@ public:
     // receiver that runs before a client told late has written its events of a cycle reads
     // that client's port as the cycle before left it, and gets those events again.
     QByteArray receivedWithoutCyclesReadTwice();
+    std::vector<Event> eventsWithoutCyclesReadTwice();
     // Waits up to `ms` until `count` bytes have arrived.
     QByteArray waitFor(int count, int ms);
     // Sends these bytes from "src" in the next cycle, as one event after those played before.
     void play(const QByteArray& bytes);
+    // What "src" played since the last clear(), with the frame of the cycle that played it.
+    std::vector<Event> playedEvents();
     // Makes the next cycle of this client last `ms` milliseconds, as a client that misses
     // its cycle on a loaded machine.
     void stall(int ms) { stallMs_.store(ms); }
@@ -132,6 +135,7 @@ private:
     std::mutex mutex_;
     QByteArray received_;
     std::vector<Event> events_;
+    std::vector<Event> played_;
     std::vector<int64_t> cycleStarts_;
     std::vector<QByteArray> toSend_;
     std::atomic<int> stallMs_{0};
