@@ -456,6 +456,48 @@ TEST_F(JackThruDuringADump, WhatIsPlayedDuringABankDumpArrivesAfterItAsTheHoldRu
     EXPECT_TRUE(got.sounding.empty());
 }
 
+TEST_F(JackThruDuringADump, AKeyStruckDuringOneDumpAndReleasedAfterItLeavesTheNextDumpsNoteOffsAlone)
+{
+    // A key struck early in a dump is not sent after it (it would sound late), and its release
+    // after the dump goes directly. The same key struck again before the next dump sounds, and
+    // its release during that dump ends it: the first dump's dropped strike does not make the
+    // next dump drop that release.
+    const QByteArray strike = Note(0x92, 0x40, 0x50);
+    const QByteArray release = Note(0x82, 0x40, 0x40);
+    const auto dumpWith = [&](const QByteArray& bank, const QByteArray& played) {
+        MidiHdr = bank;
+        ASSERT_EQ(MidiTxSysEx(), 0);
+        const MidiTxMark mark = MidiTxLastMark();
+        // Played once the dump has gone some way and thru is held: well before its end.
+        ASSERT_TRUE(WaitFor([&] { return instrument->received().size() > 300 && captured(); }, 15000));
+        ASSERT_FALSE(instrument->connected(keys->srcName(), instrument->sinkName())) << "held while the dump leaves";
+        keys->play(played);
+        const MidiTxFate fate = FateOnceLeft(mark);
+        ASSERT_NE(fate, MidiTxFate::Leaving);
+        ASSERT_TRUE(direct()) << "direct again once it has left";
+        ASSERT_TRUE(WaitFor([&] { return !captured(); }, 10000));
+        MidiSysExOk = true; // (a failure on a loaded machine is shown with the next send: taken here)
+        boxes.clear();
+    };
+    const QByteArray first = Bank(3000);
+    dumpWith(first, strike);
+    if (HasFatalFailure())
+        return;
+    keys->play(release);
+    ASSERT_TRUE(WaitFor([&] { return instrument->received().endsWith(release); }, 5000));
+    keys->play(strike);
+    ASSERT_TRUE(WaitFor([&] { return instrument->received().endsWith(strike); }, 5000));
+    const QByteArray second = Bank(3000);
+    dumpWith(second, release);
+    if (HasFatalFailure())
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const test::DeviceStream got(instrument->received());
+    EXPECT_TRUE(got.faults.empty()) << got.faults.front();
+    EXPECT_TRUE(got.sounding.empty()) << "the key released during the second dump still sounds; what arrived after it: "
+                                      << instrument->received().mid(instrument->received().lastIndexOf('\xF7') + 1).toHex(' ').toStdString();
+}
+
 TEST_F(JackEndToEnd, ThruFromAKeyboardOfTheInstrumentsOwnClientLeavesNoNoteSoundingAroundDumps)
 {
     // The keyboard and the instrument are ports of one client (a bridge of hardware ports),
@@ -700,7 +742,7 @@ struct JackThruPlayed : test::JackFixture {
             player.stop();
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             const std::vector<std::string> wrong = JudgeThru(*instrument, *keys, {dump}, fate == MidiTxFate::Failed, async());
-            EXPECT_TRUE(wrong.empty()) << First(wrong);
+            EXPECT_TRUE(wrong.empty()) << First(wrong) << "\nthe server's log: " << server.takeLog().toStdString();
             MidiSysExOk = true; // (a failure is shown with the next send: taken here)
             boxes.clear();
         }
