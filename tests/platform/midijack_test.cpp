@@ -358,6 +358,16 @@ std::vector<std::string> JudgeThru(test::JackTestClient& instrument, test::JackT
                                       Timed(keys.playedEvents(), lateFrames), dumps, judging);
 }
 
+// Waits until the keyboard `keys` has played everything handed to it and the instrument has run
+// a few cycles more, so that it has what was played last (the player's releases): on a loaded
+// machine that may come well after it was handed over.
+void WaitUntilHeard(test::JackTestClient& keys, test::JackTestClient& instrument)
+{
+    ASSERT_TRUE(WaitFor([&] { return keys.playedAll(); }, 10000)) << "the keyboard did not play what it was given";
+    const uint64_t cycles = instrument.cycles();
+    ASSERT_TRUE(WaitFor([&] { return instrument.cycles() > cycles + 2; }, 10000)) << "the instrument ran no more cycles";
+}
+
 std::string First(const std::vector<std::string>& wrong)
 {
     std::string text = std::to_string(wrong.size()) + " faults, the first:";
@@ -532,7 +542,8 @@ TEST_F(JackEndToEnd, ThruFromAKeyboardOfTheInstrumentsOwnClientLeavesNoNoteSound
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const std::vector<QByteArray> played = player.stop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        WaitUntilHeard(*instrument, *instrument);
+        ASSERT_FALSE(HasFatalFailure());
 
         const test::DeviceStream got(instrument->received());
         EXPECT_TRUE(got.faults.empty()) << got.faults.front();
@@ -740,7 +751,8 @@ struct JackThruPlayed : test::JackFixture {
                                   << server.takeLog().toStdString();
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             player.stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            WaitUntilHeard(*keys, *instrument);
+            ASSERT_FALSE(HasFatalFailure());
             const std::vector<std::string> wrong = JudgeThru(*instrument, *keys, {dump}, fate == MidiTxFate::Failed, async());
             EXPECT_TRUE(wrong.empty()) << First(wrong) << "\nthe server's log: " << server.takeLog().toStdString();
             MidiSysExOk = true; // (a failure is shown with the next send: taken here)
@@ -812,7 +824,7 @@ TEST_F(JackThruPlayedAsync, AReceiverLateDuringAHoldLosesNothingHeldAndNothingLa
                                   << server.takeLog().toStdString();
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             player.stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ASSERT_TRUE(WaitFor([&] { return keys->playedAll(); }, 10000)) << "the keyboard did not play what it was given";
             // A loaded machine may stretch the receiver's stop past the server's client timeout
             // (500 ms): the server then runs it no more, and nothing after can be judged.
             const uint64_t cycles = instrument->cycles();

@@ -375,6 +375,12 @@ void JackTestClient::play(const QByteArray& bytes)
     toSend_.push_back(bytes);
 }
 
+bool JackTestClient::playedAll()
+{
+    std::lock_guard lock(mutex_);
+    return toSend_.empty();
+}
+
 bool JackTestClient::connected(const QString& from, const QString& to)
 {
     jack_port_t* port = jack_port_by_name(client_, from.toUtf8().constData());

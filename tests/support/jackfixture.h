@@ -101,6 +101,8 @@ public:
     void play(const QByteArray& bytes);
     // What "src" played since the last clear(), with the frame of the cycle that played it.
     std::vector<Event> playedEvents();
+    // Whether everything handed to play() has been played.
+    bool playedAll();
     // Makes the next cycle of this client last `ms` milliseconds, as a client that misses
     // its cycle on a loaded machine.
     void stall(int ms) { stallMs_.store(ms); }
