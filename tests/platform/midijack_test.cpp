@@ -360,12 +360,13 @@ std::vector<std::string> JudgeThru(test::JackTestClient& instrument, test::JackT
 
 // Waits until the keyboard `keys` has played everything handed to it and the instrument has run
 // a few cycles more, so that it has what was played last (the player's releases): on a loaded
-// machine that may come well after it was handed over.
-void WaitUntilHeard(test::JackTestClient& keys, test::JackTestClient& instrument)
+// machine that may come well after it was handed over. False when the instrument ran no more
+// cycles within `ms` (the server no longer runs it).
+[[nodiscard]] bool HeardAll(test::JackTestClient& keys, test::JackTestClient& instrument, int ms = 10000)
 {
-    ASSERT_TRUE(WaitFor([&] { return keys.playedAll(); }, 10000)) << "the keyboard did not play what it was given";
+    EXPECT_TRUE(WaitFor([&] { return keys.playedAll(); }, 10000)) << "the keyboard did not play what it was given";
     const uint64_t cycles = instrument.cycles();
-    ASSERT_TRUE(WaitFor([&] { return instrument.cycles() > cycles + 2; }, 10000)) << "the instrument ran no more cycles";
+    return WaitFor([&] { return instrument.cycles() > cycles + 2; }, ms);
 }
 
 std::string First(const std::vector<std::string>& wrong)
@@ -501,7 +502,7 @@ TEST_F(JackThruDuringADump, AKeyStruckDuringOneDumpAndReleasedAfterItLeavesTheNe
     dumpWith(second, release);
     if (HasFatalFailure())
         return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(HeardAll(*keys, *instrument)) << "the instrument ran no more cycles";
     const test::DeviceStream got(instrument->received());
     EXPECT_TRUE(got.faults.empty()) << got.faults.front();
     EXPECT_TRUE(got.sounding.empty()) << "the key released during the second dump still sounds; what arrived after it: "
@@ -542,8 +543,7 @@ TEST_F(JackEndToEnd, ThruFromAKeyboardOfTheInstrumentsOwnClientLeavesNoNoteSound
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const std::vector<QByteArray> played = player.stop();
-        WaitUntilHeard(*instrument, *instrument);
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(HeardAll(*instrument, *instrument)) << "the instrument ran no more cycles";
 
         const test::DeviceStream got(instrument->received());
         EXPECT_TRUE(got.faults.empty()) << got.faults.front();
@@ -751,8 +751,7 @@ struct JackThruPlayed : test::JackFixture {
                                   << server.takeLog().toStdString();
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             player.stop();
-            WaitUntilHeard(*keys, *instrument);
-            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(HeardAll(*keys, *instrument)) << "the instrument ran no more cycles";
             const std::vector<std::string> wrong = JudgeThru(*instrument, *keys, {dump}, fate == MidiTxFate::Failed, async());
             EXPECT_TRUE(wrong.empty()) << First(wrong) << "\nthe server's log: " << server.takeLog().toStdString();
             MidiSysExOk = true; // (a failure is shown with the next send: taken here)
@@ -824,11 +823,9 @@ TEST_F(JackThruPlayedAsync, AReceiverLateDuringAHoldLosesNothingHeldAndNothingLa
                                   << server.takeLog().toStdString();
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             player.stop();
-            ASSERT_TRUE(WaitFor([&] { return keys->playedAll(); }, 10000)) << "the keyboard did not play what it was given";
             // A loaded machine may stretch the receiver's stop past the server's client timeout
             // (500 ms): the server then runs it no more, and nothing after can be judged.
-            const uint64_t cycles = instrument->cycles();
-            if (!WaitFor([&] { return instrument->cycles() > cycles + 2; }, 3000))
+            if (!HeardAll(*keys, *instrument, 3000))
                 GTEST_SKIP() << "the server no longer runs the test's receiver, held up " << ms
                              << " ms on a loaded machine: this case and those after it were not judged; the server's log: "
                              << server.takeLog().toStdString();
